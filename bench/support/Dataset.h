@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace varnik {
+class ModelContainer;
+}
+
+namespace varnik::bench {
+
+struct DatasetShape {
+    int boards = 200;
+    int entries = 100000;
+    // Every n-th entry carries formatted text, every m-th an attachment list.
+    int richTextEvery = 10;
+    int attachmentEvery = 50;
+    quint32 seed = 20261214;
+};
+
+// Writes a generated dataset into a new store at `path` (replacing any file there) through raw SQL in one
+// transaction, so generating 100,000 entries takes about a second. Realistic text lengths: mostly short
+// todos and notes, some long ones.
+void generateStore(const QString& path, const DatasetShape& shape = {});
+
+// A store generated once per process under the system's temporary folder, reused by every benchmark.
+QString sharedDatasetPath(const DatasetShape& shape = {});
+
+} // namespace varnik::bench

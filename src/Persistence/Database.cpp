@@ -1,0 +1,192 @@
+#include "Persistence/Database.h"
+
+#include "Persistence/PersistenceError.h"
+#include "Shared/Logging.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace varnik {
+
+namespace {
+Error errorOf(sqlite3* db, int code) {
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    return engineError(code & 0xff, message);
+}
+} // namespace
+
+Statement::~Statement() {
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db)
+    , m_stmt(other.m_stmt) {
+    other.m_stmt = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+void Statement::bind(int index, std::nullopt_t) { sqlite3_bind_null(m_stmt, index); }
+void Statement::bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+void Statement::bind(int index, double value) { sqlite3_bind_double(m_stmt, index, value); }
+void Statement::bind(int index, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+void Statement::bind(int index, const QByteArray& value) {
+    // An empty blob must stay a blob, not NULL.
+    sqlite3_bind_blob(m_stmt, index, value.isEmpty() ? "" : value.constData(), static_cast<int>(value.size()),
+                      SQLITE_TRANSIENT);
+}
+
+Result<bool> Statement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    return errorOf(m_db, rc);
+}
+
+Status Statement::run() {
+    while (true) {
+        auto more = step();
+        if (!more)
+            return more.error();
+        if (!*more)
+            return {};
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+qint64 Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+double Statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+QString Statement::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+}
+QByteArray Statement::blob(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+    return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
+}
+std::optional<qint64> Statement::optionalInt64(int column) const {
+    return isNull(column) ? std::nullopt : std::optional<qint64>(int64(column));
+}
+std::optional<double> Statement::optionalReal(int column) const {
+    return isNull(column) ? std::nullopt : std::optional<double>(real(column));
+}
+std::optional<QString> Statement::optionalText(int column) const {
+    return isNull(column) ? std::nullopt : std::optional<QString>(text(column));
+}
+std::optional<QByteArray> Statement::optionalBlob(int column) const {
+    return isNull(column) ? std::nullopt : std::optional<QByteArray>(blob(column));
+}
+
+Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    QByteArray name;
+    switch (mode) {
+    case Mode::readWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        name = QFile::encodeName(path);
+        break;
+    case Mode::readWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        name = QFile::encodeName(path);
+        break;
+    case Mode::readOnly:
+        // A URI so that the path is taken literally and the engine never writes (no journal recovery).
+        flags |= SQLITE_OPEN_READONLY;
+        name = "file:" + QUrl::toPercentEncoding(QFile::encodeName(path), "/") + "?mode=ro";
+        break;
+    case Mode::memory:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY;
+        name = ":memory:";
+        break;
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        Error error = errorOf(db, rc);
+        sqlite3_close_v2(db);
+        return error;
+    }
+    sqlite3_extended_result_codes(db, 0);
+    sqlite3_busy_timeout(db, 5000);
+    return std::unique_ptr<Database>(new Database(db, path));
+}
+
+Database::~Database() {
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+Result<Statement> Database::prepare(const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return errorOf(m_db, rc);
+    return Statement(m_db, stmt);
+}
+
+Status Database::exec(const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString text = message ? QString::fromUtf8(message) : QString();
+        sqlite3_free(message);
+        return engineError(rc & 0xff, text);
+    }
+    return {};
+}
+
+Result<qint64> Database::queryInt(const char* sql) {
+    auto stmt = prepare(sql);
+    if (!stmt)
+        return stmt.error();
+    auto row = stmt->step();
+    if (!row)
+        return row.error();
+    return *row ? stmt->int64(0) : qint64(0);
+}
+
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+Error Database::lastError() const { return errorOf(m_db, sqlite3_errcode(m_db)); }
+
+Result<std::unique_ptr<Transaction>> Transaction::begin(Database& db, Kind kind) {
+    const char* sql = kind == Kind::immediate ? "BEGIN IMMEDIATE" : kind == Kind::exclusive ? "BEGIN EXCLUSIVE" : "BEGIN";
+    VARNIK_TRY(db.exec(sql));
+    return std::unique_ptr<Transaction>(new Transaction(db));
+}
+
+Transaction::~Transaction() {
+    if (m_open)
+        m_db.exec("ROLLBACK").ok();
+}
+
+Status Transaction::commit() {
+    VARNIK_TRY(m_db.exec("COMMIT"));
+    m_open = false;
+    return {};
+}
+
+} // namespace varnik

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Shared/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace varnik {
+
+// A bound statement. SQL text always comes from constants in code; every value is bound.
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, sqlite3_stmt* stmt)
+        : m_db(db)
+        , m_stmt(stmt) {}
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, std::nullopt_t);
+    void bind(int index, qint64 value);
+    void bind(int index, int value) { bind(index, static_cast<qint64>(value)); }
+    void bind(int index, bool value) { bind(index, static_cast<qint64>(value ? 1 : 0)); }
+    void bind(int index, double value);
+    void bind(int index, const QString& value);
+    void bind(int index, const QByteArray& value);
+    template <class T> void bind(int index, const std::optional<T>& value) {
+        if (value)
+            bind(index, *value);
+        else
+            bind(index, std::nullopt);
+    }
+
+    // One step: true with a row, false when done; an error otherwise.
+    Result<bool> step();
+    // Runs to completion, ignoring rows.
+    Status run();
+    void reset();
+
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+    std::optional<qint64> optionalInt64(int column) const;
+    std::optional<double> optionalReal(int column) const;
+    std::optional<QString> optionalText(int column) const;
+    std::optional<QByteArray> optionalBlob(int column) const;
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// One SQLite connection, closed when destroyed.
+class Database {
+public:
+    enum class Mode { readWriteCreate, readWrite, readOnly, memory };
+
+    static Result<std::unique_ptr<Database>> open(const QString& path, Mode mode);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Result<Statement> prepare(const char* sql);
+    Status exec(const char* sql);
+    Result<qint64> queryInt(const char* sql);
+    qint64 lastInsertRowId() const;
+    Error lastError() const;
+    sqlite3* handle() const { return m_db; }
+    const QString& path() const { return m_path; }
+
+private:
+    Database(sqlite3* db, QString path)
+        : m_db(db)
+        , m_path(std::move(path)) {}
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+// A transaction that rolls back unless committed.
+class Transaction {
+public:
+    enum class Kind { deferred, immediate, exclusive };
+    static Result<std::unique_ptr<Transaction>> begin(Database& db, Kind kind);
+    ~Transaction();
+    Status commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    explicit Transaction(Database& db)
+        : m_db(db) {}
+    Database& m_db;
+    bool m_open = true;
+};
+
+} // namespace varnik

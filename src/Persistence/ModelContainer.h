@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Persistence/SchemaHistory.h"
+#include "Shared/Result.h"
+#include "Shared/Timestamp.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace varnik {
+
+class Database;
+class ModelContext;
+
+// Where and how a store is kept.
+struct ModelConfiguration {
+    QString name = QStringLiteral("Primary");
+    QString url; // file path of the store; empty when in memory
+    bool isStoredInMemoryOnly = false;
+    bool allowsSave = true;
+    std::optional<QString> cloudKitContainerIdentifier;
+};
+
+// One saved transaction of the store's history.
+struct HistoryTransaction {
+    qint64 token = 0;
+    QString author;
+    Timestamp timestamp = 0;
+};
+
+// An open store: one connection, its main context, and the store's history. Identity matters: services
+// compare containers by object, so it is always held through std::shared_ptr.
+class ModelContainer : public QObject, public std::enable_shared_from_this<ModelContainer> {
+    Q_OBJECT
+public:
+    // Opens (creating a missing file) and upgrades an older store to the current schema in one exclusive
+    // transaction: a failed upgrade leaves the file as it was.
+    static Result<std::shared_ptr<ModelContainer>> create(const ModelConfiguration& configuration,
+                                                          const MigrationPlan& plan = VarnikMigrationPlan::plan());
+    ~ModelContainer() override;
+
+    const ModelConfiguration& configuration() const { return m_configuration; }
+    std::vector<ModelConfiguration> configurations() const { return {m_configuration}; }
+
+    // The main context lives as long as the container; further contexts are the caller's.
+    ModelContext& mainContext();
+    std::unique_ptr<ModelContext> makeContext();
+
+    // Transactions saved after the given token (all retained ones when absent), oldest first, optionally only
+    // those whose author differs from `excludingAuthor`. A token older than the retained history fails with
+    // PersistenceError::historyTokenExpired.
+    Result<std::vector<HistoryTransaction>> fetchHistory(std::optional<qint64> afterToken,
+                                                         const std::optional<QString>& excludingAuthor = {},
+                                                         std::optional<qint64> limit = {});
+    Result<qint64> currentHistoryToken();
+
+    // Changes each time another connection (another process, or another container on the same file) commits.
+    Result<qint64> dataVersion();
+
+    Database& database() { return *m_database; }
+
+    // Test hook: consulted before every save of every context on this container; an error fails that save.
+    using SaveFailureHook = std::function<std::optional<Error>(const ModelContext&)>;
+    void setSaveFailureHookForTesting(SaveFailureHook hook) { m_saveFailureHook = std::move(hook); }
+    std::optional<Error> injectedSaveFailure(const ModelContext& context) const {
+        return m_saveFailureHook ? m_saveFailureHook(context) : std::nullopt;
+    }
+
+    // How many transactions the history keeps at least, and for how long.
+    static constexpr qint64 retainedHistoryCount = 1000;
+    static constexpr double retainedHistorySeconds = 7 * 24 * 3600.0;
+
+Q_SIGNALS:
+    // A context of this container saved; emitted after the commit, in this process only.
+    void didSave(varnik::ModelContext* context, const QString& author);
+
+private:
+    friend class ModelContext;
+    ModelContainer(ModelConfiguration configuration, std::unique_ptr<Database> database);
+    void noteSaved(ModelContext* context);
+
+    ModelConfiguration m_configuration;
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<ModelContext> m_mainContext;
+    SaveFailureHook m_saveFailureHook;
+};
+
+} // namespace varnik

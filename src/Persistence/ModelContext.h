@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/FetchDescriptor.h"
+#include "Shared/Result.h"
+
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace varnik {
+
+class ModelContainer;
+class Statement;
+
+// A unit of work over a container: one object per record (identity map), changes kept in memory until
+// save(), which writes them in one transaction stamped with `author`. Main thread only.
+class ModelContext : public QObject {
+    Q_OBJECT
+public:
+    ~ModelContext() override;
+
+    std::shared_ptr<ModelContainer> container() const;
+    ModelContainer* containerPointer() const { return m_container; }
+
+    const QString& author() const { return m_author; }
+    void setAuthor(const QString& author) { m_author = author; }
+    bool autosaveEnabled() const { return m_autosaveEnabled; }
+    void setAutosaveEnabled(bool enabled);
+
+    // Takes ownership; the record joins this context. Returns the record for convenience.
+    Board* insert(std::unique_ptr<Board> board);
+    Entry* insert(std::unique_ptr<Entry> entry);
+    // Deletes the record (a board with its entries). A record that is not in this context is ignored.
+    void remove(Board* board);
+    void remove(Entry* entry);
+
+    // Fetches see this context's unsaved inserts, changes and deletions.
+    Result<std::vector<Board*>> fetch(const BoardFetch& descriptor = {});
+    Result<std::vector<Entry*>> fetch(const EntryFetch& descriptor);
+    Result<qint64> fetchCount(const BoardFetch& descriptor);
+    Result<qint64> fetchCount(const EntryFetch& descriptor);
+
+    // True when a saved value differs from the record's current one, or records were inserted or deleted.
+    bool hasChanges() const;
+    // Delivers the pending change notification now instead of at the end of the event-loop turn.
+    void processPendingChanges();
+    Status save();
+    // Discards every unsaved change of this context.
+    void rollback();
+
+    // The records this context holds (for observers and tests).
+    std::vector<Board*> registeredBoards() const;
+    std::vector<Entry*> registeredEntries() const;
+
+Q_SIGNALS:
+    // Records of this context changed (coalesced once per event-loop turn).
+    void objectsDidChange(const QList<QUuid>& boardIds, const QList<QUuid>& entryIds);
+    void didSave();
+
+private:
+    friend class ModelContainer;
+    friend struct ContextQueries;
+    friend class Board;
+    friend class Entry;
+    explicit ModelContext(ModelContainer* container, std::shared_ptr<ModelContainer> keepAlive);
+
+    // Record bookkeeping used by the records' setters and the lazy loaders.
+    void noteChanged(Board* board);
+    void noteChanged(Entry* entry);
+    void scheduleChangeNotification();
+    void loadEntries(const Board* board) const;
+    void loadRichText(const Entry* entry) const;
+    void loadAttachments(const Entry* entry) const;
+
+    Result<Board*> boardForKey(qint64 pk);
+    Result<Board*> materializeBoard(const Statement& row);
+    Result<Entry*> materializeEntry(const Statement& row);
+    bool isDirty(const Board* board) const;
+    bool isDirty(const Entry* entry) const;
+    bool pendingBoardChanges() const;
+    bool pendingEntryChanges() const;
+    void discard(Board* board);
+    void discard(Entry* entry);
+    void scheduleAutosave();
+
+    ModelContainer* m_container = nullptr;
+    std::shared_ptr<ModelContainer> m_keepAlive; // null for the main context, which the container owns
+    QString m_author;
+    bool m_autosaveEnabled = false;
+    bool m_autosavePending = false;
+    bool m_notificationPending = false;
+    bool m_destroying = false;
+
+    std::vector<std::unique_ptr<Board>> m_ownedBoards;
+    std::vector<std::unique_ptr<Entry>> m_ownedEntries;
+    std::unordered_map<qint64, Board*> m_boardsByKey;
+    std::unordered_map<qint64, Entry*> m_entriesByKey;
+    std::vector<Board*> m_insertedBoards;
+    std::vector<Entry*> m_insertedEntries;
+    std::vector<Board*> m_deletedBoards;
+    std::vector<Entry*> m_deletedEntries;
+    std::unordered_set<Board*> m_touchedBoards;
+    std::unordered_set<Entry*> m_touchedEntries;
+    QList<QUuid> m_changedBoardIds;
+    QList<QUuid> m_changedEntryIds;
+};
+
+} // namespace varnik

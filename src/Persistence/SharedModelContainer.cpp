@@ -1,0 +1,86 @@
+#include "Persistence/SharedModelContainer.h"
+
+#include "Persistence/PersistenceError.h"
+#include "Persistence/StoreFiles.h"
+#include "Shared/Logging.h"
+
+#include <QFileInfo>
+
+namespace varnik::SharedModelContainer {
+
+namespace {
+
+SharedConfigurationProvider& sharedProvider() {
+    static SharedConfigurationProvider provider;
+    return provider;
+}
+
+Status noCloudMirroring(const ModelConfiguration&) { return PersistenceError::engine; }
+
+CloudMirroringSetup& cloudSetup() {
+    static CloudMirroringSetup setup = noCloudMirroring;
+    return setup;
+}
+
+ModelConfiguration fileConfiguration(const QString& url) {
+    ModelConfiguration configuration;
+    configuration.name = QStringLiteral("Primary");
+    configuration.url = url;
+    return configuration;
+}
+
+Status checkExistingStore(const ModelConfiguration& configuration) {
+    if (!QFileInfo::exists(configuration.url))
+        return SharedStoreError::notPrepared;
+    auto metadata = readStoreMetadata(configuration.url);
+    if (!metadata)
+        return metadata.error();
+    if (!isCompatibleWithCurrentSchema(*metadata))
+        return SharedStoreError::cloudMigrationRequired;
+    return {};
+}
+
+} // namespace
+
+void setSharedConfigurationProvider(SharedConfigurationProvider provider) { sharedProvider() = std::move(provider); }
+
+void setCloudMirroringSetupForTesting(CloudMirroringSetup setup) {
+    cloudSetup() = setup ? std::move(setup) : CloudMirroringSetup(noCloudMirroring);
+}
+
+Result<std::shared_ptr<ModelContainer>> make(bool isStoredInMemoryOnly, const std::optional<QString>& storeURL,
+                                             bool existingStoreOnly) {
+    ModelConfiguration configuration;
+    if (storeURL) {
+        configuration = fileConfiguration(*storeURL);
+    } else if (isStoredInMemoryOnly) {
+        configuration.isStoredInMemoryOnly = true;
+    } else {
+        if (!sharedProvider())
+            return SharedStoreError::appGroupUnavailable;
+        auto shared = sharedProvider()(existingStoreOnly);
+        if (!shared)
+            return shared.error();
+        configuration = *shared;
+    }
+
+    if (existingStoreOnly && !configuration.isStoredInMemoryOnly)
+        VARNIK_TRY(checkExistingStore(configuration));
+
+    const bool wantsCloud = configuration.cloudKitContainerIdentifier.has_value();
+    if (wantsCloud) {
+        if (auto status = cloudSetup()(configuration); !status) {
+            qCWarning(logSharedStore) << "Cloud store setup failed; attempting the same local store";
+            ModelConfiguration local = fileConfiguration(configuration.url);
+            return ModelContainer::create(local);
+        }
+    }
+    auto container = ModelContainer::create(configuration);
+    if (!container && wantsCloud) {
+        qCWarning(logSharedStore) << "Cloud store setup failed; attempting the same local store";
+        return ModelContainer::create(fileConfiguration(configuration.url));
+    }
+    return container;
+}
+
+} // namespace varnik::SharedModelContainer

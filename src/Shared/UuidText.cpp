@@ -1,0 +1,34 @@
+#include "Shared/UuidText.h"
+
+namespace varnik {
+
+QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+std::optional<QUuid> parseUuid(QStringView text) {
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool dash = (i == 8 || i == 13 || i == 18 || i == 23);
+        if (dash) {
+            if (c != u'-')
+                return std::nullopt;
+            continue;
+        }
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!hex)
+            return std::nullopt;
+    }
+    const QUuid id = QUuid::fromString(text);
+    return id;
+}
+
+QByteArray uuidBytes(const QUuid& id) { return id.toRfc4122(); }
+
+std::optional<QUuid> uuidFromBytes(const QByteArray& bytes) {
+    if (bytes.size() != 16)
+        return std::nullopt;
+    return QUuid::fromRfc4122(bytes);
+}
+
+} // namespace varnik

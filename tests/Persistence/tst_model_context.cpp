@@ -1,0 +1,299 @@
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/Database.h"
+#include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContext.h"
+#include "Persistence/PersistenceError.h"
+#include "Support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace varnik;
+
+namespace {
+std::shared_ptr<ModelContainer> memoryContainer() {
+    ModelConfiguration configuration;
+    configuration.isStoredInMemoryOnly = true;
+    auto container = ModelContainer::create(configuration);
+    if (!container)
+        qFatal("cannot open an in-memory store");
+    return *container;
+}
+
+EntryFetch entriesOf(const QUuid& boardId) {
+    return EntryFetch{EntryPredicate::equal(EntryField::boardID, boardId), standardEntryOrder(), {}};
+}
+} // namespace
+
+class ModelContextTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void identityMapGivesOneObjectPerRecordPerContext() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        Board* board = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Work")));
+        QVERIFY(context->save().ok());
+
+        auto reader = container->makeContext();
+        auto first = reader->fetch(BoardFetch{});
+        auto second = reader->fetch(BoardFetch{BoardPredicate::equal(BoardField::id, board->id()), {}, 1});
+        QVERIFY(first.ok() && second.ok());
+        QCOMPARE(first->size(), 1u);
+        QCOMPARE(first->front(), second->front());
+        QVERIFY(first->front() != board); // another context, another object
+        QCOMPARE(first->front()->modelContext(), reader.get());
+    }
+
+    void contextsAreIsolatedUntilSave() {
+        auto container = memoryContainer();
+        auto writer = container->makeContext();
+        Board* board = writer->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("A")));
+        QVERIFY(writer->save().ok());
+
+        board->setName(QStringLiteral("Renamed"));
+        auto reader = container->makeContext();
+        auto seen = reader->fetch(BoardFetch{});
+        QVERIFY(seen.ok());
+        QCOMPARE(seen->front()->name(), QStringLiteral("A"));
+
+        QVERIFY(writer->save().ok());
+        auto fresh = container->makeContext();
+        QCOMPARE(fresh->fetch(BoardFetch{})->front()->name(), QStringLiteral("Renamed"));
+        // An object already read keeps the value its context saw.
+        QCOMPARE(seen->front()->name(), QStringLiteral("A"));
+    }
+
+    void fetchSeesUnsavedInsertsChangesAndDeletions() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        Board* board = context->insert(std::make_unique<Board>());
+        for (int i = 0; i < 5; ++i) {
+            auto entry = std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QString::number(i));
+            entry->setSortOrder(i);
+            entry->setBoard(board);
+            context->insert(std::move(entry));
+        }
+        QVERIFY(context->save().ok());
+
+        auto fetched = context->fetch(entriesOf(board->id()));
+        QVERIFY(fetched.ok());
+        QCOMPARE(fetched->size(), 5u);
+        Entry* first = fetched->at(0);
+        Entry* last = fetched->at(4);
+
+        // Unsaved: delete one, complete one, move the last to the front, insert a new one.
+        context->remove(fetched->at(1));
+        fetched->at(2)->setIsCompleted(true);
+        last->setSortOrder(-1);
+        auto added = std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QStringLiteral("new"));
+        added->setSortOrder(10);
+        added->setBoard(board);
+        Entry* addedRaw = context->insert(std::move(added));
+
+        const auto open = EntryPredicate::equal(EntryField::boardID, board->id()) &&
+                          EntryPredicate::equal(EntryField::isCompleted, false);
+        auto active = context->fetch(EntryFetch{open, standardEntryOrder(), {}});
+        QVERIFY(active.ok());
+        QCOMPARE(active->size(), 4u);
+        QCOMPARE(active->front(), last);
+        QCOMPARE(active->at(1), first);
+        QCOMPARE(active->back(), addedRaw);
+        QCOMPARE(*context->fetchCount(EntryFetch{open, {}, {}}), 4);
+
+        auto limited = context->fetch(EntryFetch{open, standardEntryOrder(), 2});
+        QCOMPARE(limited->size(), 2u);
+        QCOMPARE(limited->front(), last);
+
+        // Another context sees none of it.
+        auto other = container->makeContext();
+        QCOMPARE(*other->fetchCount(EntryFetch{open, {}, {}}), 5);
+    }
+
+    void rollbackDiscardsInsertsChangesAndDeletions() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        Board* board = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Keep")));
+        auto entry = std::make_unique<Entry>(QUuid::createUuid(), EntryType::text, QStringLiteral("saved"));
+        entry->setBoard(board);
+        Entry* saved = context->insert(std::move(entry));
+        QVERIFY(context->save().ok());
+
+        board->setName(QStringLiteral("Changed"));
+        saved->setContent(QStringLiteral("edited"));
+        saved->setRichTextData(QByteArray("rich"));
+        Board* other = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Other")));
+        saved->setBoard(other);
+        auto inserted = std::make_unique<Entry>();
+        inserted->setBoard(board);
+        context->insert(std::move(inserted));
+        QVERIFY(context->hasChanges());
+
+        context->rollback();
+        QVERIFY(!context->hasChanges());
+        QCOMPARE(board->name(), QStringLiteral("Keep"));
+        QCOMPARE(saved->content(), QStringLiteral("saved"));
+        QCOMPARE(saved->richTextData(), std::optional<QByteArray>());
+        QCOMPARE(saved->board(), board);
+        QCOMPARE(board->storedEntries(), std::vector<Entry*>{saved});
+        QCOMPARE(context->fetch(BoardFetch{})->size(), 1u);
+
+        context->remove(board);
+        QCOMPARE(context->fetch(BoardFetch{})->size(), 0u);
+        context->rollback();
+        QCOMPARE(context->fetch(BoardFetch{})->size(), 1u);
+        QVERIFY(!board->isDeleted());
+        QCOMPARE(*context->fetchCount(entriesOf(board->id())), 1);
+    }
+
+    void hasChangesComparesValues() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        Board* board = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Same")));
+        QVERIFY(context->hasChanges());
+        QVERIFY(context->save().ok());
+        QVERIFY(!context->hasChanges());
+
+        board->setName(QStringLiteral("Other"));
+        QVERIFY(context->hasChanges());
+        board->setName(QStringLiteral("Same")); // back to the saved value
+        QVERIFY(!context->hasChanges());
+    }
+
+    void deletingARecordOfAnotherContextOrTwiceIsANoOp() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        Board* board = context->insert(std::make_unique<Board>());
+        QVERIFY(context->save().ok());
+        auto other = container->makeContext();
+        other->remove(board);
+        QVERIFY(!other->hasChanges());
+
+        context->remove(board);
+        QVERIFY(context->save().ok());
+        QCOMPARE(board->modelContext(), nullptr);
+        context->remove(board); // already gone
+        QVERIFY(!context->hasChanges());
+    }
+
+    void relationshipStaysConsistentAndDeletesCascade() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        Board* a = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("A")));
+        Board* b = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("B")));
+        auto entry = std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QStringLiteral("x"));
+        entry->setAttachmentData(QByteArray("files"));
+        entry->setBoard(a);
+        Entry* moving = context->insert(std::move(entry));
+        QCOMPARE(a->storedEntries().size(), 1u);
+        moving->setBoard(b);
+        QVERIFY(a->storedEntries().empty());
+        QCOMPARE(b->storedEntries(), std::vector<Entry*>{moving});
+        QVERIFY(context->save().ok());
+
+        auto reader = container->makeContext();
+        auto boards = reader->fetch(BoardFetch{{}, {{BoardField::name}}, {}});
+        QCOMPARE(boards->at(1)->storedEntries().size(), 1u);
+        QCOMPARE(boards->at(1)->storedEntries().front()->attachmentData(), std::optional<QByteArray>("files"));
+        QVERIFY(boards->at(0)->storedEntries().empty());
+
+        context->remove(b);
+        QVERIFY(moving->isDeleted());
+        QVERIFY(context->save().ok());
+        auto after = container->makeContext();
+        QCOMPARE(*after->fetchCount(EntryFetch{}), 0);
+        QCOMPARE(*container->database().queryInt("SELECT count(*) FROM entry_attachment"), 0);
+    }
+
+    void duplicateIdsStayDistinctRecords() {
+        // Identifiers are not unique: deleting one board must not touch the other's entries.
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        const QUuid shared = QUuid::createUuid();
+        Board* first = context->insert(std::make_unique<Board>(shared, QStringLiteral("1")));
+        Board* second = context->insert(std::make_unique<Board>(shared, QStringLiteral("2")));
+        for (Board* board : {first, second}) {
+            auto entry = std::make_unique<Entry>();
+            entry->setBoard(board);
+            context->insert(std::move(entry));
+        }
+        QVERIFY(context->save().ok());
+        context->remove(first);
+        QVERIFY(context->save().ok());
+        auto reader = container->makeContext();
+        QCOMPARE(*reader->fetchCount(EntryFetch{}), 1);
+        QCOMPARE(reader->fetch(BoardFetch{})->front()->name(), QStringLiteral("2"));
+    }
+
+    void saveIsOneTransactionStampedWithTheAuthor() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        context->setAuthor(QStringLiteral("Varnik.Widget"));
+        QSignalSpy saved(container.get(), &ModelContainer::didSave);
+        context->insert(std::make_unique<Board>());
+        context->insert(std::make_unique<Board>());
+        QVERIFY(context->save().ok());
+        QVERIFY(context->save().ok()); // nothing changed: no transaction
+        QCOMPARE(saved.count(), 1);
+        auto history = container->fetchHistory(std::nullopt);
+        QVERIFY(history.ok());
+        QCOMPARE(history->size(), 1u);
+        QCOMPARE(history->front().author, QStringLiteral("Varnik.Widget"));
+        QCOMPARE(container->fetchHistory(history->front().token)->size(), 0u);
+        QCOMPARE(container->fetchHistory(0, QStringLiteral("Varnik.Widget"))->size(), 0u);
+    }
+
+    void failedSaveChangesNothingInTheStore() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        context->insert(std::make_unique<Board>());
+        container->setSaveFailureHookForTesting(
+            [](const ModelContext&) { return std::optional<Error>(PersistenceError::engine); });
+        QVERIFY(!context->save().ok());
+        QVERIFY(context->hasChanges());
+        container->setSaveFailureHookForTesting({});
+        QCOMPARE(*container->makeContext()->fetchCount(BoardFetch{}), 0);
+    }
+
+    void readOnlyConfigurationRefusesToSave() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ro.store"));
+        { QVERIFY(ModelContainer::create(ModelConfiguration{QStringLiteral("Primary"), path}).ok()); }
+        ModelConfiguration configuration{QStringLiteral("Primary"), path};
+        configuration.allowsSave = false;
+        auto container = ModelContainer::create(configuration);
+        QVERIFY(container.ok());
+        (*container)->mainContext().insert(std::make_unique<Board>());
+        const Status status = (*container)->mainContext().save();
+        QVERIFY(!status.ok());
+        QVERIFY(status.error().is(PersistenceError::readOnly));
+    }
+
+    void expiredHistoryTokenIsADistinctError() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.store"));
+        auto container = ModelContainer::create(ModelConfiguration{QStringLiteral("Primary"), path});
+        QVERIFY(container.ok());
+        // Pretend the history was purged up to token 10.
+        QVERIFY((*container)->database().exec("UPDATE history_state SET purged_through = 10").ok());
+        auto expired = (*container)->fetchHistory(3);
+        QVERIFY(!expired.ok());
+        QVERIFY(expired.error().is(PersistenceError::historyTokenExpired));
+        QVERIFY((*container)->fetchHistory(10).ok());
+    }
+
+    void changesAreNotifiedOncePerTurn() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        QSignalSpy changed(context.get(), &ModelContext::objectsDidChange);
+        Board* board = context->insert(std::make_unique<Board>());
+        board->setName(QStringLiteral("a"));
+        board->setName(QStringLiteral("b"));
+        QCOMPARE(changed.count(), 0);
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).value<QList<QUuid>>().first(), board->id());
+    }
+};
+
+VARNIK_TEST_MAIN(ModelContextTests)
+#include "tst_model_context.moc"
