@@ -63,9 +63,10 @@ void generateStore(const QString& path, const DatasetShape& shape) {
         board->bind(7, b == 0 ? std::optional<QString>(QStringLiteral("inbox")) : std::nullopt);
         check(board->run());
     }
-    auto entry = db.prepare("INSERT INTO entry (id, type_raw_value, content, rich_text_data, created_at, "
-                            "updated_at, sort_order, is_completed, completed_at, due_day, reminder_date, board_pk) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto entry =
+        db.prepare("INSERT INTO entry (id, type_raw_value, content, rich_text_data, created_at, "
+                   "updated_at, sort_order, is_completed, completed_at, due_day, reminder_date, board_pk) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     auto attachment = db.prepare("INSERT INTO entry_attachment (entry_pk, data) VALUES (?, ?)");
     std::vector<qint64> perBoard(std::size_t(shape.boards), 0);
     for (int e = 0; e < shape.entries; ++e) {
@@ -104,9 +105,8 @@ void generateStore(const QString& path, const DatasetShape& shape) {
 
 QString sharedDatasetPath(const DatasetShape& shape) {
     static const QString path = [&] {
-        const QString p = QDir::tempPath() + QStringLiteral("/varnik-bench-%1-%2.store")
-                                                 .arg(shape.boards)
-                                                 .arg(shape.entries);
+        const QString p = QDir::tempPath() +
+                          QStringLiteral("/varnik-bench-%1-%2.store").arg(shape.boards).arg(shape.entries);
         if (!QFile::exists(p))
             generateStore(p, shape);
         return p;

@@ -9,8 +9,8 @@
 
 namespace varnik {
 
-Board::Board(QUuid id, QString name, Timestamp createdAt, Timestamp updatedAt, qint64 sortOrder, bool isSystem,
-             const std::vector<Entry*>& entries, std::optional<QString> systemIdentifier) {
+Board::Board(QUuid id, QString name, Timestamp createdAt, Timestamp updatedAt, qint64 sortOrder,
+             bool isSystem, const std::vector<Entry*>& entries, std::optional<QString> systemIdentifier) {
     m_values.id = id;
     m_values.name = std::move(name);
     m_values.createdAt = createdAt;
@@ -37,12 +37,12 @@ void Board::changed(BoardField field) {
     (void)field;
 }
 
-#define VARNIK_BOARD_SETTER(Setter, member, Type, field)                                                        \
-    void Board::Setter(Type v) {                                                                               \
-        if (m_values.member == v)                                                                              \
-            return;                                                                                            \
-        m_values.member = v;                                                                                   \
-        changed(BoardField::field);                                                                            \
+#define VARNIK_BOARD_SETTER(Setter, member, Type, field)                                                     \
+    void Board::Setter(Type v) {                                                                             \
+        if (m_values.member == v)                                                                            \
+            return;                                                                                          \
+        m_values.member = v;                                                                                 \
+        changed(BoardField::field);                                                                          \
     }
 
 VARNIK_BOARD_SETTER(setId, id, const QUuid&, id)
@@ -100,7 +100,8 @@ QString Board::deletionMessage() const {
         if (entry->isCompleted())
             ++completed;
     }
-    return tr("Deleting %1 permanently deletes this board and all its entries. Completed entries to delete: %2. "
+    return tr("Deleting %1 permanently deletes this board and all its entries. Completed entries to delete: "
+              "%2. "
               "All connections to this board will also be removed. This can\u2019t be undone.")
         .arg(m_values.name, QString::number(completed));
 }

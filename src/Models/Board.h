@@ -15,8 +15,18 @@ class ModelContext;
 
 // Stored fields of a board, in schema order (the relationship to entries is kept apart).
 enum class BoardField {
-    id, name, createdAt, updatedAt, sortOrder, isSystem, isArchived, icon, iconColor, systemIdentifier,
-    mergedIntoBoardID, storedEntries
+    id,
+    name,
+    createdAt,
+    updatedAt,
+    sortOrder,
+    isSystem,
+    isArchived,
+    icon,
+    iconColor,
+    systemIdentifier,
+    mergedIntoBoardID,
+    storedEntries
 };
 
 struct BoardValues {
@@ -39,7 +49,8 @@ class Board {
 public:
     explicit Board(QUuid id = QUuid::createUuid(), QString name = {}, Timestamp createdAt = now(),
                    Timestamp updatedAt = now(), qint64 sortOrder = 0, bool isSystem = false,
-                   const std::vector<Entry*>& entries = {}, std::optional<QString> systemIdentifier = std::nullopt);
+                   const std::vector<Entry*>& entries = {},
+                   std::optional<QString> systemIdentifier = std::nullopt);
     ~Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;

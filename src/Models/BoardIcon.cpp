@@ -56,11 +56,17 @@ constexpr std::array<BoardIcon, 32> iconOrder = [] {
 }();
 } // namespace
 
-std::span<const BoardIcon> allBoardIcons() { return iconOrder; }
+std::span<const BoardIcon> allBoardIcons() {
+    return iconOrder;
+}
 
-QString rawValue(BoardIcon icon) { return QString::fromLatin1(iconTable[static_cast<std::size_t>(icon)].raw); }
+QString rawValue(BoardIcon icon) {
+    return QString::fromLatin1(iconTable[static_cast<std::size_t>(icon)].raw);
+}
 
-QString title(BoardIcon icon) { return tr(iconTable[static_cast<std::size_t>(icon)].title); }
+QString title(BoardIcon icon) {
+    return tr(iconTable[static_cast<std::size_t>(icon)].title);
+}
 
 std::optional<BoardIcon> boardIconFromRawValue(const QString& raw) {
     for (const auto& row : iconTable) {

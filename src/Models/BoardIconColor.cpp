@@ -43,11 +43,17 @@ constexpr std::array<BoardIconColor, 19> colorOrder = [] {
 }();
 } // namespace
 
-std::span<const BoardIconColor> allBoardIconColors() { return colorOrder; }
+std::span<const BoardIconColor> allBoardIconColors() {
+    return colorOrder;
+}
 
-QString rawValue(BoardIconColor color) { return QString::fromLatin1(colorTable[static_cast<std::size_t>(color)].raw); }
+QString rawValue(BoardIconColor color) {
+    return QString::fromLatin1(colorTable[static_cast<std::size_t>(color)].raw);
+}
 
-QString title(BoardIconColor color) { return tr(colorTable[static_cast<std::size_t>(color)].title); }
+QString title(BoardIconColor color) {
+    return tr(colorTable[static_cast<std::size_t>(color)].title);
+}
 
 std::optional<BoardIconColor> boardIconColorFromRawValue(const QString& raw) {
     for (const auto& row : colorTable) {

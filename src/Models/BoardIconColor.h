@@ -9,8 +9,25 @@ namespace varnik {
 
 // The closed table of icon colours; the raw value is the lower-case case name and is what a board stores.
 enum class BoardIconColor {
-    blue, green, orange, red, purple, pink, yellow, teal, gray, brown, mint, cyan, indigo, coral, lavender, rose,
-    olive, navy, sand
+    blue,
+    green,
+    orange,
+    red,
+    purple,
+    pink,
+    yellow,
+    teal,
+    gray,
+    brown,
+    mint,
+    cyan,
+    indigo,
+    coral,
+    lavender,
+    rose,
+    olive,
+    navy,
+    sand
 };
 
 std::span<const BoardIconColor> allBoardIconColors();

@@ -5,9 +5,9 @@
 
 namespace varnik {
 
-Entry::Entry(QUuid id, EntryType type, QString content, std::optional<QByteArray> richTextData, Timestamp createdAt,
-             Timestamp updatedAt, qint64 sortOrder, bool isCompleted, std::optional<Timestamp> completedAt,
-             Board* board) {
+Entry::Entry(QUuid id, EntryType type, QString content, std::optional<QByteArray> richTextData,
+             Timestamp createdAt, Timestamp updatedAt, qint64 sortOrder, bool isCompleted,
+             std::optional<Timestamp> completedAt, Board* board) {
     m_values.id = id;
     m_values.typeRawValue = rawValue(type);
     m_values.content = std::move(content);
@@ -32,12 +32,12 @@ void Entry::changed(EntryField field) {
     (void)field;
 }
 
-#define VARNIK_ENTRY_SETTER(Setter, member, Type, field)                                                        \
-    void Entry::Setter(Type v) {                                                                               \
-        if (m_values.member == v)                                                                              \
-            return;                                                                                            \
-        m_values.member = v;                                                                                   \
-        changed(EntryField::field);                                                                            \
+#define VARNIK_ENTRY_SETTER(Setter, member, Type, field)                                                     \
+    void Entry::Setter(Type v) {                                                                             \
+        if (m_values.member == v)                                                                            \
+            return;                                                                                          \
+        m_values.member = v;                                                                                 \
+        changed(EntryField::field);                                                                          \
     }
 
 VARNIK_ENTRY_SETTER(setId, id, const QUuid&, id)

@@ -17,8 +17,21 @@ struct TodoSchedule;
 
 // Stored fields of an entry, in schema order.
 enum class EntryField {
-    id, typeRawValue, content, richTextData, attachmentData, createdAt, updatedAt, sortOrder, isCompleted,
-    completedAt, dueDay, dueDate, dueStartDate, reminderDate, board,
+    id,
+    typeRawValue,
+    content,
+    richTextData,
+    attachmentData,
+    createdAt,
+    updatedAt,
+    sortOrder,
+    isCompleted,
+    completedAt,
+    dueDay,
+    dueDate,
+    dueStartDate,
+    reminderDate,
+    board,
     boardID // the id of the related board; usable in predicates only
 };
 
@@ -92,7 +105,9 @@ public:
     void setBoard(Board* board);
 
     // Every stored string other than exactly "todo" reads as a text entry.
-    EntryType type() const { return m_values.typeRawValue == QLatin1String("todo") ? EntryType::todo : EntryType::text; }
+    EntryType type() const {
+        return m_values.typeRawValue == QLatin1String("todo") ? EntryType::todo : EntryType::text;
+    }
 
     // The schedule built from the due and reminder fields.
     TodoSchedule schedule() const;

@@ -12,7 +12,8 @@ namespace varnik {
 
 namespace {
 Error errorOf(sqlite3* db, int code) {
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    const QString message =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     return engineError(code & 0xff, message);
 }
 } // namespace
@@ -39,9 +40,15 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-void Statement::bind(int index, std::nullopt_t) { sqlite3_bind_null(m_stmt, index); }
-void Statement::bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
-void Statement::bind(int index, double value) { sqlite3_bind_double(m_stmt, index, value); }
+void Statement::bind(int index, std::nullopt_t) {
+    sqlite3_bind_null(m_stmt, index);
+}
+void Statement::bind(int index, qint64 value) {
+    sqlite3_bind_int64(m_stmt, index, value);
+}
+void Statement::bind(int index, double value) {
+    sqlite3_bind_double(m_stmt, index, value);
+}
 void Statement::bind(int index, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
     sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
@@ -76,9 +83,15 @@ void Statement::reset() {
     sqlite3_clear_bindings(m_stmt);
 }
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-qint64 Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
-double Statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+qint64 Statement::int64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+double Statement::real(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
 QString Statement::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
@@ -168,12 +181,18 @@ Result<qint64> Database::queryInt(const char* sql) {
     return *row ? stmt->int64(0) : qint64(0);
 }
 
-qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 Database::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
 
-Error Database::lastError() const { return errorOf(m_db, sqlite3_errcode(m_db)); }
+Error Database::lastError() const {
+    return errorOf(m_db, sqlite3_errcode(m_db));
+}
 
 Result<std::unique_ptr<Transaction>> Transaction::begin(Database& db, Kind kind) {
-    const char* sql = kind == Kind::immediate ? "BEGIN IMMEDIATE" : kind == Kind::exclusive ? "BEGIN EXCLUSIVE" : "BEGIN";
+    const char* sql = kind == Kind::immediate   ? "BEGIN IMMEDIATE"
+                      : kind == Kind::exclusive ? "BEGIN EXCLUSIVE"
+                                                : "BEGIN";
     VARNIK_TRY(db.exec(sql));
     return std::unique_ptr<Transaction>(new Transaction(db));
 }

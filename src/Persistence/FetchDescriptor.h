@@ -37,15 +37,21 @@ public:
         node->value = std::move(value);
         return Predicate(std::move(node));
     }
-    static Predicate equal(Field field, QVariant value) { return compare(field, CompareOp::equal, std::move(value)); }
+    static Predicate equal(Field field, QVariant value) {
+        return compare(field, CompareOp::equal, std::move(value));
+    }
     static Predicate notEqual(Field field, QVariant value) {
         return compare(field, CompareOp::notEqual, std::move(value));
     }
     static Predicate isNull(Field field) { return unary(Node::Kind::isNull, field); }
     static Predicate isNotNull(Field field) { return unary(Node::Kind::isNotNull, field); }
 
-    friend Predicate operator&&(const Predicate& a, const Predicate& b) { return binary(Node::Kind::andOp, a, b); }
-    friend Predicate operator||(const Predicate& a, const Predicate& b) { return binary(Node::Kind::orOp, a, b); }
+    friend Predicate operator&&(const Predicate& a, const Predicate& b) {
+        return binary(Node::Kind::andOp, a, b);
+    }
+    friend Predicate operator||(const Predicate& a, const Predicate& b) {
+        return binary(Node::Kind::orOp, a, b);
+    }
     friend Predicate operator!(const Predicate& a) {
         auto node = std::make_shared<Node>();
         node->kind = Node::Kind::notOp;

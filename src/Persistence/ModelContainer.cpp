@@ -50,17 +50,21 @@ Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfig
     return std::shared_ptr<ModelContainer>(new ModelContainer(std::move(effective), std::move(*database)));
 }
 
-ModelContext& ModelContainer::mainContext() { return *m_mainContext; }
+ModelContext& ModelContainer::mainContext() {
+    return *m_mainContext;
+}
 
 std::unique_ptr<ModelContext> ModelContainer::makeContext() {
     return std::unique_ptr<ModelContext>(new ModelContext(this, shared_from_this()));
 }
 
-void ModelContainer::noteSaved(ModelContext* context) { Q_EMIT didSave(context, context->author()); }
+void ModelContainer::noteSaved(ModelContext* context) {
+    Q_EMIT didSave(context, context->author());
+}
 
-Result<std::vector<HistoryTransaction>> ModelContainer::fetchHistory(std::optional<qint64> afterToken,
-                                                                     const std::optional<QString>& excludingAuthor,
-                                                                     std::optional<qint64> limit) {
+Result<std::vector<HistoryTransaction>>
+ModelContainer::fetchHistory(std::optional<qint64> afterToken, const std::optional<QString>& excludingAuthor,
+                             std::optional<qint64> limit) {
     if (afterToken) {
         auto purged = m_database->queryInt("SELECT purged_through FROM history_state WHERE id = 1");
         if (!purged)
@@ -89,9 +93,12 @@ Result<std::vector<HistoryTransaction>> ModelContainer::fetchHistory(std::option
 }
 
 Result<qint64> ModelContainer::currentHistoryToken() {
-    return m_database->queryInt("SELECT coalesce(max(token), (SELECT purged_through FROM history_state)) FROM history");
+    return m_database->queryInt(
+        "SELECT coalesce(max(token), (SELECT purged_through FROM history_state)) FROM history");
 }
 
-Result<qint64> ModelContainer::dataVersion() { return m_database->queryInt("PRAGMA data_version"); }
+Result<qint64> ModelContainer::dataVersion() {
+    return m_database->queryInt("PRAGMA data_version");
+}
 
 } // namespace varnik

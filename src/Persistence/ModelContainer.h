@@ -40,8 +40,8 @@ class ModelContainer : public QObject, public std::enable_shared_from_this<Model
 public:
     // Opens (creating a missing file) and upgrades an older store to the current schema in one exclusive
     // transaction: a failed upgrade leaves the file as it was.
-    static Result<std::shared_ptr<ModelContainer>> create(const ModelConfiguration& configuration,
-                                                          const MigrationPlan& plan = VarnikMigrationPlan::plan());
+    static Result<std::shared_ptr<ModelContainer>>
+    create(const ModelConfiguration& configuration, const MigrationPlan& plan = VarnikMigrationPlan::plan());
     ~ModelContainer() override;
 
     const ModelConfiguration& configuration() const { return m_configuration; }

@@ -73,7 +73,8 @@ bool compareMatches(int c, CompareOp op) {
 
 // Appends the predicate as SQL built only from the constant column expressions; values become bindings.
 template <class Field>
-bool appendWhere(const typename Predicate<Field>::Node& node, QByteArray& sql, std::vector<FieldValue>& binds) {
+bool appendWhere(const typename Predicate<Field>::Node& node, QByteArray& sql,
+                 std::vector<FieldValue>& binds) {
     using Kind = typename Predicate<Field>::Node::Kind;
     switch (node.kind) {
     case Kind::all:
@@ -118,7 +119,8 @@ bool appendWhere(const typename Predicate<Field>::Node& node, QByteArray& sql, s
     return false;
 }
 
-template <class Record, class Field> bool evaluate(const typename Predicate<Field>::Node& node, const Record& record) {
+template <class Record, class Field>
+bool evaluate(const typename Predicate<Field>::Node& node, const Record& record) {
     using Kind = typename Predicate<Field>::Node::Kind;
     switch (node.kind) {
     case Kind::all:
@@ -144,7 +146,8 @@ template <class Record, class Field> bool evaluate(const typename Predicate<Fiel
     return false;
 }
 
-template <class Record, class Field> void sortRecords(std::vector<Record*>& records, const std::vector<SortKey<Field>>& keys) {
+template <class Record, class Field>
+void sortRecords(std::vector<Record*>& records, const std::vector<SortKey<Field>>& keys) {
     if (keys.empty())
         return;
     std::stable_sort(records.begin(), records.end(), [&](const Record* a, const Record* b) {
@@ -243,19 +246,22 @@ struct ContextQueries {
                     return context.m_deletedBoards;
                 else
                     return context.m_deletedEntries;
-            }();
+            }
+            ();
             const auto& touched = [&]() -> const auto& {
                 if constexpr (isBoard)
                     return context.m_touchedBoards;
                 else
                     return context.m_touchedEntries;
-            }();
+            }
+            ();
             const auto& inserted = [&]() -> const auto& {
                 if constexpr (isBoard)
                     return context.m_insertedBoards;
                 else
                     return context.m_insertedEntries;
-            }();
+            }
+            ();
             // The store's answer reflects saved values: drop what this context deleted or changed so that it
             // no longer matches, then add what it inserted or changed so that it now matches.
             std::unordered_set<Record*> seen;
@@ -308,7 +314,9 @@ ModelContext::~ModelContext() {
     }
 }
 
-std::shared_ptr<ModelContainer> ModelContext::container() const { return m_container->shared_from_this(); }
+std::shared_ptr<ModelContainer> ModelContext::container() const {
+    return m_container->shared_from_this();
+}
 
 void ModelContext::setAutosaveEnabled(bool enabled) {
     m_autosaveEnabled = enabled;
@@ -407,7 +415,9 @@ Result<qint64> ModelContext::fetchCount(const EntryFetch& descriptor) {
     return count;
 }
 
-bool ModelContext::isDirty(const Board* board) const { return !board->m_saved || *board->m_saved != board->m_values; }
+bool ModelContext::isDirty(const Board* board) const {
+    return !board->m_saved || *board->m_saved != board->m_values;
+}
 
 bool ModelContext::isDirty(const Entry* entry) const {
     if (!entry->m_saved || *entry->m_saved != entry->m_values)
@@ -585,16 +595,17 @@ void ModelContext::loadEntries(const Board* board) const {
         const QByteArray sql = QByteArray("SELECT ") + entryColumns + " FROM entry WHERE entry.board_pk = ?";
         auto stmt = m_container->database().prepare(sql.constData());
         if (!stmt) {
-            qCCritical(logPersistence).noquote() << "Unable to read a board's entries:" << stmt.error().domain()
-                                                 << stmt.error().code();
+            qCCritical(logPersistence).noquote()
+                << "Unable to read a board's entries:" << stmt.error().domain() << stmt.error().code();
         } else {
             stmt->bind(1, board->m_pk);
             while (true) {
                 auto row = stmt->step();
                 if (!row || !*row) {
                     if (!row)
-                        qCCritical(logPersistence).noquote() << "Unable to read a board's entries:"
-                                                             << row.error().domain() << row.error().code();
+                        qCCritical(logPersistence).noquote()
+                            << "Unable to read a board's entries:" << row.error().domain()
+                            << row.error().code();
                     break;
                 }
                 // Materialising appends newly read entries to the (now loaded) list itself.
@@ -744,9 +755,10 @@ Status ModelContext::save() {
     };
 
     {
-        auto insertBoard = db.prepare("INSERT INTO board (id, name, created_at, updated_at, sort_order, is_system, "
-                                      "is_archived, icon, icon_color, system_identifier, merged_into_board_id) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        auto insertBoard =
+            db.prepare("INSERT INTO board (id, name, created_at, updated_at, sort_order, is_system, "
+                       "is_archived, icon, icon_color, system_identifier, merged_into_board_id) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         if (!insertBoard)
             return insertBoard.error();
         for (const Board* board : m_insertedBoards) {
@@ -758,7 +770,8 @@ Status ModelContext::save() {
     }
     {
         auto insertEntry = db.prepare(
-            "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, "
+            "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, "
+            "is_completed, "
             "completed_at, due_day, due_date, due_start_date, reminder_date, board_pk, rich_text_data) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         if (!insertEntry)
@@ -778,9 +791,10 @@ Status ModelContext::save() {
         }
     }
     {
-        auto updateBoard = db.prepare("UPDATE board SET id = ?, name = ?, created_at = ?, updated_at = ?, "
-                                      "sort_order = ?, is_system = ?, is_archived = ?, icon = ?, icon_color = ?, "
-                                      "system_identifier = ?, merged_into_board_id = ? WHERE pk = ?");
+        auto updateBoard =
+            db.prepare("UPDATE board SET id = ?, name = ?, created_at = ?, updated_at = ?, "
+                       "sort_order = ?, is_system = ?, is_archived = ?, icon = ?, icon_color = ?, "
+                       "system_identifier = ?, merged_into_board_id = ? WHERE pk = ?");
         if (!updateBoard)
             return updateBoard.error();
         for (const Board* board : m_touchedBoards) {
@@ -795,7 +809,8 @@ Status ModelContext::save() {
     {
         auto updateEntry = db.prepare(
             "UPDATE entry SET id = ?, type_raw_value = ?, content = ?, created_at = ?, updated_at = ?, "
-            "sort_order = ?, is_completed = ?, completed_at = ?, due_day = ?, due_date = ?, due_start_date = ?, "
+            "sort_order = ?, is_completed = ?, completed_at = ?, due_day = ?, due_date = ?, due_start_date = "
+            "?, "
             "reminder_date = ?, board_pk = ? WHERE pk = ?");
         if (!updateEntry)
             return updateEntry.error();
@@ -844,8 +859,9 @@ Status ModelContext::save() {
         history->bind(2, now());
         VARNIK_TRY(history->run());
         // Keep at least the most recent transactions and a week of them; remember how far was purged.
-        auto cutoff = db.prepare("SELECT max(token) FROM history WHERE token <= (SELECT max(token) FROM history) - ? "
-                                 "AND timestamp < ?");
+        auto cutoff =
+            db.prepare("SELECT max(token) FROM history WHERE token <= (SELECT max(token) FROM history) - ? "
+                       "AND timestamp < ?");
         if (!cutoff)
             return cutoff.error();
         cutoff->bind(1, ModelContainer::retainedHistoryCount);
@@ -856,7 +872,8 @@ Status ModelContext::save() {
         if (*row && !cutoff->isNull(0)) {
             const qint64 through = cutoff->int64(0);
             VARNIK_TRY(runKeyed(db, "DELETE FROM history WHERE token <= ?", through));
-            VARNIK_TRY(runKeyed(db, "UPDATE history_state SET purged_through = max(purged_through, ?)", through));
+            VARNIK_TRY(
+                runKeyed(db, "UPDATE history_state SET purged_through = max(purged_through, ?)", through));
         }
     }
     VARNIK_TRY((*transaction)->commit());

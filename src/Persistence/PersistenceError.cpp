@@ -25,15 +25,19 @@ QString ErrorTraits<PersistenceError>::description(PersistenceError e) {
 }
 
 Error engineError(int sqliteCode, const QString& message) {
-    // Busy and locked stores get their own sentence; the engine's text stays in the log, not in front of people.
+    // Busy and locked stores get their own sentence; the engine's text stays in the log, not in front of
+    // people.
     if (sqliteCode == 5 /* SQLITE_BUSY */ || sqliteCode == 6 /* SQLITE_LOCKED */)
         return Error(ErrorTraits<PersistenceError>::domain(), static_cast<qint64>(PersistenceError::busy),
-                     ErrorTraits<PersistenceError>::description(PersistenceError::busy) + QLatin1Char(' ') + message);
+                     ErrorTraits<PersistenceError>::description(PersistenceError::busy) + QLatin1Char(' ') +
+                         message);
     if (sqliteCode == 26 /* SQLITE_NOTADB */ || sqliteCode == 11 /* SQLITE_CORRUPT */)
-        return Error(ErrorTraits<PersistenceError>::domain(), static_cast<qint64>(PersistenceError::notAStore),
+        return Error(ErrorTraits<PersistenceError>::domain(),
+                     static_cast<qint64>(PersistenceError::notAStore),
                      ErrorTraits<PersistenceError>::description(PersistenceError::notAStore));
     return Error(ErrorTraits<PersistenceError>::domain(), static_cast<qint64>(PersistenceError::engine),
-                 ErrorTraits<PersistenceError>::description(PersistenceError::engine) + QLatin1Char(' ') + message);
+                 ErrorTraits<PersistenceError>::description(PersistenceError::engine) + QLatin1Char(' ') +
+                     message);
 }
 
 } // namespace varnik

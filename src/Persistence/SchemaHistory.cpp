@@ -22,28 +22,33 @@ CREATE INDEX IF NOT EXISTS board_by_id ON board (id);
 )SQL";
 
 const QStringList boardV10{"id", "name", "createdAt", "updatedAt", "sortOrder", "isSystem", "entries"};
-const QStringList entryV10{"id", "type", "content", "richTextData", "createdAt", "updatedAt", "sortOrder",
-                           "isCompleted", "completedAt", "board"};
-const QStringList entryBridge{"id", "typeRawValue", "type", "content", "richTextData", "createdAt", "updatedAt",
-                              "sortOrder", "isCompleted", "completedAt", "board"};
-const QStringList boardV11{"id", "name", "createdAt", "updatedAt", "sortOrder", "isSystem", "systemIdentifier",
-                           "mergedIntoBoardID", "storedEntries"};
-const QStringList entryV11{"id", "typeRawValue", "content", "richTextData", "createdAt", "updatedAt", "sortOrder",
-                           "isCompleted", "completedAt", "board"};
-const QStringList entryV12{"id", "typeRawValue", "content", "richTextData", "createdAt", "updatedAt", "sortOrder",
-                           "isCompleted", "completedAt", "dueDay", "dueDate", "reminderDate", "board"};
-const QStringList entryV13{"id",        "typeRawValue", "content", "richTextData", "attachmentData",
-                           "createdAt", "updatedAt",    "sortOrder", "isCompleted", "completedAt",
+const QStringList entryV10{"id",        "type",      "content",     "richTextData", "createdAt",
+                           "updatedAt", "sortOrder", "isCompleted", "completedAt",  "board"};
+const QStringList entryBridge{"id",           "typeRawValue", "type",      "content",
+                              "richTextData", "createdAt",    "updatedAt", "sortOrder",
+                              "isCompleted",  "completedAt",  "board"};
+const QStringList boardV11{"id",           "name",     "createdAt",        "updatedAt",
+                           "sortOrder",    "isSystem", "systemIdentifier", "mergedIntoBoardID",
+                           "storedEntries"};
+const QStringList entryV11{"id",        "typeRawValue", "content",     "richTextData", "createdAt",
+                           "updatedAt", "sortOrder",    "isCompleted", "completedAt",  "board"};
+const QStringList entryV12{"id",        "typeRawValue", "content",     "richTextData", "createdAt",
+                           "updatedAt", "sortOrder",    "isCompleted", "completedAt",  "dueDay",
+                           "dueDate",   "reminderDate", "board"};
+const QStringList entryV13{"id",        "typeRawValue", "content",      "richTextData", "attachmentData",
+                           "createdAt", "updatedAt",    "sortOrder",    "isCompleted",  "completedAt",
                            "dueDay",    "dueDate",      "reminderDate", "board"};
-const QStringList boardV14{"id",     "name",             "createdAt",         "updatedAt",    "sortOrder",
+const QStringList boardV14{"id",       "name", "createdAt",        "updatedAt",         "sortOrder",
                            "isSystem", "icon", "systemIdentifier", "mergedIntoBoardID", "storedEntries"};
-const QStringList boardV15{"id",   "name",      "createdAt",        "updatedAt",         "sortOrder",    "isSystem",
-                           "icon", "iconColor", "systemIdentifier", "mergedIntoBoardID", "storedEntries"};
-const QStringList boardV16{"id",         "name", "createdAt", "updatedAt",        "sortOrder",         "isSystem",
-                           "isArchived", "icon", "iconColor", "systemIdentifier", "mergedIntoBoardID", "storedEntries"};
-const QStringList entryV17{"id",          "typeRawValue", "content",      "richTextData", "attachmentData",
-                           "createdAt",   "updatedAt",    "sortOrder",    "isCompleted",  "completedAt",
-                           "dueDay",      "dueDate",      "dueStartDate", "reminderDate", "board"};
+const QStringList boardV15{"id",           "name", "createdAt", "updatedAt",        "sortOrder",
+                           "isSystem",     "icon", "iconColor", "systemIdentifier", "mergedIntoBoardID",
+                           "storedEntries"};
+const QStringList boardV16{
+    "id",         "name", "createdAt", "updatedAt",        "sortOrder",         "isSystem",
+    "isArchived", "icon", "iconColor", "systemIdentifier", "mergedIntoBoardID", "storedEntries"};
+const QStringList entryV17{"id",        "typeRawValue", "content",      "richTextData", "attachmentData",
+                           "createdAt", "updatedAt",    "sortOrder",    "isCompleted",  "completedAt",
+                           "dueDay",    "dueDate",      "dueStartDate", "reminderDate", "board"};
 
 // 1.0.0: identifiers unique, every attribute required, an entry always has a board.
 constexpr const char* createV1 = R"SQL(
@@ -64,33 +69,35 @@ CREATE TABLE entry (pk INTEGER PRIMARY KEY, id BLOB NOT NULL UNIQUE, type TEXT N
   type_raw_value TEXT NOT NULL DEFAULT 'text');
 )SQL";
 
-#define VARNIK_BOARD_V11_COLUMNS                                                                                \
-    "pk INTEGER PRIMARY KEY, id BLOB NOT NULL, name TEXT NOT NULL DEFAULT '', created_at REAL NOT NULL, "        \
-    "updated_at REAL NOT NULL, sort_order INTEGER NOT NULL DEFAULT 0, is_system INTEGER NOT NULL DEFAULT 0, "    \
+#define VARNIK_BOARD_V11_COLUMNS                                                                             \
+    "pk INTEGER PRIMARY KEY, id BLOB NOT NULL, name TEXT NOT NULL DEFAULT '', created_at REAL NOT NULL, "    \
+    "updated_at REAL NOT NULL, sort_order INTEGER NOT NULL DEFAULT 0, is_system INTEGER NOT NULL DEFAULT "   \
+    "0, "                                                                                                    \
     "system_identifier TEXT, merged_into_board_id BLOB"
-#define VARNIK_ENTRY_V11_COLUMNS                                                                                \
-    "pk INTEGER PRIMARY KEY, id BLOB NOT NULL, type_raw_value TEXT NOT NULL DEFAULT 'text', "                   \
-    "content TEXT NOT NULL DEFAULT '', rich_text_data BLOB, created_at REAL NOT NULL, updated_at REAL NOT NULL, " \
-    "sort_order INTEGER NOT NULL DEFAULT 0, is_completed INTEGER NOT NULL DEFAULT 0, completed_at REAL, "       \
+#define VARNIK_ENTRY_V11_COLUMNS                                                                             \
+    "pk INTEGER PRIMARY KEY, id BLOB NOT NULL, type_raw_value TEXT NOT NULL DEFAULT 'text', "                \
+    "content TEXT NOT NULL DEFAULT '', rich_text_data BLOB, created_at REAL NOT NULL, updated_at REAL NOT "  \
+    "NULL, "                                                                                                 \
+    "sort_order INTEGER NOT NULL DEFAULT 0, is_completed INTEGER NOT NULL DEFAULT 0, completed_at REAL, "    \
     "board_pk INTEGER"
 
 constexpr const char* createV3 = "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS ");"
                                  "CREATE TABLE entry (" VARNIK_ENTRY_V11_COLUMNS ");";
-constexpr const char* createV4 = "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS ");"
-                                 "CREATE TABLE entry (" VARNIK_ENTRY_V11_COLUMNS
-                                 ", due_day INTEGER, due_date REAL, reminder_date REAL);";
-constexpr const char* createV5 = "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS ");"
-                                 "CREATE TABLE entry (" VARNIK_ENTRY_V11_COLUMNS
-                                 ", due_day INTEGER, due_date REAL, reminder_date REAL);"
-                                 "CREATE TABLE entry_attachment (entry_pk INTEGER PRIMARY KEY, data BLOB NOT NULL);";
-constexpr const char* createV6 = "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS ", icon TEXT);"
-                                 "CREATE TABLE entry (" VARNIK_ENTRY_V11_COLUMNS
-                                 ", due_day INTEGER, due_date REAL, reminder_date REAL);"
-                                 "CREATE TABLE entry_attachment (entry_pk INTEGER PRIMARY KEY, data BLOB NOT NULL);";
-constexpr const char* createV7 = "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS ", icon TEXT, icon_color TEXT);"
-                                 "CREATE TABLE entry (" VARNIK_ENTRY_V11_COLUMNS
-                                 ", due_day INTEGER, due_date REAL, reminder_date REAL);"
-                                 "CREATE TABLE entry_attachment (entry_pk INTEGER PRIMARY KEY, data BLOB NOT NULL);";
+constexpr const char* createV4 =
+    "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS ");"
+    "CREATE TABLE entry (" VARNIK_ENTRY_V11_COLUMNS ", due_day INTEGER, due_date REAL, reminder_date REAL);";
+constexpr const char* createV5 =
+    "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS ");"
+    "CREATE TABLE entry (" VARNIK_ENTRY_V11_COLUMNS ", due_day INTEGER, due_date REAL, reminder_date REAL);"
+    "CREATE TABLE entry_attachment (entry_pk INTEGER PRIMARY KEY, data BLOB NOT NULL);";
+constexpr const char* createV6 =
+    "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS ", icon TEXT);"
+    "CREATE TABLE entry (" VARNIK_ENTRY_V11_COLUMNS ", due_day INTEGER, due_date REAL, reminder_date REAL);"
+    "CREATE TABLE entry_attachment (entry_pk INTEGER PRIMARY KEY, data BLOB NOT NULL);";
+constexpr const char* createV7 =
+    "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS ", icon TEXT, icon_color TEXT);"
+    "CREATE TABLE entry (" VARNIK_ENTRY_V11_COLUMNS ", due_day INTEGER, due_date REAL, reminder_date REAL);"
+    "CREATE TABLE entry_attachment (entry_pk INTEGER PRIMARY KEY, data BLOB NOT NULL);";
 constexpr const char* createV8 =
     "CREATE TABLE board (" VARNIK_BOARD_V11_COLUMNS
     ", icon TEXT, icon_color TEXT, is_archived INTEGER NOT NULL DEFAULT 0);"
@@ -112,7 +119,8 @@ constexpr const char* convertV2toV3 =
     "INSERT INTO board (pk, id, name, created_at, updated_at, sort_order, is_system) "
     "  SELECT pk, id, name, created_at, updated_at, sort_order, is_system FROM board_v2;"
     "INSERT INTO entry (pk, id, type_raw_value, content, rich_text_data, created_at, updated_at, sort_order, "
-    "  is_completed, completed_at, board_pk) SELECT pk, id, type_raw_value, content, rich_text_data, created_at, "
+    "  is_completed, completed_at, board_pk) SELECT pk, id, type_raw_value, content, rich_text_data, "
+    "created_at, "
     "  updated_at, sort_order, is_completed, completed_at, board_pk FROM entry_v2;"
     "DROP TABLE entry_v2;"
     "DROP TABLE board_v2;";
@@ -123,8 +131,9 @@ Status fillTypeRawValue(Database& db) {
 
 Status fillSystemIdentifiers(Database& db) {
     // Exact, case-sensitive names; other system boards keep no identifier.
-    return db.exec("UPDATE board SET system_identifier = CASE name WHEN 'Today' THEN 'today' WHEN 'Inbox' THEN "
-                   "'inbox' ELSE NULL END WHERE is_system != 0");
+    return db.exec(
+        "UPDATE board SET system_identifier = CASE name WHEN 'Today' THEN 'today' WHEN 'Inbox' THEN "
+        "'inbox' ELSE NULL END WHERE is_system != 0");
 }
 
 Status stamp(Database& db, int userVersion) {
@@ -136,12 +145,12 @@ Status stamp(Database& db, int userVersion) {
 
 } // namespace
 
-#define VARNIK_SCHEMA(ns, label, version, ident, boards, entries, sql)                                          \
-    namespace ns {                                                                                             \
-    const VersionedSchema& schema() {                                                                          \
-        static const VersionedSchema value{label, QStringLiteral(ident), version, boards, entries, sql};        \
-        return value;                                                                                          \
-    }                                                                                                          \
+#define VARNIK_SCHEMA(ns, label, version, ident, boards, entries, sql)                                       \
+    namespace ns {                                                                                           \
+    const VersionedSchema& schema() {                                                                        \
+        static const VersionedSchema value{label, QStringLiteral(ident), version, boards, entries, sql};     \
+        return value;                                                                                        \
+    }                                                                                                        \
     }
 
 VARNIK_SCHEMA(VarnikSchemaV10, "VarnikSchemaV10", 1, "1.0.0", boardV10, entryV10, createV1)
@@ -159,21 +168,30 @@ const MigrationPlan& plan() {
     using Kind = MigrationStage::Kind;
     static const MigrationPlan value{
         {VarnikSchemaV10::schema(), VarnikSchemaBridge::schema(), VarnikSchemaV11::schema(),
-         VarnikSchemaV12::schema(), VarnikSchemaV13::schema(), VarnikSchemaV14::schema(), VarnikSchemaV15::schema(),
-         VarnikSchemaV16::schema(), VarnikSchemaV17::schema()},
+         VarnikSchemaV12::schema(), VarnikSchemaV13::schema(), VarnikSchemaV14::schema(),
+         VarnikSchemaV15::schema(), VarnikSchemaV16::schema(), VarnikSchemaV17::schema()},
         {
             {1, 2, Kind::custom, "ALTER TABLE entry ADD COLUMN type_raw_value TEXT NOT NULL DEFAULT 'text';",
              fillTypeRawValue},
             {2, 3, Kind::custom, convertV2toV3, fillSystemIdentifiers},
-            {3, 4, Kind::lightweight,
+            {3,
+             4,
+             Kind::lightweight,
              "ALTER TABLE entry ADD COLUMN due_day INTEGER; ALTER TABLE entry ADD COLUMN due_date REAL;"
              "ALTER TABLE entry ADD COLUMN reminder_date REAL;",
              {}},
-            {4, 5, Kind::lightweight, "CREATE TABLE entry_attachment (entry_pk INTEGER PRIMARY KEY, data BLOB NOT NULL);",
+            {4,
+             5,
+             Kind::lightweight,
+             "CREATE TABLE entry_attachment (entry_pk INTEGER PRIMARY KEY, data BLOB NOT NULL);",
              {}},
             {5, 6, Kind::lightweight, "ALTER TABLE board ADD COLUMN icon TEXT;", {}},
             {6, 7, Kind::lightweight, "ALTER TABLE board ADD COLUMN icon_color TEXT;", {}},
-            {7, 8, Kind::lightweight, "ALTER TABLE board ADD COLUMN is_archived INTEGER NOT NULL DEFAULT 0;", {}},
+            {7,
+             8,
+             Kind::lightweight,
+             "ALTER TABLE board ADD COLUMN is_archived INTEGER NOT NULL DEFAULT 0;",
+             {}},
             {8, 9, Kind::lightweight, "ALTER TABLE entry ADD COLUMN due_start_date REAL;", {}},
         }};
     return value;
@@ -228,7 +246,8 @@ Status migrateStore(Database& db, const MigrationPlan& plan) {
     for (const MigrationStage& stage : plan.stages) {
         if (stage.fromVersion < *version)
             continue;
-        qCInfo(logPersistence) << "Migrating store from version" << stage.fromVersion << "to" << stage.toVersion;
+        qCInfo(logPersistence) << "Migrating store from version" << stage.fromVersion << "to"
+                               << stage.toVersion;
         VARNIK_TRY(db.exec(stage.conversionSql));
         if (stage.stepAfter)
             VARNIK_TRY(stage.stepAfter(db));

@@ -42,15 +42,33 @@ struct MigrationPlan {
     int currentVersion() const { return schemas.back().userVersion; }
 };
 
-namespace VarnikSchemaV10 { const VersionedSchema& schema(); }
-namespace VarnikSchemaBridge { const VersionedSchema& schema(); }
-namespace VarnikSchemaV11 { const VersionedSchema& schema(); }
-namespace VarnikSchemaV12 { const VersionedSchema& schema(); }
-namespace VarnikSchemaV13 { const VersionedSchema& schema(); }
-namespace VarnikSchemaV14 { const VersionedSchema& schema(); }
-namespace VarnikSchemaV15 { const VersionedSchema& schema(); }
-namespace VarnikSchemaV16 { const VersionedSchema& schema(); }
-namespace VarnikSchemaV17 { const VersionedSchema& schema(); }
+namespace VarnikSchemaV10 {
+const VersionedSchema& schema();
+}
+namespace VarnikSchemaBridge {
+const VersionedSchema& schema();
+}
+namespace VarnikSchemaV11 {
+const VersionedSchema& schema();
+}
+namespace VarnikSchemaV12 {
+const VersionedSchema& schema();
+}
+namespace VarnikSchemaV13 {
+const VersionedSchema& schema();
+}
+namespace VarnikSchemaV14 {
+const VersionedSchema& schema();
+}
+namespace VarnikSchemaV15 {
+const VersionedSchema& schema();
+}
+namespace VarnikSchemaV16 {
+const VersionedSchema& schema();
+}
+namespace VarnikSchemaV17 {
+const VersionedSchema& schema();
+}
 
 namespace VarnikMigrationPlan {
 // The nine schemas in order and the eight stages between them. Built once per process.

@@ -15,7 +15,9 @@ SharedConfigurationProvider& sharedProvider() {
     return provider;
 }
 
-Status noCloudMirroring(const ModelConfiguration&) { return PersistenceError::engine; }
+Status noCloudMirroring(const ModelConfiguration&) {
+    return PersistenceError::engine;
+}
 
 CloudMirroringSetup& cloudSetup() {
     static CloudMirroringSetup setup = noCloudMirroring;
@@ -42,14 +44,16 @@ Status checkExistingStore(const ModelConfiguration& configuration) {
 
 } // namespace
 
-void setSharedConfigurationProvider(SharedConfigurationProvider provider) { sharedProvider() = std::move(provider); }
+void setSharedConfigurationProvider(SharedConfigurationProvider provider) {
+    sharedProvider() = std::move(provider);
+}
 
 void setCloudMirroringSetupForTesting(CloudMirroringSetup setup) {
     cloudSetup() = setup ? std::move(setup) : CloudMirroringSetup(noCloudMirroring);
 }
 
-Result<std::shared_ptr<ModelContainer>> make(bool isStoredInMemoryOnly, const std::optional<QString>& storeURL,
-                                             bool existingStoreOnly) {
+Result<std::shared_ptr<ModelContainer>> make(bool isStoredInMemoryOnly,
+                                             const std::optional<QString>& storeURL, bool existingStoreOnly) {
     ModelConfiguration configuration;
     if (storeURL) {
         configuration = fileConfiguration(*storeURL);

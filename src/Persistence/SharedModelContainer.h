@@ -16,8 +16,8 @@ namespace SharedModelContainer {
 // an in-memory store; otherwise the shared store, whose configuration comes from the shared-store provider.
 // `existingStoreOnly` refuses to create or upgrade: a missing file gives SharedStoreError::notPrepared and a
 // store of another schema version SharedStoreError::cloudMigrationRequired, the file left untouched.
-Result<std::shared_ptr<ModelContainer>> make(bool isStoredInMemoryOnly, const std::optional<QString>& storeURL,
-                                             bool existingStoreOnly);
+Result<std::shared_ptr<ModelContainer>> make(bool isStoredInMemoryOnly,
+                                             const std::optional<QString>& storeURL, bool existingStoreOnly);
 
 // Chooses the shared store's configuration (locating, migrating and preparing it as needed). Installed by the
 // shared-store lifecycle; until then the shared store is unavailable.

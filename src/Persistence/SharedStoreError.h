@@ -12,7 +12,8 @@ template <> struct ErrorTraits<SharedStoreError> {
     static QString description(SharedStoreError e) {
         switch (e) {
         case SharedStoreError::appGroupUnavailable:
-            return QStringLiteral("The Varnik App Group is unavailable. Check signing and App Group entitlements.");
+            return QStringLiteral(
+                "The Varnik App Group is unavailable. Check signing and App Group entitlements.");
         case SharedStoreError::notPrepared:
             return QStringLiteral("Open Varnik once to prepare the shared store.");
         case SharedStoreError::incompleteStore:

@@ -41,7 +41,8 @@ Status copyStore(const QString& sourcePath, const QString& destinationPath) {
     if (!destination)
         return destination.error();
     QFile::setPermissions(destinationPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    sqlite3_backup* backup = sqlite3_backup_init((*destination)->handle(), "main", (*source)->handle(), "main");
+    sqlite3_backup* backup =
+        sqlite3_backup_init((*destination)->handle(), "main", (*source)->handle(), "main");
     if (!backup)
         return (*destination)->lastError();
     const int stepCode = sqlite3_backup_step(backup, -1);

@@ -31,7 +31,8 @@ public:
         assert(ok());
         return std::get<0>(m_state);
     }
-    T&& value() && {
+    // By value, so that `for (x : f().value())` never iterates a destroyed temporary.
+    T value() && {
         assert(ok());
         return std::get<0>(std::move(m_state));
     }

@@ -12,8 +12,12 @@ Timestamp systemClock() {
 Timestamp (*currentClock)() = &systemClock;
 } // namespace
 
-Timestamp now() { return currentClock(); }
+Timestamp now() {
+    return currentClock();
+}
 
-void setClockForTesting(Timestamp (*clock)()) { currentClock = clock ? clock : &systemClock; }
+void setClockForTesting(Timestamp (*clock)()) {
+    currentClock = clock ? clock : &systemClock;
+}
 
 } // namespace varnik

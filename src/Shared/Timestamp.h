@@ -17,7 +17,9 @@ inline constexpr double referenceDateOffset = 978307200.0;
 inline constexpr Timestamp distantPast = -63114076800.0;
 inline constexpr Timestamp distantFuture = 63113904000.0;
 
-inline bool isRepresentable(Timestamp t) { return std::isfinite(t) && t >= distantPast && t <= distantFuture; }
+inline bool isRepresentable(Timestamp t) {
+    return std::isfinite(t) && t >= distantPast && t <= distantFuture;
+}
 
 inline Timestamp timestampFromDateTime(const QDateTime& dt) {
     return static_cast<double>(dt.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffset;

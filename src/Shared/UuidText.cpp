@@ -2,7 +2,9 @@
 
 namespace varnik {
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 std::optional<QUuid> parseUuid(QStringView text) {
     if (text.size() != 36)
@@ -23,7 +25,9 @@ std::optional<QUuid> parseUuid(QStringView text) {
     return id;
 }
 
-QByteArray uuidBytes(const QUuid& id) { return id.toRfc4122(); }
+QByteArray uuidBytes(const QUuid& id) {
+    return id.toRfc4122();
+}
 
 std::optional<QUuid> uuidFromBytes(const QByteArray& bytes) {
     if (bytes.size() != 16)

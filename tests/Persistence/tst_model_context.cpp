@@ -194,7 +194,8 @@ private Q_SLOTS:
         auto reader = container->makeContext();
         auto boards = reader->fetch(BoardFetch{{}, {{BoardField::name}}, {}});
         QCOMPARE(boards->at(1)->storedEntries().size(), 1u);
-        QCOMPARE(boards->at(1)->storedEntries().front()->attachmentData(), std::optional<QByteArray>("files"));
+        QCOMPARE(boards->at(1)->storedEntries().front()->attachmentData(),
+                 std::optional<QByteArray>("files"));
         QVERIFY(boards->at(0)->storedEntries().empty());
 
         context->remove(b);

@@ -20,7 +20,8 @@ void prepareHome() {
     // Only wipe a home that CTest gave us: it lives under the build tree.
     if (!home.isEmpty() && home.contains(QLatin1String("/tests/home/")))
         QDir(home).removeRecursively();
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+    for (const char* variable :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         makePrivate(variable);
 }
 

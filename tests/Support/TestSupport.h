@@ -16,11 +16,11 @@ QString homePath(const QString& relative = {});
 } // namespace varnik::test
 
 // Like QTEST_GUILESS_MAIN, after preparing the private home.
-#define VARNIK_TEST_MAIN(TestObject)                                                                          \
-    int main(int argc, char** argv) {                                                                         \
-        varnik::test::prepareHome();                                                                          \
-        QCoreApplication app(argc, argv);                                                                     \
-        TestObject tc;                                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                            \
-        return QTest::qExec(&tc, argc, argv);                                                                 \
+#define VARNIK_TEST_MAIN(TestObject)                                                                         \
+    int main(int argc, char** argv) {                                                                        \
+        varnik::test::prepareHome();                                                                         \
+        QCoreApplication app(argc, argv);                                                                    \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }
