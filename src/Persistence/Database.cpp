@@ -190,6 +190,13 @@ Error Database::lastError() const {
 }
 
 Result<std::unique_ptr<Transaction>> Transaction::begin(Database& db, Kind kind) {
+    // Inside a transaction that is already open (a caller holding the write lock), nest as a savepoint.
+    if (!sqlite3_get_autocommit(db.handle())) {
+        VARNIK_TRY(db.exec("SAVEPOINT varnik_nested"));
+        auto transaction = std::unique_ptr<Transaction>(new Transaction(db));
+        transaction->m_nested = true;
+        return transaction;
+    }
     const char* sql = kind == Kind::immediate   ? "BEGIN IMMEDIATE"
                       : kind == Kind::exclusive ? "BEGIN EXCLUSIVE"
                                                 : "BEGIN";
@@ -198,12 +205,16 @@ Result<std::unique_ptr<Transaction>> Transaction::begin(Database& db, Kind kind)
 }
 
 Transaction::~Transaction() {
-    if (m_open)
-        m_db.exec("ROLLBACK").ok();
+    if (!m_open)
+        return;
+    if (m_nested)
+        (void)m_db.exec("ROLLBACK TO varnik_nested; RELEASE varnik_nested").ok();
+    else
+        (void)m_db.exec("ROLLBACK").ok();
 }
 
 Status Transaction::commit() {
-    VARNIK_TRY(m_db.exec("COMMIT"));
+    VARNIK_TRY(m_db.exec(m_nested ? "RELEASE varnik_nested" : "COMMIT"));
     m_open = false;
     return {};
 }

@@ -102,6 +102,7 @@ private:
         : m_db(db) {}
     Database& m_db;
     bool m_open = true;
+    bool m_nested = false;
 };
 
 } // namespace varnik

@@ -97,6 +97,37 @@ Result<qint64> ModelContainer::currentHistoryToken() {
         "SELECT coalesce(max(token), (SELECT purged_through FROM history_state)) FROM history");
 }
 
+bool ModelContainer::deferSettlement(ModelContext* context, std::function<void()> settle) {
+    if (m_lockDepth == 0) {
+        settle();
+        return false;
+    }
+    m_pendingSettlements.emplace_back(context, std::move(settle));
+    return true;
+}
+
+Status ModelContainer::performWithWriteLock(const std::function<Status()>& work) {
+    auto transaction = Transaction::begin(*m_database, Transaction::Kind::immediate);
+    if (!transaction)
+        return transaction.error();
+    ++m_lockDepth;
+    Status status = work();
+    --m_lockDepth;
+    if (status.ok())
+        status = (*transaction)->commit();
+    std::vector<std::pair<ModelContext*, std::function<void()>>> settlements;
+    settlements.swap(m_pendingSettlements);
+    if (!status.ok()) {
+        transaction->reset(); // rolls back; the contexts keep their changes as unsaved
+        for (auto& [context, settle] : settlements)
+            context->m_settlePending = false;
+        return status;
+    }
+    for (auto& [context, settle] : settlements)
+        settle();
+    return {};
+}
+
 Result<qint64> ModelContainer::dataVersion() {
     return m_database->queryInt("PRAGMA data_version");
 }

@@ -64,6 +64,11 @@ public:
 
     Database& database() { return *m_database; }
 
+    // Runs `work` holding the store's write lock, so no other process can change the data between what
+    // `work` reads and what it saves; contexts saving inside it join the same transaction. Commits when
+    // `work` succeeds, otherwise rolls everything back.
+    Status performWithWriteLock(const std::function<Status()>& work);
+
     // Test hook: consulted before every save of every context on this container; an error fails that save.
     using SaveFailureHook = std::function<std::optional<Error>(const ModelContext&)>;
     void setSaveFailureHookForTesting(SaveFailureHook hook) { m_saveFailureHook = std::move(hook); }
@@ -83,6 +88,11 @@ private:
     friend class ModelContext;
     ModelContainer(ModelConfiguration configuration, std::unique_ptr<Database> database);
     void noteSaved(ModelContext* context);
+    // Inside performWithWriteLock, keeps a saved context's bookkeeping until the commit and returns true;
+    // otherwise runs it at once and returns false.
+    bool deferSettlement(ModelContext* context, std::function<void()> settle);
+    int m_lockDepth = 0;
+    std::vector<std::pair<ModelContext*, std::function<void()>>> m_pendingSettlements;
 
     ModelConfiguration m_configuration;
     std::unique_ptr<Database> m_database;

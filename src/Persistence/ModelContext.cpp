@@ -732,6 +732,8 @@ Status ModelContext::save() {
         return PersistenceError::readOnly;
     if (auto injected = m_container->injectedSaveFailure(*this))
         return *injected;
+    if (m_settlePending)
+        return PersistenceError::invalidRecord; // one save per context inside one locked piece of work
     if (!hasChanges())
         return {};
 
@@ -878,44 +880,50 @@ Status ModelContext::save() {
     }
     VARNIK_TRY((*transaction)->commit());
 
-    // Committed: the in-memory state becomes the saved state.
-    for (Board* board : m_insertedBoards) {
-        board->m_pk = newBoardKeys.at(board);
-        m_boardsByKey.emplace(board->m_pk, board);
-    }
-    for (Entry* entry : m_insertedEntries) {
-        entry->m_pk = newEntryKeys.at(entry);
-        m_entriesByKey.emplace(entry->m_pk, entry);
-    }
-    const auto settleBoard = [](Board* board) { board->m_saved = board->m_values; };
-    const auto settleEntry = [](Entry* entry) {
-        entry->m_saved = entry->m_values;
-        if (entry->m_richText.loaded)
-            entry->m_richText.saved = entry->m_richText.value;
-        if (entry->m_attachments.loaded)
-            entry->m_attachments.saved = entry->m_attachments.value;
-    };
-    std::for_each(m_insertedBoards.begin(), m_insertedBoards.end(), settleBoard);
-    std::for_each(m_touchedBoards.begin(), m_touchedBoards.end(), settleBoard);
-    std::for_each(m_insertedEntries.begin(), m_insertedEntries.end(), settleEntry);
-    std::for_each(m_touchedEntries.begin(), m_touchedEntries.end(), settleEntry);
-    for (Entry* entry : m_deletedEntries) {
-        m_entriesByKey.erase(entry->m_pk);
-        entry->m_context = nullptr;
-    }
-    for (Board* board : m_deletedBoards) {
-        m_boardsByKey.erase(board->m_pk);
-        board->m_context = nullptr;
-    }
-    m_insertedBoards.clear();
-    m_insertedEntries.clear();
-    m_deletedBoards.clear();
-    m_deletedEntries.clear();
-    m_touchedBoards.clear();
-    m_touchedEntries.clear();
+    // Committed: the in-memory state becomes the saved state. Under a caller's write lock that happens only
+    // once the whole locked work commits; if it rolls back, this context keeps its changes unsaved.
+    auto settle = [this, newBoardKeys = std::move(newBoardKeys), newEntryKeys = std::move(newEntryKeys)] {
+        m_settlePending = false;
+        for (Board* board : m_insertedBoards) {
+            board->m_pk = newBoardKeys.at(board);
+            m_boardsByKey.emplace(board->m_pk, board);
+        }
+        for (Entry* entry : m_insertedEntries) {
+            entry->m_pk = newEntryKeys.at(entry);
+            m_entriesByKey.emplace(entry->m_pk, entry);
+        }
+        const auto settleBoard = [](Board* board) { board->m_saved = board->m_values; };
+        const auto settleEntry = [](Entry* entry) {
+            entry->m_saved = entry->m_values;
+            if (entry->m_richText.loaded)
+                entry->m_richText.saved = entry->m_richText.value;
+            if (entry->m_attachments.loaded)
+                entry->m_attachments.saved = entry->m_attachments.value;
+        };
+        std::for_each(m_insertedBoards.begin(), m_insertedBoards.end(), settleBoard);
+        std::for_each(m_touchedBoards.begin(), m_touchedBoards.end(), settleBoard);
+        std::for_each(m_insertedEntries.begin(), m_insertedEntries.end(), settleEntry);
+        std::for_each(m_touchedEntries.begin(), m_touchedEntries.end(), settleEntry);
+        for (Entry* entry : m_deletedEntries) {
+            m_entriesByKey.erase(entry->m_pk);
+            entry->m_context = nullptr;
+        }
+        for (Board* board : m_deletedBoards) {
+            m_boardsByKey.erase(board->m_pk);
+            board->m_context = nullptr;
+        }
+        m_insertedBoards.clear();
+        m_insertedEntries.clear();
+        m_deletedBoards.clear();
+        m_deletedEntries.clear();
+        m_touchedBoards.clear();
+        m_touchedEntries.clear();
 
-    Q_EMIT didSave();
-    m_container->noteSaved(this);
+        Q_EMIT didSave();
+        m_container->noteSaved(this);
+    };
+    if (m_container->deferSettlement(this, std::move(settle)))
+        m_settlePending = true;
     return {};
 }
 

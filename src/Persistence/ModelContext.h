@@ -97,6 +97,7 @@ private:
     bool m_autosavePending = false;
     bool m_notificationPending = false;
     bool m_destroying = false;
+    bool m_settlePending = false;
 
     std::vector<std::unique_ptr<Board>> m_ownedBoards;
     std::vector<std::unique_ptr<Entry>> m_ownedEntries;

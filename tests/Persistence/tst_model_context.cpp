@@ -283,6 +283,23 @@ private Q_SLOTS:
         QVERIFY((*container)->fetchHistory(10).ok());
     }
 
+    void workUnderTheWriteLockCommitsOrRollsBackAsOne() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        context->insert(std::make_unique<Board>());
+        const Status failed = container->performWithWriteLock([&]() -> Status {
+            VARNIK_TRY(context->save());
+            return PersistenceError::engine; // fails after the save: the save must not survive
+        });
+        QVERIFY(!failed.ok());
+        QCOMPARE(*container->database().queryInt("SELECT count(*) FROM board"), 0);
+        QVERIFY(context->hasChanges()); // still unsaved, so nothing is lost
+
+        context->insert(std::make_unique<Board>());
+        QVERIFY(container->performWithWriteLock([&] { return context->save(); }).ok());
+        QCOMPARE(*container->database().queryInt("SELECT count(*) FROM board"), 2);
+    }
+
     void changesAreNotifiedOncePerTurn() {
         auto container = memoryContainer();
         auto context = container->makeContext();
