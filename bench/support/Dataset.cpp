@@ -70,12 +70,13 @@ void generateStore(const QString& path, const DatasetShape& shape) {
     auto attachment = db.prepare("INSERT INTO entry_attachment (entry_pk, data) VALUES (?, ?)");
     std::vector<qint64> perBoard(std::size_t(shape.boards), 0);
     for (int e = 0; e < shape.entries; ++e) {
-        // The first board is large (a busy Inbox); the rest share the remainder evenly.
-        const int b = (e % 10 < 1) ? 0 : 1 + random.bounded(std::max(1, shape.boards - 1));
+        // The first board is large (a busy Inbox), the second holds exactly one entry in a hundred (1,000 of
+        // 100,000), the rest share the remainder.
+        const int b = (e % 10 == 0) ? 0 : (e % 100 == 1) ? 1 : 2 + random.bounded(std::max(1, shape.boards - 2));
         const bool todo = random.bounded(2) == 0;
         const bool longText = random.bounded(20) == 0;
         const QString content = sentence(random, longText ? 300 : (todo ? 5 : 30));
-        const bool completed = todo && random.bounded(4) == 0;
+        const bool completed = b != 1 && todo && random.bounded(4) == 0;
         entry->reset();
         entry->bind(1, uuidBytes(QUuid::createUuid()));
         entry->bind(2, todo ? QStringLiteral("todo") : QStringLiteral("text"));

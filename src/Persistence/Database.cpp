@@ -18,23 +18,36 @@ Error errorOf(sqlite3* db, int code) {
 }
 } // namespace
 
+namespace {
+void release(sqlite3_stmt* stmt, bool owned) {
+    if (!stmt)
+        return;
+    if (owned) {
+        sqlite3_finalize(stmt);
+    } else {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+}
+} // namespace
+
 Statement::~Statement() {
-    if (m_stmt)
-        sqlite3_finalize(m_stmt);
+    release(m_stmt, m_owned);
 }
 
 Statement::Statement(Statement&& other) noexcept
     : m_db(other.m_db)
-    , m_stmt(other.m_stmt) {
+    , m_stmt(other.m_stmt)
+    , m_owned(other.m_owned) {
     other.m_stmt = nullptr;
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        if (m_stmt)
-            sqlite3_finalize(m_stmt);
+        release(m_stmt, m_owned);
         m_db = other.m_db;
         m_stmt = other.m_stmt;
+        m_owned = other.m_owned;
         other.m_stmt = nullptr;
     }
     return *this;
@@ -148,8 +161,26 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
 }
 
 Database::~Database() {
+    for (auto& [sql, stmt] : m_cache)
+        sqlite3_finalize(stmt);
     if (m_db)
         sqlite3_close_v2(m_db);
+}
+
+Result<Statement> Database::cached(const QByteArray& sql) {
+    const std::string key(sql.constData(), std::size_t(sql.size()));
+    if (auto it = m_cache.find(key); it != m_cache.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return Statement(m_db, it->second, false);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return errorOf(m_db, rc);
+    m_cache.emplace(key, stmt);
+    return Statement(m_db, stmt, false);
 }
 
 Result<Statement> Database::prepare(const char* sql) {

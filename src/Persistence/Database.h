@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,9 +19,10 @@ namespace varnik {
 class Statement {
 public:
     Statement() = default;
-    Statement(sqlite3* db, sqlite3_stmt* stmt)
+    Statement(sqlite3* db, sqlite3_stmt* stmt, bool owned = true)
         : m_db(db)
-        , m_stmt(stmt) {}
+        , m_stmt(stmt)
+        , m_owned(owned) {}
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -59,6 +62,7 @@ public:
 private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_owned = true; // a cached statement is only reset when the handle goes away
 };
 
 // One SQLite connection, closed when destroyed.
@@ -72,6 +76,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     Result<Statement> prepare(const char* sql);
+    // A statement kept prepared for the connection's lifetime; the returned handle resets it when dropped.
+    // Only for the fixed SQL of the store's own operations, and never while the same SQL is in use.
+    Result<Statement> cached(const QByteArray& sql);
     Status exec(const char* sql);
     Result<qint64> queryInt(const char* sql);
     qint64 lastInsertRowId() const;
@@ -85,6 +92,7 @@ private:
         , m_path(std::move(path)) {}
     sqlite3* m_db = nullptr;
     QString m_path;
+    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
 };
 
 // A transaction that rolls back unless committed.

@@ -86,6 +86,15 @@ bool appendWhere(const typename Predicate<Field>::Node& node, QByteArray& sql,
         const char* column = columnExpression(node.field);
         if (!column)
             return false;
+        if constexpr (std::is_same_v<Field, EntryField>) {
+            // Equality with a board's identifier goes through the board index instead of a per-row lookup.
+            if (node.kind == Kind::compare && node.field == EntryField::boardID &&
+                node.op == CompareOp::equal) {
+                sql += "entry.board_pk IN (SELECT b.pk FROM board b WHERE b.id = ?)";
+                binds.push_back(fieldValueFromVariant(node.value));
+                return true;
+            }
+        }
         sql += column;
         if (node.kind == Kind::isNull) {
             sql += " IS NULL";
@@ -506,7 +515,7 @@ Result<Board*> ModelContext::boardForKey(qint64 pk) {
     if (auto it = m_boardsByKey.find(pk); it != m_boardsByKey.end())
         return it->second;
     const QByteArray sql = QByteArray("SELECT ") + boardColumns + " FROM board WHERE board.pk = ?";
-    auto stmt = m_container->database().prepare(sql.constData());
+    auto stmt = m_container->database().cached(sql.constData());
     if (!stmt)
         return stmt.error();
     stmt->bind(1, pk);
@@ -635,7 +644,7 @@ void ModelContext::loadRichText(const Entry* entry) const {
     target->m_richText.loaded = true;
     if (entry->m_pk == 0)
         return;
-    auto stmt = m_container->database().prepare("SELECT rich_text_data FROM entry WHERE pk = ?");
+    auto stmt = m_container->database().cached("SELECT rich_text_data FROM entry WHERE pk = ?");
     if (!stmt) {
         qCCritical(logPersistence) << "Unable to read formatted text";
         return;
@@ -653,7 +662,7 @@ void ModelContext::loadAttachments(const Entry* entry) const {
     target->m_attachments.loaded = true;
     if (entry->m_pk == 0)
         return;
-    auto stmt = m_container->database().prepare("SELECT data FROM entry_attachment WHERE entry_pk = ?");
+    auto stmt = m_container->database().cached("SELECT data FROM entry_attachment WHERE entry_pk = ?");
     if (!stmt) {
         qCCritical(logPersistence) << "Unable to read attachments";
         return;
@@ -702,14 +711,14 @@ void bindEntry(Statement& stmt, const EntryValues& v, std::optional<qint64> boar
 }
 
 Status writeAttachments(Database& db, qint64 entryKey, const std::optional<QByteArray>& data) {
-    auto remove = db.prepare("DELETE FROM entry_attachment WHERE entry_pk = ?");
+    auto remove = db.cached("DELETE FROM entry_attachment WHERE entry_pk = ?");
     if (!remove)
         return remove.error();
     remove->bind(1, entryKey);
     VARNIK_TRY(remove->run());
     if (!data)
         return {};
-    auto insert = db.prepare("INSERT INTO entry_attachment (entry_pk, data) VALUES (?, ?)");
+    auto insert = db.cached("INSERT INTO entry_attachment (entry_pk, data) VALUES (?, ?)");
     if (!insert)
         return insert.error();
     insert->bind(1, entryKey);
@@ -718,7 +727,7 @@ Status writeAttachments(Database& db, qint64 entryKey, const std::optional<QByte
 }
 
 Status runKeyed(Database& db, const char* sql, qint64 key) {
-    auto stmt = db.prepare(sql);
+    auto stmt = db.cached(sql);
     if (!stmt)
         return stmt.error();
     stmt->bind(1, key);
@@ -758,9 +767,9 @@ Status ModelContext::save() {
 
     {
         auto insertBoard =
-            db.prepare("INSERT INTO board (id, name, created_at, updated_at, sort_order, is_system, "
-                       "is_archived, icon, icon_color, system_identifier, merged_into_board_id) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            db.cached("INSERT INTO board (id, name, created_at, updated_at, sort_order, is_system, "
+                      "is_archived, icon, icon_color, system_identifier, merged_into_board_id) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         if (!insertBoard)
             return insertBoard.error();
         for (const Board* board : m_insertedBoards) {
@@ -771,7 +780,7 @@ Status ModelContext::save() {
         }
     }
     {
-        auto insertEntry = db.prepare(
+        auto insertEntry = db.cached(
             "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, "
             "is_completed, "
             "completed_at, due_day, due_date, due_start_date, reminder_date, board_pk, rich_text_data) "
@@ -794,9 +803,9 @@ Status ModelContext::save() {
     }
     {
         auto updateBoard =
-            db.prepare("UPDATE board SET id = ?, name = ?, created_at = ?, updated_at = ?, "
-                       "sort_order = ?, is_system = ?, is_archived = ?, icon = ?, icon_color = ?, "
-                       "system_identifier = ?, merged_into_board_id = ? WHERE pk = ?");
+            db.cached("UPDATE board SET id = ?, name = ?, created_at = ?, updated_at = ?, "
+                      "sort_order = ?, is_system = ?, is_archived = ?, icon = ?, icon_color = ?, "
+                      "system_identifier = ?, merged_into_board_id = ? WHERE pk = ?");
         if (!updateBoard)
             return updateBoard.error();
         for (const Board* board : m_touchedBoards) {
@@ -809,7 +818,7 @@ Status ModelContext::save() {
         }
     }
     {
-        auto updateEntry = db.prepare(
+        auto updateEntry = db.cached(
             "UPDATE entry SET id = ?, type_raw_value = ?, content = ?, created_at = ?, updated_at = ?, "
             "sort_order = ?, is_completed = ?, completed_at = ?, due_day = ?, due_date = ?, due_start_date = "
             "?, "
@@ -829,7 +838,7 @@ Status ModelContext::save() {
                 VARNIK_TRY(updateEntry->run());
             }
             if (entry->m_richText.loaded && entry->m_richText.value != entry->m_richText.saved) {
-                auto update = db.prepare("UPDATE entry SET rich_text_data = ? WHERE pk = ?");
+                auto update = db.cached("UPDATE entry SET rich_text_data = ? WHERE pk = ?");
                 if (!update)
                     return update.error();
                 update->bind(1, entry->m_richText.value);
@@ -854,28 +863,31 @@ Status ModelContext::save() {
         VARNIK_TRY(runKeyed(db, "DELETE FROM board WHERE pk = ?", board->m_pk));
     }
     {
-        auto history = db.prepare("INSERT INTO history (author, timestamp) VALUES (?, ?)");
+        auto history = db.cached("INSERT INTO history (author, timestamp) VALUES (?, ?)");
         if (!history)
             return history.error();
         history->bind(1, m_author);
         history->bind(2, now());
         VARNIK_TRY(history->run());
-        // Keep at least the most recent transactions and a week of them; remember how far was purged.
-        auto cutoff =
-            db.prepare("SELECT max(token) FROM history WHERE token <= (SELECT max(token) FROM history) - ? "
-                       "AND timestamp < ?");
-        if (!cutoff)
-            return cutoff.error();
-        cutoff->bind(1, ModelContainer::retainedHistoryCount);
-        cutoff->bind(2, now() - ModelContainer::retainedHistorySeconds);
-        auto row = cutoff->step();
-        if (!row)
-            return row.error();
-        if (*row && !cutoff->isNull(0)) {
-            const qint64 through = cutoff->int64(0);
-            VARNIK_TRY(runKeyed(db, "DELETE FROM history WHERE token <= ?", through));
-            VARNIK_TRY(
-                runKeyed(db, "UPDATE history_state SET purged_through = max(purged_through, ?)", through));
+        // Keep at least the most recent transactions and a week of them; remember how far was purged. Purging
+        // every 64th transaction keeps the common save to the writes it needs.
+        if (db.lastInsertRowId() % 64 == 0) {
+            auto cutoff = db.cached(
+                "SELECT min((SELECT max(token) FROM history) - ?, (SELECT max(token) FROM history WHERE "
+                "timestamp < ?))");
+            if (!cutoff)
+                return cutoff.error();
+            cutoff->bind(1, ModelContainer::retainedHistoryCount);
+            cutoff->bind(2, now() - ModelContainer::retainedHistorySeconds);
+            auto row = cutoff->step();
+            if (!row)
+                return row.error();
+            if (*row && !cutoff->isNull(0)) {
+                const qint64 through = cutoff->int64(0);
+                VARNIK_TRY(runKeyed(db, "DELETE FROM history WHERE token <= ?", through));
+                VARNIK_TRY(runKeyed(db, "UPDATE history_state SET purged_through = max(purged_through, ?)",
+                                    through));
+            }
         }
     }
     VARNIK_TRY((*transaction)->commit());

@@ -19,6 +19,7 @@ constexpr const char* indexSql = R"SQL(
 CREATE INDEX IF NOT EXISTS entry_by_board ON entry (board_pk, sort_order);
 CREATE INDEX IF NOT EXISTS entry_by_id ON entry (id);
 CREATE INDEX IF NOT EXISTS board_by_id ON board (id);
+CREATE INDEX IF NOT EXISTS history_by_time ON history (timestamp);
 )SQL";
 
 const QStringList boardV10{"id", "name", "createdAt", "updatedAt", "sortOrder", "isSystem", "entries"};
