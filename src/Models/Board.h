@@ -67,6 +67,8 @@ public:
     const std::optional<QString>& systemIdentifier() const { return m_values.systemIdentifier; }
     const std::optional<QUuid>& mergedIntoBoardID() const { return m_values.mergedIntoBoardID; }
     const BoardValues& values() const { return m_values; }
+    // The values as last read from or written to the store; absent before the first save.
+    const std::optional<BoardValues>& savedValues() const { return m_saved; }
 
     void setId(const QUuid& v);
     void setName(const QString& v);

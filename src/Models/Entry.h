@@ -86,6 +86,8 @@ public:
     const std::optional<Timestamp>& reminderDate() const { return m_values.reminderDate; }
     Board* board() const { return m_values.board; }
     const EntryValues& values() const { return m_values; }
+    // The values as last read from or written to the store; absent before the first save.
+    const std::optional<EntryValues>& savedValues() const { return m_saved; }
 
     void setId(const QUuid& v);
     void setTypeRawValue(const QString& v);

@@ -385,8 +385,11 @@ void ModelContext::remove(Board* board) {
         return;
     // Entries go with their board.
     const std::vector<Entry*> entries = board->storedEntries();
-    for (Entry* entry : entries)
+    for (Entry* entry : entries) {
         remove(entry);
+        if (entry->m_deleted)
+            m_cascadeDeletions.emplace(entry, board);
+    }
     m_changedBoardIds.append(board->id());
     if (board->m_pk == 0) {
         std::erase(m_insertedBoards, board);
@@ -736,6 +739,85 @@ Status runKeyed(Database& db, const char* sql, qint64 key) {
 
 } // namespace
 
+namespace {
+
+// Writes only the columns whose values this context changed, so that a save never writes back a stale value
+// of a column that another process changed since this context read the row.
+struct ColumnWrites {
+    QByteArray assignments;
+    std::vector<FieldValue> values;
+    template <class T> void add(const char* column, const T& now, const T& saved, FieldValue value) {
+        if (now == saved)
+            return;
+        assignments += assignments.isEmpty() ? "" : ", ";
+        assignments += column;
+        assignments += " = ?";
+        values.push_back(std::move(value));
+    }
+    Status run(Database& db, const char* table, qint64 key) const {
+        if (assignments.isEmpty())
+            return {};
+        const QByteArray sql = QByteArray("UPDATE ") + table + " SET " + assignments + " WHERE pk = ?";
+        auto stmt = db.prepare(sql.constData());
+        if (!stmt)
+            return stmt.error();
+        int index = 1;
+        for (const FieldValue& value : values)
+            bindValue(*stmt, index++, value);
+        stmt->bind(index, key);
+        return stmt->run();
+    }
+};
+
+template <class T> FieldValue valueOf(const std::optional<T>& v) {
+    if (!v)
+        return std::monostate{};
+    if constexpr (std::is_same_v<T, QUuid>)
+        return uuidBytes(*v);
+    else
+        return FieldValue(*v);
+}
+
+Status updateChangedColumns(Database& db, const Board& board) {
+    const BoardValues& v = board.values();
+    const BoardValues& s = *board.savedValues();
+    ColumnWrites w;
+    w.add("id", v.id, s.id, uuidBytes(v.id));
+    w.add("name", v.name, s.name, v.name);
+    w.add("created_at", v.createdAt, s.createdAt, v.createdAt);
+    w.add("updated_at", v.updatedAt, s.updatedAt, v.updatedAt);
+    w.add("sort_order", v.sortOrder, s.sortOrder, v.sortOrder);
+    w.add("is_system", v.isSystem, s.isSystem, qint64(v.isSystem));
+    w.add("is_archived", v.isArchived, s.isArchived, qint64(v.isArchived));
+    w.add("icon", v.icon, s.icon, valueOf(v.icon));
+    w.add("icon_color", v.iconColor, s.iconColor, valueOf(v.iconColor));
+    w.add("system_identifier", v.systemIdentifier, s.systemIdentifier, valueOf(v.systemIdentifier));
+    w.add("merged_into_board_id", v.mergedIntoBoardID, s.mergedIntoBoardID, valueOf(v.mergedIntoBoardID));
+    return w.run(db, "board", board.persistentKey());
+}
+
+Status updateChangedColumns(Database& db, const Entry& entry, std::optional<qint64> boardKey) {
+    const EntryValues& v = entry.values();
+    const EntryValues& s = *entry.savedValues();
+    ColumnWrites w;
+    w.add("id", v.id, s.id, uuidBytes(v.id));
+    w.add("type_raw_value", v.typeRawValue, s.typeRawValue, v.typeRawValue);
+    w.add("content", v.content, s.content, v.content);
+    w.add("created_at", v.createdAt, s.createdAt, v.createdAt);
+    w.add("updated_at", v.updatedAt, s.updatedAt, v.updatedAt);
+    w.add("sort_order", v.sortOrder, s.sortOrder, v.sortOrder);
+    w.add("is_completed", v.isCompleted, s.isCompleted, qint64(v.isCompleted));
+    w.add("completed_at", v.completedAt, s.completedAt, valueOf(v.completedAt));
+    w.add("due_day", v.dueDay, s.dueDay, valueOf(v.dueDay));
+    w.add("due_date", v.dueDate, s.dueDate, valueOf(v.dueDate));
+    w.add("due_start_date", v.dueStartDate, s.dueStartDate, valueOf(v.dueStartDate));
+    w.add("reminder_date", v.reminderDate, s.reminderDate, valueOf(v.reminderDate));
+    w.add("board_pk", v.board, s.board, valueOf(boardKey));
+    return w.run(db, "entry", entry.persistentKey());
+}
+
+} // namespace
+
 Status ModelContext::save() {
     if (!m_container->configuration().allowsSave)
         return PersistenceError::readOnly;
@@ -801,55 +883,37 @@ Status ModelContext::save() {
                 VARNIK_TRY(writeAttachments(db, entryKey, entry->m_attachments.value));
         }
     }
-    {
-        auto updateBoard =
-            db.cached("UPDATE board SET id = ?, name = ?, created_at = ?, updated_at = ?, "
-                      "sort_order = ?, is_system = ?, is_archived = ?, icon = ?, icon_color = ?, "
-                      "system_identifier = ?, merged_into_board_id = ? WHERE pk = ?");
-        if (!updateBoard)
-            return updateBoard.error();
-        for (const Board* board : m_touchedBoards) {
-            if (board->m_deleted || !isDirty(board))
-                continue;
-            updateBoard->reset();
-            bindBoard(*updateBoard, board->m_values);
-            updateBoard->bind(12, board->m_pk);
-            VARNIK_TRY(updateBoard->run());
-        }
+    for (const Board* board : m_touchedBoards) {
+        if (board->m_deleted || !isDirty(board))
+            continue;
+        VARNIK_TRY(updateChangedColumns(db, *board));
     }
-    {
-        auto updateEntry = db.cached(
-            "UPDATE entry SET id = ?, type_raw_value = ?, content = ?, created_at = ?, updated_at = ?, "
-            "sort_order = ?, is_completed = ?, completed_at = ?, due_day = ?, due_date = ?, due_start_date = "
-            "?, "
-            "reminder_date = ?, board_pk = ? WHERE pk = ?");
-        if (!updateEntry)
-            return updateEntry.error();
-        for (const Entry* entry : m_touchedEntries) {
-            if (entry->m_deleted || !isDirty(entry))
-                continue;
-            if (*entry->m_saved != entry->m_values) {
-                auto key = boardKey(entry->m_values.board);
-                if (!key)
-                    return key.error();
-                updateEntry->reset();
-                bindEntry(*updateEntry, entry->m_values, *key);
-                updateEntry->bind(14, entry->m_pk);
-                VARNIK_TRY(updateEntry->run());
-            }
-            if (entry->m_richText.loaded && entry->m_richText.value != entry->m_richText.saved) {
-                auto update = db.cached("UPDATE entry SET rich_text_data = ? WHERE pk = ?");
-                if (!update)
-                    return update.error();
-                update->bind(1, entry->m_richText.value);
-                update->bind(2, entry->m_pk);
-                VARNIK_TRY(update->run());
-            }
-            if (entry->m_attachments.loaded && entry->m_attachments.value != entry->m_attachments.saved)
-                VARNIK_TRY(writeAttachments(db, entry->m_pk, entry->m_attachments.value));
+    for (const Entry* entry : m_touchedEntries) {
+        if (entry->m_deleted || !isDirty(entry))
+            continue;
+        if (*entry->m_saved != entry->m_values) {
+            auto key = boardKey(entry->m_values.board);
+            if (!key)
+                return key.error();
+            VARNIK_TRY(updateChangedColumns(db, *entry, *key));
         }
+        if (entry->m_richText.loaded && entry->m_richText.value != entry->m_richText.saved) {
+            auto update = db.cached("UPDATE entry SET rich_text_data = ? WHERE pk = ?");
+            if (!update)
+                return update.error();
+            update->bind(1, entry->m_richText.value);
+            update->bind(2, entry->m_pk);
+            VARNIK_TRY(update->run());
+        }
+        if (entry->m_attachments.loaded && entry->m_attachments.value != entry->m_attachments.saved)
+            VARNIK_TRY(writeAttachments(db, entry->m_pk, entry->m_attachments.value));
     }
     for (const Entry* entry : m_deletedEntries) {
+        // An entry deleted with its board goes with the board's rows below, so that an entry another process
+        // has since moved to another board is not deleted through a stale view of it.
+        if (auto it = m_cascadeDeletions.find(entry);
+            it != m_cascadeDeletions.end() && entry->m_saved && entry->m_saved->board == it->second)
+            continue;
         VARNIK_TRY(runKeyed(db, "DELETE FROM entry_attachment WHERE entry_pk = ?", entry->m_pk));
         VARNIK_TRY(runKeyed(db, "DELETE FROM entry WHERE pk = ?", entry->m_pk));
     }
@@ -928,6 +992,7 @@ Status ModelContext::save() {
         m_insertedEntries.clear();
         m_deletedBoards.clear();
         m_deletedEntries.clear();
+        m_cascadeDeletions.clear();
         m_touchedBoards.clear();
         m_touchedEntries.clear();
 
@@ -982,6 +1047,7 @@ void ModelContext::rollback() {
     m_insertedEntries.clear();
     m_deletedBoards.clear();
     m_deletedEntries.clear();
+    m_cascadeDeletions.clear();
     m_touchedBoards.clear();
     m_touchedEntries.clear();
     // Relationships are rebuilt from the saved state on next use.

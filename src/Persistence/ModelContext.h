@@ -107,6 +107,8 @@ private:
     std::vector<Entry*> m_insertedEntries;
     std::vector<Board*> m_deletedBoards;
     std::vector<Entry*> m_deletedEntries;
+    std::unordered_map<const Entry*, const Board*>
+        m_cascadeDeletions; // entry -> the board it was deleted with
     std::unordered_set<Board*> m_touchedBoards;
     std::unordered_set<Entry*> m_touchedEntries;
     QList<QUuid> m_changedBoardIds;

@@ -226,6 +226,47 @@ private Q_SLOTS:
         QCOMPARE(reader->fetch(BoardFetch{})->front()->name(), QStringLiteral("2"));
     }
 
+    void staleContextsWriteOnlyWhatTheyChanged() {
+        auto container = memoryContainer();
+        auto setup = container->makeContext();
+        Board* a = setup->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("A")));
+        Board* b = setup->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("B")));
+        auto moving = std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QStringLiteral("moves"));
+        moving->setBoard(a);
+        Entry* movingRaw = setup->insert(std::move(moving));
+        auto staying = std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QStringLiteral("stays"));
+        staying->setBoard(a);
+        setup->insert(std::move(staying));
+        QVERIFY(setup->save().ok());
+
+        // The stale context reads everything now.
+        auto stale = container->makeContext();
+        auto staleBoards = stale->fetch(BoardFetch{{}, {{BoardField::name}}, {}});
+        Board* staleA = staleBoards->at(0);
+        QCOMPARE(staleA->storedEntries().size(), 2u);
+
+        // Meanwhile another writer marks A merged and moves one entry to B.
+        a->setMergedIntoBoardID(b->id());
+        movingRaw->setBoard(b);
+        QVERIFY(setup->save().ok());
+
+        // A rename from the stale context must not undo the merge mark.
+        staleA->setName(QStringLiteral("A renamed"));
+        QVERIFY(stale->save().ok());
+        auto fresh = container->makeContext();
+        Board* freshA = fresh->fetch(BoardFetch{{}, {{BoardField::name}}, {}})->at(0);
+        QCOMPARE(freshA->name(), QStringLiteral("A renamed"));
+        QCOMPARE(freshA->mergedIntoBoardID(), std::optional<QUuid>(b->id()));
+
+        // Deleting A through the stale view deletes what is on A now, not the entry that moved away.
+        stale->remove(staleA);
+        QVERIFY(stale->save().ok());
+        auto after = container->makeContext();
+        auto left = after->fetch(EntryFetch{});
+        QCOMPARE(left->size(), 1u);
+        QCOMPARE(left->front()->content(), QStringLiteral("moves"));
+    }
+
     void saveIsOneTransactionStampedWithTheAuthor() {
         auto container = memoryContainer();
         auto context = container->makeContext();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Shared/Result.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace varnik::SharedStoreMigration {
+
+// Moves the legacy store into the shared store directory once: copies it into a staging folder (the legacy
+// store is only read), opens the copy (upgrading it), proves it readable and writable, writes the marker
+// and moves the staging folder into place in one step. Without a legacy store a new, empty store is
+// published. Returns at once when the store directory is complete; fails with
+// SharedStoreError::incompleteStore when it exists without its marker or store file.
+Status prepare(const QString& legacyURL, const QString& directory);
+
+inline constexpr char markerName[] = "migration-v1-complete";
+inline constexpr char storeFileName[] = "Primary.store";
+inline constexpr char stagingPrefix[] = ".migration-";
+
+// Test hook: consulted before each step; an error fails that step.
+enum class Step { copy, validate, marker, move };
+void setFailureInjectionForTesting(std::function<Status(Step)> inject);
+
+} // namespace varnik::SharedStoreMigration
