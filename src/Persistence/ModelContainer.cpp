@@ -3,6 +3,7 @@
 #include "Persistence/Database.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/PersistenceError.h"
+#include "Persistence/StoreCommitBroadcast.h"
 #include "Shared/Logging.h"
 
 #include <QFile>
@@ -60,6 +61,8 @@ std::unique_ptr<ModelContext> ModelContainer::makeContext() {
 
 void ModelContainer::noteSaved(ModelContext* context) {
     Q_EMIT didSave(context, context->author());
+    if (!m_configuration.isStoredInMemoryOnly)
+        StoreCommitBroadcast::instance().announce(m_configuration.url, this);
 }
 
 Result<std::vector<HistoryTransaction>>

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+
+namespace varnik {
+
+// Tells every process that a store file was committed to. Each committing process broadcasts a signal on
+// the session bus after its commit, naming the store by a hash of its path (never the path itself); in this
+// process the same commit is a plain Qt signal, never re-broadcast, so nothing loops. No bus is not an error.
+class StoreCommitBroadcast final : public QObject {
+    Q_OBJECT
+public:
+    static StoreCommitBroadcast& instance();
+
+    static QString busPath();      // "/org/varnik/Store"
+    static QString busInterface(); // "org.varnik.Store"
+    static QString busMember();    // "Committed"
+
+    // The name under which a store file is announced.
+    static QString storeKey(const QString& storePath);
+
+    // Called by the store after each commit of a file store.
+    void announce(const QString& storePath, const void* origin);
+
+Q_SIGNALS:
+    // A context of this process committed to the store with this key; `origin` is its container.
+    void committedHere(const QString& storeKey, const void* origin);
+    // Another process committed to the store with this key.
+    void committedElsewhere(const QString& storeKey);
+
+private Q_SLOTS:
+    void busSignal(const QString& storeKey, const QDBusMessage& message);
+
+private:
+    StoreCommitBroadcast();
+    bool m_flushAtExitInstalled = false;
+};
+
+} // namespace varnik
