@@ -642,40 +642,36 @@ void ModelContext::loadEntries(const Board* board) const {
     std::erase_if(target->m_entries, [&](Entry* e) { return e->m_values.board != board || e->m_deleted; });
 }
 
-void ModelContext::loadRichText(const Entry* entry) const {
-    auto* target = const_cast<Entry*>(entry);
-    target->m_richText.loaded = true;
-    if (entry->m_pk == 0)
+namespace {
+// Reads one large value of a saved entry on first use. A read failure leaves it absent and is logged: the
+// caller sees what the store could give.
+void loadLazyBytes(Database& db, const char* sql, qint64 key, LazyBytes& bytes) {
+    bytes.loaded = true;
+    if (key == 0)
         return;
-    auto stmt = m_container->database().cached("SELECT rich_text_data FROM entry WHERE pk = ?");
+    auto stmt = db.cached(sql);
     if (!stmt) {
-        qCCritical(logPersistence) << "Unable to read formatted text";
+        qCCritical(logPersistence).noquote()
+            << "Unable to read a stored value:" << stmt.error().domain() << stmt.error().code();
         return;
     }
-    stmt->bind(1, entry->m_pk);
+    stmt->bind(1, key);
     auto row = stmt->step();
     if (row && *row) {
-        target->m_richText.value = stmt->optionalBlob(0);
-        target->m_richText.saved = target->m_richText.value;
+        bytes.value = stmt->optionalBlob(0);
+        bytes.saved = bytes.value;
     }
+}
+} // namespace
+
+void ModelContext::loadRichText(const Entry* entry) const {
+    loadLazyBytes(m_container->database(), "SELECT rich_text_data FROM entry WHERE pk = ?", entry->m_pk,
+                  entry->m_richText);
 }
 
 void ModelContext::loadAttachments(const Entry* entry) const {
-    auto* target = const_cast<Entry*>(entry);
-    target->m_attachments.loaded = true;
-    if (entry->m_pk == 0)
-        return;
-    auto stmt = m_container->database().cached("SELECT data FROM entry_attachment WHERE entry_pk = ?");
-    if (!stmt) {
-        qCCritical(logPersistence) << "Unable to read attachments";
-        return;
-    }
-    stmt->bind(1, entry->m_pk);
-    auto row = stmt->step();
-    if (row && *row) {
-        target->m_attachments.value = stmt->blob(0);
-        target->m_attachments.saved = target->m_attachments.value;
-    }
+    loadLazyBytes(m_container->database(), "SELECT data FROM entry_attachment WHERE entry_pk = ?",
+                  entry->m_pk, entry->m_attachments);
 }
 
 namespace {
