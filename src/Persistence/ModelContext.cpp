@@ -753,8 +753,9 @@ struct ColumnWrites {
     Status run(Database& db, const char* table, qint64 key) const {
         if (assignments.isEmpty())
             return {};
+        // The few distinct column sets a save produces are kept prepared.
         const QByteArray sql = QByteArray("UPDATE ") + table + " SET " + assignments + " WHERE pk = ?";
-        auto stmt = db.prepare(sql.constData());
+        auto stmt = db.cached(sql);
         if (!stmt)
             return stmt.error();
         int index = 1;

@@ -19,7 +19,9 @@ std::function<Status(Step)>& injection() {
     return inject;
 }
 
-Status injected(Step step) { return injection() ? injection()(step) : Status(); }
+Status injected(Step step) {
+    return injection() ? injection()(step) : Status();
+}
 
 // Opens the store (upgrading it), reads every record and saves: proof that it is readable and writable.
 Status validateStore(const QString& url) {
@@ -56,7 +58,9 @@ Status stageAndPublish(const QString& legacyURL, const QString& directory, const
 
 } // namespace
 
-void setFailureInjectionForTesting(std::function<Status(Step)> inject) { injection() = std::move(inject); }
+void setFailureInjectionForTesting(std::function<Status(Step)> inject) {
+    injection() = std::move(inject);
+}
 
 Status prepare(const QString& legacyURL, const QString& directory) {
     const QDir storeDirectory(directory);
@@ -70,15 +74,17 @@ Status prepare(const QString& legacyURL, const QString& directory) {
     VARNIK_TRY(FileSafety::ensurePrivateDirectory(parent));
     // Staging folders of attempts that a crash interrupted never become the store; clear them first.
     StoreFolders::removeStaleStagingFolders(parent, QString::fromLatin1(stagingPrefix));
-    const QString staging = QDir(parent).filePath(StoreFolders::stagingName(QString::fromLatin1(stagingPrefix)));
+    const QString staging =
+        QDir(parent).filePath(StoreFolders::stagingName(QString::fromLatin1(stagingPrefix)));
     VARNIK_TRY(FileSafety::createPrivateDirectory(staging));
 
     const Status status = stageAndPublish(legacyURL, directory, staging);
     StoreFolders::removeFolder(staging); // after a successful move there is nothing left to remove
     if (!status) {
-        qCWarning(logStoreMigration).noquote() << QStringLiteral("Migration failed; original untouched: %1 (%2)")
-                                                      .arg(status.error().domain())
-                                                      .arg(status.error().code());
+        qCWarning(logStoreMigration).noquote()
+            << QStringLiteral("Migration failed; original untouched: %1 (%2)")
+                   .arg(status.error().domain())
+                   .arg(status.error().code());
         return status;
     }
     qCInfo(logStoreMigration) << "Published the shared store";

@@ -32,11 +32,14 @@ void removeFolder(const QString& path) {
         QDir(path).removeRecursively();
 }
 
-QString stagingName(const QString& prefix) { return prefix + uuidText(QUuid::createUuid()); }
+QString stagingName(const QString& prefix) {
+    return prefix + uuidText(QUuid::createUuid());
+}
 
 void removeStaleStagingFolders(const QString& parent, const QString& prefix) {
     const QDir dir(parent);
-    const QStringList names = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QStringList names =
+        dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         if (!name.startsWith(prefix) || !parseUuid(QStringView(name).mid(prefix.size())))
             continue;

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "Models/EntryType.h"
+#include "Services/Backup/BackupDocument.h"
 #include "Services/EntryOrdering.h"
 #include "Services/EntryServiceError.h"
 #include "Services/ReminderScheduling.h"
+#include "Shared/EntryAttachment.h"
 #include "Shared/Result.h"
 #include "Shared/Timestamp.h"
 
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -18,6 +26,7 @@
 
 namespace varnik {
 
+class AttributedString;
 class Board;
 class Entry;
 class ModelContext;
@@ -97,6 +106,101 @@ public:
     // again). Registration itself belongs with the undo manager.
     static bool runUndoInverse(const QString& actionName, const UndoInverse& inverse,
                                const EntryService& service);
+    // Registers `inverse` under `actionName` with the undo manager (target: the model context) and names
+    // the action; does nothing without an undo manager. The handler runs the inverse on a new service with
+    // this context, scheduler and undo manager; a failure is logged and reported through
+    // UndoManager::actionFailed.
+    void registerUndo(const QString& actionName, UndoInverse inverse) const;
+    // The entry as a backup record, so that a deletion can be undone; absent for an entry without a board.
+    static std::optional<BackupDocument::EntryRecord> snapshot(const Entry& entry);
+    // Re-creates a deleted entry from its record (or returns the entry that already has its identifier).
+    Result<Entry*> restoreDeletedEntry(const BackupDocument::EntryRecord& record) const;
+
+    // --- Creation ---------------------------------------------------------------------------------------
+
+    // One todo per line, all with `schedule`, inserted among the board's active entries at the anchor.
+    Result<std::vector<Entry*>> createTodos(const QStringList& contents, Board& board,
+                                            const std::optional<QUuid>& after,
+                                            const std::optional<QUuid>& before, Timestamp at,
+                                            const TodoSchedule& schedule,
+                                            const QList<EntryAttachment>& attachments = {}) const;
+    Result<Entry*> createText(const AttributedString& richText, Board& board,
+                              const std::optional<QUuid>& after, const std::optional<QUuid>& before,
+                              Timestamp at, const QList<EntryAttachment>& attachments = {}) const;
+
+    // --- Completion and restoration ---------------------------------------------------------------------
+
+    // Completes one todo (undo: "Complete Todo"). A todo already completed through another container keeps
+    // the stored completion time.
+    Status completeTodo(Entry& entry, Timestamp now, std::optional<Timestamp> completedAt,
+                        bool compactOrder) const;
+    // Completes the selected todos of one board in one save; text entries are ignored. No undo.
+    Status completeTodos(const std::vector<Entry*>& entries, Board& board, Timestamp now) const;
+    // Puts a completed todo back among its board's active entries at `position` (the end when absent).
+    Status restoreTodo(Entry& entry, Timestamp now, std::optional<qint64> position) const;
+
+    // --- Deletion ---------------------------------------------------------------------------------------
+
+    // Deletes one entry of any kind (undo: "Delete Entry").
+    Status deleteEntry(Entry& entry) const;
+    // Deletes entries of one board together. No undo.
+    Status deleteEntries(const std::vector<Entry*>& entries, Board& board) const;
+
+    // --- Text ---------------------------------------------------------------------------------------------
+
+    // Stores the whole new text of a text entry; a blank text deletes the entry instead.
+    Status updateText(Entry& entry, const AttributedString& richText, Timestamp date) const;
+    // Cuts a text entry in two; the new entry follows it. Absent when the split reduced to an update.
+    Result<Entry*> splitText(Entry& entry, const AttributedString& before,
+                             const AttributedString& after) const;
+    // Replaces a todo's text (trimmed, within the limits).
+    Status updateTodo(Entry& entry, const QString& content, Timestamp now) const;
+    // Turns a text entry into a todo or back.
+    Status changeType(Entry& entry, EntryType type, Timestamp now) const;
+    // Replaces a todo's whole schedule.
+    Status updateSchedule(Entry& entry, const TodoSchedule& schedule, Timestamp now) const;
+
+    // --- Moves --------------------------------------------------------------------------------------------
+
+    // Moves an active entry to another board at `position` among its active entries (the end when absent).
+    // Undo: "Move to Board".
+    Status moveEntry(Entry& entry, Board& to, Timestamp date, std::optional<qint64> position) const;
+    // The sidebar's drop: the entry with this identifier on the board it was dragged from, to the end of
+    // `to`.
+    Status moveEntry(const QUuid& entryID, const QUuid& fromBoardID, Board& to) const;
+    // Reordering within one board: next to an anchor, or by a number of places.
+    Status moveEntry(const QUuid& entryID, const QUuid& relativeTo, EntryPlacement placement,
+                     Board& in) const;
+    Status moveEntry(const QUuid& entryID, qint64 by, Board& in) const;
+
+    // --- Attachments --------------------------------------------------------------------------------------
+
+    // One entry's new stored attachment list and update time.
+    struct AttachmentChange {
+        Entry* entry = nullptr;
+        std::optional<QByteArray> data;
+        Timestamp date = 0;
+    };
+    // Writes the changes in one save (undo: "Change Attachments", restoring all entries together).
+    Status updateAttachments(const std::vector<AttachmentChange>& changes) const;
+
+    using AttachmentReader = std::function<QFuture<Result<QList<EntryAttachment>>>(const QList<QUrl>&)>;
+    // Reads the files away from the main thread and appends them to the entry's attachments. The future
+    // finishes on the main thread; cancelling it stores nothing.
+    QFuture<Status> attachFiles(const QList<QUrl>& urls, Entry& to, Timestamp at,
+                                AttachmentReader read = &EntryAttachment::readFiles) const;
+    // The checks and the update once the files have been read (main thread).
+    Status appendAttachments(const QList<EntryAttachment>& records, Entry& to, Timestamp at) const;
+    Status removeAttachment(const QUuid& attachmentID, Entry& from, Timestamp at) const;
+    Status moveAttachment(const QUuid& attachmentID, const QUuid& fromEntryID, Entry& to,
+                          const std::optional<QUuid>& relativeTo, EntryPlacement placement,
+                          Timestamp at) const;
+
+    // --- Reminders
+    // ------------------------------------------------------------------------------------------
+
+    // Withdraws the entry's reminder notification through the scheduler in effect, if any.
+    void withdrawReminder(const QUuid& entryID) const;
 };
 
 } // namespace varnik

@@ -39,19 +39,19 @@ size_t AttributedString::splitAt(qsizetype position) {
 }
 
 void AttributedString::coalesce(size_t first, size_t last) {
-    // Merges equal neighbours among the segments first ... last (inclusive, clamped).
-    if (m_segments.empty())
+    // Merges equal neighbours among the segments first ... last (inclusive, clamped) in one linear pass.
+    if (m_segments.size() < 2)
         return;
     last = std::min(last, m_segments.size() - 1);
-    size_t index = std::max<size_t>(first, 1);
-    while (index <= last && index < m_segments.size()) {
-        if (m_segments[index].attributes == m_segments[index - 1].attributes) {
-            m_segments.erase(m_segments.begin() + qsizetype(index));
-            --last;
-        } else {
-            ++index;
-        }
+    size_t write = std::max<size_t>(first, 1);
+    for (size_t read = write; read <= last; ++read) {
+        if (m_segments[read].attributes == m_segments[write - 1].attributes)
+            continue;
+        if (read != write)
+            m_segments[write] = std::move(m_segments[read]);
+        ++write;
     }
+    m_segments.erase(m_segments.begin() + qsizetype(write), m_segments.begin() + qsizetype(last) + 1);
 }
 
 const TextAttributes& AttributedString::attributesAt(qsizetype index, TextRange* effectiveRange) const {
@@ -63,7 +63,8 @@ const TextAttributes& AttributedString::attributesAt(qsizetype index, TextRange*
     }
     const size_t segment = segmentIndexAt(index);
     if (effectiveRange)
-        *effectiveRange = TextRange{m_segments[segment].start, segmentEnd(segment) - m_segments[segment].start};
+        *effectiveRange =
+            TextRange{m_segments[segment].start, segmentEnd(segment) - m_segments[segment].start};
     return m_segments[segment].attributes;
 }
 
@@ -103,6 +104,14 @@ void AttributedString::modify(TextRange range, const std::function<void(TextAttr
     for (size_t index = first; index < stop; ++index)
         change(m_segments[index].attributes);
     coalesce(first, stop);
+}
+
+void AttributedString::transformRuns(const std::function<void(TextAttributes&, TextRange)>& change) {
+    for (size_t index = 0; index < m_segments.size(); ++index) {
+        const qsizetype start = m_segments[index].start;
+        change(m_segments[index].attributes, TextRange{start, segmentEnd(index) - start});
+    }
+    coalesce(1, m_segments.size());
 }
 
 void AttributedString::setAttributes(TextRange range, const TextAttributes& attributes) {

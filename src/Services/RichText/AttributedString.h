@@ -41,6 +41,9 @@ public:
     QList<AttributeRun> ranges(AttributeKey key, std::optional<TextRange> within = std::nullopt) const;
 
     void modify(TextRange range, const std::function<void(TextAttributes&)>& change);
+    // Changes the attributes of every run in place (given each run's range), in one linear pass; use it
+    // rather than one modify() per run, which costs quadratic time on texts with many runs.
+    void transformRuns(const std::function<void(TextAttributes&, TextRange)>& change);
     void setAttributes(TextRange range, const TextAttributes& attributes);
     void removeAttribute(AttributeKey key, TextRange range);
     void removeAttribute(AttributeKey key) { removeAttribute(key, wholeRange()); }
@@ -69,6 +72,8 @@ private:
     std::vector<Segment> m_segments; // sorted by start, first at 0; empty exactly when the text is
 };
 
-inline qint64 rangeEnd(TextRange range) { return range.location + range.length; }
+inline qint64 rangeEnd(TextRange range) {
+    return range.location + range.length;
+}
 
 } // namespace varnik

@@ -26,7 +26,8 @@ constexpr char consoleStub[] = "var console = { log: function () {}, error: func
 
 struct ScriptString {
     explicit ScriptString(QStringView text)
-        : ref(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()), size_t(text.size()))) {}
+        : ref(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()),
+                                           size_t(text.size()))) {}
     explicit ScriptString(const char* text)
         : ref(JSStringCreateWithUTF8CString(text)) {}
     ~ScriptString() { JSStringRelease(ref); }
@@ -156,7 +157,8 @@ QList<HighlighterLanguage> CodeHighlighter::libraryLanguages() {
             if (!it.value().isString())
                 return {};
         }
-        if (object.isEmpty() || !object.contains(QLatin1String("id")) || !object.contains(QLatin1String("name")))
+        if (object.isEmpty() || !object.contains(QLatin1String("id")) ||
+            !object.contains(QLatin1String("name")))
             continue;
         result.append(HighlighterLanguage{object.value(QLatin1String("id")).toString(),
                                           object.value(QLatin1String("name")).toString()});

@@ -35,7 +35,8 @@ class CodeHighlighter {
 public:
     // Evaluates a console stub, the library and the adapter; unavailable when any of them is missing or
     // throws (logged once, here).
-    CodeHighlighter(const std::optional<QByteArray>& librarySource, const std::optional<QByteArray>& adapterSource);
+    CodeHighlighter(const std::optional<QByteArray>& librarySource,
+                    const std::optional<QByteArray>& adapterSource);
     ~CodeHighlighter();
     CodeHighlighter(const CodeHighlighter&) = delete;
     CodeHighlighter& operator=(const CodeHighlighter&) = delete;

@@ -109,8 +109,9 @@ QByteArray storingMetadata(const QByteArray& rtf, const AttributedString& text) 
     const qsizetype lastBrace = rtf.lastIndexOf('}');
     if (lastBrace < 0)
         return rtf;
-    const QJsonObject metadata{{QStringLiteral("fingerprint"), QString::fromLatin1(fingerprintOf(text.string()).toBase64())},
-                               {QStringLiteral("runs"), runs}};
+    const QJsonObject metadata{
+        {QStringLiteral("fingerprint"), QString::fromLatin1(fingerprintOf(text.string()).toBase64())},
+        {QStringLiteral("runs"), runs}};
     const QByteArray json = QJsonDocument(metadata).toJson(QJsonDocument::Compact);
     QByteArray result = rtf;
     result.insert(lastBrace, marker() + json.toBase64() + '}');

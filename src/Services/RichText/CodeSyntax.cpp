@@ -46,7 +46,8 @@ TextColor color(const QString& scope) {
     const qsizetype dot = scope.indexOf(u'.');
     const QStringView first = dot < 0 ? QStringView(scope) : QStringView(scope).left(dot);
     const auto is = [&](std::initializer_list<const char*> names) {
-        return std::any_of(names.begin(), names.end(), [&](const char* name) { return first == QLatin1String(name); });
+        return std::any_of(names.begin(), names.end(),
+                           [&](const char* name) { return first == QLatin1String(name); });
     };
     if (is({"keyword", "selector-tag", "type"}))
         return TextColor::semantic(SemanticColor::systemPurple);
@@ -99,15 +100,67 @@ AttributedString applying(const QString& language, bool block, const AttributedS
     return highlighted(copy);
 }
 
-void applyTokens(AttributedString& text, TextRange range, const QList<HighlightToken>& tokens) {
-    for (const auto& token : tokens) {
-        if (token.location < 0 || token.length < 1 || token.location > range.length ||
-            token.length > range.length - token.location)
-            continue;
-        const TextColor tokenColor = color(token.scope);
-        text.modify(TextRange{range.location + token.location, token.length},
-                    [&](TextAttributes& a) { a.foregroundColor = tokenColor; });
+namespace {
+
+// Token colours resolved per code unit of the text (-1: none); later tokens override earlier ones. Working on
+// the whole text and rebuilding it once keeps highlighting linear in the number of runs.
+struct ColorSlots {
+    std::vector<int> slots;
+    QList<TextColor> palette;
+
+    // Records the valid tokens of one range; false when none was valid.
+    bool add(qsizetype textLength, TextRange range, const QList<HighlightToken>& tokens) {
+        bool any = false;
+        for (const auto& token : tokens) {
+            if (token.location < 0 || token.length < 1 || token.location > range.length ||
+                token.length > range.length - token.location)
+                continue;
+            if (slots.empty())
+                slots.assign(size_t(textLength), -1);
+            const TextColor tokenColor = color(token.scope);
+            qsizetype slot = palette.indexOf(tokenColor);
+            if (slot < 0) {
+                palette.append(tokenColor);
+                slot = palette.size() - 1;
+            }
+            const auto first = slots.begin() + range.location + token.location;
+            std::fill(first, first + token.length, int(slot));
+            any = true;
+        }
+        return any;
     }
+
+    // Appends the characters of a run, split where the token colour changes.
+    void append(AttributedString& target, const AttributedString& source, const AttributeRun& run) const {
+        if (slots.empty()) {
+            target.append(source.string().mid(run.range.location, run.range.length), run.attributes);
+            return;
+        }
+        qint64 start = run.range.location;
+        while (start < rangeEnd(run.range)) {
+            const int slot = slots[size_t(start)];
+            qint64 end = start + 1;
+            while (end < rangeEnd(run.range) && slots[size_t(end)] == slot)
+                ++end;
+            TextAttributes attributes = run.attributes;
+            if (slot >= 0)
+                attributes.foregroundColor = palette[slot];
+            target.append(source.string().mid(start, end - start), attributes);
+            start = end;
+        }
+    }
+};
+
+} // namespace
+
+void applyTokens(AttributedString& text, TextRange range, const QList<HighlightToken>& tokens) {
+    ColorSlots colors;
+    if (!colors.add(text.length(), range, tokens))
+        return;
+    AttributedString rebuilt;
+    for (const auto& run : text.runs())
+        colors.append(rebuilt, text, run);
+    text = std::move(rebuilt);
 }
 
 AttributedString highlighted(const AttributedString& text) {
@@ -117,30 +170,49 @@ AttributedString highlighted(const AttributedString& text) {
 
 AttributedString highlighted(const AttributedString& text, CodeHighlighter* highlighter) {
     AttributedString copy = text;
-    for (const auto& run : text.runs()) {
-        if (!run.attributes.codeLanguage && run.attributes.font && run.attributes.font->isFixedPitch())
-            copy.modify(run.range, [](TextAttributes& a) { a.codeLanguage = autoLanguage; });
-    }
+    copy.transformRuns([](TextAttributes& a, TextRange) {
+        if (!a.codeLanguage && a.font && a.font->isFixedPitch())
+            a.codeLanguage = autoLanguage;
+    });
+
+    struct CodeRange {
+        TextRange range;
+        bool block;
+    };
+    QList<CodeRange> codeRanges;
+    ColorSlots colors;
     for (const auto& run : copy.ranges(AttributeKey::codeLanguage)) {
         if (!run.attributes.codeLanguage)
             continue;
-        const bool block = run.attributes.codeBlock;
-        copy.modify(run.range, [&](TextAttributes& a) {
-            a.foregroundColor = TextColor::semantic(SemanticColor::label);
-            a.backgroundColor.reset();
-            if (!block)
-                a.backgroundColor = TextColor::semantic(SemanticColor::quaternaryLabel);
-        });
+        codeRanges.append(CodeRange{run.range, run.attributes.codeBlock});
         const QString& language = *run.attributes.codeLanguage;
         if (language == plainTextLanguage || !highlighter || run.range.length > maximumHighlightedLength)
             continue;
         const QString code = copy.string().mid(run.range.location, run.range.length);
-        applyTokens(copy, run.range, highlighter->highlight(code, language));
+        colors.add(copy.length(), run.range, highlighter->highlight(code, language));
     }
-    return copy;
+    if (codeRanges.isEmpty())
+        return copy;
+
+    AttributedString result;
+    qsizetype current = 0;
+    for (auto run : copy.runs()) {
+        while (current < codeRanges.size() && rangeEnd(codeRanges[current].range) <= run.range.location)
+            ++current;
+        if (current < codeRanges.size() && codeRanges[current].range.location <= run.range.location) {
+            run.attributes.foregroundColor = TextColor::semantic(SemanticColor::label);
+            run.attributes.backgroundColor.reset();
+            if (!codeRanges[current].block)
+                run.attributes.backgroundColor = TextColor::semantic(SemanticColor::quaternaryLabel);
+        }
+        colors.append(result, copy, run);
+    }
+    return result;
 }
 
-bool isBlock(const AttributedString& text) { return !text.isEmpty() && text.attributesAt(0).codeBlock; }
+bool isBlock(const AttributedString& text) {
+    return !text.isEmpty() && text.attributesAt(0).codeBlock;
+}
 
 std::optional<QString> language(const AttributedString& text, qint64 index) {
     if (index < 0 || index >= text.length())

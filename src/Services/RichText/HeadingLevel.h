@@ -13,7 +13,9 @@ enum class HeadingLevel { one = 1, two = 2, three = 3 };
 inline constexpr std::array<HeadingLevel, 3> allHeadingLevels{HeadingLevel::one, HeadingLevel::two,
                                                               HeadingLevel::three};
 
-inline int rawValue(HeadingLevel level) { return int(level); }
+inline int rawValue(HeadingLevel level) {
+    return int(level);
+}
 // 1, 2 or 3 give a level; any other number gives none (body text).
 std::optional<HeadingLevel> headingLevelFromRawValue(int value);
 

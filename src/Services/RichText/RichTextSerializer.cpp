@@ -14,9 +14,13 @@ namespace varnik::RichTextSerializer {
 
 namespace {
 
-bool withinLimits(const AttributedString& text) { return EntryContentLimit::isWithinLimits(text.string()); }
+bool withinLimits(const AttributedString& text) {
+    return EntryContentLimit::isWithinLimits(text.string());
+}
 
-bool oversized(const QByteArray& bytes) { return bytes.size() > EntryContentLimit::maximumEncodedSize; }
+bool oversized(const QByteArray& bytes) {
+    return bytes.size() > EntryContentLimit::maximumEncodedSize;
+}
 
 AttributedString withoutAttachments(const AttributedString& text) {
     QList<TextRange> attached;
@@ -34,21 +38,23 @@ AttributedString withoutAttachments(const AttributedString& text) {
 
 // Keeps of a font only its role, heading size and bold and italic traits.
 void normalizeFonts(AttributedString& text) {
-    for (const auto& run : text.runs()) {
-        const std::optional<TextFont>& old = run.attributes.font;
-        const bool inCell = run.attributes.paragraphStyleOrDefault().hasTableCell();
+    text.transformRuns([](TextAttributes& attributes, TextRange) {
+        const std::optional<TextFont>& old = attributes.font;
+        const bool inCell = attributes.paragraphStyleOrDefault().hasTableCell();
         const std::optional<HeadingLevel> level = inCell ? std::nullopt : headingLevelForFont(old);
-        TextFont font = old && old->isFixedPitch() ? TextFont::monospaced() : TextFont::system(headingFontSize(level));
+        TextFont font =
+            old && old->isFixedPitch() ? TextFont::monospaced() : TextFont::system(headingFontSize(level));
         font.bold = old && old->bold;
         font.italic = old && old->italic;
-        text.modify(run.range, [&](TextAttributes& attributes) { attributes.font = font; });
-    }
+        attributes.font = font;
+    });
 }
 
 } // namespace
 
 const QSet<QString>& openableLinkSchemes() {
-    static const QSet<QString> schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
+    static const QSet<QString> schemes{QStringLiteral("http"), QStringLiteral("https"),
+                                       QStringLiteral("mailto")};
     return schemes;
 }
 
@@ -91,7 +97,8 @@ AttributedString richText(const std::optional<QByteArray>& stored, const QString
     auto decoded = decode(*stored);
     if (decoded.ok())
         return std::move(decoded).value();
-    qCWarning(logRichTextSerializer, "Unable to decode stored rich text; using plain-text fallback: %s (%lld)",
+    qCWarning(logRichTextSerializer,
+              "Unable to decode stored rich text; using plain-text fallback: %s (%lld)",
               qUtf8Printable(decoded.error().domain()), static_cast<long long>(decoded.error().code()));
     return plainRichText(fallbackPlainText);
 }
@@ -165,6 +172,8 @@ std::optional<HeadingLevel> headingLevel(const AttributedString& text) {
     return headingLevelForFont(text.attributesAt(0).font);
 }
 
-bool containsTable(const AttributedString& text) { return RichTextTable::containsTable(text); }
+bool containsTable(const AttributedString& text) {
+    return RichTextTable::containsTable(text);
+}
 
 } // namespace varnik::RichTextSerializer

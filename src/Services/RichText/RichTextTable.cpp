@@ -11,7 +11,9 @@
 
 namespace varnik::RichTextTable {
 
-double clampedColumnWidth(double width) { return std::clamp(width, minimumColumnWidth, maximumColumnWidth); }
+double clampedColumnWidth(double width) {
+    return std::clamp(width, minimumColumnWidth, maximumColumnWidth);
+}
 
 std::shared_ptr<TextTable> newTable(int columns) {
     auto table = std::make_shared<TextTable>();
@@ -38,7 +40,9 @@ std::shared_ptr<TableCellBlock> newCellBlock(std::shared_ptr<const TextTable> ta
     return cell;
 }
 
-TextFont cellFont(int row) { return TextFont::system(systemFontSize, row == 0); }
+TextFont cellFont(int row) {
+    return TextFont::system(systemFontSize, row == 0);
+}
 
 AttributedString row(const std::shared_ptr<const TextTable>& table, int index) {
     AttributedString result;
@@ -69,25 +73,7 @@ AttributedString make(int rows, int columns) {
 }
 
 QList<Cell> cells(const AttributedString& text, const TextTable* table) {
-    QList<Cell> result;
-    for (const auto& run : text.ranges(AttributeKey::paragraphStyle)) {
-        if (!run.attributes.paragraphStyle)
-            continue;
-        auto block = run.attributes.paragraphStyle->lastTableCell();
-        if (!block || block->table.get() != table)
-            continue;
-        if (!result.isEmpty()) {
-            Cell& last = result.back();
-            if (last.block->startingRow == block->startingRow &&
-                last.block->startingColumn == block->startingColumn && last.block->rowSpan == block->rowSpan &&
-                last.block->columnSpan == block->columnSpan && rangeEnd(last.range) == run.range.location) {
-                last.range.length += run.range.length;
-                continue;
-            }
-        }
-        result.append(Cell{std::move(block), run.range});
-    }
-    return result;
+    return cellsByTable(text).value(table);
 }
 
 bool containsTable(const AttributedString& text) {
@@ -151,11 +137,10 @@ AttributedString copyForLayout(const AttributedString& text) {
         return std::shared_ptr<const TextTable>(table);
     };
 
-    for (const auto& run : text.ranges(AttributeKey::paragraphStyle)) {
-        if (!run.attributes.paragraphStyle || !run.attributes.paragraphStyle->hasTableCell())
-            continue;
-        ParagraphStyle style = *run.attributes.paragraphStyle;
-        for (auto& block : style.textBlocks) {
+    result.transformRuns([&](TextAttributes& attributes, TextRange) {
+        if (!attributes.paragraphStyle || !attributes.paragraphStyle->hasTableCell())
+            return;
+        for (auto& block : attributes.paragraphStyle->textBlocks) {
             const auto old = asTableCell(block);
             if (!old || !old->table)
                 continue;
@@ -173,8 +158,7 @@ AttributedString copyForLayout(const AttributedString& text) {
             }
             block = *found;
         }
-        result.modify(run.range, [&](TextAttributes& attributes) { attributes.paragraphStyle = style; });
-    }
+    });
     return result;
 }
 
@@ -187,8 +171,8 @@ struct PendingRepair {
 
 // Moves one end of the selection across the rebuilt table: inside the table to the same offset of the cell
 // with the same row and column, after it by the change in length.
-qint64 mapPosition(qint64 position, TextRange tableRange, const QList<Cell>& oldCells, const QList<Cell>& newCells,
-                   qint64 newLength) {
+qint64 mapPosition(qint64 position, TextRange tableRange, const QList<Cell>& oldCells,
+                   const QList<Cell>& newCells, qint64 newLength) {
     if (position == TextRange::notFound || position <= tableRange.location)
         return position;
     if (position >= rangeEnd(tableRange))
@@ -210,7 +194,33 @@ qint64 mapPosition(qint64 position, TextRange tableRange, const QList<Cell>& old
 
 } // namespace
 
+QHash<const TextTable*, QList<Cell>> cellsByTable(const AttributedString& text) {
+    // cells() for every table at once, in one walk over the text.
+    QHash<const TextTable*, QList<Cell>> result;
+    for (const auto& run : text.ranges(AttributeKey::paragraphStyle)) {
+        if (!run.attributes.paragraphStyle)
+            continue;
+        auto block = run.attributes.paragraphStyle->lastTableCell();
+        if (!block || !block->table)
+            continue;
+        QList<Cell>& list = result[block->table.get()];
+        if (!list.isEmpty()) {
+            Cell& last = list.back();
+            if (last.block->startingRow == block->startingRow &&
+                last.block->startingColumn == block->startingColumn &&
+                last.block->rowSpan == block->rowSpan && last.block->columnSpan == block->columnSpan &&
+                rangeEnd(last.range) == run.range.location) {
+                last.range.length += run.range.length;
+                continue;
+            }
+        }
+        list.append(Cell{std::move(block), run.range});
+    }
+    return result;
+}
+
 Repair repairingIncompleteTables(const AttributedString& text, TextRange selection) {
+    const QHash<const TextTable*, QList<Cell>> allCells = cellsByTable(text);
     QList<PendingRepair> pending;
     QSet<const TextTable*> seen;
     for (const auto& run : text.ranges(AttributeKey::paragraphStyle)) {
@@ -220,31 +230,55 @@ Repair repairingIncompleteTables(const AttributedString& text, TextRange selecti
         if (!cell || !cell->table || seen.contains(cell->table.get()))
             continue;
         seen.insert(cell->table.get());
-        if (auto grid = Grid::read(text, cell->table.get()); grid && grid->needsRepair)
-            pending.append(PendingRepair{std::move(*grid), cell->table.get()});
+        const TextTable* table = cell->table.get();
+        if (auto grid = Grid::read(text, table, allCells.value(table)); grid && grid->needsRepair)
+            pending.append(PendingRepair{std::move(*grid), table});
     }
     if (pending.isEmpty())
         return Repair{text, selection};
 
-    AttributedString result = text;
     qint64 start = selection.location;
     qint64 end = start == TextRange::notFound ? TextRange::notFound : selection.location + selection.length;
+    const qint64 originalStart = start;
+    const qint64 originalEnd = end;
 
+    // Tables are replaced as if from the last to the first: a place inside a table moves to the same place of
+    // the rebuilt table, a place after it by the change of its length. Building the result front to back in
+    // one pass gives the same text in linear time.
     std::stable_sort(pending.begin(), pending.end(), [](const PendingRepair& a, const PendingRepair& b) {
-        return a.grid.range.location > b.grid.range.location;
+        return a.grid.range.location < b.grid.range.location;
     });
+    AttributedString result;
+    qint64 copied = 0;
+    qint64 shift = 0;
     for (const auto& repair : pending) {
         const TextRange tableRange = repair.grid.range;
+        if (tableRange.location < copied)
+            continue; // overlapping ranges cannot come from well-formed cells; leave the later one alone
         AttributedString rebuilt = repair.grid.attributedString();
-        if (rangeEnd(tableRange) == result.length())
+        if (rangeEnd(tableRange) == text.length())
             rebuilt.append(normalParagraph());
-        const QList<Cell> oldCells = cells(result, repair.table);
-        const auto newTable = asTableCell(rebuilt.attributesAt(0).paragraphStyleOrDefault().textBlocks.value(0));
+        const auto newTable =
+            asTableCell(rebuilt.attributesAt(0).paragraphStyleOrDefault().textBlocks.value(0));
         const QList<Cell> newCells = newTable ? cells(rebuilt, newTable->table.get()) : QList<Cell>();
-        start = mapPosition(start, tableRange, oldCells, newCells, rebuilt.length());
-        end = mapPosition(end, tableRange, oldCells, newCells, rebuilt.length());
-        result.replace(tableRange, rebuilt);
+        const QList<Cell> oldCells = allCells.value(repair.table);
+        const auto place = [&](qint64 original, qint64& mapped) {
+            if (original == TextRange::notFound || original <= tableRange.location)
+                return;
+            if (original >= rangeEnd(tableRange)) {
+                mapped += rebuilt.length() - tableRange.length;
+                return;
+            }
+            mapped = shift + mapPosition(original, tableRange, oldCells, newCells, rebuilt.length());
+        };
+        place(originalStart, start);
+        place(originalEnd, end);
+        result.append(text.substring(TextRange{copied, tableRange.location - copied}));
+        result.append(rebuilt);
+        copied = rangeEnd(tableRange);
+        shift += rebuilt.length() - tableRange.length;
     }
+    result.append(text.substring(TextRange{copied, text.length() - copied}));
     if (start == TextRange::notFound)
         return Repair{std::move(result), TextRange{TextRange::notFound, 0}};
     return Repair{std::move(result), TextRange{start, std::max<qint64>(0, end - start)}};

@@ -2,6 +2,7 @@
 
 #include "Services/RichText/AttributedString.h"
 
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -48,6 +49,8 @@ AttributedString normalParagraph();
 
 // The cells of one table (by identity) in text order; a cell of several paragraphs is one entry.
 QList<Cell> cells(const AttributedString& text, const TextTable* table);
+// cells() of every table of the text, from one walk over it.
+QHash<const TextTable*, QList<Cell>> cellsByTable(const AttributedString& text);
 // Whether any paragraph style holds a table cell block.
 bool containsTable(const AttributedString& text);
 // The width in points that the widest table of the text needs (0 without tables).

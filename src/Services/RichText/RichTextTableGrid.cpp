@@ -35,7 +35,13 @@ template <class T> void moveItem(QList<T>& list, int from, int to) {
 std::optional<Grid> Grid::read(const AttributedString& text, const TextTable* table) {
     if (!table)
         return std::nullopt;
-    const QList<Cell> tableCells = cells(text, table);
+    return read(text, table, cells(text, table));
+}
+
+std::optional<Grid> Grid::read(const AttributedString& text, const TextTable* table,
+                               const QList<Cell>& tableCells) {
+    if (!table)
+        return std::nullopt;
     const int columns = table->numberOfColumns;
     if (columns < 1 || columns > maximumColumns || tableCells.isEmpty())
         return std::nullopt;
@@ -49,8 +55,8 @@ std::optional<Grid> Grid::read(const AttributedString& text, const TextTable* ta
     for (qsizetype index = 0; index < tableCells.size(); ++index) {
         const Cell& cell = tableCells[index];
         const TableCellBlock& block = *cell.block;
-        if (block.rowSpan != 1 || block.columnSpan != 1 || block.startingRow < 0 || block.startingColumn < 0 ||
-            block.startingColumn >= columns)
+        if (block.rowSpan != 1 || block.columnSpan != 1 || block.startingRow < 0 ||
+            block.startingColumn < 0 || block.startingColumn >= columns)
             return std::nullopt;
         if (index > 0) {
             const Cell& previous = tableCells[index - 1];
@@ -172,7 +178,8 @@ AttributedString Grid::attributedString() const {
             for (const auto& run : rows[r][c].ranges(AttributeKey::paragraphStyle)) {
                 ParagraphStyle style = run.attributes.paragraphStyleOrDefault();
                 style.textBlocks = {cellBlock};
-                cellText.modify(run.range, [&](TextAttributes& attributes) { attributes.paragraphStyle = style; });
+                cellText.modify(run.range,
+                                [&](TextAttributes& attributes) { attributes.paragraphStyle = style; });
             }
             result.append(cellText);
         }

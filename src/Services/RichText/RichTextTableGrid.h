@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/RichText/AttributedString.h"
+#include "Services/RichText/RichTextTable.h"
 
 #include <QList>
 
@@ -43,6 +44,9 @@ public:
     // The grid of a table of the text, or none when its cells do not form one (spans, gaps, disorder,
     // nested blocks, more than 100 rows or 20 columns).
     static std::optional<Grid> read(const AttributedString& text, const TextTable* table);
+    // The same from the table's cells as RichTextTable::cells() gives them.
+    static std::optional<Grid> read(const AttributedString& text, const TextTable* table,
+                                    const QList<Cell>& cells);
 
     // Applies one edit; false, with the grid unchanged, when the edit's bounds are not met.
     bool apply(const Edit& edit);

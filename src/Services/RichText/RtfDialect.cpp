@@ -10,7 +10,8 @@ namespace varnik::RtfDialect {
 
 namespace {
 
-constexpr std::array<const char*, blockDimensionCount> dimensionKeys{"w", "minW", "maxW", "h", "minH", "maxH"};
+constexpr std::array<const char*, blockDimensionCount> dimensionKeys{"w", "minW", "maxW",
+                                                                     "h", "minH", "maxH"};
 constexpr std::array<char, blockLayerCount> layerKeys{'p', 'b', 'm'};
 constexpr std::array<const char*, 4> alignmentNames{"top", "middle", "bottom", "baseline"};
 
@@ -21,7 +22,8 @@ QString numberText(double value) {
 }
 
 QString valueText(const BlockValue& value) {
-    return numberText(value.value) + (value.type == BlockValueType::percentage ? QStringLiteral("%") : QString());
+    return numberText(value.value) +
+           (value.type == BlockValueType::percentage ? QStringLiteral("%") : QString());
 }
 
 std::optional<BlockValue> parseValue(QStringView text) {
@@ -112,7 +114,8 @@ QString blockDefinition(const TextBlock& block, int tableIndex) {
         const auto& table = static_cast<const TextTable&>(block);
         parts << QStringLiteral("table") << QStringLiteral("cols=%1").arg(table.numberOfColumns)
               << QStringLiteral("layout=%1")
-                     .arg(table.layout == TableLayout::fixed ? QStringLiteral("fixed") : QStringLiteral("auto"))
+                     .arg(table.layout == TableLayout::fixed ? QStringLiteral("fixed")
+                                                             : QStringLiteral("auto"))
               << QStringLiteral("collapse=%1").arg(int(table.collapsesBorders))
               << QStringLiteral("hideEmpty=%1").arg(int(table.hidesEmptyCells));
         break;
@@ -120,7 +123,8 @@ QString blockDefinition(const TextBlock& block, int tableIndex) {
     case TextBlock::Kind::tableCell: {
         const auto& cell = static_cast<const TableCellBlock&>(block);
         parts << QStringLiteral("cell") << QStringLiteral("table=%1").arg(tableIndex)
-              << QStringLiteral("row=%1").arg(cell.startingRow) << QStringLiteral("rowSpan=%1").arg(cell.rowSpan)
+              << QStringLiteral("row=%1").arg(cell.startingRow)
+              << QStringLiteral("rowSpan=%1").arg(cell.rowSpan)
               << QStringLiteral("col=%1").arg(cell.startingColumn)
               << QStringLiteral("colSpan=%1").arg(cell.columnSpan);
         break;
@@ -153,7 +157,8 @@ std::shared_ptr<TextBlock> parseBlockDefinition(const QString& definition,
                 const auto index = parseInt(part.mid(6));
                 if (index && *index >= 0 && *index < blocks.size() &&
                     blocks[*index]->kind() == TextBlock::Kind::table)
-                    cell = std::make_shared<TableCellBlock>(std::static_pointer_cast<TextTable>(blocks[*index]));
+                    cell =
+                        std::make_shared<TableCellBlock>(std::static_pointer_cast<TextTable>(blocks[*index]));
             }
         }
         if (!cell)

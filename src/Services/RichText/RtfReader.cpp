@@ -34,28 +34,93 @@ char16_t fromWindows1252(uchar byte) {
 // Destinations whose text is not document text.
 const QSet<QByteArray>& skippedDestinations() {
     static const QSet<QByteArray> words{
-        "stylesheet", "info",      "pict",        "object",    "header",     "headerl",   "headerr",
-        "headerf",    "footer",    "footerl",     "footerr",   "footerf",    "footnote",  "listtable",
-        "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
-        "datastore",  "latentstyles", "pgdsctbl", "revtbl",    "filetbl",    "userprops", "nonshppict",
-        "listtext",   "annotation", "atnid",      "atnauthor", "bkmkstart",  "bkmkend",   "fldtype",
-        "panose",     "falt",      "expandedcolortbl", "mmathPr", "template", "docvar",   "shpinst",
-        "sp",         "sn",        "sv",          "ftnsep",    "ftnsepc",    "aftnsep",   "aftnsepc",
-        "comment",    "title",     "subject",     "author",    "operator",   "keywords",  "doccomm",
-        "company",    "leveltext", "levelnumbers", "objdata",  "objclass",   "result",    "txe",
-        "xe",         "tc",        "rxe",         "blipuid",   "fchars",     "lchars",    "wgrffmtfilter",
-        "pn",         "pntext",    "pntxta",      "pntxtb",    "private",    "nesttableprops", "shppict",
+        "stylesheet",
+        "info",
+        "pict",
+        "object",
+        "header",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footer",
+        "footerl",
+        "footerr",
+        "footerf",
+        "footnote",
+        "listtable",
+        "listoverridetable",
+        "rsidtbl",
+        "generator",
+        "xmlnstbl",
+        "themedata",
+        "colorschememapping",
+        "datastore",
+        "latentstyles",
+        "pgdsctbl",
+        "revtbl",
+        "filetbl",
+        "userprops",
+        "nonshppict",
+        "listtext",
+        "annotation",
+        "atnid",
+        "atnauthor",
+        "bkmkstart",
+        "bkmkend",
+        "fldtype",
+        "panose",
+        "falt",
+        "expandedcolortbl",
+        "mmathPr",
+        "template",
+        "docvar",
+        "shpinst",
+        "sp",
+        "sn",
+        "sv",
+        "ftnsep",
+        "ftnsepc",
+        "aftnsep",
+        "aftnsepc",
+        "comment",
+        "title",
+        "subject",
+        "author",
+        "operator",
+        "keywords",
+        "doccomm",
+        "company",
+        "leveltext",
+        "levelnumbers",
+        "objdata",
+        "objclass",
+        "result",
+        "txe",
+        "xe",
+        "tc",
+        "rxe",
+        "blipuid",
+        "fchars",
+        "lchars",
+        "wgrffmtfilter",
+        "pn",
+        "pntext",
+        "pntxta",
+        "pntxtb",
+        "private",
+        "nesttableprops",
+        "shppict",
     };
     return words;
 }
 
 const QHash<QByteArray, char16_t>& symbolWords() {
     static const QHash<QByteArray, char16_t> words{
-        {"line", 0x2028},   {"tab", u'\t'},     {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022},
-        {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
-        {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
-        {"ltrmark", 0x200E}, {"rtlmark", 0x200F}, {"par", u'\n'}, {"sect", u'\n'}, {"page", u'\n'},
-        {"nestcell", u'\n'},
+        {"line", 0x2028},      {"tab", u'\t'},      {"emdash", 0x2014},  {"endash", 0x2013},
+        {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C},
+        {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005},
+        {"zwj", 0x200D},       {"zwnj", 0x200C},    {"ltrmark", 0x200E}, {"rtlmark", 0x200F},
+        {"par", u'\n'},        {"sect", u'\n'},     {"page", u'\n'},     {"nestcell", u'\n'},
     };
     return words;
 }
@@ -114,8 +179,12 @@ struct StandardTable {
     int columns = 0;
 };
 
-bool isLetter(uchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
+bool isLetter(uchar c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(uchar c) {
+    return c >= '0' && c <= '9';
+}
 
 bool looksMonospaced(const QString& name) {
     static const char* const names[] = {"mono", "courier", "menlo", "monaco", "consolas", "fixed"};
@@ -591,7 +660,8 @@ private:
     void finishStandardTable() {
         if (!m_table.table)
             return;
-        const QList<qint64> edges = m_table.firstRowEdges.isEmpty() ? m_table.cellEdges : m_table.firstRowEdges;
+        const QList<qint64> edges =
+            m_table.firstRowEdges.isEmpty() ? m_table.cellEdges : m_table.firstRowEdges;
         m_table.table->numberOfColumns = std::max(1, m_table.columns);
         qint64 previous = 0;
         for (int column = 0; column < edges.size(); ++column) {
@@ -599,8 +669,8 @@ private:
             previous = edges[column];
             const auto cell = m_table.cells.value(std::make_pair(0, column));
             if (cell && points > RichTextTable::cellChrome)
-                std::const_pointer_cast<TableCellBlock>(cell)->setContentWidth(points - RichTextTable::cellChrome,
-                                                                               BlockValueType::absolute);
+                std::const_pointer_cast<TableCellBlock>(cell)->setContentWidth(
+                    points - RichTextTable::cellChrome, BlockValueType::absolute);
         }
         m_table = StandardTable{};
         markDirty();

@@ -38,7 +38,8 @@ public:
                 lastParagraph = paragraph;
             }
             const CharacterFormat format = formatOf(run.attributes);
-            const QStringView characters = QStringView(m_text.string()).mid(run.range.location, run.range.length);
+            const QStringView characters =
+                QStringView(m_text.string()).mid(run.range.location, run.range.length);
             if (run.attributes.link) {
                 // A group of its own, so the formatting outside it stays what it was.
                 m_out += "{\\field{\\*\\fldinst{HYPERLINK \"";
@@ -139,7 +140,8 @@ private:
 
     CharacterFormat formatOf(const TextAttributes& attributes) {
         return CharacterFormat{attributes.font, attributes.underline, attributes.strikethrough,
-                               colorIndex(attributes.foregroundColor), colorIndex(attributes.backgroundColor)};
+                               colorIndex(attributes.foregroundColor),
+                               colorIndex(attributes.backgroundColor)};
     }
 
     void writeFormat(const CharacterFormat& format) {
@@ -147,7 +149,9 @@ private:
         if (format.font) {
             m_out += format.font->isFixedPitch() ? "\\f1" : "\\f0";
             const double halfPoints = std::round(format.font->pointSize * 2);
-            m_out += "\\fs" + QByteArray::number(std::isfinite(halfPoints) ? qint64(std::clamp(halfPoints, 1.0, 32767.0)) : 26);
+            m_out += "\\fs" + QByteArray::number(std::isfinite(halfPoints)
+                                                     ? qint64(std::clamp(halfPoints, 1.0, 32767.0))
+                                                     : 26);
             if (format.font->bold)
                 m_out += "\\b";
             if (format.font->italic)

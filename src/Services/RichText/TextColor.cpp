@@ -35,7 +35,9 @@ const SemanticEntry& entryFor(SemanticColor color) {
 
 } // namespace
 
-Rgba TextColor::approximateRgba() const { return m_isSemantic ? entryFor(m_semantic).light : m_rgba; }
+Rgba TextColor::approximateRgba() const {
+    return m_isSemantic ? entryFor(m_semantic).light : m_rgba;
+}
 
 QString TextColor::name() const {
     if (m_isSemantic)

@@ -1,0 +1,296 @@
+// Backup export, reading, validation and restore on the generated dataset, each beside the JSON parsing and
+// the raw write of the same bytes measured in the same run. Counters: the backup's size and the peak
+// resident memory an operation added, as a multiple of the file size.
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/Database.h"
+#include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContext.h"
+#include "Services/Backup/BackupFileIO.h"
+#include "Services/Backup/BackupService.h"
+#include "Shared/EntryAttachment.h"
+#include "Shared/FileSafety.h"
+#include "support/Dataset.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+using namespace varnik;
+
+namespace {
+
+QString tempPath(const QString& name) {
+    return QDir::tempPath() + QStringLiteral("/varnik-bench-backup-") + name;
+}
+
+void removeStore(const QString& path) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
+std::shared_ptr<ModelContainer> open(const QString& path) {
+    auto container = ModelContainer::create(ModelConfiguration{QStringLiteral("Primary"), path});
+    if (!container)
+        qFatal("cannot open %s", qPrintable(path));
+    return *container;
+}
+
+// The generated attachment blobs are placeholders; a backup needs well-formed lists, so the working copy
+// gets one real 64 KiB attachment in each of them.
+void makeAttachmentsWellFormed(ModelContainer& container) {
+    const auto list = EntryAttachment::encode(
+        {EntryAttachment{QUuid::createUuid(), QStringLiteral("data.bin"), QByteArray(64 * 1024, 'a')}});
+    Database& db = container.database();
+    auto update = db.prepare("UPDATE entry_attachment SET data = ?");
+    update->bind(1, **list);
+    if (!update->run())
+        qFatal("cannot rewrite attachments");
+}
+
+struct Fixture {
+    QString storePath = tempPath(QStringLiteral("source.store"));
+    QString filePath = tempPath(QStringLiteral("export.varnikbackup"));
+    BackupDocument document;
+    QByteArray bytes;
+
+    Fixture() {
+        removeStore(storePath);
+        QFile::copy(bench::sharedDatasetPath(), storePath);
+        auto container = open(storePath);
+        makeAttachmentsWellFormed(*container);
+        auto context = container->makeContext();
+        auto built = BackupService::over(*context).createBackup(now());
+        if (!built || !BackupService::validate(*built))
+            qFatal("the dataset gives no valid backup");
+        document = std::move(built).value();
+        bytes = *BackupFileIO::encode(document);
+        FileSafety::writeFileAtomically(filePath, bytes);
+    }
+};
+
+const Fixture& fixture() {
+    static const Fixture f;
+    return f;
+}
+
+qint64 statusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Peak resident memory added by the timed work, relative to the resident size before it.
+class PeakMemory {
+public:
+    PeakMemory() {
+        ::malloc_trim(0); // what earlier runs freed must not hide in the baseline
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5"); // resets the high-water mark
+        m_base = statusKiB("VmRSS:");
+    }
+    void report(benchmark::State& state) const {
+        const double fileSize = double(fixture().bytes.size());
+        state.counters["fileMiB"] = fileSize / 1048576.0;
+        state.counters["peakAddedMiB"] = double(statusKiB("VmHWM:") - m_base) / 1024.0;
+        state.counters["peakPerFile"] = double(statusKiB("VmHWM:") - m_base) * 1024.0 / fileSize;
+    }
+
+private:
+    qint64 m_base = 0;
+};
+
+// Gives freed memory back between iterations, so one iteration's leftovers do not count as the next one's
+// peak.
+void settle(benchmark::State& state) {
+    state.PauseTiming();
+    ::malloc_trim(0);
+    state.ResumeTiming();
+}
+
+template <class T> void await(const QFuture<T>& future) {
+    QDeadlineTimer deadline(600'000);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// --- Export --------------------------------------------------------------------------------------------
+
+void BM_CreateBackupFromStore(benchmark::State& state) {
+    auto container = open(fixture().storePath);
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        auto context = container->makeContext(); // a fresh context reads everything from the store
+        auto document = BackupService::over(*context).createBackup(0);
+        benchmark::DoNotOptimize(document->entries.data());
+    }
+    peak.report(state);
+}
+
+void BM_Encode(benchmark::State& state) {
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        auto bytes = BackupFileIO::encode(fixture().document);
+        benchmark::DoNotOptimize(bytes->data());
+    }
+    peak.report(state);
+}
+
+void BM_EncodeAndWrite(benchmark::State& state) {
+    const QString path = tempPath(QStringLiteral("encoded.varnikbackup"));
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        if (!BackupFileIO::writeNow(fixture().document, path, false))
+            state.SkipWithError("write failed");
+    }
+    peak.report(state);
+}
+
+void BM_ExportFromStore(benchmark::State& state) {
+    auto container = open(fixture().storePath);
+    const QString path = tempPath(QStringLiteral("exported.varnikbackup"));
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        auto context = container->makeContext();
+        auto exported = BackupService::over(*context).exportTo(path);
+        exported.waitForFinished();
+        if (exported.resultCount() == 0 || !exported.result())
+            state.SkipWithError("export failed");
+    }
+    peak.report(state);
+}
+
+void BM_RawWriteSameBytes(benchmark::State& state) {
+    const QString path = tempPath(QStringLiteral("raw.varnikbackup"));
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        if (!FileSafety::writeFileAtomically(path, fixture().bytes))
+            state.SkipWithError("write failed");
+    }
+    peak.report(state);
+}
+
+// --- Reading and validation ----------------------------------------------------------------------------
+
+void BM_QJsonDocumentParseSameBytes(benchmark::State& state) {
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        const QJsonDocument json = QJsonDocument::fromJson(fixture().bytes);
+        benchmark::DoNotOptimize(json.isObject());
+    }
+    peak.report(state);
+}
+
+void BM_Decode(benchmark::State& state) {
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        auto document = BackupFileIO::decode(fixture().bytes);
+        benchmark::DoNotOptimize(document->entries.data());
+    }
+    peak.report(state);
+}
+
+void BM_ReadFileAndDecode(benchmark::State& state) {
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        auto document = BackupFileIO::readNow(fixture().filePath);
+        benchmark::DoNotOptimize(document->entries.data());
+    }
+    peak.report(state);
+}
+
+void BM_Validate(benchmark::State& state) {
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        if (!BackupService::validate(fixture().document))
+            state.SkipWithError("invalid");
+    }
+    peak.report(state);
+}
+
+void BM_ReadDecodeAndValidate(benchmark::State& state) {
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        auto document = BackupFileIO::readNow(fixture().filePath);
+        if (!document || !BackupService::validate(*document))
+            state.SkipWithError("refused");
+    }
+    peak.report(state);
+}
+
+// --- Restore -------------------------------------------------------------------------------------------
+
+void restoreInto(benchmark::State& state, bool emptyStore) {
+    const QString path = tempPath(QStringLiteral("restore.store"));
+    const QString recovery = tempPath(QStringLiteral("Recovery/BeforeRestore.varnikbackup"));
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        state.PauseTiming();
+        removeStore(path);
+        if (!emptyStore)
+            QFile::copy(fixture().storePath, path);
+        auto container = open(path);
+        BackupDocument document = fixture().document;
+        state.ResumeTiming();
+        auto restored = BackupService::over(container->mainContext()).restore(std::move(document), recovery);
+        await(restored);
+        if (restored.resultCount() == 0 || !restored.result())
+            state.SkipWithError("restore failed");
+    }
+    peak.report(state);
+}
+
+void BM_RestoreOverTheSameData(benchmark::State& state) {
+    restoreInto(state, false);
+}
+void BM_RestoreIntoAnEmptyStore(benchmark::State& state) {
+    restoreInto(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_CreateBackupFromStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EncodeAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportFromStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawWriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QJsonDocumentParseSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadFileAndDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDecodeAndValidate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestoreOverTheSameData)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RestoreIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    fixture();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QDir(tempPath(QStringLiteral("Recovery"))).removeRecursively();
+    return 0;
+}

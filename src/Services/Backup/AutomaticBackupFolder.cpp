@@ -1,0 +1,167 @@
+#include "Services/Backup/AutomaticBackupFolder.h"
+
+#include "Services/Backup/BackupFileIO.h"
+#include "Shared/FileSafety.h"
+#include "Shared/Translate.h"
+#include "Shared/UuidText.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace varnik {
+
+QString ErrorTraits<AutomaticBackupFolder::FolderError>::description(AutomaticBackupFolder::FolderError) {
+    return tr("Choose the backup folder again.");
+}
+
+namespace AutomaticBackupFolder {
+
+namespace {
+
+const QString filePrefix = QStringLiteral("Varnik-");
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+struct Candidate {
+    QByteArray name;
+    Timestamp modified = distantPast;
+};
+
+} // namespace
+
+Result<BackupFolderReference> reference(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return fileError(errno, FileOperation::inspect, path);
+    if (!S_ISDIR(st.st_mode))
+        return fileError(ENOTDIR, FileOperation::inspect, path);
+    return BackupFolderReference{path, static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+Result<QString> resolve(const BackupFolderReference& folder) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder.path).constData(), &st) != 0)
+        return fileError(errno, FileOperation::inspect, folder.path);
+    if (!S_ISDIR(st.st_mode) || static_cast<quint64>(st.st_dev) != folder.device ||
+        static_cast<quint64>(st.st_ino) != folder.inode)
+        return FolderError::chooseAgain;
+    return folder.path;
+}
+
+QString subfolderName(const QUuid& backupID) {
+    return QStringLiteral("Varnik Automatic Backups ") + uuidText(backupID);
+}
+
+Result<QString> prepareSubfolder(const QString& folder, const QUuid& backupID) {
+    const QString path = folder + QLatin1Char('/') + subfolderName(backupID);
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), FileSafety::privateDirectoryMode) != 0 && errno != EEXIST)
+        return fileError(errno, FileOperation::create, path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return fileError(errno, FileOperation::inspect, path);
+    if (!S_ISDIR(st.st_mode))
+        return FolderError::chooseAgain;
+    // A folder created just now may have lost bits to the umask; it must be ours alone either way.
+    if ((st.st_mode & 07777) != FileSafety::privateDirectoryMode)
+        VARNIK_TRY(FileSafety::ensurePrivateDirectory(path));
+    return path;
+}
+
+QString newFileName() {
+    return filePrefix + uuidText(QUuid::createUuid()) + QLatin1Char('.') + BackupFileIO::fileExtension();
+}
+
+bool isBackupFileName(QStringView name) {
+    const QString suffix = QLatin1Char('.') + BackupFileIO::fileExtension();
+    if (!name.startsWith(filePrefix) || !name.endsWith(suffix))
+        return false;
+    const QStringView middle = name.mid(filePrefix.size(), name.size() - filePrefix.size() - suffix.size());
+    return parseUuid(middle).has_value();
+}
+
+Status prune(const QString& subfolder, int keeping, const QString& newestName) {
+    const QByteArray native = QFile::encodeName(subfolder);
+    const Descriptor directory(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (directory.get() < 0)
+        return fileError(errno, FileOperation::read, subfolder);
+
+    // The listing gets its own descriptor: closedir closes it, the one above stays for the *at calls.
+    const int listingFd = ::dup(directory.get());
+    if (listingFd < 0)
+        return fileError(errno, FileOperation::read, subfolder);
+    DIR* listing = ::fdopendir(listingFd);
+    if (!listing) {
+        const int errnum = errno;
+        ::close(listingFd);
+        return fileError(errnum, FileOperation::read, subfolder);
+    }
+    std::vector<QByteArray> names;
+    errno = 0;
+    while (const dirent* item = ::readdir(listing))
+        names.emplace_back(item->d_name);
+    const int listingErrno = errno;
+    ::closedir(listing);
+    if (listingErrno != 0)
+        return fileError(listingErrno, FileOperation::read, subfolder);
+
+    const QByteArray newest = QFile::encodeName(newestName);
+    std::vector<Candidate> candidates;
+    for (const QByteArray& name : names) {
+        if (!isBackupFileName(QFile::decodeName(name)))
+            continue;
+        struct stat st {};
+        if (::fstatat(directory.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return fileError(errno, FileOperation::inspect,
+                             subfolder + QLatin1Char('/') + QFile::decodeName(name));
+        if (!S_ISREG(st.st_mode))
+            continue;
+        const Timestamp modified =
+            double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9 - referenceDateOffset;
+        candidates.push_back({name, modified});
+    }
+
+    std::sort(candidates.begin(), candidates.end(), [&newest](const Candidate& a, const Candidate& b) {
+        const bool aNewest = a.name == newest, bNewest = b.name == newest;
+        if (aNewest != bNewest)
+            return aNewest;
+        if (a.modified == b.modified)
+            return a.name < b.name;
+        return a.modified > b.modified;
+    });
+
+    const std::size_t kept = static_cast<std::size_t>(std::max(keeping, 1));
+    for (std::size_t i = kept; i < candidates.size(); ++i) {
+        if (candidates[i].name == newest)
+            continue;
+        if (::unlinkat(directory.get(), candidates[i].name.constData(), 0) != 0)
+            return fileError(errno, FileOperation::remove,
+                             subfolder + QLatin1Char('/') + QFile::decodeName(candidates[i].name));
+    }
+    return {};
+}
+
+} // namespace AutomaticBackupFolder
+
+} // namespace varnik

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Services/Backup/AutomaticBackupSettings.h"
+#include "Shared/Error.h"
+#include "Shared/Result.h"
+
+#include <QString>
+#include <QStringView>
+#include <QUuid>
+
+// The folder side of automatic backups: remembering the chosen folder, the per-installation subfolder,
+// the files' names and the pruning of old files.
+namespace varnik::AutomaticBackupFolder {
+
+// The chosen folder can no longer be used: it was replaced or moved, or the backup subfolder is not a
+// real directory. The user has to choose the folder again.
+enum class FolderError { chooseAgain = 1 };
+
+// The reference to remember for a folder the user chose: its path, device and inode.
+Result<BackupFolderReference> reference(const QString& path);
+// The folder's path when it still is the folder that was chosen; chooseAgain when another object now
+// sits at that path; the file system's error when nothing does.
+Result<QString> resolve(const BackupFolderReference& folder);
+
+// "Varnik Automatic Backups " followed by the installation's identifier in upper case.
+QString subfolderName(const QUuid& backupID);
+// Creates the subfolder inside the resolved folder (mode 0700) and makes sure it is a real directory.
+Result<QString> prepareSubfolder(const QString& folder, const QUuid& backupID);
+// "Varnik-" followed by a new random identifier and ".varnikbackup".
+QString newFileName();
+// Exactly "Varnik-", an identifier in the 8-4-4-4-12 form (either case), and ".varnikbackup".
+bool isBackupFileName(QStringView name);
+
+// Keeps the newest max(keeping, 1) backup files of the subfolder, `newestName` first whatever its date, and
+// removes the others. Works through a handle of the subfolder, counts only regular files whose names are
+// backup file names, and never removes `newestName`. The first failure ends it; earlier removals stay.
+Status prune(const QString& subfolder, int keeping, const QString& newestName);
+
+} // namespace varnik::AutomaticBackupFolder
+
+namespace varnik {
+
+template <> struct ErrorTraits<AutomaticBackupFolder::FolderError> {
+    static QString domain() { return QStringLiteral("AutomaticBackupFolderError"); }
+    static QString description(AutomaticBackupFolder::FolderError e);
+};
+
+} // namespace varnik

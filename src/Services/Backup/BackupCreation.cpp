@@ -1,0 +1,171 @@
+// Building a backup document from a model context, and exporting it to a file.
+#include "Services/Backup/BackupService.h"
+
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/ModelContext.h"
+#include "Services/Backup/BackupError.h"
+#include "Services/Backup/BackupFileIO.h"
+#include "Services/BoardService.h"
+#include "Shared/AttachmentError.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPromise>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstring>
+
+namespace varnik {
+
+namespace {
+
+std::optional<QString> normalizedSystemIdentifier(const Board& board) {
+    const auto& identifier = board.systemIdentifier();
+    if (identifier && *identifier == QLatin1String("today"))
+        return QStringLiteral("inbox");
+    return identifier;
+}
+
+// The order of the identifiers' upper-case texts, which is the order of their bytes.
+bool uuidTextLess(const QUuid& a, const QUuid& b) {
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
+}
+
+bool entryExportLess(const Entry* a, const Entry* b) {
+    if (a->sortOrder() != b->sortOrder())
+        return a->sortOrder() < b->sortOrder();
+    if (a->createdAt() != b->createdAt())
+        return a->createdAt() < b->createdAt();
+    return uuidTextLess(a->id(), b->id());
+}
+
+QString applicationVersion() {
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("unknown") : version;
+}
+
+BackupDocument::BoardRecord boardRecord(const Board& board) {
+    const bool legacy = board.systemIdentifier() == QStringLiteral("today");
+    BackupDocument::BoardRecord record;
+    record.id = board.id();
+    record.name = legacy ? QStringLiteral("Inbox") : board.name();
+    record.createdAt = board.createdAt();
+    record.updatedAt = board.updatedAt();
+    record.sortOrder = board.sortOrder();
+    record.isSystem = board.isSystem() || board.systemIdentifier().has_value();
+    record.systemIdentifier = normalizedSystemIdentifier(board);
+    record.icon = board.icon();
+    record.iconColor = board.iconColor();
+    record.isArchived = board.isArchived();
+    return record;
+}
+
+BackupDocument::EntryRecord entryRecord(const Entry& entry, const QUuid& boardID) {
+    BackupDocument::EntryRecord record;
+    record.id = entry.id();
+    record.boardID = boardID;
+    record.type = entry.type();
+    record.content = entry.content();
+    record.richTextData = entry.richTextData();
+    record.createdAt = entry.createdAt();
+    record.updatedAt = entry.updatedAt();
+    record.sortOrder = entry.sortOrder();
+    record.isCompleted = entry.isCompleted();
+    record.completedAt = entry.completedAt();
+    record.dueDay = entry.dueDay();
+    record.dueDate = entry.dueDate();
+    record.dueStartDate = entry.dueStartDate();
+    record.reminderDate = entry.reminderDate();
+    record.attachmentData = entry.attachmentData();
+    return record;
+}
+
+} // namespace
+
+BackupService BackupService::over(ModelContext& context, ReminderScheduling* reminders) {
+    return BackupService{context, context.container(), reminders};
+}
+
+Result<BackupDocument> BackupService::createBackup(Timestamp date) const {
+    auto exported = BoardService{modelContext}.boards();
+    if (!exported)
+        return exported.error();
+    auto allBoards = modelContext.fetch(BoardFetch{});
+    if (!allBoards)
+        return allBoards.error();
+
+    QSet<QUuid> exportedIds;
+    exportedIds.reserve(static_cast<qsizetype>(exported->size()));
+    QHash<QString, QUuid> systemBoards; // normalised system identifier -> exported board
+    for (const Board* board : *exported) {
+        exportedIds.insert(board->id());
+        if (const auto key = normalizedSystemIdentifier(*board); key && !systemBoards.contains(*key))
+            systemBoards.insert(*key, board->id());
+    }
+
+    // Every stored board's entries go to the exported board that stands for it: the surviving system board
+    // of its kind, the board it was merged into, or itself.
+    QHash<QUuid, QUuid> mapping;
+    mapping.reserve(static_cast<qsizetype>(allBoards->size()));
+    for (const Board* board : *allBoards) {
+        QUuid target = board->id();
+        const auto key = normalizedSystemIdentifier(*board);
+        if (key && systemBoards.contains(*key))
+            target = systemBoards.value(*key);
+        else if (board->mergedIntoBoardID())
+            target = *board->mergedIntoBoardID();
+        if (exportedIds.contains(target) && !mapping.contains(board->id()))
+            mapping.insert(board->id(), target);
+    }
+
+    auto fetchedEntries = modelContext.fetch(EntryFetch{});
+    if (!fetchedEntries)
+        return fetchedEntries.error();
+    std::vector<Entry*> entries = std::move(fetchedEntries).value();
+    std::stable_sort(entries.begin(), entries.end(), entryExportLess);
+    if (std::any_of(entries.begin(), entries.end(), [](const Entry* e) { return e->board() == nullptr; }))
+        return BackupError::incompleteRelationships;
+
+    BackupDocument document;
+    document.schemaVersion = BackupDocument::currentSchemaVersion;
+    document.exportedAt = date;
+    document.appVersion = applicationVersion();
+    document.boards.reserve(exported->size());
+    for (const Board* board : *exported)
+        document.boards.push_back(boardRecord(*board));
+    document.entries.reserve(entries.size());
+    for (const Entry* entry : entries) {
+        const auto it = mapping.constFind(entry->board()->id());
+        if (it == mapping.constEnd())
+            return BackupError::incompleteRelationships;
+        document.entries.push_back(entryRecord(*entry, *it));
+    }
+    return document;
+}
+
+QFuture<Status> BackupService::exportTo(const QString& path) const {
+    auto document = createBackup(now());
+    Status checked = document ? validate(*document) : Status(document.error());
+    if (!checked)
+        return QtFuture::makeReadyFuture(std::move(checked));
+    return QtConcurrent::run([document = std::move(document).value(), path](QPromise<Status>& promise) {
+        const auto cancelled = [&promise] { return promise.isCanceled(); };
+        if (cancelled())
+            return;
+        auto bytes = BackupFileIO::encode(document);
+        if (cancelled())
+            return;
+        promise.addResult(bytes ? BackupFileIO::writeBytes(*bytes, path) : Status(bytes.error()));
+    });
+}
+
+} // namespace varnik

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Services/Backup/BackupDocument.h"
+#include "Shared/Result.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+
+// The backup file's reader, decoder, encoder and writer. Cancellation is asked through `isCancelled` at
+// fixed points only; a cancelled operation fails with CancellationError::cancelled, and a cancelled future
+// holds no result.
+namespace varnik::BackupFileIO {
+
+using CancellationCheck = std::function<bool()>;
+
+// The document from the file's bytes. More than BackupDocument::maximumSize bytes fail with tooLarge
+// before anything is parsed; anything that is not a well-typed document fails with invalidDocument.
+Result<BackupDocument> decode(QByteArray bytes);
+// The file's bytes: the size budget, then the exact JSON form, then the limit on the finished text.
+Result<QByteArray> encode(const BackupDocument& document);
+
+// Reads at most the limit plus one byte of the file and decodes them, so an oversized file is refused
+// without being read whole. File system errors are passed on unchanged.
+Result<BackupDocument> readNow(const QString& path, const CancellationCheck& isCancelled = {});
+// The same on a worker thread.
+QFuture<Result<BackupDocument>> read(const QString& path);
+
+// Encodes and writes the document atomically (mode 0600). With `recovery` the file's folder is created
+// first (mode 0700, with missing parents); without it the folder must exist.
+Status writeNow(const BackupDocument& document, const QString& path, bool recovery,
+                const CancellationCheck& isCancelled = {});
+// Writes already encoded bytes atomically into an existing folder.
+Status writeBytes(const QByteArray& bytes, const QString& path);
+// writeNow on a worker thread.
+QFuture<Status> write(BackupDocument document, const QString& path, bool recovery);
+
+// The file name extension of every backup file the system names itself.
+inline QString fileExtension() {
+    return QStringLiteral("varnikbackup");
+}
+
+} // namespace varnik::BackupFileIO

@@ -1,0 +1,311 @@
+#include "Services/Backup/BackupJsonWriter.h"
+
+#include "Services/Backup/BackupError.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace varnik {
+
+namespace {
+
+// Appends to one buffer and refuses, once and for good, anything that would take it past the limit.
+class JsonSink {
+public:
+    JsonSink(qint64 limit, qint64 expectedSize)
+        : m_limit(limit) {
+        m_out.reserve(static_cast<qsizetype>(std::min(expectedSize, limit)));
+    }
+
+    bool failed() const { return m_overflow || m_badNumber; }
+    bool overflowed() const { return m_overflow; }
+    QByteArray take() { return std::move(m_out); }
+
+    void raw(const char* data, qsizetype size) {
+        if (failed())
+            return;
+        if (size > m_limit - m_out.size()) {
+            m_overflow = true;
+            return;
+        }
+        m_out.append(data, size);
+    }
+    void raw(std::string_view text) { raw(text.data(), static_cast<qsizetype>(text.size())); }
+    void ch(char c) { raw(&c, 1); }
+
+    // A key with its quotes and colon, preceded by a comma unless it opens the object.
+    void key(std::string_view name, bool& first) {
+        if (!first)
+            ch(',');
+        first = false;
+        ch('"');
+        raw(name);
+        raw("\":", 2);
+    }
+
+    void string(const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        ch('"');
+        const char* data = utf8.constData();
+        const qsizetype size = utf8.size();
+        qsizetype runStart = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
+                continue;
+            raw(data + runStart, i - runStart);
+            runStart = i + 1;
+            escape(c);
+        }
+        raw(data + runStart, size - runStart);
+        ch('"');
+    }
+
+    void integer(qint64 value) {
+        std::array<char, 24> buffer{};
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+        raw(buffer.data(), result.ptr - buffer.data());
+    }
+
+    void number(double value) {
+        if (!std::isfinite(value)) {
+            m_badNumber = true;
+            return;
+        }
+        std::array<char, 32> buffer{};
+        // The shortest digits that read back as the same double.
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+        raw(buffer.data(), result.ptr - buffer.data());
+    }
+
+    void boolean(bool value) { value ? raw("true", 4) : raw("false", 5); }
+
+    void uuid(const QUuid& id) {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        const QByteArray bytes = id.toRfc4122();
+        std::array<char, 38> text{};
+        qsizetype n = 0;
+        text[n++] = '"';
+        for (int i = 0; i < 16; ++i) {
+            if (i == 4 || i == 6 || i == 8 || i == 10)
+                text[n++] = '-';
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            text[n++] = hex[b >> 4];
+            text[n++] = hex[b & 0xF];
+        }
+        text[n++] = '"';
+        raw(text.data(), n);
+    }
+
+    void base64(const QByteArray& bytes) {
+        // Checked before the conversion so that an oversized payload is never materialised as text.
+        const qint64 length = 4 * ((qint64(bytes.size()) + 2) / 3) + 2;
+        if (failed())
+            return;
+        if (length > m_limit - m_out.size()) {
+            m_overflow = true;
+            return;
+        }
+        ch('"');
+        // Encoded straight into the output: no intermediate copy of what may be megabytes of payload.
+        static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const qsizetype start = m_out.size();
+        m_out.resize(start + static_cast<qsizetype>(length - 2));
+        char* dst = m_out.data() + start;
+        const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const qsizetype whole = bytes.size() / 3 * 3;
+        for (qsizetype i = 0; i < whole; i += 3) {
+            const quint32 v = (quint32(src[i]) << 16) | (quint32(src[i + 1]) << 8) | quint32(src[i + 2]);
+            dst[0] = alphabet[(v >> 18) & 63];
+            dst[1] = alphabet[(v >> 12) & 63];
+            dst[2] = alphabet[(v >> 6) & 63];
+            dst[3] = alphabet[v & 63];
+            dst += 4;
+        }
+        if (const qsizetype rest = bytes.size() - whole; rest > 0) {
+            const quint32 v = (quint32(src[whole]) << 16) | (rest == 2 ? quint32(src[whole + 1]) << 8 : 0);
+            dst[0] = alphabet[(v >> 18) & 63];
+            dst[1] = alphabet[(v >> 12) & 63];
+            dst[2] = rest == 2 ? alphabet[(v >> 6) & 63] : '=';
+            dst[3] = '=';
+        }
+        ch('"');
+    }
+
+private:
+    void escape(unsigned char c) {
+        switch (c) {
+        case '"':
+            raw("\\\"", 2);
+            return;
+        case '\\':
+            raw("\\\\", 2);
+            return;
+        case '/':
+            raw("\\/", 2);
+            return;
+        case '\b':
+            raw("\\b", 2);
+            return;
+        case '\f':
+            raw("\\f", 2);
+            return;
+        case '\n':
+            raw("\\n", 2);
+            return;
+        case '\r':
+            raw("\\r", 2);
+            return;
+        case '\t':
+            raw("\\t", 2);
+            return;
+        default: {
+            static constexpr char hex[] = "0123456789abcdef";
+            const char text[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            raw(text, 6);
+        }
+        }
+    }
+
+    QByteArray m_out;
+    qint64 m_limit;
+    bool m_overflow = false;
+    bool m_badNumber = false;
+};
+
+void writeBoard(JsonSink& out, const BackupDocument::BoardRecord& board) {
+    bool first = true;
+    out.ch('{');
+    out.key("createdAt", first);
+    out.number(board.createdAt);
+    if (board.icon) {
+        out.key("icon", first);
+        out.string(*board.icon);
+    }
+    if (board.iconColor) {
+        out.key("iconColor", first);
+        out.string(*board.iconColor);
+    }
+    out.key("id", first);
+    out.uuid(board.id);
+    if (board.isArchived) {
+        out.key("isArchived", first);
+        out.boolean(*board.isArchived);
+    }
+    out.key("isSystem", first);
+    out.boolean(board.isSystem);
+    out.key("name", first);
+    out.string(board.name);
+    out.key("sortOrder", first);
+    out.integer(board.sortOrder);
+    if (board.systemIdentifier) {
+        out.key("systemIdentifier", first);
+        out.string(*board.systemIdentifier);
+    }
+    out.key("updatedAt", first);
+    out.number(board.updatedAt);
+    out.ch('}');
+}
+
+void writeEntry(JsonSink& out, const BackupDocument::EntryRecord& entry) {
+    bool first = true;
+    out.ch('{');
+    if (entry.attachmentData) {
+        out.key("attachmentData", first);
+        out.base64(*entry.attachmentData);
+    }
+    out.key("boardID", first);
+    out.uuid(entry.boardID);
+    if (entry.completedAt) {
+        out.key("completedAt", first);
+        out.number(*entry.completedAt);
+    }
+    out.key("content", first);
+    out.string(entry.content);
+    out.key("createdAt", first);
+    out.number(entry.createdAt);
+    if (entry.dueDate) {
+        out.key("dueDate", first);
+        out.number(*entry.dueDate);
+    }
+    if (entry.dueDay) {
+        out.key("dueDay", first);
+        out.integer(*entry.dueDay);
+    }
+    if (entry.dueStartDate) {
+        out.key("dueStartDate", first);
+        out.number(*entry.dueStartDate);
+    }
+    out.key("id", first);
+    out.uuid(entry.id);
+    out.key("isCompleted", first);
+    out.boolean(entry.isCompleted);
+    if (entry.reminderDate) {
+        out.key("reminderDate", first);
+        out.number(*entry.reminderDate);
+    }
+    if (entry.richTextData) {
+        out.key("richTextData", first);
+        out.base64(*entry.richTextData);
+    }
+    out.key("sortOrder", first);
+    out.integer(entry.sortOrder);
+    out.key("type", first);
+    out.raw(entry.type == EntryType::todo ? std::string_view("\"todo\"") : std::string_view("\"text\""));
+    out.key("updatedAt", first);
+    out.number(entry.updatedAt);
+    out.ch('}');
+}
+
+// A generous guess of the finished size, so the buffer rarely grows: payload plus the fixed part of a record.
+qint64 expectedSize(const BackupDocument& document) {
+    qint64 size = 256 + qint64(document.boards.size()) * 320;
+    for (const auto& entry : document.entries) {
+        size += 420 + entry.content.size() * 2;
+        if (entry.richTextData)
+            size += 4 * ((entry.richTextData->size() + 2) / 3);
+        if (entry.attachmentData)
+            size += 4 * ((entry.attachmentData->size() + 2) / 3);
+    }
+    return size;
+}
+
+} // namespace
+
+Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit) {
+    JsonSink out(limit, expectedSize(document));
+    bool first = true;
+    out.ch('{');
+    out.key("appVersion", first);
+    out.string(document.appVersion);
+    out.key("boards", first);
+    out.ch('[');
+    for (std::size_t i = 0; i < document.boards.size() && !out.failed(); ++i) {
+        if (i > 0)
+            out.ch(',');
+        writeBoard(out, document.boards[i]);
+    }
+    out.ch(']');
+    out.key("entries", first);
+    out.ch('[');
+    for (std::size_t i = 0; i < document.entries.size() && !out.failed(); ++i) {
+        if (i > 0)
+            out.ch(',');
+        writeEntry(out, document.entries[i]);
+    }
+    out.ch(']');
+    out.key("exportedAt", first);
+    out.number(document.exportedAt);
+    out.key("schemaVersion", first);
+    out.integer(document.schemaVersion);
+    out.ch('}');
+    if (out.overflowed())
+        return BackupError::tooLarge;
+    if (out.failed())
+        return BackupError::invalidDocument;
+    return out.take();
+}
+
+} // namespace varnik

@@ -1,0 +1,163 @@
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContext.h"
+#include "Platform/UndoManager.h"
+#include "Services/EntryService.h"
+#include "Services/WidgetRefreshService.h"
+#include "Shared/Logging.h"
+#include "Shared/Translate.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace varnik {
+
+namespace {
+
+// The name of the undo or redo being run, while its inverse runs. The action that the inverse registers
+// takes this name, so an item keeps the name the user chose it by: undoing "Complete Todo" and redoing it
+// again both read "Complete Todo", however the inverse names its own registrations. Main thread only.
+const QString* runningActionName = nullptr;
+
+class RunningActionScope {
+public:
+    explicit RunningActionScope(const QString& name)
+        : m_outer(runningActionName) {
+        runningActionName = &name;
+    }
+    ~RunningActionScope() { runningActionName = m_outer; }
+    RunningActionScope(const RunningActionScope&) = delete;
+    RunningActionScope& operator=(const RunningActionScope&) = delete;
+
+private:
+    const QString* m_outer;
+};
+
+} // namespace
+
+void EntryService::registerUndo(const QString& actionName, UndoInverse inverse) const {
+    if (!undoManager)
+        return;
+    const QString name = runningActionName ? *runningActionName : actionName;
+    // The context may be a short-lived one; the handler must not outlive it, so it checks it is still there.
+    // The container is held so the main context stays alive as long as the action.
+    QPointer<ModelContext> context(&modelContext);
+    std::shared_ptr<ModelContainer> container = modelContext.container();
+    QPointer<UndoManager> manager(undoManager);
+    std::shared_ptr<ReminderScheduling> scheduler = reminders;
+    undoManager->registerUndo(&modelContext, [=, inverse = std::move(inverse)]() {
+        Q_UNUSED(container);
+        if (!context) {
+            qCWarning(logEntryService, "%s undo failed: the model context is gone", qUtf8Printable(name));
+            return;
+        }
+        const EntryService service{*context, scheduler, manager.data()};
+        std::optional<Error> failure;
+        bool succeeded = false;
+        {
+            const RunningActionScope scope(name);
+            succeeded = runUndoInverse(
+                name,
+                [&](const EntryService& s) -> Status {
+                    Status status = inverse(s);
+                    if (!status)
+                        failure = status.error();
+                    return status;
+                },
+                service);
+        }
+        if (!manager)
+            return;
+        if (succeeded)
+            manager->setActionName(name);
+        else if (failure)
+            manager->reportFailure(name, *failure);
+    });
+    undoManager->setActionName(name);
+}
+
+std::optional<BackupDocument::EntryRecord> EntryService::snapshot(const Entry& entry) {
+    const Board* board = entry.board();
+    if (!board)
+        return std::nullopt;
+    BackupDocument::EntryRecord record;
+    record.id = entry.id();
+    record.boardID = board->id();
+    record.type = entry.type();
+    record.content = entry.content();
+    record.richTextData = entry.richTextData();
+    record.createdAt = entry.createdAt();
+    record.updatedAt = entry.updatedAt();
+    record.sortOrder = entry.sortOrder();
+    record.isCompleted = entry.isCompleted();
+    record.completedAt = entry.completedAt();
+    record.dueDay = entry.dueDay();
+    record.dueDate = entry.dueDate();
+    record.dueStartDate = entry.dueStartDate();
+    record.reminderDate = entry.reminderDate();
+    record.attachmentData = entry.attachmentData();
+    return record;
+}
+
+Result<Entry*> EntryService::restoreDeletedEntry(const BackupDocument::EntryRecord& record) const {
+    VARNIK_TRY(validateWritableStore());
+    if (auto attachments = EntryAttachment::decode(record.attachmentData); !attachments)
+        return attachments.error();
+
+    auto existing = modelContext.fetch(EntryFetch{EntryPredicate::equal(EntryField::id, record.id), {}, 1});
+    if (!existing)
+        return existing.error();
+    if (!existing->empty())
+        return existing->front();
+
+    auto boards =
+        modelContext.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, record.boardID), {}, {}});
+    if (!boards)
+        return boards.error();
+    if (boards->empty() || boards->front()->mergedIntoBoardID())
+        return EntryServiceError::entryUnavailable;
+    Board& board = *boards->front();
+    VARNIK_TRY(validateBoard(board));
+
+    std::vector<Entry*> active = activeEntries(board.storedEntries(), board.id());
+    std::vector<std::pair<Entry*, qint64>> previousOrder;
+    previousOrder.reserve(board.storedEntries().size());
+    for (Entry* entry : board.storedEntries())
+        previousOrder.emplace_back(entry, entry->sortOrder());
+
+    auto made = std::make_unique<Entry>(record.id, record.type, record.content, record.richTextData,
+                                        record.createdAt, record.updatedAt, record.sortOrder,
+                                        record.isCompleted, record.completedAt, nullptr);
+    made->setDueDay(record.dueDay);
+    made->setDueDate(record.dueDate);
+    made->setDueStartDate(record.dueStartDate);
+    made->setReminderDate(record.reminderDate);
+    made->setAttachmentData(record.attachmentData);
+    made->setBoard(&board);
+    Entry* entry = modelContext.insert(std::move(made));
+
+    if (!isCompletedTodo(*entry)) {
+        const auto index = static_cast<std::ptrdiff_t>(
+            std::clamp<qint64>(record.sortOrder, 0, static_cast<qint64>(active.size())));
+        active.insert(active.begin() + index, entry);
+    }
+    assignSortOrder(active, board);
+
+    if (Status saved = save(); !saved) {
+        discardFailedCreation(entry, &board, previousOrder);
+        return saved.error();
+    }
+    if (entry->type() == EntryType::todo) {
+        WidgetRefreshService::reloadTodoWidgets();
+        requestReconcile();
+    }
+    registerUndo(tr("Delete Entry"),
+                 [entry](const EntryService& service) { return service.deleteEntry(*entry); });
+    qCInfo(logEntryService, "Restored deleted entry with identifier %s",
+           qUtf8Printable(hashedIdentifier(entry->id())));
+    return entry;
+}
+
+} // namespace varnik

@@ -1,0 +1,173 @@
+#include "BackupFixtures.h"
+#include "Services/Backup/BackupError.h"
+#include "Services/Backup/BackupFileIO.h"
+#include "Support/TestSupport.h"
+
+#include <QTemporaryDir>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+Board* addBoard(ModelContext& context, int id, const QString& name, double created, qint64 sort,
+                std::optional<QString> systemIdentifier = std::nullopt, bool isSystem = false) {
+    auto board = std::make_unique<Board>(fixedId(id), name, created, created, sort, isSystem);
+    board->setSystemIdentifier(systemIdentifier);
+    return context.insert(std::move(board));
+}
+
+Entry* addEntry(ModelContext& context, int id, Board* board, qint64 sort, double created,
+                const QString& type = QStringLiteral("todo")) {
+    auto entry = std::make_unique<Entry>(fixedId(id), EntryType::text, QStringLiteral("e%1").arg(id));
+    entry->setTypeRawValue(type);
+    entry->setSortOrder(sort);
+    entry->setCreatedAt(created);
+    entry->setUpdatedAt(created);
+    Entry* raw = context.insert(std::move(entry));
+    raw->setBoard(board);
+    return raw;
+}
+
+QList<int> entryNumbers(const BackupDocument& document) {
+    QList<int> numbers;
+    for (const auto& entry : document.entries)
+        numbers.append(int(entry.id.data1));
+    return numbers;
+}
+
+} // namespace
+
+class BackupCreationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyStoreGivesEmptyDocument() {
+        auto container = openContainer();
+        auto document = BackupService::over(container->mainContext()).createBackup(123.5);
+        QVERIFY(document.ok());
+        QCOMPARE(document->schemaVersion, 7);
+        QCOMPARE(document->exportedAt, 123.5);
+        QCOMPARE(document->appVersion, QStringLiteral("unknown"));
+        QVERIFY(document->boards.empty() && document->entries.empty());
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.5"));
+        QCOMPARE(BackupService::over(container->mainContext()).createBackup(0)->appVersion,
+                 QStringLiteral("4.5"));
+        QCoreApplication::setApplicationVersion(QString());
+    }
+
+    void systemAndMergedBoardsAreFoldedIntoTheirExportedBoard() {
+        auto container = openContainer();
+        ModelContext& context = container->mainContext();
+        Board* today = addBoard(context, 1, QStringLiteral("Today"), 10, 0, QStringLiteral("today"), true);
+        Board* lateInbox =
+            addBoard(context, 2, QStringLiteral("Inbox"), 20, 1, QStringLiteral("inbox"), true);
+        Board* flagged = addBoard(context, 3, QStringLiteral("Flagged"), 5, 2, QStringLiteral("x"), false);
+        Board* work = addBoard(context, 4, QStringLiteral("Work"), 30, 3);
+        work->setIsArchived(true);
+        Board* merged = addBoard(context, 5, QStringLiteral("Old work"), 40, 4);
+        merged->setMergedIntoBoardID(work->id());
+        addEntry(context, 10, lateInbox, 0, 1);
+        addEntry(context, 11, merged, 1, 1);
+        addEntry(context, 12, today, 2, 1, QStringLiteral("weird"));
+        Entry* completed = addEntry(context, 13, work, 3, 1);
+        completed->setIsCompleted(true);
+        completed->setCompletedAt(2);
+        QVERIFY(context.save().ok());
+
+        auto document = BackupService::over(context).createBackup(0);
+        QVERIFY(document.ok());
+        QCOMPARE(document->boards.size(), 3u); // today, flagged, work
+        const auto& inbox = document->boards[0];
+        QCOMPARE(inbox.id, today->id());
+        QCOMPARE(inbox.name, QStringLiteral("Inbox"));
+        QCOMPARE(inbox.systemIdentifier, std::optional<QString>(QStringLiteral("inbox")));
+        QVERIFY(inbox.isSystem);
+        QCOMPARE(document->boards[1].id, flagged->id());
+        QVERIFY(document->boards[1].isSystem);
+        QCOMPARE(document->boards[2].isArchived, std::optional<bool>(true));
+        QCOMPARE(document->boards[1].isArchived, std::optional<bool>(false));
+
+        QCOMPARE(document->entries[0].boardID, today->id()); // from the later Inbox
+        QCOMPARE(document->entries[1].boardID, work->id());  // from the merged board
+        QCOMPARE(document->entries[2].type, EntryType::text);
+        QVERIFY(document->entries[3].isCompleted);
+    }
+
+    void entryOfABoardMergedIntoAHiddenBoardStopsTheBackup() {
+        auto container = openContainer();
+        ModelContext& context = container->mainContext();
+        addBoard(context, 1, QStringLiteral("Inbox"), 10, 0, QStringLiteral("inbox"), true);
+        Board* hidden = addBoard(context, 2, QStringLiteral("Hidden"), 20, 1);
+        hidden->setMergedIntoBoardID(fixedId(99));
+        Board* intoHidden = addBoard(context, 3, QStringLiteral("Into hidden"), 30, 2);
+        intoHidden->setMergedIntoBoardID(hidden->id());
+        QVERIFY(context.save().ok());
+        QVERIFY(BackupService::over(context).createBackup(0).ok()); // without entries it is simply left out
+        addEntry(context, 10, intoHidden, 0, 0);
+        QVERIFY(
+            BackupService::over(context).createBackup(0).error().is(BackupError::incompleteRelationships));
+    }
+
+    void entryWithoutBoardStopsTheBackup() {
+        auto container = openContainer();
+        ModelContext& context = container->mainContext();
+        addEntry(context, 10, nullptr, 0, 0);
+        QVERIFY(
+            BackupService::over(context).createBackup(0).error().is(BackupError::incompleteRelationships));
+    }
+
+    void entriesAreOrderedAcrossBoards() {
+        auto container = openContainer();
+        ModelContext& context = container->mainContext();
+        Board* a = addBoard(context, 1, QStringLiteral("A"), 0, 0);
+        Board* b = addBoard(context, 2, QStringLiteral("B"), 0, 1);
+        addEntry(context, 0xB0, a, 1, 5);
+        addEntry(context, 0xA0, b, 1, 5); // same order and date: the smaller identifier text first
+        addEntry(context, 0xC0, b, 0, 9);
+        addEntry(context, 0x10, a, 1, 4);
+        auto document = BackupService::over(context).createBackup(0);
+        QCOMPARE(entryNumbers(*document), (QList<int>{0xC0, 0x10, 0xA0, 0xB0}));
+    }
+
+    void exportWritesAValidFileAtomically() {
+        QTemporaryDir dir;
+        auto container = openContainer();
+        ModelContext& context = container->mainContext();
+        Board* a = addBoard(context, 1, QStringLiteral("Inbox"), 0, 0, QStringLiteral("inbox"), true);
+        addEntry(context, 10, a, 0, 0);
+        QVERIFY(context.save().ok());
+
+        const QString path = dir.filePath(QStringLiteral("Varnik Backup 2026-01-01.varnikbackup"));
+        auto exported = BackupService::over(context).exportTo(path);
+        QVERIFY(await(exported));
+        QVERIFY(exported.result().ok());
+        auto read = BackupFileIO::readNow(path);
+        QVERIFY(read.ok());
+        QVERIFY(BackupService::validate(*read).ok());
+        QCOMPARE(read->entries.size(), 1u);
+
+        // A refused export (invalid data) and a write into a missing folder leave files as they were.
+        const QByteArray before = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        a->setName(QStringLiteral("   "));
+        auto refused = BackupService::over(context).exportTo(path);
+        QVERIFY(await(refused));
+        QVERIFY(refused.result().error().is(BackupError::invalidDocument));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+
+        a->setName(QStringLiteral("Inbox"));
+        auto missing =
+            BackupService::over(context).exportTo(dir.filePath(QStringLiteral("gone/x.varnikbackup")));
+        QVERIFY(await(missing));
+        QCOMPARE(missing.result().error().domain(), QStringLiteral("POSIX"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+    }
+};
+
+VARNIK_TEST_MAIN(BackupCreationTest)
+#include "tst_backup_creation.moc"

@@ -1,0 +1,316 @@
+#include "BackupFixtures.h"
+#include "Services/Backup/BackupError.h"
+#include "Services/Backup/BackupFileIO.h"
+#include "Services/EntryServiceError.h"
+#include "Services/FakeReminderScheduler.h"
+#include "Services/WidgetRefreshService.h"
+#include "Support/TestSupport.h"
+
+#include <QTemporaryDir>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+// The document that a restore should leave behind, independent of when it was taken.
+BackupDocument comparable(BackupDocument document) {
+    document.exportedAt = 0;
+    document.appVersion = QStringLiteral("unknown");
+    return document;
+}
+
+BackupDocument stored(ModelContainer& container) {
+    auto context = container.makeContext();
+    auto document = BackupService::over(*context).createBackup(0);
+    if (!document)
+        qFatal("cannot snapshot the store");
+    return comparable(*document);
+}
+
+Result<BackupRestoreResult> restoreNow(BackupService service, BackupDocument document,
+                                       const QString& recovery, std::function<Status()> beforeReplace = {},
+                                       std::function<Status()> beforeSave = {}) {
+    auto future =
+        service.restore(std::move(document), recovery, std::move(beforeReplace), std::move(beforeSave));
+    if (!await(future) || future.resultCount() == 0)
+        qFatal("restore did not finish");
+    return future.result();
+}
+
+// The store holds an Inbox, a board "Old" with two entries, one of which the fixture moves to its Inbox.
+void seed(ModelContext& context) {
+    auto inbox = std::make_unique<Board>(fixedId(1), QStringLiteral("Inbox"), 0, 0, 0, true);
+    inbox->setSystemIdentifier(QStringLiteral("inbox"));
+    Board* inboxBoard = context.insert(std::move(inbox));
+    Board* old = context.insert(std::make_unique<Board>(fixedId(50), QStringLiteral("Old"), 0, 0, 1));
+    old->setMergedIntoBoardID(std::nullopt);
+    for (int id : {10, 51}) {
+        Entry* entry =
+            context.insert(std::make_unique<Entry>(fixedId(id), EntryType::text, QStringLiteral("old")));
+        entry->setBoard(old);
+    }
+    Entry* kept = context.insert(std::make_unique<Entry>(fixedId(12), EntryType::todo, QStringLiteral("k")));
+    kept->setBoard(inboxBoard);
+    if (!context.save())
+        qFatal("cannot seed");
+}
+
+} // namespace
+
+class BackupRestoreTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString recoveryPath() const {
+        return m_dir.filePath(QStringLiteral("Recovery/BeforeRestore.varnikbackup"));
+    }
+
+private Q_SLOTS:
+    void init() { QFile::remove(recoveryPath()); }
+
+    void restoreReplacesTheDataAfterWritingTheRecoveryCopy() {
+        auto container = openContainer();
+        ModelContext& context = container->mainContext();
+        seed(context);
+        const BackupDocument before = stored(*container);
+        Board* inbox =
+            context.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, fixedId(1)), {}, {}})->front();
+        const int reloads = WidgetRefreshService::reloadRequestCountForTesting();
+        FakeReminderScheduler reminders;
+
+        auto result = restoreNow(BackupService::over(context, &reminders), smallDocument(), recoveryPath());
+        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().errorDescription()));
+        QCOMPARE(result->recoveryPath, recoveryPath());
+        QCOMPARE(result->boards.size(), 2u);
+        QCOMPARE(result->boards.front(), inbox); // the same object, updated in place
+        QVERIFY(!context.hasChanges());
+        QCOMPARE(stored(*container), comparable(smallDocument()));
+        QCOMPARE(reminders.reconcileRequests(), std::vector<ModelContainer*>{container.get()});
+        QCOMPARE(WidgetRefreshService::reloadRequestCountForTesting(), reloads + 1);
+
+        auto recovery = BackupFileIO::readNow(recoveryPath());
+        QVERIFY(recovery.ok());
+        QCOMPARE(comparable(*recovery), before);
+        QCOMPARE(QFileInfo(QFileInfo(recoveryPath()).path()).permissions() & 0x7777,
+                 QFileDevice::Permissions(0x7700));
+    }
+
+    void restoreCreatesTheInboxAndClearsMerges() {
+        auto container = openContainer();
+        ModelContext& context = container->mainContext();
+        seed(context);
+        context.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, fixedId(50)), {}, {}})
+            ->front()
+            ->setMergedIntoBoardID(fixedId(1));
+        QVERIFY(context.save().ok());
+
+        BackupDocument document = smallDocument();
+        document.boards[0].systemIdentifier.reset();
+        document.boards[0].name = QStringLiteral("Today");
+        BackupDocument::BoardRecord old;
+        old.id = fixedId(50);
+        old.name = QStringLiteral("Old");
+        old.sortOrder = 2;
+        document.boards.push_back(old); // no isArchived: not archived
+        auto result = restoreNow(BackupService::over(context), document, recoveryPath());
+        QVERIFY(result.ok());
+        const BackupDocument after = stored(*container);
+        QCOMPARE(after.boards[0].systemIdentifier, std::optional<QString>(QStringLiteral("inbox")));
+        QCOMPARE(after.boards[0].name, QStringLiteral("Inbox"));
+        QCOMPARE(after.boards[2].id, fixedId(50));
+        QCOMPARE(after.boards[2].isArchived, std::optional<bool>(false));
+        auto oldBoard = context.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, fixedId(50)), {}, {}});
+        QVERIFY(!oldBoard->front()->mergedIntoBoardID());
+        QVERIFY(oldBoard->front()->storedEntries().empty()); // its entries are gone or moved
+
+        // Without any system board the Inbox is created.
+        BackupDocument noInbox = smallDocument();
+        noInbox.boards.erase(noInbox.boards.begin());
+        noInbox.entries = {noInbox.entries[1]};
+        QVERIFY(restoreNow(BackupService::over(context), noInbox, recoveryPath()).ok());
+        const BackupDocument last = stored(*container);
+        QCOMPARE(last.boards.size(), 2u);
+        QVERIFY(std::any_of(last.boards.begin(), last.boards.end(),
+                            [](const auto& b) { return b.systemIdentifier == QStringLiteral("inbox"); }));
+    }
+
+    void refusalsChangeNothingAndWriteNothing_data() {
+        QTest::addColumn<int>("situation");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<qint64>("code");
+        const QString backup = QStringLiteral("BackupError");
+        QTest::newRow("pending changes") << 0 << backup << qint64(BackupError::pendingChanges);
+        QTest::newRow("cloud container") << 1 << backup << qint64(BackupError::cloudRestoreUnsupported);
+        QTest::newRow("read-only store")
+            << 2 << QStringLiteral("EntryServiceError") << qint64(EntryServiceError::readOnlyStore);
+        QTest::newRow("invalid document") << 3 << backup << qint64(BackupError::invalidDocument);
+        QTest::newRow("stored data breaks a rule") << 4 << backup << qint64(BackupError::invalidDocument);
+    }
+    void refusalsChangeNothingAndWriteNothing() {
+        QFETCH(int, situation);
+        QFETCH(QString, domain);
+        QFETCH(qint64, code);
+        QTemporaryDir storeDir;
+        const QString path = storeDir.filePath(QStringLiteral("Primary.store"));
+        {
+            auto writer = openContainer(path);
+            seed(writer->mainContext());
+        }
+        auto container =
+            openContainer(path, situation != 2,
+                          situation == 1 ? std::optional<QString>(QStringLiteral("iCloud.x")) : std::nullopt);
+        ModelContext& context = container->mainContext();
+        BackupDocument document = smallDocument();
+        if (situation == 0)
+            context.fetch(BoardFetch{})->front()->setName(QStringLiteral("Edited"));
+        if (situation == 3)
+            document.entries[1].boardID = fixedId(77);
+        if (situation == 4) {
+            auto other = container->makeContext();
+            other->fetch(EntryFetch{})->front()->setSortOrder(-5);
+            QVERIFY(other->save().ok());
+        }
+        const BackupDocument before = stored(*container);
+
+        auto result = restoreNow(BackupService::over(context), document, recoveryPath());
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error().domain(), domain);
+        QCOMPARE(result.error().code(), code);
+        QVERIFY(!QFile::exists(recoveryPath()));
+        QCOMPARE(stored(*container), before);
+    }
+
+    void configuredCloudMirroringRefuses() {
+        QVERIFY(BackupService::validateRestoreConfiguration({ModelConfiguration{}}, true)
+                    .error()
+                    .is(BackupError::cloudRestoreUnsupported));
+        QVERIFY(BackupService::validateRestoreConfiguration({ModelConfiguration{}}, false).ok());
+        QVERIFY(!BackupService::isCloudBacked(*openContainer()));
+        QVERIFY(BackupService::isCloudBacked(*openContainer({}, true, QStringLiteral("iCloud.x"))));
+    }
+
+    void aChangeAfterTheRecoveryCopyAbandonsTheRestore() {
+        QTemporaryDir storeDir;
+        const QString path = storeDir.filePath(QStringLiteral("Primary.store"));
+        auto container = openContainer(path);
+        seed(container->mainContext());
+        auto otherProcess = openContainer(path);
+
+        const auto completeElsewhere = [&]() -> Status {
+            auto context = otherProcess->makeContext();
+            Entry* entry =
+                context->fetch(EntryFetch{EntryPredicate::equal(EntryField::id, fixedId(12)), {}, {}})
+                    ->front();
+            entry->setIsCompleted(true);
+            entry->setCompletedAt(100);
+            return context->save();
+        };
+        const BackupDocument before = stored(*container);
+        auto result = restoreNow(BackupService::over(container->mainContext()), smallDocument(),
+                                 recoveryPath(), completeElsewhere);
+        QVERIFY(result.error().is(BackupError::storeChanged));
+        QCOMPARE(comparable(*BackupFileIO::readNow(recoveryPath())), before);
+        const BackupDocument after = stored(*container);
+        QVERIFY(after.entries.back().isCompleted || after.entries.front().isCompleted ||
+                std::any_of(after.entries.begin(), after.entries.end(),
+                            [](const auto& e) { return e.isCompleted; }));
+        QVERIFY(!container->mainContext().hasChanges());
+    }
+
+    void aFailedSaveRollsBackAndLeavesTheStoreAsItWas() {
+        auto container = openContainer();
+        ModelContext& context = container->mainContext();
+        seed(context);
+        const BackupDocument before = stored(*container);
+        FakeReminderScheduler reminders;
+        auto result = restoreNow(BackupService::over(context, &reminders), smallDocument(), recoveryPath(),
+                                 {}, [] { return Status(BackupError::storeChanged); });
+        QVERIFY(result.error().is(BackupError::storeChanged));
+        QVERIFY(!context.hasChanges());
+        QCOMPARE(stored(*container), before);
+        QVERIFY(reminders.reconcileRequests().empty());
+
+        container->setSaveFailureHookForTesting(
+            [](const ModelContext&) { return std::optional<Error>(BackupError::invalidDocument); });
+        QVERIFY(restoreNow(BackupService::over(context), smallDocument(), recoveryPath())
+                    .error()
+                    .is(BackupError::invalidDocument));
+        QVERIFY(!context.hasChanges());
+        QCOMPARE(stored(*container), before);
+
+        container->setSaveFailureHookForTesting({});
+        QVERIFY(restoreNow(BackupService::over(context), smallDocument(), recoveryPath()).ok());
+        QCOMPARE(stored(*container), comparable(smallDocument()));
+    }
+
+    void hostileFilesAreRefusedBeforeTheStoreIsTouched_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("expected");
+        const QByteArray valid = *BackupFileIO::encode(smallDocument());
+        const auto replaced = [&](const QByteArray& from, const QByteArray& to) {
+            QByteArray json = valid;
+            json.replace(json.indexOf(from), from.size(), to);
+            return json;
+        };
+        const int invalid = int(BackupError::invalidDocument);
+        QTest::newRow("truncated JSON") << valid.left(valid.size() - 3) << invalid;
+        QTest::newRow("wrong version") << replaced("\"schemaVersion\":7", "\"schemaVersion\":99")
+                                       << int(BackupError::unsupportedVersion);
+        QTest::newRow("duplicate ids") << replaced("00000012-", "00000011-") << invalid;
+        QTest::newRow("entry of a missing board")
+            << replaced("\"boardID\":\"00000002", "\"boardID\":\"00000009") << invalid;
+        QTest::newRow("date 1e400") << replaced("\"createdAt\":14", "\"createdAt\":1e400") << invalid;
+        QTest::newRow("date below distant past")
+            << replaced("\"createdAt\":14", "\"createdAt\":-63114076801") << invalid;
+        QTest::newRow("date above distant future")
+            << replaced("\"updatedAt\":15", "\"updatedAt\":63113904000.5") << invalid;
+        BackupDocument oversized = smallDocument();
+        oversized.entries[0].attachmentData = oversizedAttachmentBytes();
+        QTest::newRow("attachments over the limits") << *BackupFileIO::encode(oversized) << invalid;
+        QTest::newRow("attachments not a list")
+            << replaced("\"attachmentData\":\"", "\"attachmentData\":\"AAAA") << invalid;
+        QTest::newRow("rich text that does not decode")
+            << replaced("\"richTextData\":\"", "\"richTextData\":\"AAAA") << invalid;
+    }
+    void hostileFilesAreRefusedBeforeTheStoreIsTouched() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, expected);
+        auto container = openContainer();
+        seed(container->mainContext());
+        const BackupDocument before = stored(*container);
+        const QString file = m_dir.filePath(QStringLiteral("hostile.varnikbackup"));
+        QVERIFY(BackupFileIO::writeBytes(bytes, file).ok());
+
+        // What the data pane does: read, validate, and only then restore (which validates again).
+        Status outcome = Status();
+        auto document = BackupFileIO::readNow(file);
+        if (!document)
+            outcome = document.error();
+        else if (Status checked = BackupService::validate(*document); !checked)
+            outcome = checked;
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.error().domain(), QStringLiteral("BackupError"));
+        QCOMPARE(outcome.error().code(), qint64(expected));
+        if (document) {
+            auto result =
+                restoreNow(BackupService::over(container->mainContext()), *document, recoveryPath());
+            QCOMPARE(result.error().code(), qint64(expected));
+        }
+        QCOMPARE(stored(*container), before);
+        QVERIFY(!QFile::exists(recoveryPath()));
+    }
+
+    void cancellingBeforeTheWriteHoldsNoResultAndChangesNothing() {
+        auto container = openContainer();
+        seed(container->mainContext());
+        const BackupDocument before = stored(*container);
+        auto future = BackupService::over(container->mainContext()).restore(smallDocument(), recoveryPath());
+        future.cancel();
+        QVERIFY(await(future));
+        QCOMPARE(future.resultCount(), 0);
+        QCOMPARE(stored(*container), before);
+    }
+};
+
+VARNIK_TEST_MAIN(BackupRestoreTest)
+#include "tst_backup_restore.moc"

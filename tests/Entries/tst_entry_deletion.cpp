@@ -1,0 +1,264 @@
+#include "EntryFixtures.h"
+#include "Shared/AttachmentError.h"
+#include "Shared/EntryAttachment.h"
+#include "Support/TestSupport.h"
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+QByteArray attachmentBytes() {
+    static const QUuid id = QUuid::createUuid();
+    auto encoded = EntryAttachment::encode({EntryAttachment{id, QStringLiteral("a.txt"), "abc"}});
+    return encoded && *encoded ? **encoded : QByteArray();
+}
+
+Board* storedBoard(ModelContext& context, const QUuid& id) {
+    auto boards = *context.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, id), {}, {}});
+    return boards.empty() ? nullptr : boards.front();
+}
+
+} // namespace
+
+class EntryDeletionTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void deletionCompactsAndFollowsUp_data() {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QStringList>("expected"); // label and number of the others, in order
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("first active text") << "x0" << QStringList{"t1=0", "t2=1", "c3=2", "c4=3"} << false;
+        QTest::newRow("active todo") << "t1" << QStringList{"x0=0", "t2=1", "c3=2", "c4=3"} << true;
+        QTest::newRow("completed todo") << "c3" << QStringList{"x0=0", "t1=1", "t2=2", "c4=3"} << true;
+    }
+    void deletionCompactsAndFollowsUp() {
+        QFETCH(QString, deleted);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, reloads);
+        EntryStore store(
+            {"x0 A text 0", "t1 A todo 1", "t2 A todo 2", "c3 A todo 3 c 10", "c4 A todo 4 c 20"});
+        ReloadCounter counter;
+        LogCapture log;
+        Entry* entry = store[deleted];
+        const QUuid id = entry->id();
+        QVERIFY(store.service().deleteEntry(*entry));
+        QVERIFY(!store.storeHolds(id));
+        for (const QString& pair : expected) {
+            const QStringList parts = pair.split(QLatin1Char('='));
+            QCOMPARE(store[parts[0]]->sortOrder(), parts[1].toLongLong());
+        }
+        // Whatever the kind, the reminder request is withdrawn.
+        QCOMPARE(store.scheduler->cancelledRequests(),
+                 std::vector<QStringList>{{reminderRequestIdentifier(id)}});
+        QCOMPARE(store.scheduler->reconcileRequests().size(), 1u);
+        QCOMPARE(counter.count(), reloads ? 1 : 0);
+        QVERIFY(log.contains(QStringLiteral("Deleted entry with identifier")));
+        QCOMPARE(store.undo.undoActionName(), QStringLiteral("Delete Entry"));
+    }
+
+    void entryWithoutBoard() {
+        EntryStore store({"x A text 0", "y A text 1"});
+        Entry* x = store["x"];
+        x->setBoard(nullptr);
+        QVERIFY(store.context->save());
+        LogCapture log;
+        QVERIFY(store.service().deleteEntry(*x));
+        QCOMPARE(store["y"]->sortOrder(), 1);
+        QVERIFY(!store.undo.canUndo());
+        QVERIFY(log.contains(QStringLiteral("Deleted entry with identifier")));
+    }
+
+    void undoBringsEverythingBack() {
+        EntryStore store(
+            {"t0 A todo 0", "t1 A todo 1 - - 20270101 - 900000000 7", "t2 A todo 2", "c A todo 3 c 5"});
+        Entry* t1 = store["t1"];
+        t1->setAttachmentData(attachmentBytes());
+        t1->setRichTextData(QByteArray("{\\rtf1 x}"));
+        QVERIFY(store.context->save());
+        const QUuid id = t1->id();
+        const EntryValues before = t1->values();
+        QVERIFY(store.service().deleteEntry(*t1));
+        store.scheduler->clearRecords();
+
+        ReloadCounter reloads;
+        LogCapture log;
+        store.undo.undo();
+        auto back = *store.context->fetch(EntryFetch{EntryPredicate::equal(EntryField::id, id), {}, {}});
+        QCOMPARE(back.size(), 1u);
+        Entry* restored = back.front();
+        QVERIFY(restored != t1);
+        EntryValues expected = before;
+        expected.board = restored->board(); // the same board, as an object of this context
+        QCOMPARE(expected.board, store.board("A"));
+        QCOMPARE(restored->values(), expected);
+        QCOMPARE(restored->attachmentData(), std::optional<QByteArray>(attachmentBytes()));
+        QCOMPARE(restored->richTextData(), std::optional<QByteArray>(QByteArray("{\\rtf1 x}")));
+        QCOMPARE(store.active("A"), (QStringList{"t0", "?", "t2"}));
+        QVERIFY(store.storeHolds(id));
+        QCOMPARE(reloads.count(), 1);
+        QCOMPARE(store.scheduler->reconcileRequests().size(), 1u); // the reminder comes back through it
+        QVERIFY(log.contains(QStringLiteral("Restored deleted entry with identifier")));
+        QCOMPARE(store.undo.redoActionName(), QStringLiteral("Delete Entry"));
+
+        store.undo.redo(); // deletes again, with a fresh snapshot
+        QVERIFY(!store.storeHolds(id));
+        QCOMPARE(store.undo.undoActionName(), QStringLiteral("Delete Entry"));
+        store.undo.undo();
+        QVERIFY(store.storeHolds(id));
+        QCOMPARE(store.active("A").size(), 3);
+    }
+
+    void undoOfCompletedTodoDeletion() {
+        EntryStore store({"t0 A todo 0", "c A todo 1 c 5"});
+        const QUuid id = store["c"]->id();
+        QVERIFY(store.service().deleteEntry(*store["c"]));
+        store.undo.undo();
+        auto fresh = store.freshContext();
+        Entry* back = store.stored(fresh, id);
+        QVERIFY(back && back->isCompleted());
+        QCOMPARE(back->completedAt(), std::optional<Timestamp>(5));
+        QCOMPARE(store.active("A"), QStringList{"t0"});
+    }
+
+    void undoFailsWhenBoardIsGone_data() {
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("merged") << true;
+    }
+    void undoFailsWhenBoardIsGone() {
+        QFETCH(bool, merged);
+        EntryStore store({"t0 A todo 0", "t1 A todo 1"});
+        const QUuid id = store["t1"]->id();
+        QVERIFY(store.service().deleteEntry(*store["t1"]));
+        {
+            auto other = store.freshContext();
+            Board* a = storedBoard(*other, store.board("A")->id());
+            if (merged)
+                a->setMergedIntoBoardID(store.board("B")->id());
+            else
+                other->remove(a);
+            QVERIFY(other->save());
+        }
+        QSignalSpy failures(&store.undo, &UndoManager::actionFailed);
+        LogCapture log;
+        store.undo.undo();
+        QVERIFY(!store.storeHolds(id));
+        QVERIFY(log.contains(QStringLiteral("Delete Entry undo failed: EntryServiceError (7)")));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(!store.undo.canRedo());
+    }
+
+    void undoWhenEntryExistsAgain() {
+        EntryStore store({"t0 A todo 0"});
+        Entry* t0 = store["t0"];
+        const auto record = EntryService::snapshot(*t0);
+        QVERIFY(record);
+        // Brought back by another path: the record's identifier is present, so it is returned unchanged.
+        auto restored = store.service().restoreDeletedEntry(*record);
+        QVERIFY(restored);
+        QCOMPARE(*restored, t0);
+        QVERIFY(!store.undo.canUndo());
+    }
+
+    void restoreRefusesBrokenAttachments() {
+        EntryStore store({"t0 A todo 0"});
+        auto record = *EntryService::snapshot(*store["t0"]);
+        record.id = QUuid::createUuid();
+        record.attachmentData = QByteArray("not a list");
+        QVERIFY(failedWith(store.service().restoreDeletedEntry(record), AttachmentError::invalidData));
+        QCOMPARE(store.active("A"), QStringList{"t0"});
+    }
+
+    void failedSaves_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("delete several") << "deleteEntries";
+        QTest::newRow("restore deleted") << "restoreDeleted";
+    }
+    void failedSaves() {
+        QFETCH(QString, operation);
+        EntryStore store({"t0 A todo 0", "t1 A todo 1", "t2 A todo 2", "c A todo 3 c 5"});
+        std::optional<BackupDocument::EntryRecord> record;
+        if (operation == QLatin1String("restoreDeleted")) {
+            record = EntryService::snapshot(*store["t0"]);
+            record->id = QUuid::createUuid();
+            record->sortOrder = 0;
+        }
+        failSaves(*store.container);
+        ReloadCounter reloads;
+        LogCapture log;
+        if (operation == QLatin1String("delete"))
+            QVERIFY(!store.service().deleteEntry(*store["t0"]));
+        else if (operation == QLatin1String("deleteEntries"))
+            QVERIFY(!store.service().deleteEntries({store["t0"], store["c"]}, *store.board("A")));
+        else
+            QVERIFY(!store.service().restoreDeletedEntry(*record));
+        QCOMPARE(store.active("A"), (QStringList{"t0", "t1", "t2"}));
+        QCOMPARE(store["t0"]->sortOrder(), 0);
+        QCOMPARE(store["t1"]->sortOrder(), 1);
+        QCOMPARE(store["c"]->sortOrder(), 3);
+        QVERIFY(store.scheduler->cancelledRequests().empty());
+        QVERIFY(store.scheduler->reconcileRequests().empty());
+        QCOMPARE(reloads.count(), 0);
+        QVERIFY(!store.undo.canUndo());
+        QVERIFY(!log.contains(QStringLiteral("Deleted entry")));
+        QVERIFY(!log.contains(QStringLiteral("Restored deleted entry")));
+        QVERIFY(!store.context->hasChanges());
+    }
+
+    void staleRecords() {
+        EntryStore store({"t0 A todo 0"});
+        auto other = store.freshContext();
+        Entry* foreign = store.stored(other, store["t0"]->id());
+        QVERIFY(failedWith(store.service().deleteEntry(*foreign), EntryServiceError::entryUnavailable));
+        other->remove(foreign);
+        QVERIFY(other->save());
+        QVERIFY(failedWith(store.service().deleteEntry(*store["t0"]), EntryServiceError::entryUnavailable));
+        QVERIFY(store.scheduler->cancelledRequests().empty());
+    }
+
+    // --- Several entries ---
+
+    void deleteSeveral() {
+        EntryStore store({"x0 A text 0", "t1 A todo 1 - - - - 900000000", "t2 A todo 2", "t3 A todo 3",
+                          "c4 A todo 4 c 5", "c5 A todo 5 c 6"});
+        ReloadCounter reloads;
+        const QUuid x0 = store["x0"]->id();
+        const QUuid t1 = store["t1"]->id();
+        QVERIFY(store.service().deleteEntries({store["x0"], store["t1"], store["c4"]}, *store.board("A")));
+        QCOMPARE(store["t2"]->sortOrder(), 0);
+        QCOMPARE(store["t3"]->sortOrder(), 1);
+        QCOMPARE(store["c5"]->sortOrder(), 2);
+        QVERIFY(!store.storeHolds(x0) && !store.storeHolds(t1));
+        QCOMPARE(store.scheduler->cancelledRequests().size(), 3u);
+        QCOMPARE(store.scheduler->reconcileRequests().size(), 1u);
+        QCOMPARE(reloads.count(), 1);
+        QVERIFY(!store.undo.canUndo());
+    }
+
+    void deleteSeveralRefusals() {
+        EntryStore store({"t0 A todo 0", "t1 A todo 1", "b0 B todo 0"});
+        QVERIFY(failedWith(store.service().deleteEntries({store["t0"], store["b0"]}, *store.board("A")),
+                           EntryServiceError::entryUnavailable));
+        QCOMPARE(store.active("A"), (QStringList{"t0", "t1"}));
+        auto other = store.freshContext();
+        Board* foreignBoard = storedBoard(*other, store.board("A")->id());
+        QVERIFY(store.service().deleteEntries({}, *foreignBoard)); // nothing to do, nothing checked
+        QVERIFY(failedWith(store.service().deleteEntries({store["t0"]}, *foreignBoard),
+                           EntryServiceError::entryUnavailable));
+    }
+
+    void deleteSeveralWithoutScheduler() {
+        EntryStore store({"t0 A todo 0"});
+        SharedSchedulerScope shared(memoryContainer());
+        ReloadCounter reloads;
+        QVERIFY(store.plainService().deleteEntries({store["t0"]}, *store.board("A")));
+        QVERIFY(shared.scheduler().cancelledRequests().empty());
+        QVERIFY(shared.scheduler().reconcileRequests().empty());
+        QCOMPARE(reloads.count(), 1);
+    }
+};
+
+VARNIK_TEST_MAIN(EntryDeletionTests)
+#include "tst_entry_deletion.moc"
