@@ -121,6 +121,11 @@ public:
     qint64 persistentKey() const { return m_pk; }
 
 private:
+    // Records read from the store get their values from the row; skipping the defaults (a random
+    // identifier, the clock) keeps reading large fetches cheap.
+    struct FromStore {};
+    explicit Entry(FromStore) {}
+
     friend class Board;
     friend class ModelContext;
     friend class StoreRecords;

@@ -534,7 +534,7 @@ Result<Board*> ModelContext::materializeBoard(const Statement& row) {
     const qint64 pk = row.int64(0);
     if (auto it = m_boardsByKey.find(pk); it != m_boardsByKey.end())
         return it->second;
-    auto board = std::make_unique<Board>();
+    std::unique_ptr<Board> board(new Board(Board::FromStore{}));
     BoardValues& v = board->m_values;
     v.id = uuidFromBytes(row.blob(1)).value_or(QUuid());
     v.name = row.text(2);
@@ -569,7 +569,7 @@ Result<Entry*> ModelContext::materializeEntry(const Statement& row) {
             return found.error();
         board = *found;
     }
-    auto entry = std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry(new Entry(Entry::FromStore{}));
     EntryValues& v = entry->m_values;
     v.id = uuidFromBytes(row.blob(1)).value_or(QUuid());
     v.typeRawValue = row.text(2);

@@ -31,13 +31,6 @@ QByteArray metadataJson(const QByteArray& stored) {
     return QByteArray::fromBase64(stored.mid(start, stored.indexOf('}', start) - start));
 }
 
-// Stored bytes whose group carries the given JSON instead of the writer's.
-QByteArray withMetadata(const QByteArray& stored, const QByteArray& json) {
-    const qsizetype start = stored.lastIndexOf(CodeSyntax::marker()) + CodeSyntax::marker().size();
-    QByteArray result = stored;
-    return result.replace(start, stored.indexOf('}', start) - start, json.toBase64());
-}
-
 QByteArray fingerprint(const QString& text) {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toBase64();
 }

@@ -16,6 +16,7 @@
 #include "Shared/FileSafety.h"
 #include "Shared/Logging.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QHash>
@@ -24,6 +25,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <bit>
 #include <cerrno>
 
 namespace varnik {
@@ -43,6 +45,64 @@ std::optional<QString> legacySystemIdentifier(const QString& name) {
     if (name == QLatin1String("Inbox"))
         return QStringLiteral("inbox");
     return std::nullopt;
+}
+
+// A digest of every field of a document, in order, with lengths and presence marked, so two documents have
+// the same digest exactly when they are equal (dates compared by their bits).
+QByteArray documentDigest(const BackupDocument& document) {
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    const auto integer = [&](qint64 v) {
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+    };
+    const auto number = [&](double v) { integer(std::bit_cast<qint64>(v)); };
+    const auto text = [&](const QString& v) {
+        integer(v.size());
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(v.constData()), v.size() * 2));
+    };
+    const auto bytes = [&](const QByteArray& v) {
+        integer(v.size());
+        hash.addData(v);
+    };
+    const auto optional = [&](const auto& v, const auto& add) {
+        integer(v.has_value());
+        if (v)
+            add(*v);
+    };
+    integer(document.schemaVersion);
+    number(document.exportedAt);
+    text(document.appVersion);
+    integer(qint64(document.boards.size()));
+    for (const auto& b : document.boards) {
+        bytes(b.id.toRfc4122());
+        text(b.name);
+        number(b.createdAt);
+        number(b.updatedAt);
+        integer(b.sortOrder);
+        integer(b.isSystem);
+        optional(b.systemIdentifier, text);
+        optional(b.icon, text);
+        optional(b.iconColor, text);
+        optional(b.isArchived, integer);
+    }
+    integer(qint64(document.entries.size()));
+    for (const auto& e : document.entries) {
+        bytes(e.id.toRfc4122());
+        bytes(e.boardID.toRfc4122());
+        integer(qint64(e.type));
+        text(e.content);
+        optional(e.richTextData, bytes);
+        number(e.createdAt);
+        number(e.updatedAt);
+        integer(e.sortOrder);
+        integer(e.isCompleted);
+        optional(e.completedAt, number);
+        optional(e.dueDay, integer);
+        optional(e.dueDate, number);
+        optional(e.dueStartDate, number);
+        optional(e.reminderDate, number);
+        optional(e.attachmentData, bytes);
+    }
+    return hash.result();
 }
 
 // Puts the context's autosave setting back on every way out of the transaction.
@@ -199,7 +259,9 @@ Status BackupService::replace(const BackupDocument& document) const {
     return {};
 }
 
-Result<BackupRestoreResult> BackupService::finishRestore(BackupDocument recovery, const QString& recoveryPath,
+Result<BackupRestoreResult> BackupService::finishRestore(const QByteArray& recoveryDigest,
+                                                         Timestamp recoveryExportedAt,
+                                                         const QString& recoveryPath,
                                                          const BackupDocument& document,
                                                          const std::function<Status()>& beforeReplace,
                                                          const std::function<Status()>& beforeSave) const {
@@ -214,14 +276,12 @@ Result<BackupRestoreResult> BackupService::finishRestore(BackupDocument recovery
     // exactly the data that is replaced. The context's save joins the locked transaction.
     const Status status = container->performWithWriteLock([&]() -> Status {
         {
-            auto second = storedSnapshot(recovery.exportedAt);
+            auto second = storedSnapshot(recoveryExportedAt);
             if (!second)
                 return second.error();
-            if (!(*second == recovery))
+            if (documentDigest(*second) != recoveryDigest)
                 return BackupError::storeChanged;
-        }
-        // Both snapshots have served their purpose; the replacement below needs their memory.
-        recovery = BackupDocument();
+        } // the replacement below needs the snapshot's memory
         replacing = true;
         VARNIK_TRY(replace(document));
         VARNIK_TRY(BoardService{modelContext}.initializeDefaultBoards(now(), false));
@@ -284,33 +344,39 @@ QFuture<Result<BackupRestoreResult>> BackupService::restore(BackupDocument docum
     }
 
     // The recovery copy is the one piece of work that leaves this thread.
-    BackupDocument first = std::move(snapshot).value();
-    auto written = QtConcurrent::run([first, path, promise](QPromise<Status>& own) {
-        own.addResult(BackupFileIO::writeNow(first, path, true,
-                                             [&] { return own.isCanceled() || promise->isCanceled(); }));
-    });
+    // The recovery copy is kept only as its digest from here on, so the comparison with the second snapshot
+    // never holds two whole snapshots at once.
+    const Timestamp exportedAt = snapshot->exportedAt;
+    auto digest = std::make_shared<QByteArray>();
+    auto written = QtConcurrent::run(
+        [first = std::move(snapshot).value(), path, promise, digest](QPromise<Status>& own) mutable {
+            *digest = documentDigest(first);
+            own.addResult(BackupFileIO::writeNow(first, path, true,
+                                                 [&] { return own.isCanceled() || promise->isCanceled(); }));
+            first = BackupDocument();
+        });
     // The continuation runs on the context's thread and only while the context exists; should the context go
     // first, the promise is dropped and the future cancelled. The watcher has no parent: the continuation
     // holds the container, whose release may destroy the context, so it must not own the watcher.
     auto* watcher = new QFutureWatcher<Status>();
     QObject::connect(&modelContext, &QObject::destroyed, watcher, &QObject::deleteLater);
     const BackupService service = *this;
-    QObject::connect(
-        watcher, &QFutureWatcherBase::finished, &modelContext,
-        [watcher, service, promise, path, first, document = std::move(document),
-         beforeReplace = std::move(beforeReplace), beforeSave = std::move(beforeSave)]() mutable {
-            watcher->deleteLater();
-            const QFuture<Status> done = watcher->future();
-            const Status status =
-                done.resultCount() > 0 ? done.result() : Status(CancellationError::cancelled);
-            if (promise->isCanceled()) {
-                promise->finish();
-                return;
-            }
-            finish(*promise,
-                   status ? service.finishRestore(std::move(first), path, document, beforeReplace, beforeSave)
-                          : Result<BackupRestoreResult>(status.error()));
-        });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &modelContext,
+                     [watcher, service, promise, path, digest, exportedAt, document = std::move(document),
+                      beforeReplace = std::move(beforeReplace),
+                      beforeSave = std::move(beforeSave)]() mutable {
+                         watcher->deleteLater();
+                         const QFuture<Status> done = watcher->future();
+                         const Status status =
+                             done.resultCount() > 0 ? done.result() : Status(CancellationError::cancelled);
+                         if (promise->isCanceled()) {
+                             promise->finish();
+                             return;
+                         }
+                         finish(*promise, status ? service.finishRestore(*digest, exportedAt, path, document,
+                                                                         beforeReplace, beforeSave)
+                                                 : Result<BackupRestoreResult>(status.error()));
+                     });
     watcher->setFuture(written);
     return future;
 }

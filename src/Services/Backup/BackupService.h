@@ -76,10 +76,10 @@ private:
     Status replace(const BackupDocument& document) const;
     // A snapshot of the stored data through a new context of the container.
     Result<BackupDocument> storedSnapshot(Timestamp date) const;
-    // The restore once its recovery copy `recovery` is written: the last checks, then comparison,
-    // replacement and save under the write lock, then reminders and widgets.
-    Result<BackupRestoreResult> finishRestore(BackupDocument recovery, const QString& recoveryPath,
-                                              const BackupDocument& document,
+    // The restore once its recovery copy is written (known here by its digest and date): the last checks,
+    // then comparison, replacement and save under the write lock, then reminders and widgets.
+    Result<BackupRestoreResult> finishRestore(const QByteArray& recoveryDigest, Timestamp recoveryExportedAt,
+                                              const QString& recoveryPath, const BackupDocument& document,
                                               const std::function<Status()>& beforeReplace,
                                               const std::function<Status()>& beforeSave) const;
 };

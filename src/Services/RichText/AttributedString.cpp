@@ -74,7 +74,9 @@ QList<AttributeRun> AttributedString::runs(std::optional<TextRange> within) cons
     if (range.length == 0)
         return result;
     const qint64 end = rangeEnd(range);
-    for (size_t index = segmentIndexAt(range.location); index < m_segments.size(); ++index) {
+    const size_t first = segmentIndexAt(range.location);
+    result.reserve(qsizetype(segmentIndexAt(end - 1) - first + 1));
+    for (size_t index = first; index < m_segments.size(); ++index) {
         const qint64 start = std::max<qint64>(m_segments[index].start, range.location);
         if (start >= end)
             break;
