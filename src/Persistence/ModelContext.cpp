@@ -530,12 +530,9 @@ Result<Board*> ModelContext::boardForKey(qint64 pk) {
     return materializeBoard(*stmt);
 }
 
-Result<Board*> ModelContext::materializeBoard(const Statement& row) {
-    const qint64 pk = row.int64(0);
-    if (auto it = m_boardsByKey.find(pk); it != m_boardsByKey.end())
-        return it->second;
-    std::unique_ptr<Board> board(new Board(Board::FromStore{}));
-    BoardValues& v = board->m_values;
+namespace {
+BoardValues boardValuesFromRow(const Statement& row) {
+    BoardValues v;
     v.id = uuidFromBytes(row.blob(1)).value_or(QUuid());
     v.name = row.text(2);
     v.createdAt = row.real(3);
@@ -548,8 +545,36 @@ Result<Board*> ModelContext::materializeBoard(const Statement& row) {
     v.systemIdentifier = row.optionalText(10);
     if (auto merged = row.optionalBlob(11))
         v.mergedIntoBoardID = uuidFromBytes(*merged);
+    return v;
+}
+
+EntryValues entryValuesFromRow(const Statement& row, Board* board) {
+    EntryValues v;
+    v.id = uuidFromBytes(row.blob(1)).value_or(QUuid());
+    v.typeRawValue = row.text(2);
+    v.content = row.text(3);
+    v.createdAt = row.real(4);
+    v.updatedAt = row.real(5);
+    v.sortOrder = row.int64(6);
+    v.isCompleted = row.int64(7) != 0;
+    v.completedAt = row.optionalReal(8);
+    v.dueDay = row.optionalInt64(9);
+    v.dueDate = row.optionalReal(10);
+    v.dueStartDate = row.optionalReal(11);
+    v.reminderDate = row.optionalReal(12);
+    v.board = board;
+    return v;
+}
+} // namespace
+
+Result<Board*> ModelContext::materializeBoard(const Statement& row) {
+    const qint64 pk = row.int64(0);
+    if (auto it = m_boardsByKey.find(pk); it != m_boardsByKey.end())
+        return it->second;
+    std::unique_ptr<Board> board(new Board(Board::FromStore{}));
+    board->m_values = boardValuesFromRow(row);
     board->m_pk = pk;
-    board->m_saved = v;
+    board->m_saved = board->m_values;
     board->m_context = this;
     board->m_entriesLoaded = false;
     Board* raw = board.get();
@@ -570,22 +595,9 @@ Result<Entry*> ModelContext::materializeEntry(const Statement& row) {
         board = *found;
     }
     std::unique_ptr<Entry> entry(new Entry(Entry::FromStore{}));
-    EntryValues& v = entry->m_values;
-    v.id = uuidFromBytes(row.blob(1)).value_or(QUuid());
-    v.typeRawValue = row.text(2);
-    v.content = row.text(3);
-    v.createdAt = row.real(4);
-    v.updatedAt = row.real(5);
-    v.sortOrder = row.int64(6);
-    v.isCompleted = row.int64(7) != 0;
-    v.completedAt = row.optionalReal(8);
-    v.dueDay = row.optionalInt64(9);
-    v.dueDate = row.optionalReal(10);
-    v.dueStartDate = row.optionalReal(11);
-    v.reminderDate = row.optionalReal(12);
-    v.board = board;
+    entry->m_values = entryValuesFromRow(row, board);
     entry->m_pk = pk;
-    entry->m_saved = v;
+    entry->m_saved = entry->m_values;
     entry->m_context = this;
     entry->m_richText = LazyBytes{false, std::nullopt, std::nullopt};
     entry->m_attachments = LazyBytes{false, std::nullopt, std::nullopt};
@@ -998,6 +1010,66 @@ Status ModelContext::save() {
     };
     if (m_container->deferSettlement(this, std::move(settle)))
         m_settlePending = true;
+    return {};
+}
+
+Status ModelContext::refreshAllObjects() {
+    if (hasChanges())
+        return PersistenceError::invalidRecord;
+    Database& db = m_container->database();
+    const QByteArray boardSql = QByteArray("SELECT ") + boardColumns + " FROM board WHERE board.pk = ?";
+    const QByteArray entrySql = QByteArray("SELECT ") + entryColumns + " FROM entry WHERE entry.pk = ?";
+    std::vector<std::pair<qint64, Board*>> boards(m_boardsByKey.begin(), m_boardsByKey.end());
+    for (auto [key, board] : boards) {
+        auto stmt = db.prepare(boardSql.constData());
+        if (!stmt)
+            return stmt.error();
+        stmt->bind(1, key);
+        auto row = stmt->step();
+        if (!row)
+            return row.error();
+        board->m_entries.clear();
+        board->m_entriesLoaded = false;
+        if (!*row) { // deleted by another writer: the record leaves this context
+            m_boardsByKey.erase(key);
+            board->m_context = nullptr;
+            continue;
+        }
+        board->m_values = boardValuesFromRow(*stmt);
+        board->m_saved = board->m_values;
+        m_changedBoardIds.append(board->id());
+    }
+    std::vector<std::pair<qint64, Entry*>> entries(m_entriesByKey.begin(), m_entriesByKey.end());
+    for (auto [key, entry] : entries) {
+        auto stmt = db.prepare(entrySql.constData());
+        if (!stmt)
+            return stmt.error();
+        stmt->bind(1, key);
+        auto row = stmt->step();
+        if (!row)
+            return row.error();
+        if (!*row) {
+            m_entriesByKey.erase(key);
+            entry->m_values.board = nullptr;
+            entry->m_context = nullptr;
+            continue;
+        }
+        Board* board = nullptr;
+        if (auto boardKey = stmt->optionalInt64(13)) {
+            auto found = boardForKey(*boardKey);
+            if (!found)
+                return found.error();
+            board = *found;
+        }
+        entry->m_values = entryValuesFromRow(*stmt, board);
+        entry->m_saved = entry->m_values;
+        entry->m_richText = LazyBytes{false, std::nullopt, std::nullopt};
+        entry->m_attachments = LazyBytes{false, std::nullopt, std::nullopt};
+        m_changedEntryIds.append(entry->id());
+    }
+    m_touchedBoards.clear();
+    m_touchedEntries.clear();
+    scheduleChangeNotification();
     return {};
 }
 

@@ -54,6 +54,9 @@ public:
     Status save();
     // Discards every unsaved change of this context.
     void rollback();
+    // Re-reads every record this context holds from the store, so it sees what other writers saved since;
+    // records deleted elsewhere leave the context. Only for a context without unsaved changes.
+    Status refreshAllObjects();
 
     // The records this context holds (for observers and tests).
     std::vector<Board*> registeredBoards() const;

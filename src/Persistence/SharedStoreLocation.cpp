@@ -40,7 +40,8 @@ Result<ModelConfiguration> choose(const std::optional<QString>& appGroupIdentifi
     if (!QFileInfo::exists(storeFile))
         return SharedStoreError::notPrepared;
 
-    ModelConfiguration configuration{QStringLiteral("Primary"), storeFile};
+    ModelConfiguration configuration;
+    configuration.url = storeFile;
     if (existingStoreOnly) {
         if (!QFileInfo::exists(
                 storeDirectory.filePath(QString::fromLatin1(CloudStorePreparation::markerName))))

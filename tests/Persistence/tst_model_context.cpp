@@ -267,6 +267,29 @@ private Q_SLOTS:
         QCOMPARE(left->front()->content(), QStringLiteral("moves"));
     }
 
+    void refreshingReadsWhatOthersSaved() {
+        auto container = memoryContainer();
+        auto mine = container->makeContext();
+        Board* board = mine->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Old")));
+        Board* gone = mine->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Gone")));
+        QVERIFY(mine->save().ok());
+
+        auto other = container->makeContext();
+        auto theirs = other->fetch(BoardFetch{{}, {{BoardField::name}}, {}});
+        theirs->at(1)->setName(QStringLiteral("New"));
+        other->remove(theirs->at(0));
+        QVERIFY(other->save().ok());
+
+        QVERIFY(mine->refreshAllObjects().ok());
+        QCOMPARE(board->name(), QStringLiteral("New"));
+        QCOMPARE(gone->modelContext(), nullptr);
+        // Writing the old value back is now a change that reaches the store.
+        board->setName(QStringLiteral("Old"));
+        QVERIFY(mine->hasChanges());
+
+        QVERIFY(!mine->refreshAllObjects().ok()); // refused while changes are unsaved
+    }
+
     void saveIsOneTransactionStampedWithTheAuthor() {
         auto container = memoryContainer();
         auto context = container->makeContext();

@@ -282,6 +282,9 @@ Result<BackupRestoreResult> BackupService::finishRestore(const QByteArray& recov
             if (documentDigest(*second) != recoveryDigest)
                 return BackupError::storeChanged;
         } // the replacement below needs the snapshot's memory
+        // The context may hold records as they were before another writer changed them; the replacement
+        // must compare against what is stored now, or an unchanged-looking value would not be written.
+        VARNIK_TRY(modelContext.refreshAllObjects());
         replacing = true;
         VARNIK_TRY(replace(document));
         VARNIK_TRY(BoardService{modelContext}.initializeDefaultBoards(now(), false));
