@@ -3,6 +3,7 @@
 #include "Persistence/Database.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/SchemaHistory.h"
+#include "Shared/EntryAttachment.h"
 #include "Shared/UuidText.h"
 
 #include <QDir>
@@ -68,6 +69,14 @@ void generateStore(const QString& path, const DatasetShape& shape) {
                    "updated_at, sort_order, is_completed, completed_at, due_day, reminder_date, board_pk) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     auto attachment = db.prepare("INSERT INTO entry_attachment (entry_pk, data) VALUES (?, ?)");
+    // One real attachment list (a 64 KiB file), stored as the application stores it.
+    const QByteArray attachmentList = [] {
+        auto encoded = EntryAttachment::encode(
+            {EntryAttachment{QUuid::createUuid(), QStringLiteral("notes.txt"), QByteArray(64 * 1024, 'a')}});
+        if (!encoded || !*encoded)
+            qFatal("cannot encode the dataset's attachment list");
+        return **encoded;
+    }();
     std::vector<qint64> perBoard(std::size_t(shape.boards), 0);
     for (int e = 0; e < shape.entries; ++e) {
         // The first board is large (a busy Inbox), the second holds exactly one entry in a hundred (1,000 of
@@ -97,7 +106,7 @@ void generateStore(const QString& path, const DatasetShape& shape) {
         if (e % shape.attachmentEvery == 0) {
             attachment->reset();
             attachment->bind(1, db.lastInsertRowId());
-            attachment->bind(2, QByteArray(64 * 1024, 'a'));
+            attachment->bind(2, attachmentList);
             check(attachment->run());
         }
     }

@@ -82,23 +82,7 @@ std::optional<BackupDocument::EntryRecord> EntryService::snapshot(const Entry& e
     const Board* board = entry.board();
     if (!board)
         return std::nullopt;
-    BackupDocument::EntryRecord record;
-    record.id = entry.id();
-    record.boardID = board->id();
-    record.type = entry.type();
-    record.content = entry.content();
-    record.richTextData = entry.richTextData();
-    record.createdAt = entry.createdAt();
-    record.updatedAt = entry.updatedAt();
-    record.sortOrder = entry.sortOrder();
-    record.isCompleted = entry.isCompleted();
-    record.completedAt = entry.completedAt();
-    record.dueDay = entry.dueDay();
-    record.dueDate = entry.dueDate();
-    record.dueStartDate = entry.dueStartDate();
-    record.reminderDate = entry.reminderDate();
-    record.attachmentData = entry.attachmentData();
-    return record;
+    return BackupDocument::EntryRecord::of(entry, board->id());
 }
 
 Result<Entry*> EntryService::restoreDeletedEntry(const BackupDocument::EntryRecord& record) const {

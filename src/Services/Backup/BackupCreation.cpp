@@ -69,7 +69,9 @@ BackupDocument::BoardRecord boardRecord(const Board& board) {
     return record;
 }
 
-BackupDocument::EntryRecord entryRecord(const Entry& entry, const QUuid& boardID) {
+} // namespace
+
+BackupDocument::EntryRecord BackupDocument::EntryRecord::of(const Entry& entry, const QUuid& boardID) {
     BackupDocument::EntryRecord record;
     record.id = entry.id();
     record.boardID = boardID;
@@ -88,8 +90,6 @@ BackupDocument::EntryRecord entryRecord(const Entry& entry, const QUuid& boardID
     record.attachmentData = entry.attachmentData();
     return record;
 }
-
-} // namespace
 
 BackupService BackupService::over(ModelContext& context, ReminderScheduling* reminders) {
     return BackupService{context, context.container(), reminders};
@@ -147,7 +147,7 @@ Result<BackupDocument> BackupService::createBackup(Timestamp date) const {
         const auto it = mapping.constFind(entry->board()->id());
         if (it == mapping.constEnd())
             return BackupError::incompleteRelationships;
-        document.entries.push_back(entryRecord(*entry, *it));
+        document.entries.push_back(BackupDocument::EntryRecord::of(*entry, *it));
     }
     return document;
 }

@@ -13,6 +13,8 @@
 
 namespace varnik {
 
+class Entry;
+
 // The whole dataset of boards and entries as one plain value: built from the store on the main thread,
 // encoded, written and read on any thread. It holds no references into the store.
 struct BackupDocument {
@@ -53,6 +55,9 @@ struct BackupDocument {
         std::optional<Timestamp> dueStartDate;
         std::optional<Timestamp> reminderDate;
         std::optional<QByteArray> attachmentData;
+
+        // The record of an entry as it stands, filed under `boardID`.
+        static EntryRecord of(const Entry& entry, const QUuid& boardID);
 
         bool operator==(const EntryRecord&) const = default;
     };
