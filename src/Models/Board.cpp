@@ -77,13 +77,37 @@ void Board::setStoredEntries(const std::vector<Entry*>& entries) {
 
 void Board::attachEntry(Entry* entry) {
     storedEntries(); // make sure the list is complete before adding to it
-    if (std::find(m_entries.begin(), m_entries.end(), entry) == m_entries.end())
-        m_entries.push_back(entry);
+    appendEntry(entry);
 }
 
 void Board::detachEntry(Entry* entry) {
     // An unloaded list is read from the store later and filtered by each entry's board then.
-    std::erase(m_entries, entry);
+    removeEntry(entry);
+}
+
+void Board::clearEntries() const {
+    m_entries.clear();
+    m_entryIndex.clear();
+}
+
+void Board::appendEntry(Entry* entry) const {
+    if (m_entryIndex.emplace(entry, m_entries.size()).second)
+        m_entries.push_back(entry);
+}
+
+void Board::removeEntry(Entry* entry) const {
+    const auto it = m_entryIndex.find(entry);
+    if (it == m_entryIndex.end())
+        return;
+    // The list has no defined order: the last entry takes the removed one's place.
+    const std::size_t place = it->second;
+    m_entryIndex.erase(it);
+    Entry* last = m_entries.back();
+    m_entries.pop_back();
+    if (last != entry) {
+        m_entries[place] = last;
+        m_entryIndex[last] = place;
+    }
 }
 
 QString Board::iconSystemName() const {

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace varnik {
@@ -119,7 +120,22 @@ private:
     qint64 m_pk = 0;
     BoardValues m_values;
     std::optional<BoardValues> m_saved; // absent for an unsaved insert
+    // The list and each entry's place in it, so adding and removing one entry costs the same for any size.
+    void clearEntries() const;
+    void appendEntry(Entry* entry) const;
+    void removeEntry(Entry* entry) const;
+    template <class Predicate> void removeEntriesIf(Predicate drop) const {
+        std::vector<Entry*> kept;
+        for (Entry* entry : m_entries) {
+            if (!drop(entry))
+                kept.push_back(entry);
+        }
+        clearEntries();
+        for (Entry* entry : kept)
+            appendEntry(entry);
+    }
     mutable std::vector<Entry*> m_entries;
+    mutable std::unordered_map<const Entry*, std::size_t> m_entryIndex;
     mutable bool m_entriesLoaded = true; // a board read from the store starts unloaded
     bool m_deleted = false;
 };

@@ -318,7 +318,7 @@ ModelContext::~ModelContext() {
         entry->m_context = this;
     }
     for (auto& board : m_ownedBoards) {
-        board->m_entries.clear();
+        board->clearEntries();
         board->m_context = this;
     }
 }
@@ -606,7 +606,7 @@ Result<Entry*> ModelContext::materializeEntry(const Statement& row) {
     m_entriesByKey.emplace(pk, raw);
     // A board whose list is already complete learns about an entry saved elsewhere since.
     if (board && board->m_entriesLoaded)
-        board->m_entries.push_back(raw);
+        board->appendEntry(raw);
     return raw;
 }
 
@@ -614,7 +614,7 @@ void ModelContext::loadEntries(const Board* board) const {
     auto* self = const_cast<ModelContext*>(this);
     auto* target = const_cast<Board*>(board);
     target->m_entriesLoaded = true;
-    target->m_entries.clear();
+    target->clearEntries();
     if (board->m_pk != 0) {
         const QByteArray sql = QByteArray("SELECT ") + entryColumns + " FROM entry WHERE entry.board_pk = ?";
         auto stmt = m_container->database().prepare(sql.constData());
@@ -651,7 +651,7 @@ void ModelContext::loadEntries(const Board* board) const {
     for (Entry* entry : m_insertedEntries)
         adopt(entry);
     // Entries read from the store that have since moved away or were deleted here do not belong.
-    std::erase_if(target->m_entries, [&](Entry* e) { return e->m_values.board != board || e->m_deleted; });
+    target->removeEntriesIf([&](Entry* e) { return e->m_values.board != board || e->m_deleted; });
 }
 
 namespace {
@@ -1028,7 +1028,7 @@ Status ModelContext::refreshAllObjects() {
         auto row = stmt->step();
         if (!row)
             return row.error();
-        board->m_entries.clear();
+        board->clearEntries();
         board->m_entriesLoaded = false;
         if (!*row) { // deleted by another writer: the record leaves this context
             m_boardsByKey.erase(key);
@@ -1081,7 +1081,7 @@ void ModelContext::discard(Entry* entry) {
 }
 
 void ModelContext::discard(Board* board) {
-    board->m_entries.clear();
+    board->clearEntries();
     board->m_context = nullptr;
 }
 
@@ -1121,7 +1121,7 @@ void ModelContext::rollback() {
     m_touchedEntries.clear();
     // Relationships are rebuilt from the saved state on next use.
     for (auto& [key, board] : m_boardsByKey) {
-        board->m_entries.clear();
+        board->clearEntries();
         board->m_entriesLoaded = false;
     }
     scheduleChangeNotification();
