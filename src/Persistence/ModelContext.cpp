@@ -411,6 +411,47 @@ Result<std::vector<Entry*>> ModelContext::fetch(const EntryFetch& descriptor) {
     return ContextQueries::fetch<Entry, EntryField>(*this, descriptor, false, nullptr);
 }
 
+Result<std::vector<Entry*>> ModelContext::fetchEntries(const std::function<bool(QStringView content)>& test) {
+    // One pass over the rows: saved texts are tested as read, and only matching rows become records; records
+    // this context changed are judged by their own text below.
+    const QByteArray sql = QByteArray("SELECT ") + entryColumns + " FROM entry";
+    auto scan = m_container->database().prepare(sql.constData());
+    if (!scan)
+        return scan.error();
+    std::vector<Entry*> result;
+    QString text;
+    while (true) {
+        auto row = scan->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            break;
+        const auto known = m_entriesByKey.find(scan->int64(0));
+        if (known != m_entriesByKey.end()) {
+            Entry* entry = known->second;
+            if (!entry->m_deleted && !m_touchedEntries.count(entry) && test(entry->content()))
+                result.push_back(entry);
+            continue;
+        }
+        text = scan->text(3);
+        if (!test(text))
+            continue;
+        auto entry = materializeEntry(*scan);
+        if (!entry)
+            return entry.error();
+        result.push_back(*entry);
+    }
+    for (Entry* entry : m_touchedEntries) {
+        if (!entry->m_deleted && test(entry->content()))
+            result.push_back(entry);
+    }
+    for (Entry* entry : m_insertedEntries) {
+        if (test(entry->content()))
+            result.push_back(entry);
+    }
+    return result;
+}
+
 Result<qint64> ModelContext::fetchCount(const BoardFetch& descriptor) {
     qint64 count = 0;
     auto result = ContextQueries::fetch<Board, BoardField>(*this, descriptor, true, &count);

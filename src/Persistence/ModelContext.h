@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,6 +46,9 @@ public:
     Result<std::vector<Board*>> fetch(const BoardFetch& descriptor = {});
     Result<std::vector<Entry*>> fetch(const EntryFetch& descriptor);
     Result<qint64> fetchCount(const BoardFetch& descriptor);
+    // The entries whose text passes `test`, in no defined order. Reads only the text of entries it does not
+    // return, so a search over every entry never builds records for the ones that do not match.
+    Result<std::vector<Entry*>> fetchEntries(const std::function<bool(QStringView content)>& test);
     Result<qint64> fetchCount(const EntryFetch& descriptor);
 
     // True when a saved value differs from the record's current one, or records were inserted or deleted.

@@ -123,16 +123,12 @@ Result<std::vector<SearchResult>> SearchService::search(const QString& query) co
     auto boards = BoardService{modelContext}.boards();
     if (!boards)
         return boards.error();
-    auto entries = modelContext.fetch(EntryFetch{});
-    if (!entries)
-        return entries.error();
-
-    std::vector<Entry*> kept;
-    kept.reserve(entries->size() / 8);
-    for (Entry* entry : *entries) {
-        if (matcher.matches(entry->content()))
-            kept.push_back(entry);
-    }
+    // Only matching entries become records; the rest are read as text alone.
+    auto matching =
+        modelContext.fetchEntries([&matcher](QStringView content) { return matcher.matches(content); });
+    if (!matching)
+        return matching.error();
+    std::vector<Entry*> kept = std::move(matching).value();
     const qsizetype matchCount = static_cast<qsizetype>(kept.size());
     QHash<QUuid, std::vector<Entry*>> byBoard;
     for (Entry* entry : EntryService::ordered(std::move(kept))) {

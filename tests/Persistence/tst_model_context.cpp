@@ -290,6 +290,39 @@ private Q_SLOTS:
         QVERIFY(!mine->refreshAllObjects().ok()); // refused while changes are unsaved
     }
 
+    void textFetchSeesUnsavedChanges() {
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        Board* board = context->insert(std::make_unique<Board>());
+        std::vector<Entry*> entries;
+        for (const char* text : {"apple pie", "banana", "apple juice", "cherry"}) {
+            auto entry =
+                std::make_unique<Entry>(QUuid::createUuid(), EntryType::text, QString::fromLatin1(text));
+            entry->setBoard(board);
+            entries.push_back(context->insert(std::move(entry)));
+        }
+        QVERIFY(context->save().ok());
+        entries[1]->setContent(QStringLiteral("apple tart")); // now matches
+        entries[2]->setContent(QStringLiteral("orange"));     // no longer matches
+        context->remove(entries[0]);                          // deleted
+        auto added =
+            std::make_unique<Entry>(QUuid::createUuid(), EntryType::text, QStringLiteral("apple cake"));
+        added->setBoard(board);
+        Entry* addedRaw = context->insert(std::move(added));
+
+        const auto apples = [](QStringView text) { return text.contains(QLatin1String("apple")); };
+        auto found = context->fetchEntries(apples);
+        QVERIFY(found.ok());
+        std::sort(found->begin(), found->end());
+        std::vector<Entry*> expected{entries[1], addedRaw};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(*found, expected);
+        // A fresh context builds records for the matches only.
+        auto fresh = container->makeContext();
+        QCOMPARE(fresh->fetchEntries(apples)->size(), 2u);
+        QCOMPARE(fresh->registeredEntries().size(), 2u);
+    }
+
     void saveIsOneTransactionStampedWithTheAuthor() {
         auto container = memoryContainer();
         auto context = container->makeContext();
