@@ -9,6 +9,9 @@
 #include "Services/BoardService.h"
 #include "Services/IntegrityService.h"
 #include "Shared/FileSafety.h"
+#include "Shared/Logging.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,6 +48,32 @@ Status takeSnapshot(const QString& storeURL, const QDir& directory) {
     return status;
 }
 
+// Entries without a board (possible in stores written since 3.0.0) are shown nowhere and cannot go into a
+// backup document. They join the Inbox after its last entry, so the preparation can finish and nothing the
+// user wrote is lost; the snapshot keeps the store exactly as it was.
+Status adoptEntriesWithoutBoard(ModelContext& context) {
+    auto orphans =
+        context.fetch(EntryFetch{EntryPredicate::isNull(EntryField::board), standardEntryOrder(), {}});
+    if (!orphans)
+        return orphans.error();
+    if (orphans->empty())
+        return {};
+    auto inbox = BoardService{context}.inboxBoard();
+    if (!inbox)
+        return inbox.error();
+    if (!*inbox)
+        return SharedStoreError::incompleteStore;
+    qint64 next = 0;
+    for (const Entry* entry : (*inbox)->storedEntries())
+        next = std::max(next, entry->sortOrder() + 1);
+    for (Entry* entry : *orphans) {
+        entry->setBoard(*inbox);
+        entry->setSortOrder(next++);
+    }
+    qCInfo(logStoreMigration) << "Moved" << orphans->size() << "entries without a board into the Inbox";
+    return context.save();
+}
+
 } // namespace
 
 void setFailureInjectionForTesting(std::function<Status(Step)> inject) {
@@ -72,6 +101,7 @@ Status prepare(const QString& storeURL) {
 
     VARNIK_TRY(injected(Step::defaultBoards));
     VARNIK_TRY((BoardService{context}.initializeDefaultBoards(now(), true)));
+    VARNIK_TRY(adoptEntriesWithoutBoard(context));
     VARNIK_TRY(injected(Step::repair));
     if (auto repaired = DataIntegrityService{context}.repair(true, true); !repaired)
         return repaired.error();

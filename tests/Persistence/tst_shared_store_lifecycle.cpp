@@ -188,6 +188,29 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(storeDirectory() + QStringLiteral("/cloud-v11-prepared")));
     }
 
+    void entriesWithoutABoardJoinTheInbox() {
+        QVERIFY(SharedStoreMigration::prepare(legacy(), storeDirectory()).ok());
+        const QString store = storeDirectory() + QStringLiteral("/Primary.store");
+        {
+            auto db = Database::open(store, Database::Mode::readWrite);
+            QVERIFY(
+                (*db)
+                    ->exec("INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, "
+                           "sort_order, is_completed, board_pk) VALUES (randomblob(16), 'text', 'lost note', "
+                           "1, 1, 0, 0, NULL)")
+                    .ok());
+        }
+        QVERIFY(CloudStorePreparation::prepare(store).ok());
+        auto container = SharedModelContainer::make(false, store, true);
+        auto entries = (*container)->mainContext().fetch(EntryFetch{});
+        QCOMPARE(entries->size(), 1u);
+        QVERIFY(entries->front()->board());
+        QCOMPARE(entries->front()->board()->systemIdentifier(),
+                 std::optional<QString>(QStringLiteral("inbox")));
+        QVERIFY(contents(storeDirectory() + QStringLiteral("/BeforeCloudV11/Migrated.varnikbackup"))
+                    .contains("lost note"));
+    }
+
     void snapshotWithoutItsStoreIsRefusedEveryTime() {
         QVERIFY(SharedStoreMigration::prepare(legacy(), storeDirectory()).ok());
         QDir().mkpath(storeDirectory() + QStringLiteral("/BeforeCloudV11"));
