@@ -3,6 +3,7 @@
 #include "Shared/Result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -53,6 +54,8 @@ public:
     qint64 int64(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The column's UTF-8 bytes, valid until the next step.
+    QByteArrayView utf8(int column) const;
     QByteArray blob(int column) const;
     std::optional<qint64> optionalInt64(int column) const;
     std::optional<double> optionalReal(int column) const;

@@ -592,7 +592,11 @@ BoardValues boardValuesFromRow(const Statement& row) {
 EntryValues entryValuesFromRow(const Statement& row, Board* board) {
     EntryValues v;
     v.id = uuidFromBytes(row.blob(1)).value_or(QUuid());
-    v.typeRawValue = row.text(2);
+    // Nearly every entry is one of the two kinds: share their strings instead of building one per row.
+    static const QString todo = QStringLiteral("todo");
+    static const QString text = QStringLiteral("text");
+    const QByteArrayView kind = row.utf8(2);
+    v.typeRawValue = kind == "todo" ? todo : kind == "text" ? text : QString::fromUtf8(kind);
     v.content = row.text(3);
     v.createdAt = row.real(4);
     v.updatedAt = row.real(5);
