@@ -1058,6 +1058,48 @@ Status ModelContext::save() {
     return {};
 }
 
+Status ModelContext::loadLargeValues(const std::vector<Entry*>& entries) {
+    std::unordered_map<qint64, Entry*> wantsText;
+    std::unordered_map<qint64, Entry*> wantsFiles;
+    for (Entry* entry : entries) {
+        if (entry->m_context != this || entry->m_pk == 0)
+            continue;
+        if (!entry->m_richText.loaded)
+            wantsText.emplace(entry->m_pk, entry);
+        if (!entry->m_attachments.loaded)
+            wantsFiles.emplace(entry->m_pk, entry);
+    }
+    const auto load = [this](const char* sql, std::unordered_map<qint64, Entry*>& wanted,
+                             LazyBytes Entry::*member) -> Status {
+        if (wanted.empty())
+            return {};
+        auto scan = m_container->database().prepare(sql);
+        if (!scan)
+            return scan.error();
+        while (true) {
+            auto row = scan->step();
+            if (!row)
+                return row.error();
+            if (!*row)
+                break;
+            const auto it = wanted.find(scan->int64(0));
+            if (it == wanted.end())
+                continue;
+            LazyBytes& bytes = it->second->*member;
+            bytes.value = scan->blob(1);
+            bytes.saved = bytes.value;
+            bytes.loaded = true;
+            wanted.erase(it);
+        }
+        for (auto& [key, entry] : wanted) // no row: the entry has none
+            entry->*member = LazyBytes{true, std::nullopt, std::nullopt};
+        return {};
+    };
+    VARNIK_TRY(load("SELECT pk, rich_text_data FROM entry WHERE rich_text_data IS NOT NULL", wantsText,
+                    &Entry::m_richText));
+    return load("SELECT entry_pk, data FROM entry_attachment", wantsFiles, &Entry::m_attachments);
+}
+
 Status ModelContext::refreshAllObjects() {
     if (hasChanges())
         return PersistenceError::invalidRecord;

@@ -58,6 +58,9 @@ public:
     Status save();
     // Discards every unsaved change of this context.
     void rollback();
+    // Reads the formatted text and attachments of these entries now, in two passes over the store instead of
+    // two queries per entry; a read failure is returned rather than leaving a value absent.
+    Status loadLargeValues(const std::vector<Entry*>& entries);
     // Re-reads every record this context holds from the store, so it sees what other writers saved since;
     // records deleted elsewhere leave the context. Only for a context without unsaved changes.
     Status refreshAllObjects();

@@ -323,6 +323,34 @@ private Q_SLOTS:
         QCOMPARE(fresh->registeredEntries().size(), 2u);
     }
 
+    void largeValuesLoadInBulkAndKeepUnsavedOnes() {
+        auto container = memoryContainer();
+        auto writer = container->makeContext();
+        Board* board = writer->insert(std::make_unique<Board>());
+        for (int i = 0; i < 3; ++i) {
+            auto entry = std::make_unique<Entry>(QUuid::createUuid(), EntryType::text, QString::number(i));
+            entry->setSortOrder(i);
+            if (i != 1)
+                entry->setRichTextData(QByteArray("rich ") + QByteArray::number(i));
+            if (i == 2)
+                entry->setAttachmentData(QByteArray("files"));
+            entry->setBoard(board);
+            writer->insert(std::move(entry));
+        }
+        QVERIFY(writer->save().ok());
+
+        auto reader = container->makeContext();
+        auto entries = reader->fetch(EntryFetch{{}, standardEntryOrder(), {}});
+        entries->at(0)->setRichTextData(QByteArray("edited")); // loaded and changed before the bulk read
+        QVERIFY(reader->loadLargeValues(*entries).ok());
+        QCOMPARE(entries->at(0)->richTextData(), std::optional<QByteArray>("edited"));
+        QCOMPARE(entries->at(1)->richTextData(), std::optional<QByteArray>());
+        QCOMPARE(entries->at(2)->richTextData(), std::optional<QByteArray>("rich 2"));
+        QCOMPARE(entries->at(2)->attachmentData(), std::optional<QByteArray>("files"));
+        QCOMPARE(entries->at(1)->attachmentData(), std::optional<QByteArray>());
+        QVERIFY(reader->hasChanges()); // the one edit
+    }
+
     void saveIsOneTransactionStampedWithTheAuthor() {
         auto container = memoryContainer();
         auto context = container->makeContext();

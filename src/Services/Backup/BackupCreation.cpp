@@ -134,6 +134,9 @@ Result<BackupDocument> BackupService::createBackup(Timestamp date) const {
     std::stable_sort(entries.begin(), entries.end(), entryExportLess);
     if (std::any_of(entries.begin(), entries.end(), [](const Entry* e) { return e->board() == nullptr; }))
         return BackupError::incompleteRelationships;
+    // Every entry's formatted text and attachments go into the document: read them in bulk, and fail
+    // rather than write a backup that silently lacks them.
+    VARNIK_TRY(modelContext.loadLargeValues(entries));
 
     BackupDocument document;
     document.schemaVersion = BackupDocument::currentSchemaVersion;
