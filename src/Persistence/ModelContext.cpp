@@ -412,8 +412,14 @@ Result<std::vector<Entry*>> ModelContext::fetch(const EntryFetch& descriptor) {
 }
 
 Result<std::vector<Entry*>> ModelContext::fetchEntries(const std::function<bool(QStringView content)>& test) {
-    // One pass over the rows: saved texts are tested as read, and only matching rows become records; records
-    // this context changed are judged by their own text below.
+    // One pass over the rows: saved texts are tested as read, and only matching rows become records (or find
+    // the record this context already has). Records this context changed or deleted are judged below by
+    // their own state; the set of their keys is small, so the pass stays a plain scan.
+    std::unordered_set<qint64> changedHere;
+    for (const Entry* entry : m_touchedEntries)
+        changedHere.insert(entry->m_pk);
+    for (const Entry* entry : m_deletedEntries)
+        changedHere.insert(entry->m_pk);
     const QByteArray sql = QByteArray("SELECT ") + entryColumns + " FROM entry";
     auto scan = m_container->database().prepare(sql.constData());
     if (!scan)
@@ -426,17 +432,13 @@ Result<std::vector<Entry*>> ModelContext::fetchEntries(const std::function<bool(
             return row.error();
         if (!*row)
             break;
-        const auto known = m_entriesByKey.find(scan->int64(0));
-        if (known != m_entriesByKey.end()) {
-            Entry* entry = known->second;
-            if (!entry->m_deleted && !m_touchedEntries.count(entry) && test(entry->content()))
-                result.push_back(entry);
+        const qint64 pk = scan->int64(0);
+        if (!changedHere.empty() && changedHere.count(pk))
             continue;
-        }
         text = scan->text(3);
         if (!test(text))
             continue;
-        auto entry = materializeEntry(*scan);
+        auto entry = materializeEntry(*scan); // returns the record this context already holds, if any
         if (!entry)
             return entry.error();
         result.push_back(*entry);
