@@ -81,7 +81,9 @@ void generateStore(const QString& path, const DatasetShape& shape) {
     for (int e = 0; e < shape.entries; ++e) {
         // The first board is large (a busy Inbox), the second holds exactly one entry in a hundred (1,000 of
         // 100,000), the rest share the remainder.
-        const int b = (e % 10 == 0) ? 0 : (e % 100 == 1) ? 1 : 2 + random.bounded(std::max(1, shape.boards - 2));
+        const int b = (e % 10 == 0)    ? 0
+                      : (e % 100 == 1) ? 1
+                                       : 2 + random.bounded(std::max(1, shape.boards - 2));
         const bool todo = random.bounded(2) == 0;
         const bool longText = random.bounded(20) == 0;
         const QString content = sentence(random, longText ? 300 : (todo ? 5 : 30));

@@ -6,6 +6,8 @@
 namespace varnik {
 
 // Looks up a user-facing text; the English text is the key and the fallback.
-inline QString tr(const char* english) { return QCoreApplication::translate("Varnik", english); }
+inline QString tr(const char* english) {
+    return QCoreApplication::translate("Varnik", english);
+}
 
 } // namespace varnik

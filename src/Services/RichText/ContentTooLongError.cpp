@@ -4,6 +4,8 @@
 
 namespace varnik::RichTextContent {
 
-Error contentTooLong() { return EntryServiceError::contentTooLong; }
+Error contentTooLong() {
+    return EntryServiceError::contentTooLong;
+}
 
 } // namespace varnik::RichTextContent
