@@ -1,5 +1,7 @@
 #include "Shared/EntryAttachment.h"
 
+#include "Shared/FileDescriptor.h"
+
 #include "Shared/FileSafety.h"
 #include "Shared/TemporaryAttachmentFiles.h"
 
@@ -15,26 +17,7 @@
 
 namespace varnik {
 
-namespace {
-
-// Closes the descriptor on every path; an error while closing a file opened for reading changes nothing.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-} // namespace
+namespace {} // namespace
 
 Result<EntryAttachment> EntryAttachment::readFile(const QUrl& url) {
     if (!url.isLocalFile())

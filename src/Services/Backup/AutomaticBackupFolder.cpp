@@ -1,5 +1,7 @@
 #include "Services/Backup/AutomaticBackupFolder.h"
 
+#include "Shared/FileDescriptor.h"
+
 #include "Services/Backup/BackupFileIO.h"
 #include "Shared/FileSafety.h"
 #include "Shared/Translate.h"
@@ -26,22 +28,6 @@ namespace AutomaticBackupFolder {
 namespace {
 
 const QString filePrefix = QStringLiteral("Varnik-");
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 struct Candidate {
     QByteArray name;
@@ -103,7 +89,8 @@ bool isBackupFileName(QStringView name) {
 
 Status prune(const QString& subfolder, int keeping, const QString& newestName) {
     const QByteArray native = QFile::encodeName(subfolder);
-    const Descriptor directory(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor directory(
+        ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (directory.get() < 0)
         return fileError(errno, FileOperation::read, subfolder);
 

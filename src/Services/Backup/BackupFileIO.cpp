@@ -1,5 +1,7 @@
 #include "Services/Backup/BackupFileIO.h"
 
+#include "Shared/FileDescriptor.h"
+
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupJsonReader.h"
 #include "Services/Backup/BackupJsonWriter.h"
@@ -24,27 +26,10 @@ bool cancelled(const CancellationCheck& isCancelled) {
     return isCancelled && isCancelled();
 }
 
-// Closes on every way out; a failed close of a file opened for reading changes nothing.
-class ReadDescriptor {
-public:
-    explicit ReadDescriptor(int fd)
-        : m_fd(fd) {}
-    ~ReadDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ReadDescriptor(const ReadDescriptor&) = delete;
-    ReadDescriptor& operator=(const ReadDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Reads up to `limit` bytes; fewer when the file ends first.
 Result<QByteArray> readAtMost(const QString& path, qint64 limit) {
     const QByteArray native = QFile::encodeName(path);
-    const ReadDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return fileError(errno, FileOperation::read, path);
     struct stat st {};
