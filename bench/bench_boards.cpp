@@ -18,18 +18,9 @@ using namespace varnik;
 
 namespace {
 
-// The shared dataset is never written: every benchmark works on its own copy.
-QString workingCopy() {
-    const QString path = QDir::tempPath() + QStringLiteral("/varnik-bench-boards-copy.store");
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
-    if (!QFile::copy(bench::sharedDatasetPath(), path))
-        qFatal("cannot copy the dataset");
-    return path;
-}
-
 std::shared_ptr<ModelContainer> openCopy() {
-    auto container = ModelContainer::create(ModelConfiguration{QStringLiteral("Primary"), workingCopy()});
+    auto container = ModelContainer::create(
+        ModelConfiguration{QStringLiteral("Primary"), bench::workingCopy(QStringLiteral("boards"))});
     if (!container)
         qFatal("cannot open the dataset");
     return *container;
@@ -181,9 +172,5 @@ BENCHMARK(BM_ReorderOneBoard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReorderOneBoard)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnik::bench::runBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "Services/EntryService.h"
 #include "Services/WidgetRefreshService.h"
 #include "Shared/TodoSchedule.h"
+#include "support/Dataset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -327,10 +328,5 @@ BENCHMARK(BM_CreateTodosFromPaste)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInsert100Writes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("varnik.*.info=false\nvarnik.*.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnik::bench::runBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "Services/NativeNotificationClient.h"
 #include "Services/ReminderScheduler.h"
 #include "Shared/UuidText.h"
+#include "support/Dataset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,9 +150,5 @@ BENCHMARK(BM_RawFetchReminderRows)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnik::bench::runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "Services/RichText/CodeSyntax.h"
 #include "Services/RichText/RichTextSerializer.h"
 #include "Services/RichText/RichTextTable.h"
+#include "support/Dataset.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,9 +125,5 @@ BENCHMARK(openTypicalEntry)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnik::bench::runBenchmarks(argc, argv);
 }

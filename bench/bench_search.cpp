@@ -122,10 +122,5 @@ BENCHMARK(BM_InMemorySubstringScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("varnik.*.info=false\nvarnik.*.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnik::bench::runBenchmarks(argc, argv);
 }

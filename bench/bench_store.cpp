@@ -17,14 +17,6 @@ using namespace varnik;
 
 namespace {
 
-QString workingCopy() {
-    const QString path = QDir::tempPath() + QStringLiteral("/varnik-bench-store-copy.store");
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
-    QFile::copy(bench::sharedDatasetPath(), path);
-    return path;
-}
-
 std::shared_ptr<ModelContainer> open(const QString& path) {
     auto container = ModelContainer::create(ModelConfiguration{QStringLiteral("Primary"), path});
     if (!container)
@@ -51,7 +43,7 @@ struct RawEntry {
 };
 
 void BM_OpenStore(benchmark::State& state) {
-    const QString path = workingCopy();
+    const QString path = bench::workingCopy(QStringLiteral("store"));
     for (auto _ : state) {
         auto container = open(path);
         benchmark::DoNotOptimize(container.get());
@@ -59,7 +51,7 @@ void BM_OpenStore(benchmark::State& state) {
 }
 
 void BM_RawOpenStore(benchmark::State& state) {
-    const QString path = workingCopy();
+    const QString path = bench::workingCopy(QStringLiteral("store"));
     for (auto _ : state) {
         auto db = Database::open(path, Database::Mode::readWrite);
         benchmark::DoNotOptimize((*db)->queryInt("PRAGMA user_version").value());
@@ -104,7 +96,7 @@ void BM_RawFetchBoardActiveEntries(benchmark::State& state) {
 }
 
 void BM_SaveOneChangedEntry(benchmark::State& state) {
-    auto container = open(workingCopy());
+    auto container = open(bench::workingCopy(QStringLiteral("store")));
     auto context = container->makeContext();
     auto entries = context->fetch(EntryFetch{EntryPredicate::equal(EntryField::sortOrder, qint64(5)), {}, 1});
     Entry* entry = entries->front();
@@ -117,7 +109,7 @@ void BM_SaveOneChangedEntry(benchmark::State& state) {
 }
 
 void BM_RawSaveOneChangedEntry(benchmark::State& state) {
-    auto container = open(workingCopy());
+    auto container = open(bench::workingCopy(QStringLiteral("store")));
     Database& db = container->database();
     qint64 n = 0;
     for (auto _ : state) {
@@ -133,7 +125,7 @@ void BM_RawSaveOneChangedEntry(benchmark::State& state) {
 }
 
 void BM_InsertThousandEntriesInOneSave(benchmark::State& state) {
-    auto container = open(workingCopy());
+    auto container = open(bench::workingCopy(QStringLiteral("store")));
     auto context = container->makeContext();
     Board* board = context->fetch(BoardFetch{{}, standardBoardOrder(), 1})->front();
     for (auto _ : state) {
@@ -150,7 +142,7 @@ void BM_InsertThousandEntriesInOneSave(benchmark::State& state) {
 }
 
 void BM_RawInsertThousandEntries(benchmark::State& state) {
-    auto container = open(workingCopy());
+    auto container = open(bench::workingCopy(QStringLiteral("store")));
     Database& db = container->database();
     for (auto _ : state) {
         (void)db.exec("BEGIN IMMEDIATE");
@@ -184,9 +176,5 @@ BENCHMARK(BM_InsertThousandEntriesInOneSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInsertThousandEntries)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return varnik::bench::runBenchmarks(argc, argv);
 }

@@ -6,10 +6,14 @@
 #include "Shared/EntryAttachment.h"
 #include "Shared/UuidText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QUuid>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
@@ -124,6 +128,24 @@ QString sharedDatasetPath(const DatasetShape& shape) {
         return p;
     }();
     return path;
+}
+
+QString workingCopy(const QString& name) {
+    const QString path = QDir::tempPath() + QStringLiteral("/varnik-bench-%1-copy.store").arg(name);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+    if (!QFile::copy(sharedDatasetPath(), path))
+        qFatal("cannot copy the dataset");
+    return path;
+}
+
+int runBenchmarks(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("varnik.*.info=false\nvarnik.*.debug=false"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace varnik::bench

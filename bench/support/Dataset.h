@@ -27,4 +27,10 @@ void generateStore(const QString& path, const DatasetShape& shape = {});
 // A store generated once per process under the system's temporary folder, reused by every benchmark.
 QString sharedDatasetPath(const DatasetShape& shape = {});
 
+// A fresh copy of the shared dataset named after `name`: benchmarks that write never touch the original.
+QString workingCopy(const QString& name);
+
+// The usual benchmark program: a core application, the store's routine log lines silenced, every benchmark.
+int runBenchmarks(int argc, char** argv);
+
 } // namespace varnik::bench
