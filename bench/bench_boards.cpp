@@ -5,7 +5,7 @@
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
-#include "Services/IntegrityService.h"
+#include "Services/DataIntegrityService.h"
 #include "support/Dataset.h"
 
 #include <QCoreApplication>

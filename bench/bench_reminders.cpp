@@ -5,9 +5,9 @@
 #include "Persistence/Database.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
-#include "Platform/FakeNotificationCenter.h"
-#include "Services/NativeNotificationClient.h"
-#include "Services/ReminderScheduler.h"
+#include "Fakes/FakeNotificationCenter.h"
+#include "Services/Reminders/NativeNotificationClient.h"
+#include "Services/Reminders/ReminderScheduler.h"
 #include "Shared/UuidText.h"
 #include "support/Dataset.h"
 

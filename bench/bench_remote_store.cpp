@@ -3,7 +3,7 @@
 // application becomes active or on its data-version poll (RemoteStoreObserver::pollIntervalMs).
 #include "Models/Board.h"
 #include "Persistence/ModelContext.h"
-#include "Persistence/RemoteStoreObserver.h"
+#include "Services/SharedStore/RemoteStoreObserver.h"
 #include "Persistence/SharedModelContainer.h"
 
 #include <QCoreApplication>

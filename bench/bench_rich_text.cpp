@@ -1,9 +1,9 @@
 // Stored rich text: encoding and decoding of a large entry, highlighting of the longest code block that is
 // still coloured (first run and cached repeat), and opening a typical entry (decode with normalisation),
 // whose goal is well under 5 ms after warm-up.
-#include "Services/RichText/CodeSyntax.h"
-#include "Services/RichText/RichTextSerializer.h"
-#include "Services/RichText/RichTextTable.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
 #include "support/Dataset.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // against the text read, and the whole decode with normalisation. None may crash, hang or break the
 // reader's promises (a successful read stays within the input's size; restoring never changes the plain
 // string).
-#include "Services/RichText/CodeSyntax.h"
-#include "Services/RichText/RichTextSerializer.h"
-#include "Services/RichText/RtfReader.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RtfReader.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -109,7 +109,6 @@ private:
 
     friend class Entry;
     friend class ModelContext;
-    friend class StoreRecords;
     friend struct ContextQueries;
 
     void changed(BoardField field);

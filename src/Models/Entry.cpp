@@ -2,6 +2,8 @@
 
 #include "Models/Board.h"
 #include "Persistence/ModelContext.h"
+#include "RichText/RichTextSerializer.h"
+#include "Shared/TodoSchedule.h"
 
 namespace varnik {
 
@@ -91,6 +93,19 @@ void Entry::setBoard(Board* board) {
     if (board)
         board->attachEntry(this);
     changed(EntryField::board);
+}
+
+TodoSchedule Entry::schedule() const {
+    return TodoSchedule{dueDay(), dueDate(), dueStartDate(), reminderDate()};
+}
+
+// A todo may always carry files; a text entry only when its first character is not a heading. Nothing is
+// cached: the rich text is rebuilt on each call.
+bool Entry::allowsAttachments() const {
+    if (type() == EntryType::todo)
+        return true;
+    const AttributedString text = RichTextSerializer::richText(richTextData(), content());
+    return !RichTextSerializer::headingLevel(text).has_value();
 }
 
 } // namespace varnik

@@ -128,7 +128,6 @@ private:
 
     friend class Board;
     friend class ModelContext;
-    friend class StoreRecords;
     friend struct ContextQueries;
 
     void changed(EntryField field);

@@ -2,7 +2,7 @@
 
 #include "Services/BoardServiceError.h"
 #include "Services/EntryOrdering.h"
-#include "Services/EntryServiceError.h"
+#include "Shared/EntryServiceError.h"
 #include "Shared/Result.h"
 #include "Shared/Timestamp.h"
 

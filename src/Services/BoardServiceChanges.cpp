@@ -4,7 +4,7 @@
 #include "Models/BoardIcon.h"
 #include "Models/BoardIconColor.h"
 #include "Persistence/ModelContext.h"
-#include "Services/ReminderScheduling.h"
+#include "Services/Reminders/ReminderScheduling.h"
 #include "Shared/Logging.h"
 
 #include <limits>

@@ -3,7 +3,7 @@
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
-#include "Services/ReminderScheduling.h"
+#include "Services/Reminders/ReminderScheduling.h"
 #include "Shared/Logging.h"
 
 namespace varnik {

@@ -1,6 +1,5 @@
 #include "Shared/TodoSchedule.h"
 
-#include "Models/Entry.h"
 #include "Shared/CalendarDays.h"
 
 namespace varnik {
@@ -36,10 +35,6 @@ std::optional<Timestamp> TodoSchedule::effectiveDate(const QTimeZone& zone) cons
     if (reminderDate && valid(*reminderDate))
         return reminderDate;
     return std::nullopt;
-}
-
-TodoSchedule Entry::schedule() const {
-    return TodoSchedule{dueDay(), dueDate(), dueStartDate(), reminderDate()};
 }
 
 } // namespace varnik

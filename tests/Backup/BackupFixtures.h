@@ -6,7 +6,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/Backup/BackupDocument.h"
 #include "Services/Backup/BackupService.h"
-#include "Services/RichText/RichTextSerializer.h"
+#include "RichText/RichTextSerializer.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/EntryAttachmentPropertyList.h"
 

@@ -1,8 +1,8 @@
 #include "BackupFixtures.h"
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
-#include "Services/EntryServiceError.h"
-#include "Services/FakeReminderScheduler.h"
+#include "Shared/EntryServiceError.h"
+#include "Fakes/FakeReminderScheduler.h"
 #include "Services/WidgetRefreshService.h"
 #include "Support/TestSupport.h"
 

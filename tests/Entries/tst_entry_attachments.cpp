@@ -1,5 +1,5 @@
 #include "EntryFixtures.h"
-#include "Services/RichText/RichTextSerializer.h"
+#include "RichText/RichTextSerializer.h"
 #include "Shared/AttachmentError.h"
 #include "Shared/EntryAttachment.h"
 #include "Support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "EntryFixtures.h"
-#include "Services/RichText/RichTextSerializer.h"
-#include "Services/RichText/RichTextTable.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
 #include "Shared/AttachmentError.h"
 #include "Shared/TodoSchedule.h"
 #include "Support/TestSupport.h"

@@ -4,10 +4,10 @@
 #include "Models/Entry.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
-#include "Platform/FakeNotificationCenter.h"
+#include "Fakes/FakeNotificationCenter.h"
 #include "Services/EntryService.h"
-#include "Services/NativeNotificationClient.h"
-#include "Services/ReminderScheduler.h"
+#include "Services/Reminders/NativeNotificationClient.h"
+#include "Services/Reminders/ReminderScheduler.h"
 #include "Services/ServiceFixtures.h"
 #include "Services/WidgetRefreshService.h"
 #include "Shared/UuidText.h"
@@ -73,8 +73,8 @@ inline Entry* addTodo(ModelContext& context, Board* board, const QString& text,
 } // namespace varnik::test
 
 #include "Persistence/SharedModelContainer.h"
-#include "Services/SharedStoreChangeNotifier.h"
-#include "Shared/CompleteTodoIntent.h"
+#include "Services/SharedStore/SharedStoreChangeNotifier.h"
+#include "Services/Intents/CompleteTodoIntent.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>

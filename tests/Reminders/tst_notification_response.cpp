@@ -1,7 +1,7 @@
 // What the application does with the user's answers to reminders.
 
 #include "ReminderFixtures.h"
-#include "Services/NotificationResponseHandler.h"
+#include "Services/Reminders/TodoNotificationDelegate.h"
 #include "Support/TestSupport.h"
 
 using namespace varnik;

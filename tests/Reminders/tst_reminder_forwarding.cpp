@@ -2,8 +2,8 @@
 // "Varnik.SharedStoreChanged" broadcast. Run under dbus-run-session (CTest is, through scripts/test).
 
 #include "ReminderFixtures.h"
-#include "Services/ReminderForwarding.h"
-#include "Services/SharedStoreChangeNotifier.h"
+#include "Services/Reminders/ReminderForwarding.h"
+#include "Services/SharedStore/SharedStoreChangeNotifier.h"
 #include "Support/TestSupport.h"
 
 #include <QDBusConnectionInterface>

@@ -3,8 +3,8 @@
 
 #include "Persistence/Database.h"
 #include "ReminderFixtures.h"
-#include "Services/ScheduleClock.h"
-#include "Services/SharedStoreChangeNotifier.h"
+#include "Services/Reminders/ScheduleClock.h"
+#include "Services/SharedStore/SharedStoreChangeNotifier.h"
 #include "Support/TestSupport.h"
 
 #include <QSignalSpy>

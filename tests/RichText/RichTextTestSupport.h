@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/RichText/AttributedString.h"
+#include "RichText/AttributedString.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "RichText/RichTextTestSupport.h"
-#include "Services/RichText/CodeSyntax.h"
-#include "Services/RichText/RichTextSerializer.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
 #include "Support/TestSupport.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
-#include "Services/RichText/CodeSyntax.h"
-#include "Services/RichText/RichTextSerializer.h"
-#include "Services/RichText/RichTextTable.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
 #include "Support/TestSupport.h"
 
 using namespace varnik;

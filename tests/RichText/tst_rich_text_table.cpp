@@ -1,6 +1,6 @@
-#include "Services/RichText/RichTextSerializer.h"
-#include "Services/RichText/RichTextTable.h"
-#include "Services/RichText/RichTextTableGrid.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
+#include "RichText/RichTextTableGrid.h"
 #include "Support/TestSupport.h"
 
 using namespace varnik;

@@ -1,9 +1,9 @@
 #include "RichText/RichTextTestSupport.h"
-#include "Services/RichText/CodeSyntax.h"
-#include "Services/RichText/RichTextSerializer.h"
-#include "Services/RichText/RichTextTable.h"
-#include "Services/RichText/RtfReader.h"
-#include "Services/RichText/RtfWriter.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
+#include "RichText/RtfReader.h"
+#include "RichText/RtfWriter.h"
 #include "Support/TestSupport.h"
 
 #include <QUrl>

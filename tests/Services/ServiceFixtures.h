@@ -5,7 +5,7 @@
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/PersistenceError.h"
-#include "Services/FakeReminderScheduler.h"
+#include "Fakes/FakeReminderScheduler.h"
 #include "Services/WidgetRefreshService.h"
 
 #include <QLoggingCategory>

@@ -2,7 +2,7 @@
 #include "Services/BoardServiceError.h"
 #include "Services/EntryService.h"
 #include "Shared/TodoSchedule.h"
-#include "Shared/UserFacingError.h"
+#include "Services/UserFacingError.h"
 #include "Shared/UuidText.h"
 #include "Support/TestSupport.h"
 

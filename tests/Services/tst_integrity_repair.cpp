@@ -1,6 +1,6 @@
 #include "ServiceFixtures.h"
-#include "Services/EntryServiceError.h"
-#include "Services/IntegrityService.h"
+#include "Shared/EntryServiceError.h"
+#include "Services/DataIntegrityService.h"
 #include "Support/TestSupport.h"
 
 #include <QTemporaryDir>

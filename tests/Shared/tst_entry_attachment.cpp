@@ -1,5 +1,5 @@
 #include "Models/Entry.h"
-#include "Services/RichText/RichTextSerializer.h"
+#include "RichText/RichTextSerializer.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/FileSafety.h"
 #include "Shared/TemporaryAttachmentFiles.h"

@@ -1,10 +1,10 @@
 #include "Services/BoardServiceError.h"
-#include "Services/EntryServiceError.h"
-#include "Services/RichText/RichTextSerializationError.h"
+#include "Shared/EntryServiceError.h"
+#include "RichText/RichTextSerializationError.h"
 #include "Shared/AppConstants.h"
 #include "Shared/AttachmentError.h"
 #include "Shared/FileSafety.h"
-#include "Shared/UserFacingError.h"
+#include "Services/UserFacingError.h"
 #include "Support/TestSupport.h"
 
 #include <optional>

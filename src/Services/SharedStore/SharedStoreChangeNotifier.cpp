@@ -1,0 +1,49 @@
+#include "Services/SharedStore/SharedStoreChangeNotifier.h"
+
+#include "Shared/AppConstants.h"
+#include "Shared/Logging.h"
+
+#include <QDBusMessage>
+
+#include <atomic>
+
+namespace varnik {
+
+namespace {
+std::atomic<int> postCount{0};
+} // namespace
+
+SharedStoreChangeNotifier& SharedStoreChangeNotifier::instance() {
+    static SharedStoreChangeNotifier notifier;
+    return notifier;
+}
+
+QString SharedStoreChangeNotifier::busPath() {
+    return QStringLiteral("/org/varnik/SharedStore");
+}
+
+QString SharedStoreChangeNotifier::busInterface() {
+    return QStringLiteral("org.varnik.SharedStore");
+}
+
+QString SharedStoreChangeNotifier::busMember() {
+    return QStringLiteral("Changed");
+}
+
+void SharedStoreChangeNotifier::post(QDBusConnection bus) {
+    postCount.fetch_add(1, std::memory_order_relaxed);
+    if (bus.isConnected())
+        bus.send(QDBusMessage::createSignal(busPath(), busInterface(), busMember()));
+    qCDebug(logSharedStore).noquote() << "Posted" << AppConstants::Persistence::externalChange();
+    Q_EMIT instance().posted();
+}
+
+bool SharedStoreChangeNotifier::isOwnBroadcast(const QString& sender, const QDBusConnection& bus) {
+    return bus.isConnected() && !sender.isEmpty() && sender == bus.baseService();
+}
+
+int SharedStoreChangeNotifier::postCountForTesting() {
+    return postCount.load(std::memory_order_relaxed);
+}
+
+} // namespace varnik

@@ -1,0 +1,26 @@
+#include "Services/UserFacingError.h"
+
+#include "Services/BoardServiceError.h"
+#include "Shared/EntryServiceError.h"
+#include "RichText/RichTextSerializationError.h"
+#include "Shared/AttachmentError.h"
+#include "Shared/Logging.h"
+#include "Shared/Translate.h"
+
+namespace varnik::UserFacingError {
+
+QString message(const Error& error) {
+    if (error.isDomain<EntryServiceError>() || error.isDomain<BoardServiceError>())
+        return error.errorDescription();
+    if (error.isDomain<RichTextSerializationError>())
+        return tr("The formatted text could not be encoded.");
+    if (error.isDomain<AttachmentError>())
+        return error.errorDescription();
+    qCWarning(logPersistence, "Action failed: %s (%lld)", qUtf8Printable(error.domain()),
+              static_cast<long long>(error.code()));
+    return tr(
+        "The change could not be saved. Keep this window open and try again. If the problem persists, check "
+        "available disk space.");
+}
+
+} // namespace varnik::UserFacingError
