@@ -1,7 +1,8 @@
 // The widget's board setting: which boards are offered and how stored identifiers resolve.
 
 #include "Reminders/ReminderFixtures.h"
-#include "Services/Intents/WidgetBoardConfigurationIntent.h"
+#include "Services/Intents/TodoWidgetConfiguration.h"
+#include "Services/Intents/WidgetBoardQuery.h"
 #include "Support/TestSupport.h"
 
 using namespace varnik;

@@ -1,10 +1,9 @@
-#include "Services/Intents/WidgetBoardConfigurationIntent.h"
+#include "Services/Intents/WidgetBoardQuery.h"
 
 #include "Models/Board.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
-#include "Shared/Translate.h"
 
 namespace varnik {
 
@@ -24,10 +23,6 @@ Result<std::unique_ptr<ModelContext>> openContext(const CompleteTodoIntent::Cont
 }
 
 } // namespace
-
-QString WidgetBoardEntity::typeDisplayName() {
-    return tr("Board");
-}
 
 Result<QList<WidgetBoardEntity>> WidgetBoardQuery::entities(const QList<QUuid>& identifiers) const {
     std::shared_ptr<ModelContainer> container;
@@ -64,18 +59,6 @@ Result<QList<WidgetBoardEntity>> WidgetBoardQuery::load(ModelContext& context) {
             result.append(WidgetBoardEntity{board->id(), board->name()});
     }
     return result;
-}
-
-QString TodoWidgetConfiguration::title() {
-    return tr("Board");
-}
-
-QString TodoWidgetConfiguration::boardParameterTitle() {
-    return tr("Board");
-}
-
-QString TodoWidgetConfiguration::parameterSummary() const {
-    return tr("Show todos from ") + (board ? board->displayTitle() : boardParameterTitle());
 }
 
 } // namespace varnik
