@@ -3,8 +3,8 @@
 // application becomes active or on its data-version poll (RemoteStoreObserver::pollIntervalMs).
 #include "Models/Board.h"
 #include "Persistence/ModelContext.h"
-#include "Services/SharedStore/RemoteStoreObserver.h"
 #include "Persistence/SharedModelContainer.h"
+#include "Services/SharedStore/RemoteStoreObserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +31,7 @@ QString storePath() {
 }
 
 int writeAsWidget(const QString& path) {
-    auto container = SharedModelContainer::make(false, path, true);
+    auto container = SharedModelContainer::make({.storeURL = path, .existingStoreOnly = true});
     if (!container)
         return 1;
     auto context = (*container)->makeContext();
@@ -46,7 +46,7 @@ int writeAsWidget(const QString& path) {
 void BM_RemoteCommitToRefreshedContext(benchmark::State& state) {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(storePath() + suffix);
-    auto container = SharedModelContainer::make(false, storePath(), false);
+    auto container = SharedModelContainer::make({.storeURL = storePath()});
     qint64 refreshedAt = 0;
     auto observer = RemoteStoreObserver::create(
         *container, true, nullptr, [] { return true; },

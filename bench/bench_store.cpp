@@ -24,6 +24,15 @@ std::shared_ptr<ModelContainer> open(const QString& path) {
     return *container;
 }
 
+// The container's own connection for the raw baselines, with the durability of the store's saves stated
+// here too (every commit synced to disk), so both sides pay for the same syncs.
+Database& rawConnection(ModelContainer& container) {
+    Database& db = container.database();
+    if (!db.exec("PRAGMA synchronous = FULL"))
+        qFatal("cannot set the raw baseline's durability");
+    return db;
+}
+
 QUuid secondBoardId(ModelContainer& container) {
     auto stmt = container.database().prepare("SELECT id FROM board WHERE pk = 2");
     (void)stmt->step();
@@ -110,7 +119,7 @@ void BM_SaveOneChangedEntry(benchmark::State& state) {
 
 void BM_RawSaveOneChangedEntry(benchmark::State& state) {
     auto container = open(bench::workingCopy(QStringLiteral("store")));
-    Database& db = container->database();
+    Database& db = rawConnection(*container);
     qint64 n = 0;
     for (auto _ : state) {
         (void)db.exec("BEGIN IMMEDIATE");
@@ -143,7 +152,7 @@ void BM_InsertThousandEntriesInOneSave(benchmark::State& state) {
 
 void BM_RawInsertThousandEntries(benchmark::State& state) {
     auto container = open(bench::workingCopy(QStringLiteral("store")));
-    Database& db = container->database();
+    Database& db = rawConnection(*container);
     for (auto _ : state) {
         (void)db.exec("BEGIN IMMEDIATE");
         auto insert = db.prepare(

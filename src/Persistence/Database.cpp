@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace varnik {
 
@@ -14,7 +18,43 @@ namespace {
 Error errorOf(sqlite3* db, int code) {
     const QString message =
         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
-    return engineError(code & 0xff, message);
+    return engineError(code & 0xff, db ? sqlite3_system_errno(db) : 0, message);
+}
+
+// SQLite creates the write-ahead log and its index with the permissions of the store file. Opened while the
+// store was read-only, they stay read-only after its mode is restored, and a connection that can only read
+// the index cannot write. Files of our own are given write permission back before a writable open.
+// Whether this process may write the file, judged as the engine's own open will be: by the effective ids.
+bool isWritable(const QByteArray& path) {
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
+}
+
+void makeSideFilesWritable(const QByteArray& path) {
+    if (!isWritable(path))
+        return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QByteArray side = path + suffix;
+        struct stat info {};
+        if (::stat(side.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+            isWritable(side))
+            continue;
+        ::chmod(side.constData(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    }
+}
+
+// True when this process cannot write the store and its write-ahead log holds nothing: the file then is the
+// whole store and can be read as it stands.
+bool isSettledAndUnwritable(const QByteArray& path) {
+    if (isWritable(path) || (errno != EACCES && errno != EROFS))
+        return false;
+    const QByteArray logPath = path + "-wal";
+    struct stat log {};
+    return ::stat(logPath.constData(), &log) != 0 || log.st_size == 0;
+}
+
+QByteArray readOnlyUri(const QString& path, const char* parameters) {
+    // A URI so that the path is taken literally.
+    return "file:" + QUrl::toPercentEncoding(QFile::encodeName(path), "/") + parameters;
 }
 } // namespace
 
@@ -138,15 +178,24 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
     case Mode::readWriteCreate:
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         name = QFile::encodeName(path);
+        makeSideFilesWritable(name);
         break;
     case Mode::readWrite:
         flags |= SQLITE_OPEN_READWRITE;
         name = QFile::encodeName(path);
+        makeSideFilesWritable(name);
         break;
     case Mode::readOnly:
-        // A URI so that the path is taken literally and the engine never writes (no journal recovery).
+        // The engine never writes the store (no journal recovery). A store that cannot be written is read
+        // without the side files a write-ahead log needs when it can be: created now, they would take the
+        // store's read-only mode and keep it unwritable after its mode is restored.
         flags |= SQLITE_OPEN_READONLY;
-        name = "file:" + QUrl::toPercentEncoding(QFile::encodeName(path), "/") + "?mode=ro";
+        name = readOnlyUri(path, isSettledAndUnwritable(QFile::encodeName(path)) ? "?mode=ro&immutable=1"
+                                                                                 : "?mode=ro");
+        break;
+    case Mode::immutable:
+        flags |= SQLITE_OPEN_READONLY;
+        name = readOnlyUri(path, "?mode=ro&immutable=1");
         break;
     case Mode::memory:
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY;
@@ -201,7 +250,7 @@ Status Database::exec(const char* sql) {
     if (rc != SQLITE_OK) {
         const QString text = message ? QString::fromUtf8(message) : QString();
         sqlite3_free(message);
-        return engineError(rc & 0xff, text);
+        return engineError(rc & 0xff, sqlite3_system_errno(m_db), text);
     }
     return {};
 }
@@ -214,6 +263,10 @@ Result<qint64> Database::queryInt(const char* sql) {
     if (!row)
         return row.error();
     return *row ? stmt->int64(0) : qint64(0);
+}
+
+bool Database::isReadOnly() const {
+    return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 qint64 Database::lastInsertRowId() const {

@@ -71,7 +71,9 @@ private:
 // One SQLite connection, closed when destroyed.
 class Database {
 public:
-    enum class Mode { readWriteCreate, readWrite, readOnly, memory };
+    // `immutable` reads a file that cannot change while it is open: no locks and no side files, so it works
+    // where the write-ahead log's files cannot be created, but it does not see what that log still holds.
+    enum class Mode { readWriteCreate, readWrite, readOnly, immutable, memory };
 
     static Result<std::unique_ptr<Database>> open(const QString& path, Mode mode);
     ~Database();
@@ -84,6 +86,9 @@ public:
     Result<Statement> cached(const QByteArray& sql);
     Status exec(const char* sql);
     Result<qint64> queryInt(const char* sql);
+    // True when the engine opened the store for reading only (the file, its folder or its disk refuse
+    // writes), whatever mode was asked for.
+    bool isReadOnly() const;
     qint64 lastInsertRowId() const;
     Error lastError() const;
     sqlite3* handle() const { return m_db; }

@@ -3,7 +3,9 @@
 #include "Persistence/Database.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/PersistenceError.h"
+#include "Persistence/SchemaHistory.h"
 #include "Persistence/StoreCommitBroadcast.h"
+#include "Persistence/StoreFiles.h"
 #include "Shared/Logging.h"
 
 #include <QFile>
@@ -23,32 +25,94 @@ ModelContainer::~ModelContainer() {
     m_mainContext.reset();
 }
 
-Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfiguration& configuration,
-                                                               const MigrationPlan& plan) {
-    const bool inMemory = configuration.isStoredInMemoryOnly || configuration.url.isEmpty();
-    const bool existed = !inMemory && QFileInfo::exists(configuration.url);
-    auto database = Database::open(configuration.url,
-                                   inMemory ? Database::Mode::memory : Database::Mode::readWriteCreate);
+namespace {
+
+// Opens the store for writing, upgrading it first. A connection that the engine could only open for reading
+// is refused before it reads anything, so no side file is created with the store's read-only mode.
+Result<std::unique_ptr<Database>> openWritable(const QString& url, bool existed, const MigrationPlan& plan) {
+    auto database = Database::open(url, Database::Mode::readWriteCreate);
     if (!database)
         return database.error();
     Database& db = **database;
-    if (!inMemory && !existed)
-        QFile::setPermissions(configuration.url, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (db.isReadOnly())
+        return PersistenceError::readOnly;
+    if (!existed)
+        QFile::setPermissions(url, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     VARNIK_TRY(migrateStore(db, plan));
-    if (!inMemory) {
-        // Readers never wait for a writer; the write-ahead log is set after any upgrade so a failed upgrade
-        // leaves the file exactly as it was.
-        auto mode = db.prepare("PRAGMA journal_mode = WAL");
-        if (!mode)
-            return mode.error();
-        if (auto row = mode->step(); !row)
-            return row.error();
-        VARNIK_TRY(db.exec("PRAGMA synchronous = NORMAL"));
+    // Readers never wait for a writer; the write-ahead log is set after any upgrade so a failed upgrade
+    // leaves the file exactly as it was. FULL syncs the log at every commit, so an acknowledged save
+    // survives a power cut.
+    auto mode = db.prepare("PRAGMA journal_mode = WAL");
+    if (!mode)
+        return mode.error();
+    if (auto row = mode->step(); !row)
+        return row.error();
+    VARNIK_TRY(db.exec("PRAGMA synchronous = FULL"));
+    return database;
+}
+
+Status checkCurrentSchema(Database& db, const MigrationPlan& plan) {
+    auto metadata = readStoreMetadata(db);
+    if (!metadata)
+        return metadata.error();
+    if (metadata->userVersion > plan.currentVersion())
+        return PersistenceError::newerVersion;
+    if (metadata->userVersion < plan.currentVersion())
+        return PersistenceError::readOnly; // an upgrade needs to write
+    return {};
+}
+
+// Opens an existing store for reading only, so that its notes can still be read when it cannot be written.
+// Where the write-ahead log's side files cannot be created either (a read-only folder, a full disk), the
+// store file is read as it stands, without what the log still holds.
+Result<std::unique_ptr<Database>> openReadable(const QString& url, const MigrationPlan& plan) {
+    if (auto database = Database::open(url, Database::Mode::readOnly)) {
+        if (checkCurrentSchema(**database, plan).ok())
+            return database;
     }
+    if (QFileInfo(url + QLatin1String("-wal")).size() > 0)
+        qCWarning(logPersistence) << "The store's write-ahead log cannot be read; showing the store without "
+                                     "the changes it still holds";
+    auto database = Database::open(url, Database::Mode::immutable);
+    if (!database)
+        return database.error();
+    VARNIK_TRY(checkCurrentSchema(**database, plan));
+    return database;
+}
+
+} // namespace
+
+Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfiguration& configuration,
+                                                               const MigrationPlan& plan) {
     ModelConfiguration effective = configuration;
-    effective.isStoredInMemoryOnly = inMemory;
-    return std::shared_ptr<ModelContainer>(new ModelContainer(std::move(effective), std::move(*database)));
+    effective.isStoredInMemoryOnly = configuration.isStoredInMemoryOnly || configuration.url.isEmpty();
+    if (effective.isStoredInMemoryOnly) {
+        auto database = Database::open(configuration.url, Database::Mode::memory);
+        if (!database)
+            return database.error();
+        VARNIK_TRY(migrateStore(**database, plan));
+        return std::shared_ptr<ModelContainer>(
+            new ModelContainer(std::move(effective), std::move(*database)));
+    }
+
+    const bool existed = QFileInfo::exists(configuration.url);
+    auto writable = openWritable(configuration.url, existed, plan);
+    if (writable)
+        return std::shared_ptr<ModelContainer>(
+            new ModelContainer(std::move(effective), std::move(*writable)));
+    const Error reason = writable.error();
+    if (!existed || !(reason.is(PersistenceError::readOnly) || reason.is(PersistenceError::diskFull)))
+        return reason;
+    auto readable = openReadable(configuration.url, plan);
+    if (!readable)
+        return reason;
+    qCWarning(logPersistence).noquote()
+        << QStringLiteral("Opened the store read-only: %1 (%2)").arg(reason.domain()).arg(reason.code());
+    effective.allowsSave = false;
+    std::shared_ptr<ModelContainer> container(new ModelContainer(std::move(effective), std::move(*readable)));
+    container->m_readOnlyReason = reason;
+    return container;
 }
 
 ModelContext& ModelContainer::mainContext() {

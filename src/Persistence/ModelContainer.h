@@ -39,12 +39,16 @@ class ModelContainer : public QObject, public std::enable_shared_from_this<Model
     Q_OBJECT
 public:
     // Opens (creating a missing file) and upgrades an older store to the current schema in one exclusive
-    // transaction: a failed upgrade leaves the file as it was.
+    // transaction: a failed upgrade leaves the file as it was. An existing store at the current schema that
+    // cannot be written (read-only file, folder or disk, or no free space) opens for reading only: its
+    // configuration then does not allow saving and readOnlyReason() says why.
     static Result<std::shared_ptr<ModelContainer>>
     create(const ModelConfiguration& configuration, const MigrationPlan& plan = VarnikMigrationPlan::plan());
     ~ModelContainer() override;
 
     const ModelConfiguration& configuration() const { return m_configuration; }
+    // Why a store asked for writable was opened for reading only (PersistenceError::readOnly or ::diskFull).
+    const std::optional<Error>& readOnlyReason() const { return m_readOnlyReason; }
     std::vector<ModelConfiguration> configurations() const { return {m_configuration}; }
 
     // The main context lives as long as the container; further contexts are the caller's.
@@ -95,6 +99,7 @@ private:
     std::vector<std::pair<ModelContext*, std::function<void()>>> m_pendingSettlements;
 
     ModelConfiguration m_configuration;
+    std::optional<Error> m_readOnlyReason;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<ModelContext> m_mainContext;
     SaveFailureHook m_saveFailureHook;

@@ -17,6 +17,7 @@
 
 namespace varnik {
 
+class Database;
 class ModelContainer;
 class Statement;
 
@@ -96,9 +97,20 @@ private:
     bool isDirty(const Entry* entry) const;
     bool pendingBoardChanges() const;
     bool pendingEntryChanges() const;
+    // Empties the lists of unsaved inserts, changes and deletions (after a save or a rollback).
+    void forgetPendingChanges();
     void discard(Board* board);
     void discard(Entry* entry);
     void scheduleAutosave();
+
+    // The phases of save(): the first four inside its transaction, settling after the commit.
+    struct SaveKeys;
+    Result<std::optional<qint64>> boardKeyForSave(const Board* board, const SaveKeys& keys) const;
+    Status writeInserts(Database& db, SaveKeys& keys);
+    Status writeUpdates(Database& db, const SaveKeys& keys);
+    Status writeDeletes(Database& db);
+    Status appendHistory(Database& db);
+    void settleSaved(const SaveKeys& keys);
 
     ModelContainer* m_container = nullptr;
     std::shared_ptr<ModelContainer> m_keepAlive; // null for the main context, which the container owns

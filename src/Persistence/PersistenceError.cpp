@@ -1,6 +1,9 @@
 #include "Persistence/PersistenceError.h"
 
+#include "Shared/Logging.h"
 #include "Shared/Translate.h"
+
+#include <cerrno>
 
 namespace varnik {
 
@@ -20,24 +23,44 @@ QString ErrorTraits<PersistenceError>::description(PersistenceError e) {
         return tr("The record is no longer available.");
     case PersistenceError::busy:
         return tr("The data store is in use by another process. Try again.");
+    case PersistenceError::diskFull:
+        return tr("The disk is full. Free some space, then try again.");
     }
     return tr("The data store could not be read or written.");
 }
 
-Error engineError(int sqliteCode, const QString& message) {
-    // Busy and locked stores get their own sentence; the engine's text stays in the log, not in front of
-    // people.
-    if (sqliteCode == 5 /* SQLITE_BUSY */ || sqliteCode == 6 /* SQLITE_LOCKED */)
-        return Error(ErrorTraits<PersistenceError>::domain(), static_cast<qint64>(PersistenceError::busy),
-                     ErrorTraits<PersistenceError>::description(PersistenceError::busy) + QLatin1Char(' ') +
-                         message);
-    if (sqliteCode == 26 /* SQLITE_NOTADB */ || sqliteCode == 11 /* SQLITE_CORRUPT */)
-        return Error(ErrorTraits<PersistenceError>::domain(),
-                     static_cast<qint64>(PersistenceError::notAStore),
-                     ErrorTraits<PersistenceError>::description(PersistenceError::notAStore));
-    return Error(ErrorTraits<PersistenceError>::domain(), static_cast<qint64>(PersistenceError::engine),
-                 ErrorTraits<PersistenceError>::description(PersistenceError::engine) + QLatin1Char(' ') +
-                     message);
+namespace {
+PersistenceError kindOf(int sqliteCode, int systemErrno) {
+    switch (sqliteCode) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return PersistenceError::busy;
+    case 8: // SQLITE_READONLY
+        return PersistenceError::readOnly;
+    case 13: // SQLITE_FULL
+        return PersistenceError::diskFull;
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return PersistenceError::notAStore;
+    default:
+        break;
+    }
+    // Input/output and open failures say only "disk I/O error"; the system's reason tells a full disk or a
+    // read-only mount from other faults.
+    if (systemErrno == ENOSPC || systemErrno == EDQUOT)
+        return PersistenceError::diskFull;
+    if (systemErrno == EROFS)
+        return PersistenceError::readOnly;
+    return PersistenceError::engine;
+}
+} // namespace
+
+Error engineError(int sqliteCode, int systemErrno, const QString& message) {
+    qCWarning(logPersistence).noquote() << QStringLiteral("Store engine error %1 (errno %2): %3")
+                                               .arg(sqliteCode)
+                                               .arg(systemErrno)
+                                               .arg(message);
+    return kindOf(sqliteCode, systemErrno);
 }
 
 } // namespace varnik

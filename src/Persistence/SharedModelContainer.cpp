@@ -15,15 +15,6 @@ SharedConfigurationProvider& sharedProvider() {
     return provider;
 }
 
-Status noCloudMirroring(const ModelConfiguration&) {
-    return PersistenceError::engine;
-}
-
-CloudMirroringSetup& cloudSetup() {
-    static CloudMirroringSetup setup = noCloudMirroring;
-    return setup;
-}
-
 ModelConfiguration fileConfiguration(const QString& url) {
     ModelConfiguration configuration;
     configuration.name = QStringLiteral("Primary");
@@ -48,16 +39,12 @@ void setSharedConfigurationProvider(SharedConfigurationProvider provider) {
     sharedProvider() = std::move(provider);
 }
 
-void setCloudMirroringSetupForTesting(CloudMirroringSetup setup) {
-    cloudSetup() = setup ? std::move(setup) : CloudMirroringSetup(noCloudMirroring);
-}
-
-Result<std::shared_ptr<ModelContainer>> make(bool isStoredInMemoryOnly,
-                                             const std::optional<QString>& storeURL, bool existingStoreOnly) {
+Result<std::shared_ptr<ModelContainer>> make(const Options& options) {
+    const bool existingStoreOnly = options.existingStoreOnly;
     ModelConfiguration configuration;
-    if (storeURL) {
-        configuration = fileConfiguration(*storeURL);
-    } else if (isStoredInMemoryOnly) {
+    if (options.storeURL) {
+        configuration = fileConfiguration(*options.storeURL);
+    } else if (options.isStoredInMemoryOnly) {
         configuration.isStoredInMemoryOnly = true;
     } else {
         if (!sharedProvider())
@@ -73,7 +60,9 @@ Result<std::shared_ptr<ModelContainer>> make(bool isStoredInMemoryOnly,
 
     const bool wantsCloud = configuration.cloudKitContainerIdentifier.has_value();
     if (wantsCloud) {
-        if (auto status = cloudSetup()(configuration); !status) {
+        const Status mirrored = options.cloudMirroringSetup ? options.cloudMirroringSetup(configuration)
+                                                            : Status(PersistenceError::engine);
+        if (!mirrored) {
             qCWarning(logSharedStore) << "Cloud store setup failed; attempting the same local store";
             ModelConfiguration local = fileConfiguration(configuration.url);
             return ModelContainer::create(local);

@@ -12,22 +12,29 @@ namespace varnik {
 // The one place where any process opens the store: in memory, at a named file, or the shared store.
 namespace SharedModelContainer {
 
-// Opens a container. With `storeURL` the store at that file (created when missing); without it and in memory
-// an in-memory store; otherwise the shared store, whose configuration comes from the shared-store provider.
-// `existingStoreOnly` refuses to create or upgrade: a missing file gives SharedStoreError::notPrepared and a
-// store of another schema version SharedStoreError::cloudMigrationRequired, the file left untouched.
-Result<std::shared_ptr<ModelContainer>> make(bool isStoredInMemoryOnly,
-                                             const std::optional<QString>& storeURL, bool existingStoreOnly);
+// Sets up mirroring of a store to a cloud container. Linux has no cloud database: without one the setup
+// counts as failed and the store opens locally.
+using CloudMirroringSetup = std::function<Status(const ModelConfiguration&)>;
+
+struct Options {
+    // Without `storeURL`: an in-memory store when true, otherwise the shared store.
+    bool isStoredInMemoryOnly = false;
+    // The store at this file (created when missing).
+    std::optional<QString> storeURL = {};
+    // Refuses to create or upgrade: a missing file gives SharedStoreError::notPrepared and a store of another
+    // schema version SharedStoreError::cloudMigrationRequired, the file left untouched.
+    bool existingStoreOnly = false;
+    CloudMirroringSetup cloudMirroringSetup = {};
+};
+
+// Opens a container: the store at `storeURL`, an in-memory store, or the shared store, whose configuration
+// comes from the shared-store provider.
+Result<std::shared_ptr<ModelContainer>> make(const Options& options);
 
 // Chooses the shared store's configuration (locating, migrating and preparing it as needed). Installed by the
 // shared-store lifecycle; until then the shared store is unavailable.
 using SharedConfigurationProvider = std::function<Result<ModelConfiguration>(bool existingStoreOnly)>;
 void setSharedConfigurationProvider(SharedConfigurationProvider provider);
-
-// Sets up mirroring of a store to a cloud container. Linux has no cloud database, so the default always fails
-// and the store opens locally; tests replace it.
-using CloudMirroringSetup = std::function<Status(const ModelConfiguration&)>;
-void setCloudMirroringSetupForTesting(CloudMirroringSetup setup);
 
 } // namespace SharedModelContainer
 

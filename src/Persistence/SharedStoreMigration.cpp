@@ -14,18 +14,9 @@ namespace varnik::SharedStoreMigration {
 
 namespace {
 
-std::function<Status(Step)>& injection() {
-    static std::function<Status(Step)> inject;
-    return inject;
-}
-
-Status injected(Step step) {
-    return injection() ? injection()(step) : Status();
-}
-
 // Opens the store (upgrading it), reads every record and saves: proof that it is readable and writable.
 Status validateStore(const QString& url) {
-    auto container = SharedModelContainer::make(false, url, false);
+    auto container = SharedModelContainer::make({.storeURL = url});
     if (!container)
         return container.error();
     auto context = (*container)->makeContext();
@@ -38,7 +29,9 @@ Status validateStore(const QString& url) {
     return context->save();
 }
 
-Status stageAndPublish(const QString& legacyURL, const QString& directory, const QString& staging) {
+Status stageAndPublish(const QString& legacyURL, const QString& directory, const QString& staging,
+                       const std::function<Status(Step)>& beforeStep) {
+    const auto injected = [&](Step step) { return beforeStep ? beforeStep(step) : Status(); };
     const QString staged = QDir(staging).filePath(QString::fromLatin1(storeFileName));
     if (QFileInfo::exists(legacyURL)) {
         VARNIK_TRY(injected(Step::copy));
@@ -58,11 +51,8 @@ Status stageAndPublish(const QString& legacyURL, const QString& directory, const
 
 } // namespace
 
-void setFailureInjectionForTesting(std::function<Status(Step)> inject) {
-    injection() = std::move(inject);
-}
-
-Status prepare(const QString& legacyURL, const QString& directory) {
+Status prepare(const QString& legacyURL, const QString& directory,
+               const std::function<Status(Step)>& beforeStep) {
     const QDir storeDirectory(directory);
     if (QFileInfo(directory).exists()) {
         if (QFileInfo::exists(storeDirectory.filePath(QString::fromLatin1(markerName))) &&
@@ -78,7 +68,7 @@ Status prepare(const QString& legacyURL, const QString& directory) {
         QDir(parent).filePath(StoreFolders::stagingName(QString::fromLatin1(stagingPrefix)));
     VARNIK_TRY(FileSafety::createPrivateDirectory(staging));
 
-    const Status status = stageAndPublish(legacyURL, directory, staging);
+    const Status status = stageAndPublish(legacyURL, directory, staging, beforeStep);
     StoreFolders::removeFolder(staging); // after a successful move there is nothing left to remove
     if (!status) {
         qCWarning(logStoreMigration).noquote()

@@ -13,14 +13,14 @@ namespace varnik::SharedStoreMigration {
 // and moves the staging folder into place in one step. Without a legacy store a new, empty store is
 // published. Returns at once when the store directory is complete; fails with
 // SharedStoreError::incompleteStore when it exists without its marker or store file.
-Status prepare(const QString& legacyURL, const QString& directory);
+// `beforeStep`, when given, is consulted before each step and an error from it fails that step: the seam
+// through which tests interrupt a migration at each step.
+enum class Step { copy, validate, marker, move };
+Status prepare(const QString& legacyURL, const QString& directory,
+               const std::function<Status(Step)>& beforeStep = {});
 
 inline constexpr char markerName[] = "migration-v1-complete";
 inline constexpr char storeFileName[] = "Primary.store";
 inline constexpr char stagingPrefix[] = ".migration-";
-
-// Test hook: consulted before each step; an error fails that step.
-enum class Step { copy, validate, marker, move };
-void setFailureInjectionForTesting(std::function<Status(Step)> inject);
 
 } // namespace varnik::SharedStoreMigration

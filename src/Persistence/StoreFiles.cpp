@@ -14,10 +14,14 @@ Result<StoreMetadata> readStoreMetadata(const QString& path) {
     auto db = Database::open(path, Database::Mode::readOnly);
     if (!db)
         return db.error();
-    auto applicationId = (*db)->queryInt("PRAGMA application_id");
+    return readStoreMetadata(**db);
+}
+
+Result<StoreMetadata> readStoreMetadata(Database& db) {
+    auto applicationId = db.queryInt("PRAGMA application_id");
     if (!applicationId)
         return applicationId.error();
-    auto version = (*db)->queryInt("PRAGMA user_version");
+    auto version = db.queryInt("PRAGMA user_version");
     if (!version)
         return version.error();
     if (*applicationId != storeApplicationId || *version < 1)
@@ -48,9 +52,11 @@ Status copyStore(const QString& sourcePath, const QString& destinationPath) {
     const int stepCode = sqlite3_backup_step(backup, -1);
     const int finishCode = sqlite3_backup_finish(backup);
     if (stepCode != SQLITE_DONE)
-        return engineError(stepCode, QString::fromUtf8(sqlite3_errstr(stepCode)));
+        return engineError(stepCode, sqlite3_system_errno((*destination)->handle()),
+                           QString::fromUtf8(sqlite3_errstr(stepCode)));
     if (finishCode != SQLITE_OK)
-        return engineError(finishCode, QString::fromUtf8(sqlite3_errstr(finishCode)));
+        return engineError(finishCode, sqlite3_system_errno((*destination)->handle()),
+                           QString::fromUtf8(sqlite3_errstr(finishCode)));
     return {};
 }
 

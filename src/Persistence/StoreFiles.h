@@ -6,6 +6,8 @@
 
 namespace varnik {
 
+class Database;
+
 // What a store file says about itself, read without opening it for writing.
 struct StoreMetadata {
     qint64 applicationId = 0;
@@ -15,6 +17,8 @@ struct StoreMetadata {
 // Reads the metadata through a read-only connection; never writes to the file. A file that is no store of
 // this application fails.
 Result<StoreMetadata> readStoreMetadata(const QString& path);
+// The same through a connection that is already open.
+Result<StoreMetadata> readStoreMetadata(Database& db);
 
 // True exactly when the store was last written with the current schema, so opening it needs no upgrade.
 bool isCompatibleWithCurrentSchema(const StoreMetadata& metadata);

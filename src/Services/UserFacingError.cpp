@@ -1,9 +1,10 @@
 #include "Services/UserFacingError.h"
 
-#include "Services/BoardServiceError.h"
-#include "Shared/EntryServiceError.h"
+#include "Persistence/PersistenceError.h"
 #include "RichText/RichTextSerializationError.h"
+#include "Services/BoardServiceError.h"
 #include "Shared/AttachmentError.h"
+#include "Shared/EntryServiceError.h"
 #include "Shared/Logging.h"
 #include "Shared/Translate.h"
 
@@ -15,6 +16,9 @@ QString message(const Error& error) {
     if (error.isDomain<RichTextSerializationError>())
         return tr("The formatted text could not be encoded.");
     if (error.isDomain<AttachmentError>())
+        return error.errorDescription();
+    // A store that cannot be written, or a full disk, is said plainly: the person can act on it.
+    if (error.is(PersistenceError::readOnly) || error.is(PersistenceError::diskFull))
         return error.errorDescription();
     qCWarning(logPersistence, "Action failed: %s (%lld)", qUtf8Printable(error.domain()),
               static_cast<long long>(error.code()));

@@ -112,8 +112,11 @@ private Q_SLOTS:
         auto container = openContainer();
         ModelContext& context = container->mainContext();
         addEntry(context, 10, nullptr, 0, 0);
-        QVERIFY(
-            BackupService::over(context).createBackup(0).error().is(BackupError::incompleteRelationships));
+        const auto refused = BackupService::over(context).createBackup(0);
+        QVERIFY(refused.error().is(BackupError::incompleteRelationships));
+        // This desktop has no cloud to wait for: the sentence names what is wrong here.
+        QCOMPARE(refused.error().errorDescription(),
+                 QStringLiteral("Some entries have no board yet. Try exporting again in a moment."));
     }
 
     void entriesAreOrderedAcrossBoards() {

@@ -184,7 +184,7 @@ private Q_SLOTS:
 
         // The application never prepared the store.
         intent.openStore = [path = QString(store.path + QStringLiteral(".missing"))] {
-            return SharedModelContainer::make(false, path, true);
+            return SharedModelContainer::make({.storeURL = path, .existingStoreOnly = true});
         };
         LogCapture logs;
         std::optional<Status> outcome;
@@ -196,7 +196,7 @@ private Q_SLOTS:
 
         // The completion's save fails.
         intent.openStore = [&store]() -> Result<std::shared_ptr<ModelContainer>> {
-            auto container = SharedModelContainer::make(false, store.path, true);
+            auto container = SharedModelContainer::make({.storeURL = store.path, .existingStoreOnly = true});
             if (container)
                 failSaves(**container);
             return container;

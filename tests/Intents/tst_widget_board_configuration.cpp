@@ -69,7 +69,8 @@ private Q_SLOTS:
 
     void anUnpreparedStoreFails() {
         WidgetBoardQuery query{[] {
-            return SharedModelContainer::make(false, homePath(QStringLiteral("never/Primary.store")), true);
+            return SharedModelContainer::make(
+                {.storeURL = homePath(QStringLiteral("never/Primary.store")), .existingStoreOnly = true});
         }};
         QVERIFY(!query.suggestedEntities());
         QVERIFY(!query.entities({QUuid::createUuid()}));

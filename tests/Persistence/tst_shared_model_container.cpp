@@ -34,7 +34,7 @@ private Q_SLOTS:
     void explicitFileIsCreatedWhenMissing() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("new.store"));
-        auto container = SharedModelContainer::make(false, path, false);
+        auto container = SharedModelContainer::make({.storeURL = path});
         QVERIFY(container.ok());
         QVERIFY(QFile::exists(path));
         QCOMPARE(*(*container)->mainContext().fetchCount(BoardFetch{}), 0);
@@ -45,7 +45,7 @@ private Q_SLOTS:
     void existingStoreOnlyRefusesMissingForeignAndOlderStores() {
         QTemporaryDir dir;
         const QString missing = dir.filePath(QStringLiteral("missing.store"));
-        auto none = SharedModelContainer::make(false, missing, true);
+        auto none = SharedModelContainer::make({.storeURL = missing, .existingStoreOnly = true});
         QVERIFY(!none.ok());
         QVERIFY(none.error().is(SharedStoreError::notPrepared));
         QVERIFY(!QFile::exists(missing));
@@ -55,7 +55,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is not a store");
         file.close();
-        auto refused = SharedModelContainer::make(false, foreign, true);
+        auto refused = SharedModelContainer::make({.storeURL = foreign, .existingStoreOnly = true});
         QVERIFY(!refused.ok());
         QVERIFY(refused.error().isDomain<PersistenceError>());
 
@@ -65,26 +65,27 @@ private Q_SLOTS:
             QVERIFY(createStoreTables(**db, VarnikSchemaV16::schema()).ok());
         }
         const QByteArray before = digest(older);
-        auto outdated = SharedModelContainer::make(false, older, true);
+        auto outdated = SharedModelContainer::make({.storeURL = older, .existingStoreOnly = true});
         QVERIFY(!outdated.ok());
         QVERIFY(outdated.error().is(SharedStoreError::cloudMigrationRequired));
         QCOMPARE(digest(older), before);
         QVERIFY(!QFile::exists(older + QStringLiteral("-wal")));
 
         // The application's own call upgrades it; afterwards the existing-store-only call opens it.
-        QVERIFY(SharedModelContainer::make(false, older, false).ok());
-        QVERIFY(SharedModelContainer::make(false, older, true).ok());
+        QVERIFY(SharedModelContainer::make({.storeURL = older}).ok());
+        QVERIFY(SharedModelContainer::make({.storeURL = older, .existingStoreOnly = true}).ok());
     }
 
     void inMemoryIgnoresTheExistingStoreCheck() {
-        auto container = SharedModelContainer::make(true, std::nullopt, true);
+        auto container =
+            SharedModelContainer::make({.isStoredInMemoryOnly = true, .existingStoreOnly = true});
         QVERIFY(container.ok());
         QVERIFY((*container)->configuration().isStoredInMemoryOnly);
     }
 
     void sharedStoreNeedsItsProvider() {
         SharedModelContainer::setSharedConfigurationProvider({});
-        auto container = SharedModelContainer::make(false, std::nullopt, false);
+        auto container = SharedModelContainer::make({});
         QVERIFY(!container.ok());
         QVERIFY(container.error().is(SharedStoreError::appGroupUnavailable));
     }
@@ -97,14 +98,13 @@ private Q_SLOTS:
             configuration.cloudKitContainerIdentifier = QStringLiteral("iCloud.org.varnik.test");
             return configuration;
         });
-        SharedModelContainer::setCloudMirroringSetupForTesting(
-            [](const ModelConfiguration&) { return Status(PersistenceError::engine); });
         warningsSeen = 0;
         previousHandler = qInstallMessageHandler(countCloudWarnings);
-        auto container = SharedModelContainer::make(false, std::nullopt, false);
+        auto container = SharedModelContainer::make({.cloudMirroringSetup = [](const ModelConfiguration&) {
+            return Status(PersistenceError::engine);
+        }});
         qInstallMessageHandler(previousHandler);
         SharedModelContainer::setSharedConfigurationProvider({});
-        SharedModelContainer::setCloudMirroringSetupForTesting({});
         QVERIFY(container.ok());
         QCOMPARE(warningsSeen, 1);
         QCOMPARE((*container)->configuration().url, path);
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void metadataIsReadWithoutWriting() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("meta.store"));
-        { QVERIFY(SharedModelContainer::make(false, path, false).ok()); }
+        { QVERIFY(SharedModelContainer::make({.storeURL = path}).ok()); }
         const QByteArray before = digest(path);
         auto metadata = readStoreMetadata(path);
         QVERIFY(metadata.ok());

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Fakes/FakeNotificationCenter.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
-#include "Fakes/FakeNotificationCenter.h"
 #include "Services/EntryService.h"
 #include "Services/Reminders/NativeNotificationClient.h"
 #include "Services/Reminders/ReminderScheduler.h"
@@ -73,8 +73,8 @@ inline Entry* addTodo(ModelContext& context, Board* board, const QString& text,
 } // namespace varnik::test
 
 #include "Persistence/SharedModelContainer.h"
-#include "Services/SharedStore/SharedStoreChangeNotifier.h"
 #include "Services/Intents/CompleteTodoIntent.h"
+#include "Services/SharedStore/SharedStoreChangeNotifier.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -92,7 +92,7 @@ struct SharedStoreFile {
             homePath(QStringLiteral("store-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
         QDir().mkpath(folder);
         path = folder + QLatin1Char('/') + name;
-        auto created = SharedModelContainer::make(false, path, false);
+        auto created = SharedModelContainer::make({.storeURL = path});
         if (!created)
             qFatal("cannot create the test store");
         seed = *created;
@@ -100,7 +100,7 @@ struct SharedStoreFile {
 
     CompleteTodoIntent::ContainerFactory factory() const {
         const QString file = path;
-        return [file] { return SharedModelContainer::make(false, file, true); };
+        return [file] { return SharedModelContainer::make({.storeURL = file, .existingStoreOnly = true}); };
     }
 
     // A fresh read of one entry as saved.
@@ -110,7 +110,7 @@ struct SharedStoreFile {
         std::optional<Timestamp> completedAt;
     };
     Saved saved(const QUuid& id) const {
-        auto container = valueOf(SharedModelContainer::make(false, path, true));
+        auto container = valueOf(SharedModelContainer::make({.storeURL = path, .existingStoreOnly = true}));
         auto context = container->makeContext();
         auto entries = valueOf(context->fetch(EntryFetch{EntryPredicate::equal(EntryField::id, id), {}, {}}));
         if (entries.empty())

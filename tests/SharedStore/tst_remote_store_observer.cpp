@@ -1,11 +1,11 @@
+#include "Fakes/FakeReminderScheduler.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/Database.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/PersistenceError.h"
-#include "Services/SharedStore/RemoteStoreObserver.h"
 #include "Persistence/SharedModelContainer.h"
-#include "Fakes/FakeReminderScheduler.h"
+#include "Services/SharedStore/RemoteStoreObserver.h"
 #include "Services/WidgetRefreshService.h"
 #include "Support/TestSupport.h"
 
@@ -19,7 +19,7 @@ using namespace varnik;
 namespace {
 
 std::shared_ptr<ModelContainer> openStore(const QString& path) {
-    auto container = SharedModelContainer::make(false, path, false);
+    auto container = SharedModelContainer::make({.storeURL = path});
     if (!container)
         qFatal("cannot open the test store");
     return *container;

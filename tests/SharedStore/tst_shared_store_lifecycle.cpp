@@ -1,11 +1,11 @@
 #include "Models/Board.h"
-#include "Services/SharedStore/CloudStorePreparation.h"
 #include "Persistence/Database.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/PersistenceError.h"
 #include "Persistence/SharedModelContainer.h"
-#include "Services/SharedStore/SharedStoreLocation.h"
 #include "Persistence/SharedStoreMigration.h"
+#include "Services/SharedStore/CloudStorePreparation.h"
+#include "Services/SharedStore/SharedStoreLocation.h"
 #include "Support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -67,7 +67,6 @@ private Q_SLOTS:
     void init() {
         QDir(m_root.path()).removeRecursively();
         QDir().mkpath(m_root.path());
-        SharedStoreMigration::setFailureInjectionForTesting({});
         CloudStorePreparation::setFailureInjectionForTesting({});
     }
 
@@ -84,8 +83,8 @@ private Q_SLOTS:
         const QByteArray before = digest(legacy());
         QVERIFY(SharedStoreMigration::prepare(legacy(), storeDirectory()).ok());
         QCOMPARE(digest(legacy()), before);
-        auto container =
-            SharedModelContainer::make(false, storeDirectory() + QStringLiteral("/Primary.store"), true);
+        auto container = SharedModelContainer::make(
+            {.storeURL = storeDirectory() + QStringLiteral("/Primary.store"), .existingStoreOnly = true});
         QVERIFY(container.ok());
         auto entries = (*container)->mainContext().fetch(EntryFetch{});
         QCOMPARE(entries->size(), 1u);
@@ -105,15 +104,14 @@ private Q_SLOTS:
         QFETCH(int, step);
         makeLegacyStore(legacy());
         const QByteArray before = digest(legacy());
-        SharedStoreMigration::setFailureInjectionForTesting([step](SharedStoreMigration::Step at) {
+        const auto failAtStep = [step](SharedStoreMigration::Step at) {
             return int(at) == step ? Status(PersistenceError::engine) : Status();
-        });
-        QVERIFY(!SharedStoreMigration::prepare(legacy(), storeDirectory()).ok());
+        };
+        QVERIFY(!SharedStoreMigration::prepare(legacy(), storeDirectory(), failAtStep).ok());
         QVERIFY(!QFileInfo::exists(storeDirectory()));
         QVERIFY(hiddenFolders(group()).isEmpty());
         QCOMPARE(digest(legacy()), before);
         // The next launch starts over and succeeds.
-        SharedStoreMigration::setFailureInjectionForTesting({});
         QVERIFY(SharedStoreMigration::prepare(legacy(), storeDirectory()).ok());
     }
 
@@ -201,7 +199,7 @@ private Q_SLOTS:
                     .ok());
         }
         QVERIFY(CloudStorePreparation::prepare(store).ok());
-        auto container = SharedModelContainer::make(false, store, true);
+        auto container = SharedModelContainer::make({.storeURL = store, .existingStoreOnly = true});
         auto entries = (*container)->mainContext().fetch(EntryFetch{});
         QCOMPARE(entries->size(), 1u);
         QVERIFY(entries->front()->board());

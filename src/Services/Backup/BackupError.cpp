@@ -16,8 +16,7 @@ QString ErrorTraits<BackupError>::description(BackupError e) {
     case BackupError::pendingChanges:
         return tr("Save your open edits before restoring a backup.");
     case BackupError::incompleteRelationships:
-        return tr("Some relationships are still arriving from iCloud. Try exporting again after sync "
-                  "finishes.");
+        return tr("Some entries have no board yet. Try exporting again in a moment.");
     case BackupError::cloudRestoreUnsupported:
         return tr("Full replacement is unavailable for an iCloud store. Export remains available; your "
                   "synchronized data has not been changed.");

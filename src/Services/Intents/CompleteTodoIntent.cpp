@@ -40,7 +40,7 @@ QString CompleteTodoIntent::transactionAuthor() {
 }
 
 Result<std::shared_ptr<ModelContainer>> CompleteTodoIntent::openExistingSharedStore() {
-    return SharedModelContainer::make(false, std::nullopt, true);
+    return SharedModelContainer::make({.existingStoreOnly = true});
 }
 
 CompleteTodoIntent::CompletionStep CompleteTodoIntent::entryServiceCompletion() {

@@ -93,7 +93,7 @@ Status prepare(const QString& storeURL) {
         return SharedStoreError::incompleteStore;
 
     VARNIK_TRY(injected(Step::open));
-    auto container = SharedModelContainer::make(false, storeURL, false);
+    auto container = SharedModelContainer::make({.storeURL = storeURL});
     if (!container)
         return container.error();
     ModelContext& context = (*container)->mainContext();

@@ -1,0 +1,275 @@
+// A store that cannot be written (read-only file, read-only folder or mount, full disk) and the sentences
+// people see for store failures.
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/Database.h"
+#include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContext.h"
+#include "Persistence/PersistenceError.h"
+#include "Services/UserFacingError.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <linux/capability.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace varnik;
+
+namespace {
+
+// Root ignores file modes; while this lives, the calling thread does not, so a mode set with chmod refuses
+// writes as it would for a person's own account. Nothing to do for an account without the capability.
+class FileModesApply {
+public:
+    FileModesApply() { setOverride(false); }
+    ~FileModesApply() { setOverride(true); }
+    FileModesApply(const FileModesApply&) = delete;
+    FileModesApply& operator=(const FileModesApply&) = delete;
+
+private:
+    static void setOverride(bool on) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) != 0)
+            return;
+        const quint32 bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        data[0].effective =
+            on ? (data[0].effective | (data[0].permitted & bits)) : (data[0].effective & ~bits);
+        syscall(SYS_capset, &header, data);
+    }
+};
+
+// The operating system's file layer with no free space left: no journal or write-ahead log can be created
+// beside a store. Installed as the default for as long as it lives.
+class FullDisk {
+public:
+    FullDisk() {
+        s_real = sqlite3_vfs_find("unix");
+        m_vfs = *s_real;
+        m_vfs.zName = "varnik-test-full-disk";
+        m_vfs.xOpen = &FullDisk::open;
+        m_vfs.xGetLastError = &FullDisk::lastError;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~FullDisk() { sqlite3_vfs_unregister(&m_vfs); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        if ((flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) && (flags & SQLITE_OPEN_CREATE)) {
+            file->pMethods = nullptr;
+            errno = ENOSPC;
+            return SQLITE_CANTOPEN;
+        }
+        return s_real->xOpen(s_real, name, file, flags, outFlags);
+    }
+    static int lastError(sqlite3_vfs*, int, char*) { return ENOSPC; }
+
+    static inline sqlite3_vfs* s_real = nullptr;
+    sqlite3_vfs m_vfs{};
+};
+
+void setMode(const QString& path, mode_t mode) {
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
+ModelConfiguration fileConfiguration(const QString& path) {
+    ModelConfiguration configuration;
+    configuration.url = path;
+    return configuration;
+}
+
+// A store at `path` with one board holding one entry, closed again.
+void makeStore(const QString& path) {
+    auto container = ModelContainer::create(fileConfiguration(path));
+    QVERIFY(container.ok());
+    ModelContext& context = (*container)->mainContext();
+    Board* board = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Inbox")));
+    Entry* entry = context.insert(
+        std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QStringLiteral("read me")));
+    entry->setBoard(board);
+    QVERIFY(context.save().ok());
+}
+
+// Side files whose mode refuses their owner writing.
+QStringList unwritableSideFiles(const QString& path) {
+    QStringList found;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        struct stat info {};
+        if (::stat(QFile::encodeName(side).constData(), &info) == 0 && !(info.st_mode & S_IWUSR))
+            found << side;
+    }
+    return found;
+}
+
+Entry* addEntry(ModelContext& context, const QString& text) {
+    Board* board = context.fetch(BoardFetch{})->front();
+    Entry* entry = context.insert(std::make_unique<Entry>(QUuid::createUuid(), EntryType::text, text));
+    entry->setBoard(board);
+    return entry;
+}
+
+QStringList warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+
+} // namespace
+
+class StoreFailureTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void unwritableStoreOpensForReadingAndRecoversWhenWritableAgain_data() {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder and file, as on a read-only mount") << true;
+    }
+
+    void unwritableStoreOpensForReadingAndRecoversWhenWritableAgain() {
+        QFETCH(bool, folderReadOnly);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Primary.store"));
+        makeStore(path);
+        setMode(path, 0400);
+        if (folderReadOnly)
+            setMode(dir.path(), 0500);
+        {
+            FileModesApply modes;
+            auto container = ModelContainer::create(fileConfiguration(path));
+            QVERIFY(container.ok());
+            QVERIFY(!(*container)->configuration().allowsSave);
+            QVERIFY((*container)->readOnlyReason());
+            QVERIFY((*container)->readOnlyReason()->is(PersistenceError::readOnly));
+            ModelContext& context = (*container)->mainContext();
+            context.setAutosaveEnabled(false);
+            auto entries = context.fetch(EntryFetch{});
+            QVERIFY(entries.ok());
+            QCOMPARE(entries->size(), 1u);
+            QCOMPARE(entries->front()->content(), QStringLiteral("read me"));
+
+            addEntry(context, QStringLiteral("not saved"));
+            const Status refused = context.save();
+            QVERIFY(refused.error().is(PersistenceError::readOnly));
+            QCOMPARE(UserFacingError::message(refused.error()),
+                     QStringLiteral("The local store is read-only."));
+        }
+        QCOMPARE(unwritableSideFiles(path), QStringList());
+
+        setMode(dir.path(), 0700);
+        setMode(path, 0600);
+        FileModesApply modes;
+        auto container = ModelContainer::create(fileConfiguration(path));
+        QVERIFY(container.ok());
+        QVERIFY((*container)->configuration().allowsSave);
+        QVERIFY(!(*container)->readOnlyReason());
+        addEntry((*container)->mainContext(), QStringLiteral("saved again"));
+        QVERIFY((*container)->mainContext().save().ok());
+    }
+
+    void sideFilesLeftReadOnlyByAnEarlierLaunchDoNotBlockSaving() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Primary.store"));
+        makeStore(path);
+        {
+            // What an engine opening the store while it was read-only leaves behind.
+            setMode(path, 0400);
+            FileModesApply modes;
+            sqlite3* db = nullptr;
+            QCOMPARE(
+                sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "SELECT count(*) FROM entry", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QVERIFY(!unwritableSideFiles(path).isEmpty());
+        setMode(path, 0600);
+
+        FileModesApply modes;
+        auto container = ModelContainer::create(fileConfiguration(path));
+        QVERIFY(container.ok());
+        QVERIFY((*container)->configuration().allowsSave);
+        addEntry((*container)->mainContext(), QStringLiteral("saved"));
+        QVERIFY((*container)->mainContext().save().ok());
+    }
+
+    void fullDiskOpensTheStoreForReading() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Primary.store"));
+        makeStore(path);
+        FullDisk full;
+        auto container = ModelContainer::create(fileConfiguration(path));
+        QVERIFY(container.ok());
+        QVERIFY(!(*container)->configuration().allowsSave);
+        QVERIFY((*container)->readOnlyReason()->is(PersistenceError::diskFull));
+        QCOMPARE(UserFacingError::message(*(*container)->readOnlyReason()),
+                 QStringLiteral("The disk is full. Free some space, then try again."));
+        auto entries = (*container)->mainContext().fetch(EntryFetch{});
+        QVERIFY(entries.ok());
+        QCOMPARE(entries->size(), 1u);
+    }
+
+    void fullDiskWithoutAStoreSaysSo() {
+        QTemporaryDir dir;
+        FullDisk full;
+        auto container = ModelContainer::create(fileConfiguration(dir.filePath(QStringLiteral("new"))));
+        QVERIFY(!container.ok());
+        QVERIFY(container.error().is(PersistenceError::diskFull));
+    }
+
+    void failuresAreTypedAndKeepTheEngineTextInTheLog_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("engineText");
+        QTest::newRow("engine") << int(PersistenceError::engine) << QStringLiteral("no such table");
+        QTest::newRow("full") << int(PersistenceError::diskFull)
+                              << QStringLiteral("database or disk is full");
+    }
+
+    void failuresAreTypedAndKeepTheEngineTextInTheLog() {
+        QFETCH(int, kind);
+        QFETCH(QString, engineText);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Primary.store"));
+        makeStore(path);
+        auto container = ModelContainer::create(fileConfiguration(path));
+        QVERIFY(container.ok());
+        ModelContext& context = (*container)->mainContext();
+        context.setAutosaveEnabled(false);
+        Database& db = (*container)->database();
+
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        Status failed;
+        if (PersistenceError(kind) == PersistenceError::engine) {
+            failed = db.exec("DELETE FROM nowhere");
+        } else {
+            // The store may not grow beyond what it has: the next save finds the disk full.
+            const qint64 pages = *db.queryInt("PRAGMA page_count");
+            QVERIFY(
+                db.exec(QByteArray("PRAGMA max_page_count = " + QByteArray::number(pages)).constData()).ok());
+            addEntry(context, QString(20000, QLatin1Char('x')));
+            failed = context.save();
+        }
+        qInstallMessageHandler(previous);
+
+        QVERIFY(!failed.ok());
+        QVERIFY(failed.error().is(PersistenceError(kind)));
+        QCOMPARE(failed.error().errorDescription(),
+                 ErrorTraits<PersistenceError>::description(PersistenceError(kind)));
+        QVERIFY(!failed.error().errorDescription().contains(engineText));
+        QVERIFY(warnings.join(QLatin1Char('\n')).contains(engineText));
+    }
+};
+
+VARNIK_TEST_MAIN(StoreFailureTests)
+#include "tst_store_failures.moc"
