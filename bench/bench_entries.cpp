@@ -135,9 +135,9 @@ void BM_PartChecks(benchmark::State& state) {
     Fixture f;
     Entry* todo = f.activeAt(f.big, middle);
     for (auto _ : state) {
-        auto stored = f.service().persistedEntry(*todo);
+        // Restoring an open todo is the stored-entry check alone: it finds nothing to restore.
+        check(f.service().restoreTodo(*todo, 5000, std::nullopt), "entry check");
         check(f.service().validateBoard(*f.big), "validate");
-        benchmark::DoNotOptimize(stored.ok());
     }
 }
 
@@ -164,7 +164,15 @@ void BM_PartStoreSaveOfCompletion(benchmark::State& state) {
         todo->setIsCompleted(completing);
         todo->setCompletedAt(completing ? std::optional<Timestamp>(5000) : std::nullopt);
         todo->setUpdatedAt(5000 + double(completing));
-        f.service().assignSortOrder(active, *f.big);
+        // The renumbering: active entries in their order, the completed todo after them.
+        qint64 position = 0;
+        for (Entry* entry : active) {
+            if (entry->sortOrder() != position)
+                entry->setSortOrder(position);
+            ++position;
+        }
+        if (completing)
+            todo->setSortOrder(position);
         check(f.context->save(), "save");
     }
 }

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <thread>
 
 using namespace varnik;
 
@@ -98,6 +99,25 @@ void BM_ScheduleLabels10k(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * todoCount);
 }
 BENCHMARK(BM_ScheduleLabels10k)->Unit(benchmark::kMillisecond);
+
+// The same on a thread of its own each time, so that no text or offset is remembered from an earlier pass:
+// the first labelling of a list.
+void BM_ScheduleLabels10kFirstPass(benchmark::State& state) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QTimeZone zone("America/New_York");
+    const QList<TodoSchedule> list = schedules();
+    for (auto _ : state) {
+        std::thread pass([&] {
+            for (const TodoSchedule& schedule : list) {
+                auto label = schedule.dueLabel(benchNow, zone);
+                benchmark::DoNotOptimize(label);
+            }
+        });
+        pass.join();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * todoCount);
+}
+BENCHMARK(BM_ScheduleLabels10kFirstPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor under the labels: turning each due moment into a zoned date and time and formatting its time.
 void BM_DateTimeConversion10k(benchmark::State& state) {

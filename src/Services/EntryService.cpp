@@ -116,7 +116,7 @@ Status EntryService::validateBoards(const std::vector<const Board*>& boards) con
     return {};
 }
 
-Result<PersistedEntry> EntryService::persistedEntry(const Entry& entry) const {
+Result<EntryService::PersistedEntry> EntryService::persistedEntry(const Entry& entry) const {
     VARNIK_TRY(validateWritableStore());
     if (entry.modelContext() != &modelContext || entry.persistentKey() == 0)
         return EntryServiceError::entryUnavailable;

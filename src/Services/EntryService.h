@@ -3,9 +3,9 @@
 #include "Models/EntryType.h"
 #include "Services/Backup/BackupDocument.h"
 #include "Services/EntryOrdering.h"
-#include "Shared/EntryServiceError.h"
 #include "Services/Reminders/ReminderScheduling.h"
 #include "Shared/EntryAttachment.h"
+#include "Shared/EntryServiceError.h"
 #include "Shared/Result.h"
 #include "Shared/Timestamp.h"
 
@@ -33,33 +33,29 @@ class ModelContext;
 class UndoManager;
 struct TodoSchedule;
 
-// The stored copy of an entry, read through a context of its own so it shows only saved values.
-struct PersistedEntry {
-    std::unique_ptr<ModelContext> context;
-    Entry* entry = nullptr;
-};
-
 // The entry operations, built on one model context for one call or one view action:
-// EntryService{context, scheduler, undoManager}. Every Board and Entry handed to it must belong to
-// `modelContext`. The operations themselves live in further files beside this frame.
+// EntryService{context, scheduler, undoManager, currentContext}. Every Board and Entry handed to it must
+// belong to `modelContext`. The operations themselves live in further files beside this frame.
 class EntryService {
 public:
+    // The interface's model context as it is when asked (null when there is none any more).
+    using ContextSource = std::function<ModelContext*()>;
+
     ModelContext& modelContext;
     std::shared_ptr<ReminderScheduling> reminders = {};
     UndoManager* undoManager = nullptr;
+    // Where an undo registered by this service finds the context to run on: the interface context may be
+    // replaced (after another writer's changes) between an action and its Undo. Without it an undo runs on
+    // `modelContext`, and fails when that is gone.
+    ContextSource currentContext = {};
 
     // --- Checks ---------------------------------------------------------------------------------------
 
-    // readOnlyStore when any configuration of the context's container does not allow saving.
-    Status validateWritableStore() const;
     // The board must belong to this service's context and be, as this very record, in the saved store, and
     // not merged into another board there.
     Status validateBoard(const Board& board) const;
     // validateBoard for each board in turn (one fresh context for all); the first failure is returned.
     Status validateBoards(const std::vector<const Board*>& boards) const;
-    // The entry as last saved (of a fresh context), when it belongs to this service's context and this very
-    // record is in the saved store.
-    Result<PersistedEntry> persistedEntry(const Entry& entry) const;
     // A schedule that may be stored; a changed reminder must lie strictly after `now`.
     static Status validate(const TodoSchedule& schedule, std::optional<Timestamp> previousReminder,
                            Timestamp now);
@@ -70,12 +66,6 @@ public:
 
     // Saves the context; on failure rolls the whole context back, logs and passes the error on.
     Status save() const;
-    // Takes a new entry whose save failed out of the context and its board and puts the board's previous
-    // sort orders back. Saves nothing.
-    void discardFailedCreation(Entry* entry, Board* board,
-                               const std::vector<std::pair<Entry*, qint64>>& previousOrder) const;
-    // The scheduler for reminder work: `reminders`, else the shared one started with this very container.
-    ReminderScheduling* schedulerInEffect() const;
     // After a successful save that changed todos or their schedules.
     void requestReconcile() const;
 
@@ -86,35 +76,13 @@ public:
     static std::vector<Entry*> activeTodos(const std::vector<Entry*>& entries, const QUuid& boardID);
     static std::vector<Entry*> completedTodos(const std::vector<Entry*>& entries);
 
-    // Where to insert among `entries`: at the before-anchor, else after the after-anchor, else at the end.
-    Result<qsizetype> insertionIndex(const std::optional<QUuid>& after, const std::optional<QUuid>& before,
-                                     const std::vector<Entry*>& entries) const;
-    // Numbers the active entries 0…n−1 in list order, then the board's completed todos not excluded.
-    void assignSortOrder(const std::vector<Entry*>& activeInNewOrder, Board& board,
-                         const QSet<QUuid>& excluding = {}) const;
-    // assignSortOrder and save; on failure every entry of the board gets its previous number back.
-    Status persistOrder(const std::vector<Entry*>& activeInNewOrder, Board& board) const;
     // Dense numbers for the board's entries in their current order; without saving it cannot fail.
     Status normalizeSortOrder(Board& board, bool saveChanges) const;
 
     // --- Undo -------------------------------------------------------------------------------------------
 
-    // The inverse of an operation, run on a new service with the same context, scheduler and undo manager.
-    using UndoInverse = std::function<Status(const EntryService&)>;
-    // What an undo handler does once the undo manager calls it: runs the inverse on `service`; a failure is
-    // logged and goes no further. Returns whether the inverse succeeded (the caller then names the action
-    // again). Registration itself belongs with the undo manager.
-    static bool runUndoInverse(const QString& actionName, const UndoInverse& inverse,
-                               const EntryService& service);
-    // Registers `inverse` under `actionName` with the undo manager (target: the model context) and names
-    // the action; does nothing without an undo manager. The handler runs the inverse on a new service with
-    // this context, scheduler and undo manager; a failure is logged and reported through
-    // UndoManager::actionFailed.
-    void registerUndo(const QString& actionName, UndoInverse inverse) const;
     // The entry as a backup record, so that a deletion can be undone; absent for an entry without a board.
     static std::optional<BackupDocument::EntryRecord> snapshot(const Entry& entry);
-    // Re-creates a deleted entry from its record (or returns the entry that already has its identifier).
-    Result<Entry*> restoreDeletedEntry(const BackupDocument::EntryRecord& record) const;
 
     // --- Creation ---------------------------------------------------------------------------------------
 
@@ -196,11 +164,57 @@ public:
                           const std::optional<QUuid>& relativeTo, EntryPlacement placement,
                           Timestamp at) const;
 
-    // --- Reminders
-    // ------------------------------------------------------------------------------------------
+    // --- Reminders --------------------------------------------------------------------------------------
 
     // Withdraws the entry's reminder notification through the scheduler in effect, if any.
     void withdrawReminder(const QUuid& entryID) const;
+
+private:
+    // The stored copy of an entry, read through a context of its own so it shows only saved values.
+    struct PersistedEntry {
+        std::unique_ptr<ModelContext> context;
+        Entry* entry = nullptr;
+    };
+
+    // readOnlyStore when any configuration of the context's container does not allow saving.
+    Status validateWritableStore() const;
+    // The entry as last saved (of a fresh context), when it belongs to this service's context and this very
+    // record is in the saved store.
+    Result<PersistedEntry> persistedEntry(const Entry& entry) const;
+    // Takes a new entry whose save failed out of the context and its board and puts the board's previous
+    // sort orders back. Saves nothing.
+    void discardFailedCreation(Entry* entry, Board* board,
+                               const std::vector<std::pair<Entry*, qint64>>& previousOrder) const;
+    // The scheduler for reminder work: `reminders`, else the shared one started with this very container.
+    ReminderScheduling* schedulerInEffect() const;
+
+    // Where to insert among `entries`: at the before-anchor, else after the after-anchor, else at the end.
+    Result<qsizetype> insertionIndex(const std::optional<QUuid>& after, const std::optional<QUuid>& before,
+                                     const std::vector<Entry*>& entries) const;
+    // Numbers the active entries 0…n−1 in list order, then the board's completed todos not excluded.
+    void assignSortOrder(const std::vector<Entry*>& activeInNewOrder, Board& board,
+                         const QSet<QUuid>& excluding = {}) const;
+    // assignSortOrder and save; on failure every entry of the board gets its previous number back.
+    Status persistOrder(const std::vector<Entry*>& activeInNewOrder, Board& board) const;
+
+    // The inverse of an operation. It runs on a new service over the context the undo runs on, which need
+    // not be the one the operation used, so it finds its records by identifier (entryWithId, boardWithId).
+    using UndoInverse = std::function<Status(const EntryService&)>;
+    // What an undo handler does once the undo manager calls it: runs the inverse on `service`; a failure is
+    // logged and goes no further. Returns whether the inverse succeeded (the caller then names the action
+    // again).
+    static bool runUndoInverse(const QString& actionName, const UndoInverse& inverse,
+                               const EntryService& service);
+    // Registers `inverse` under `actionName` with the undo manager (target: the model context) and names
+    // the action; does nothing without an undo manager. The handler runs the inverse on a new service over
+    // `currentContext` (else this context, while it exists) with this scheduler and undo manager; a failure
+    // is logged and reported through UndoManager::actionFailed.
+    void registerUndo(const QString& actionName, UndoInverse inverse) const;
+    // Re-creates a deleted entry from its record (or returns the entry that already has its identifier).
+    Result<Entry*> restoreDeletedEntry(const BackupDocument::EntryRecord& record) const;
+    // The first entry, or board, of this context with the identifier; entryUnavailable when there is none.
+    Result<Entry*> entryWithId(const QUuid& id) const;
+    Result<Board*> boardWithId(const QUuid& id) const;
 };
 
 } // namespace varnik

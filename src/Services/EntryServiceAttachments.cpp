@@ -49,9 +49,25 @@ Status EntryService::updateAttachments(const std::vector<AttachmentChange>& chan
         }
         return saved;
     }
-    registerUndo(tr("Change Attachments"), [previous = std::move(previous)](const EntryService& service) {
-        return service.updateAttachments(previous);
-    });
+    // The previous values by entry identifier, so that the undo finds the entries in whichever context it
+    // runs on.
+    std::vector<std::pair<QUuid, AttachmentChange>> previousByID;
+    previousByID.reserve(previous.size());
+    for (AttachmentChange& change : previous)
+        previousByID.emplace_back(change.entry->id(),
+                                  AttachmentChange{nullptr, std::move(change.data), change.date});
+    registerUndo(tr("Change Attachments"),
+                 [previous = std::move(previousByID)](const EntryService& service) -> Status {
+                     std::vector<AttachmentChange> changes;
+                     changes.reserve(previous.size());
+                     for (const auto& [id, change] : previous) {
+                         auto entry = service.entryWithId(id);
+                         if (!entry)
+                             return entry.error();
+                         changes.push_back({*entry, change.data, change.date});
+                     }
+                     return service.updateAttachments(changes);
+                 });
     return {};
 }
 
@@ -100,6 +116,7 @@ QFuture<Status> EntryService::attachFiles(const QList<QUrl>& urls, Entry& to, Ti
     auto* readWatcher = new QFutureWatcher<Result<QList<EntryAttachment>>>(&modelContext);
     const std::shared_ptr<ReminderScheduling> scheduler = reminders;
     const QPointer<UndoManager> manager(undoManager);
+    const ContextSource source = currentContext;
     Entry* entry = &to;
     QObject::connect(readWatcher, &QFutureWatcherBase::finished, readWatcher, [=]() {
         const auto finish = [&](Status status) {
@@ -114,7 +131,7 @@ QFuture<Status> EntryService::attachFiles(const QList<QUrl>& urls, Entry& to, Ti
         const Result<QList<EntryAttachment>> records = readWatcher->future().result();
         if (!records)
             return finish(records.error());
-        const EntryService service{*context, scheduler, manager.data()};
+        const EntryService service{*context, scheduler, manager.data(), source};
         finish(service.appendAttachments(*records, *entry, at));
     });
     readWatcher->setFuture(reading);

@@ -77,10 +77,13 @@ Status EntryService::completeTodo(Entry& entry, Timestamp now, std::optional<Tim
     WidgetRefreshService::reloadTodoWidgets();
     withdrawReminder(entry.id());
     requestReconcile();
-    Entry* todo = &entry;
-    registerUndo(tr("Complete Todo"), [todo, previousIndex](const EntryService& service) {
-        return service.restoreTodo(*todo, varnik::now(), previousIndex);
-    });
+    registerUndo(tr("Complete Todo"),
+                 [id = entry.id(), previousIndex](const EntryService& service) -> Status {
+                     auto todo = service.entryWithId(id);
+                     if (!todo)
+                         return todo.error();
+                     return service.restoreTodo(**todo, varnik::now(), previousIndex);
+                 });
     qCInfo(logEntryService, "Completed todo with identifier %s",
            qUtf8Printable(hashedIdentifier(entry.id())));
     return {};
@@ -176,10 +179,13 @@ Status EntryService::restoreTodo(Entry& entry, Timestamp now, std::optional<qint
 
     WidgetRefreshService::reloadTodoWidgets();
     requestReconcile();
-    Entry* todo = &entry;
-    registerUndo(tr("Restore Todo"), [todo, previousCompletion](const EntryService& service) {
-        return service.completeTodo(*todo, varnik::now(), previousCompletion, true);
-    });
+    registerUndo(tr("Restore Todo"),
+                 [id = entry.id(), previousCompletion](const EntryService& service) -> Status {
+                     auto todo = service.entryWithId(id);
+                     if (!todo)
+                         return todo.error();
+                     return service.completeTodo(**todo, varnik::now(), previousCompletion, true);
+                 });
     qCInfo(logEntryService, "Restored todo with identifier %s", qUtf8Printable(hashedIdentifier(entry.id())));
     return {};
 }

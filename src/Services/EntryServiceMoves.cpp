@@ -74,12 +74,19 @@ Status EntryService::moveEntry(Entry& entry, Board& to, Timestamp date,
         WidgetRefreshService::reloadTodoWidgets();
         requestReconcile();
     }
-    Entry* moved = &entry;
     const std::optional<qint64> formerPosition =
         formerIndex ? std::optional<qint64>(static_cast<qint64>(*formerIndex)) : std::nullopt;
-    registerUndo(tr("Move to Board"), [moved, source, formerPosition](const EntryService& service) {
-        return service.moveEntry(*moved, *source, varnik::now(), formerPosition);
-    });
+    registerUndo(
+        tr("Move to Board"),
+        [id = entry.id(), sourceID = source->id(), formerPosition](const EntryService& service) -> Status {
+            auto moved = service.entryWithId(id);
+            if (!moved)
+                return moved.error();
+            auto board = service.boardWithId(sourceID);
+            if (!board)
+                return board.error();
+            return service.moveEntry(**moved, **board, varnik::now(), formerPosition);
+        });
     return {};
 }
 

@@ -41,19 +41,24 @@ void EntryService::registerUndo(const QString& actionName, UndoInverse inverse) 
     if (!undoManager)
         return;
     const QString name = runningActionName ? *runningActionName : actionName;
-    // The context may be a short-lived one; the handler must not outlive it, so it checks it is still there.
-    // The container is held so the main context stays alive as long as the action.
-    QPointer<ModelContext> context(&modelContext);
+    // The handler runs later, perhaps after the interface context was replaced: it asks `currentContext`
+    // for the context to run on, else uses this one while it exists. The container is held so the main
+    // context stays alive as long as the action.
+    QPointer<ModelContext> registeringContext(&modelContext);
     std::shared_ptr<ModelContainer> container = modelContext.container();
     QPointer<UndoManager> manager(undoManager);
     std::shared_ptr<ReminderScheduling> scheduler = reminders;
+    ContextSource source = currentContext;
     undoManager->registerUndo(&modelContext, [=, inverse = std::move(inverse)]() {
         Q_UNUSED(container);
+        ModelContext* context = source ? source() : registeringContext.data();
         if (!context) {
             qCWarning(logEntryService, "%s undo failed: the model context is gone", qUtf8Printable(name));
+            if (manager)
+                manager->reportFailure(name, EntryServiceError::entryUnavailable);
             return;
         }
-        const EntryService service{*context, scheduler, manager.data()};
+        const EntryService service{*context, scheduler, manager.data(), source};
         std::optional<Error> failure;
         bool succeeded = false;
         {
@@ -76,6 +81,24 @@ void EntryService::registerUndo(const QString& actionName, UndoInverse inverse) 
             manager->reportFailure(name, *failure);
     });
     undoManager->setActionName(name);
+}
+
+Result<Entry*> EntryService::entryWithId(const QUuid& id) const {
+    auto found = modelContext.fetch(EntryFetch{EntryPredicate::equal(EntryField::id, id), {}, 1});
+    if (!found)
+        return found.error();
+    if (found->empty())
+        return EntryServiceError::entryUnavailable;
+    return found->front();
+}
+
+Result<Board*> EntryService::boardWithId(const QUuid& id) const {
+    auto found = modelContext.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, id), {}, 1});
+    if (!found)
+        return found.error();
+    if (found->empty())
+        return EntryServiceError::entryUnavailable;
+    return found->front();
 }
 
 std::optional<BackupDocument::EntryRecord> EntryService::snapshot(const Entry& entry) {
@@ -137,8 +160,12 @@ Result<Entry*> EntryService::restoreDeletedEntry(const BackupDocument::EntryReco
         WidgetRefreshService::reloadTodoWidgets();
         requestReconcile();
     }
-    registerUndo(tr("Delete Entry"),
-                 [entry](const EntryService& service) { return service.deleteEntry(*entry); });
+    registerUndo(tr("Delete Entry"), [id = entry->id()](const EntryService& service) -> Status {
+        auto restored = service.entryWithId(id);
+        if (!restored)
+            return restored.error();
+        return service.deleteEntry(**restored);
+    });
     qCInfo(logEntryService, "Restored deleted entry with identifier %s",
            qUtf8Printable(hashedIdentifier(entry->id())));
     return entry;

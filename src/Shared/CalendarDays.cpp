@@ -3,6 +3,8 @@
 #include <QCalendar>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace varnik::CalendarDays {
 
@@ -17,11 +19,36 @@ qint64 floorDiv(qint64 a, qint64 b) {
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
+// The offset in force between two transitions of a zone. Labelling a list asks for the offsets of many
+// nearby moments, and the zone's own lookup is slow, so the last stretch found is kept per thread.
+struct OffsetSpan {
+    QTimeZone zone;
+    qint64 fromMs = 0;  // first instant of the stretch
+    qint64 untilMs = 0; // first instant after it
+    int offset = 0;
+};
+
 // Offset in seconds at an instant given as milliseconds since the Unix epoch.
 int offsetAtUnixMs(qint64 unixMs, const QTimeZone& zone) {
     if (!zone.isValid())
         return 0;
-    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(unixMs, Qt::UTC));
+    thread_local std::optional<OffsetSpan> span;
+    if (span && unixMs >= span->fromMs && unixMs < span->untilMs && span->zone == zone)
+        return span->offset;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(unixMs, Qt::UTC);
+    const int offset = zone.offsetFromUtc(at);
+    if (!zone.hasTransitions())
+        return offset;
+    // The transition at or before the instant, and the first one after it.
+    const QTimeZone::OffsetData previous = zone.previousTransition(at.addMSecs(1));
+    const QTimeZone::OffsetData next = zone.nextTransition(at);
+    const qint64 from =
+        previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    const qint64 until =
+        next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    if (from <= unixMs && unixMs < until && (!previous.atUtc.isValid() || previous.offsetFromUtc == offset))
+        span = OffsetSpan{zone, from, until, offset};
+    return offset;
 }
 
 qint64 unixMsOf(Timestamp t) {
@@ -80,6 +107,12 @@ int utcOffset(Timestamp t, const QTimeZone& zone) {
 QDate localDate(Timestamp t, const QTimeZone& zone) {
     const qint64 ms = unixMsOf(t);
     return dateOfLocalMs(ms + qint64(offsetAtUnixMs(ms, zone)) * 1000);
+}
+
+QTime localTime(Timestamp t, const QTimeZone& zone) {
+    const qint64 ms = unixMsOf(t);
+    const qint64 localMs = ms + qint64(offsetAtUnixMs(ms, zone)) * 1000;
+    return QTime::fromMSecsSinceStartOfDay(int(localMs - floorDiv(localMs, msPerDay) * msPerDay));
 }
 
 QDateTime localDateTime(Timestamp t, const QTimeZone& zone) {

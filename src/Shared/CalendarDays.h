@@ -31,6 +31,7 @@ int utcOffset(Timestamp t, const QTimeZone& zone);
 
 // The wall-clock day and date-time at a point in time (the QDateTime prints proleptic Gregorian dates).
 QDate localDate(Timestamp t, const QTimeZone& zone);
+QTime localTime(Timestamp t, const QTimeZone& zone);
 QDateTime localDateTime(Timestamp t, const QTimeZone& zone);
 
 // The day number of the day on which a point in time falls in the zone; 0 when it is not representable.

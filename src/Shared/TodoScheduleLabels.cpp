@@ -16,13 +16,21 @@ const QString sameDayDash = QStringLiteral("\u2013");
 const QString crossDayDash = QStringLiteral(" \u2013 ");
 const QString spokenSeparator = QStringLiteral(", ");
 
+const QTimeZone& utcZone() {
+    thread_local const QTimeZone zone = QTimeZone::utc();
+    return zone;
+}
+
 // The three display formats, derived once per locale from its long date form: the day format keeps the
 // weekday and shortens weekday and month names ("ddd, MMM d, yyyy" in English), the moment format drops the
 // weekday and adds the short time.
 struct LabelFormats {
     QString day;
+    QString date;
     QString time;
-    QString moment;
+    // Whether a text can be made from the wall-clock day or time alone: no format names the zone, and the
+    // moment format is its date and time formats joined with nothing that a quote carries across.
+    bool fromReading = false;
 };
 
 LabelFormats makeFormats(const QLocale& locale) {
@@ -34,32 +42,74 @@ LabelFormats makeFormats(const QLocale& locale) {
     date.remove(weekday);
     date = date.trimmed();
     const QString time = locale.timeFormat(QLocale::ShortFormat);
-    return {day, time, date + spokenSeparator + time};
+    const bool namesZone = day.contains(QLatin1Char('t')) || time.contains(QLatin1Char('t'));
+    const bool balancedQuotes = date.count(QLatin1Char('\'')) % 2 == 0;
+    return {day, date, time, !namesZone && balancedQuotes};
 }
 
-const LabelFormats& formatsFor(const QLocale& locale) {
-    thread_local QHash<QString, LabelFormats> cache;
-    const QString key = locale.name();
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd())
-        it = cache.insert(key, makeFormats(locale));
-    return *it;
-}
+// The texts already made, per thread and for the current locale. A list labels the same few days and times
+// again and again (and once more at every tick of the clock), and each text depends only on the wall-clock
+// reading, so it is made once. The tables are emptied when they grow past a bound.
+class LabelTexts {
+public:
+    static LabelTexts& current() {
+        thread_local LabelTexts texts;
+        const QLocale locale;
+        if (!texts.m_ready || !(texts.m_locale == locale)) {
+            texts.m_locale = locale;
+            texts.m_formats = makeFormats(locale);
+            texts.m_days.clear();
+            texts.m_dates.clear();
+            texts.m_times.clear();
+            texts.m_ready = true;
+        }
+        return texts;
+    }
 
-QString format(Timestamp t, const QTimeZone& zone, const QString& pattern) {
-    const QLocale locale;
-    return locale.toString(CalendarDays::localDateTime(t, zone), pattern);
-}
+    QString day(Timestamp t, const QTimeZone& zone) {
+        if (!m_formats.fromReading)
+            return formatted(t, zone, m_formats.day);
+        return remembered(m_days, CalendarDays::localDate(t, zone), m_formats.day);
+    }
+    QString time(Timestamp t, const QTimeZone& zone) {
+        if (!m_formats.fromReading)
+            return formatted(t, zone, m_formats.time);
+        return remembered(m_times, CalendarDays::localTime(t, zone), m_formats.time);
+    }
+    QString moment(Timestamp t, const QTimeZone& zone) {
+        if (!m_formats.fromReading)
+            return formatted(t, zone, m_formats.date + spokenSeparator + m_formats.time);
+        return remembered(m_dates, CalendarDays::localDate(t, zone), m_formats.date) + spokenSeparator +
+               remembered(m_times, CalendarDays::localTime(t, zone), m_formats.time);
+    }
 
-QString dayFormat(Timestamp t, const QTimeZone& zone) {
-    return format(t, zone, formatsFor(QLocale()).day);
-}
-QString timeFormat(Timestamp t, const QTimeZone& zone) {
-    return format(t, zone, formatsFor(QLocale()).time);
-}
-QString momentFormat(Timestamp t, const QTimeZone& zone) {
-    return format(t, zone, formatsFor(QLocale()).moment);
-}
+private:
+    static constexpr qsizetype bound = 4096;
+
+    static qint64 keyOf(const QDate& date) { return date.toJulianDay(); }
+    static qint64 keyOf(const QTime& time) { return time.msecsSinceStartOfDay(); }
+
+    template <class Reading>
+    QString remembered(QHash<qint64, QString>& table, const Reading& reading, const QString& pattern) {
+        const qint64 key = keyOf(reading);
+        if (const auto it = table.constFind(key); it != table.constEnd())
+            return *it;
+        if (table.size() >= bound)
+            table.clear();
+        return *table.insert(key, m_locale.toString(reading, pattern));
+    }
+
+    QString formatted(Timestamp t, const QTimeZone& zone, const QString& pattern) const {
+        return m_locale.toString(CalendarDays::localDateTime(t, zone), pattern);
+    }
+
+    bool m_ready = false;
+    QLocale m_locale;
+    LabelFormats m_formats;
+    QHash<qint64, QString> m_days;
+    QHash<qint64, QString> m_dates;
+    QHash<qint64, QString> m_times;
+};
 
 std::optional<qint64> dayNumberAfter(Timestamp now, int days, const QTimeZone& zone) {
     const auto moved = CalendarDays::addingDays(now, days, zone);
@@ -79,13 +129,12 @@ struct RelativeDays {
 const RelativeDays& relativeDays(Timestamp now, const QTimeZone& zone) {
     struct Cached {
         Timestamp now;
-        QByteArray zoneId;
+        QTimeZone zone;
         RelativeDays days;
     };
     thread_local std::optional<Cached> last;
-    const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArray();
-    if (!last || !(last->now == now) || last->zoneId != zoneId) {
-        last = Cached{now, zoneId,
+    if (!last || !(last->now == now) || !(last->zone == zone)) {
+        last = Cached{now, zone,
                       RelativeDays{TodoSchedule::day(now, zone), dayNumberAfter(now, 1, zone),
                                    dayNumberAfter(now, -1, zone)}};
     }
@@ -97,17 +146,18 @@ const RelativeDays& relativeDays(Timestamp now, const QTimeZone& zone) {
 std::optional<QString> TodoSchedule::dueLabel(Timestamp now, const QTimeZone& zone) const {
     std::optional<Timestamp> labelDate;
     if (dueDay)
-        labelDate = date(*dueDay, QTimeZone::utc());
+        labelDate = date(*dueDay, utcZone());
     if (!labelDate)
         labelDate = dueDate;
     if (!labelDate || !valid(*labelDate))
         return std::nullopt;
 
     const qint64 labelDay = dueDay ? *dueDay : day(*labelDate, zone);
-    const RelativeDays relative = relativeDays(now, zone);
+    const RelativeDays& relative = relativeDays(now, zone);
     const qint64 today = relative.today;
-    const auto& tomorrow = relative.tomorrow;
-    const auto& yesterday = relative.yesterday;
+    const auto tomorrow = relative.tomorrow;
+    const auto yesterday = relative.yesterday;
+    LabelTexts& texts = LabelTexts::current();
 
     QString dayText;
     if (today != 0 && labelDay == today)
@@ -117,7 +167,7 @@ std::optional<QString> TodoSchedule::dueLabel(Timestamp now, const QTimeZone& zo
     else if (yesterday && labelDay == *yesterday)
         dayText = tr("Yesterday");
     else
-        dayText = dayFormat(*labelDate, dueDay ? QTimeZone::utc() : zone);
+        dayText = texts.day(*labelDate, dueDay ? utcZone() : zone);
 
     if (dueDay || !dueDate)
         return dayText;
@@ -125,12 +175,12 @@ std::optional<QString> TodoSchedule::dueLabel(Timestamp now, const QTimeZone& zo
     const Timestamp end = *labelDate;
     if (dueStartDate && valid(*dueStartDate) && *dueStartDate < end) {
         if (day(*dueStartDate, zone) == labelDay)
-            return dayText + dateSeparator + timeFormat(*dueStartDate, zone) + sameDayDash +
-                   timeFormat(end, zone);
-        return momentFormat(*dueStartDate, zone) + crossDayDash + dayText + dateSeparator +
-               timeFormat(end, zone);
+            return dayText + dateSeparator + texts.time(*dueStartDate, zone) + sameDayDash +
+                   texts.time(end, zone);
+        return texts.moment(*dueStartDate, zone) + crossDayDash + dayText + dateSeparator +
+               texts.time(end, zone);
     }
-    return dayText + dateSeparator + timeFormat(end, zone);
+    return dayText + dateSeparator + texts.time(end, zone);
 }
 
 QString TodoSchedule::accessibilityLabel(bool completed, Timestamp now, const QTimeZone& zone) const {
@@ -147,7 +197,7 @@ QString TodoSchedule::accessibilityLabel(bool completed, Timestamp now, const QT
             parts.append(tr("Overdue"));
     }
     if (reminderDate && valid(*reminderDate))
-        parts.append(tr("Reminder: %1").arg(momentFormat(*reminderDate, zone)));
+        parts.append(tr("Reminder: %1").arg(LabelTexts::current().moment(*reminderDate, zone)));
     return parts.join(spokenSeparator);
 }
 

@@ -151,49 +151,53 @@ private Q_SLOTS:
 
     void undoWhenEntryExistsAgain() {
         EntryStore store({"t0 A todo 0"});
-        Entry* t0 = store["t0"];
-        const auto record = EntryService::snapshot(*t0);
-        QVERIFY(record);
-        // Brought back by another path: the record's identifier is present, so it is returned unchanged.
-        auto restored = store.service().restoreDeletedEntry(*record);
-        QVERIFY(restored);
-        QCOMPARE(*restored, t0);
-        QVERIFY(!store.undo.canUndo());
+        const QUuid id = store["t0"]->id();
+        QVERIFY(store.service().deleteEntry(*store["t0"]));
+        // Brought back by another path: the record's identifier is present, so that entry stays as it is.
+        auto again = std::make_unique<Entry>(id, EntryType::todo, QStringLiteral("again"));
+        again->setBoard(store.board("A"));
+        Entry* back = store.context->insert(std::move(again));
+        QVERIFY(store.context->save());
+        const auto token = store.container->currentHistoryToken();
+        QSignalSpy failures(&store.undo, &UndoManager::actionFailed);
+        store.undo.undo();
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(back->content(), QStringLiteral("again"));
+        QCOMPARE(*store.context->fetchCount(EntryFetch{EntryPredicate::equal(EntryField::id, id), {}, {}}),
+                 1);
+        QCOMPARE(store.container->currentHistoryToken().value(), token.value()); // nothing saved
+        QVERIFY(!store.undo.canRedo());
     }
 
     void restoreRefusesBrokenAttachments() {
-        EntryStore store({"t0 A todo 0"});
-        auto record = *EntryService::snapshot(*store["t0"]);
-        record.id = QUuid::createUuid();
-        record.attachmentData = QByteArray("not a list");
-        QVERIFY(failedWith(store.service().restoreDeletedEntry(record), AttachmentError::invalidData));
-        QCOMPARE(store.active("A"), QStringList{"t0"});
+        EntryStore store({"t0 A todo 0", "t1 A todo 1"});
+        const QUuid id = store["t0"]->id();
+        store["t0"]->setAttachmentData(QByteArray("not a list"));
+        QVERIFY(store.context->save());
+        QVERIFY(store.service().deleteEntry(*store["t0"]));
+        QSignalSpy failures(&store.undo, &UndoManager::actionFailed);
+        store.undo.undo();
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures.front().at(1).value<Error>().is(AttachmentError::invalidData));
+        QCOMPARE(store.active("A"), QStringList{"t1"});
+        QVERIFY(!store.storeHolds(id));
     }
 
     void failedSaves_data() {
         QTest::addColumn<QString>("operation");
         QTest::newRow("delete") << "delete";
         QTest::newRow("delete several") << "deleteEntries";
-        QTest::newRow("restore deleted") << "restoreDeleted";
     }
     void failedSaves() {
         QFETCH(QString, operation);
         EntryStore store({"t0 A todo 0", "t1 A todo 1", "t2 A todo 2", "c A todo 3 c 5"});
-        std::optional<BackupDocument::EntryRecord> record;
-        if (operation == QLatin1String("restoreDeleted")) {
-            record = EntryService::snapshot(*store["t0"]);
-            record->id = QUuid::createUuid();
-            record->sortOrder = 0;
-        }
         failSaves(*store.container);
         ReloadCounter reloads;
         LogCapture log;
         if (operation == QLatin1String("delete"))
             QVERIFY(!store.service().deleteEntry(*store["t0"]));
-        else if (operation == QLatin1String("deleteEntries"))
-            QVERIFY(!store.service().deleteEntries({store["t0"], store["c"]}, *store.board("A")));
         else
-            QVERIFY(!store.service().restoreDeletedEntry(*record));
+            QVERIFY(!store.service().deleteEntries({store["t0"], store["c"]}, *store.board("A")));
         QCOMPARE(store.active("A"), (QStringList{"t0", "t1", "t2"}));
         QCOMPARE(store["t0"]->sortOrder(), 0);
         QCOMPARE(store["t1"]->sortOrder(), 1);
@@ -203,6 +207,32 @@ private Q_SLOTS:
         QCOMPARE(reloads.count(), 0);
         QVERIFY(!store.undo.canUndo());
         QVERIFY(!log.contains(QStringLiteral("Deleted entry")));
+        QVERIFY(!log.contains(QStringLiteral("Restored deleted entry")));
+        QVERIFY(!store.context->hasChanges());
+    }
+
+    // An Undo of a deletion whose save fails takes the new entry out again and puts the board's numbers back.
+    void failedUndoOfDeletionChangesNothing() {
+        EntryStore store({"t0 A todo 0", "t1 A todo 1", "t2 A todo 2", "c A todo 3 c 5"});
+        const QUuid id = store["t0"]->id();
+        QVERIFY(store.service().deleteEntry(*store["t0"]));
+        const auto reconciles = store.scheduler->reconcileRequests().size();
+        failSaves(*store.container);
+        ReloadCounter reloads;
+        LogCapture log;
+        QSignalSpy failures(&store.undo, &UndoManager::actionFailed);
+        store.undo.undo();
+        failSaves(*store.container, false);
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(store.active("A"), (QStringList{"t1", "t2"}));
+        QCOMPARE(store["t1"]->sortOrder(), 0);
+        QCOMPARE(store["t2"]->sortOrder(), 1);
+        QCOMPARE(store["c"]->sortOrder(), 2);
+        QCOMPARE(store.board("A")->storedEntries().size(), 3u);
+        QVERIFY(!store.storeHolds(id));
+        QCOMPARE(store.scheduler->reconcileRequests().size(), reconciles);
+        QCOMPARE(reloads.count(), 0);
+        QVERIFY(!store.undo.canRedo());
         QVERIFY(!log.contains(QStringLiteral("Restored deleted entry")));
         QVERIFY(!store.context->hasChanges());
     }

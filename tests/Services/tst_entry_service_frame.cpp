@@ -1,8 +1,8 @@
 #include "ServiceFixtures.h"
 #include "Services/BoardServiceError.h"
 #include "Services/EntryService.h"
-#include "Shared/TodoSchedule.h"
 #include "Services/UserFacingError.h"
+#include "Shared/TodoSchedule.h"
 #include "Shared/UuidText.h"
 #include "Support/TestSupport.h"
 
@@ -107,34 +107,44 @@ private Q_SLOTS:
         store.context->rollback();
     }
 
-    void insertionIndex_data() {
-        QTest::addColumn<QStringList>("list");
+    // Where a new todo goes among the board's active entries: at the before-anchor, else after the
+    // after-anchor, else at the end; an anchor that is not active there is refused.
+    void insertionAtAnchors_data() {
+        QTest::addColumn<QString>("board");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("index"); // -1: invalidReorder
-        const QStringList three{"e0", "e1", "e2"};
-        QTest::newRow("empty list, no anchor") << QStringList{} << ""
-                                               << "" << 0;
-        QTest::newRow("empty list, an anchor") << QStringList{} << "e0"
-                                               << "" << -1;
-        QTest::newRow("no anchor: the end") << three << ""
+        QTest::newRow("empty board, no anchor") << "B"
+                                                << ""
+                                                << "" << 0;
+        QTest::newRow("empty board, an anchor") << "B"
+                                                << "e0"
+                                                << "" << -1;
+        QTest::newRow("no anchor: the end") << "A"
+                                            << ""
                                             << "" << 3;
-        QTest::newRow("after the first") << three << "e0"
+        QTest::newRow("after the first") << "A"
+                                         << "e0"
                                          << "" << 1;
-        QTest::newRow("after the last") << three << "e2"
+        QTest::newRow("after the last") << "A"
+                                        << "e2"
                                         << "" << 3;
-        QTest::newRow("before the last") << three << ""
+        QTest::newRow("before the last") << "A"
+                                         << ""
                                          << "e2" << 2;
-        QTest::newRow("both: the before-anchor wins") << three << "e0"
+        QTest::newRow("both: the before-anchor wins") << "A"
+                                                      << "e0"
                                                       << "e2" << 2;
-        QTest::newRow("before-anchor missing") << three << "e0"
+        QTest::newRow("before-anchor missing") << "A"
+                                               << "e0"
                                                << "done" << -1;
-        QTest::newRow("completed todo is no anchor") << three << "done"
+        QTest::newRow("completed todo is no anchor") << "A"
+                                                     << "done"
                                                      << "" << -1;
     }
 
-    void insertionIndex() {
-        QFETCH(QStringList, list);
+    void insertionAtAnchors() {
+        QFETCH(QString, board);
         QFETCH(QString, after);
         QFETCH(QString, before);
         QFETCH(int, index);
@@ -142,61 +152,72 @@ private Q_SLOTS:
         const auto anchor = [&](const QString& label) {
             return label.isEmpty() ? std::nullopt : std::optional<QUuid>(store.entries[label]->id());
         };
-        auto result = store.service().insertionIndex(anchor(after), anchor(before), store.list(list));
+        Board& target = *store.boards[board];
+        auto created =
+            store.service().createTodos({"new"}, target, anchor(after), anchor(before), 1000, TodoSchedule{});
         if (index < 0) {
-            QVERIFY(!result.ok());
-            QVERIFY(result.error().is(EntryServiceError::invalidReorder));
+            QVERIFY(!created.ok());
+            QVERIFY(created.error().is(EntryServiceError::invalidReorder));
+            QVERIFY(!store.context->hasChanges());
         } else {
-            QVERIFY(result.ok());
-            QCOMPARE(*result, qsizetype(index));
+            QVERIFY(created.ok());
+            const auto active = EntryService::activeEntries(target.storedEntries(), target.id());
+            QCOMPARE(active.size(), std::size_t(board == QLatin1String("A") ? 4 : 1));
+            QCOMPARE(active[std::size_t(index)], created->front());
         }
     }
 
-    void assignSortOrder() {
+    // Reordering numbers the active entries in their new order, then the completed todos after them.
+    void renumbering() {
         Store store(
             {"a A todo 4", "b A text 9", "c A todo 2", "d A todo 7 c 5", "e A todo 3 c 6", "t A text 1 c 9"});
-        Board& board = *store.boards["A"];
-        store.service().assignSortOrder(store.list({"c", "t", "a", "b"}), board);
         const auto orders = [&] {
             QStringList result;
-            for (const QString& label : {"a", "b", "c", "d", "e", "t"})
+            for (const QString& label : {"a", "b", "c", "d", "t"})
                 result << QString::number(store.entries[label]->sortOrder());
             return result;
         };
-        // Active ones in the given order (the flagged text entry with them), then completed by their old
-        // numbers.
-        QCOMPARE(orders(), (QStringList{"2", "3", "0", "5", "4", "1"}));
-        QVERIFY(store.context->save().ok());
-
-        // Excluding a completed todo: it keeps its number and pushes nothing back.
-        store.service().assignSortOrder(store.list({"c", "t", "a", "b"}), board, {store.entries["e"]->id()});
-        QCOMPARE(orders(), (QStringList{"2", "3", "0", "4", "4", "1"}));
-        store.context->rollback();
-
-        // A dense order writes nothing.
-        store.service().assignSortOrder(store.list({"c", "t", "a", "b"}), board);
+        const QUuid c = store.entries["c"]->id();
+        const QUuid t = store.entries["t"]->id();
+        Board& board = *store.boards["A"];
+        QVERIFY(store.service().moveEntry(c, t, EntryPlacement::before, board).ok());
+        // Active ones in their new order (the flagged text entry with them), then completed by their old
+        // numbers (e before d).
+        QCOMPARE(orders(), (QStringList{"2", "3", "0", "5", "1"}));
+        QCOMPARE(store.entries["e"]->sortOrder(), 4);
         QVERIFY(!store.context->hasChanges());
+
+        // A dense order that does not change writes nothing.
+        const qint64 token = *store.container->currentHistoryToken();
+        QVERIFY(store.service().moveEntry(c, t, EntryPlacement::before, board).ok());
+        QCOMPARE(*store.container->currentHistoryToken(), token);
+
+        // A deleted completed todo leaves no gap and pushes nothing back.
+        QVERIFY(store.service().deleteEntry(*store.entries["e"]).ok());
+        QCOMPARE(orders(), (QStringList{"2", "3", "0", "4", "1"}));
     }
 
-    void persistOrderReloadsWidgetsOnlyWhenOpenTodosMove() {
+    void reorderReloadsWidgetsOnlyWhenOpenTodosMove() {
         Store store({"x A text 0", "y A text 1", "t1 A todo 2", "t2 A todo 3"});
         Board& board = *store.boards["A"];
+        const auto id = [&](const char* label) { return store.entries[QString::fromLatin1(label)]->id(); };
         ReloadCounter reloads;
-        QVERIFY(store.service().persistOrder(store.list({"y", "x", "t1", "t2"}), board).ok());
+        QVERIFY(store.service().moveEntry(id("y"), id("x"), EntryPlacement::before, board).ok());
         QCOMPARE(reloads.count(), 0);
-        QVERIFY(store.service().persistOrder(store.list({"y", "x", "t2", "t1"}), board).ok());
+        QVERIFY(store.service().moveEntry(id("t2"), id("t1"), EntryPlacement::before, board).ok());
         QCOMPARE(reloads.count(), 1);
         QVERIFY(!store.context->hasChanges());
         QCOMPARE(store.entries["t2"]->sortOrder(), 2);
     }
 
-    void persistOrderFailureRestoresNumbers() {
+    void reorderFailureRestoresNumbers() {
         Store store({"x A text 0", "t1 A todo 1", "t2 A todo 2"});
         Board& board = *store.boards["A"];
         LogCapture logs;
         ReloadCounter reloads;
         failSaves(*store.container);
-        const Status status = store.service().persistOrder(store.list({"t2", "t1", "x"}), board);
+        const Status status = store.service().moveEntry(store.entries["t2"]->id(), store.entries["x"]->id(),
+                                                        EntryPlacement::before, board);
         failSaves(*store.container, false);
         QVERIFY(status.error().is(PersistenceError::engine));
         QCOMPARE(store.entries["x"]->sortOrder(), 0);
@@ -266,21 +287,22 @@ private Q_SLOTS:
         }
         const EntryService service = store.service();
         QVERIFY(service.validateBoard(*board).error().is(EntryServiceError::entryUnavailable));
-        auto persisted = service.persistedEntry(*entry);
-        QVERIFY(!persisted.ok());
-        QVERIFY(persisted.error().is(EntryServiceError::entryUnavailable));
+        QVERIFY(service.updateTodo(*entry, QStringLiteral("edited"), 1000)
+                    .error()
+                    .is(EntryServiceError::entryUnavailable));
         store.context->rollback();
     }
 
-    void persistedEntryShowsTheSavedState() {
+    // The checks compare with the saved store, not with unsaved changes of the context: a todo marked
+    // completed but not saved is still open there, so restoring it has nothing to do.
+    void checksReadTheSavedState() {
         Store store({"e A todo 0"});
         Entry* entry = store.entries["e"];
-        entry->setContent(QStringLiteral("unsaved edit"));
-        auto persisted = store.service().persistedEntry(*entry);
-        QVERIFY(persisted.ok());
-        QVERIFY(persisted->entry != entry);
-        QCOMPARE(persisted->entry->content(), QStringLiteral("e"));
-        QCOMPARE(persisted->entry->modelContext(), persisted->context.get());
+        entry->setIsCompleted(true);
+        entry->setCompletedAt(5);
+        QVERIFY(store.service().restoreTodo(*entry, 1000, std::nullopt).ok());
+        QVERIFY(entry->isCompleted());
+        QCOMPARE(entry->updatedAt(), 500.0);
         QVERIFY(store.service().validateBoard(*store.boards["A"]).ok());
         store.context->rollback();
     }
@@ -306,9 +328,10 @@ private Q_SLOTS:
             Board* board = valueOf(owner->fetch(BoardFetch{})).front();
             Entry* entry = valueOf(owner->fetch(EntryFetch{})).front();
             QVERIFY(service.validateBoard(*board).error().is(EntryServiceError::readOnlyStore));
-            QVERIFY(service.persistedEntry(*entry).error().is(EntryServiceError::readOnlyStore));
+            QVERIFY(service.updateTodo(*entry, QStringLiteral("edited"), 1000)
+                        .error()
+                        .is(EntryServiceError::readOnlyStore));
         }
-        QVERIFY(service.validateWritableStore().error().is(EntryServiceError::readOnlyStore));
     }
 
     void scheduleCheck_data() {
@@ -396,52 +419,57 @@ private Q_SLOTS:
         QCOMPARE(logs.lines().front().category, QStringLiteral("varnik.EntryService"));
     }
 
-    void discardFailedCreation() {
+    // A creation whose save fails takes the new entry out of the context and its board again and gives the
+    // others their numbers back.
+    void failedCreationIsDiscarded() {
         Store store({"e0 A todo 0", "e1 A todo 1"});
         Board& board = *store.boards["A"];
-        const std::vector<std::pair<Entry*, qint64>> previous{{store.entries["e0"], 0},
-                                                              {store.entries["e1"], 1}};
-        // A creation at the front: the new entry takes 0, the others move down, and the save fails.
-        auto created = std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QStringLiteral("new"));
-        created->setBoard(&board);
-        Entry* added = store.context->insert(std::move(created));
-        store.service().assignSortOrder({added, store.entries["e0"], store.entries["e1"]}, board);
         failSaves(*store.container);
-        QVERIFY(!store.service().save().ok());
+        auto created = store.service().createTodos({"new"}, board, std::nullopt, store.entries["e0"]->id(),
+                                                   1000, TodoSchedule{});
         failSaves(*store.container, false);
-        store.service().discardFailedCreation(added, &board, previous);
+        QVERIFY(!created.ok());
         QCOMPARE(store.entries.labelsOf(EntryService::ordered(board.storedEntries())),
                  (QStringList{"e0", "e1"}));
+        QCOMPARE(store.entries["e0"]->sortOrder(), 0);
         QCOMPARE(store.entries["e1"]->sortOrder(), 1);
         QVERIFY(!store.context->hasChanges());
+        QCOMPARE(*store.context->fetchCount(EntryFetch{}), 2);
         auto reader = store.container->makeContext();
         QCOMPARE(*reader->fetchCount(EntryFetch{}), 2);
     }
 
     // --- Reminder scheduler in effect ---
 
+    // Reminder work goes to the service's own scheduler, else to the shared one only when that was started
+    // with this very container.
     void schedulerInEffect() {
         Store store;
+        const QUuid id = QUuid::createUuid();
         auto own = std::make_shared<FakeReminderScheduler>();
-        QCOMPARE((EntryService{*store.context, own}.schedulerInEffect()), own.get());
-        QCOMPARE(store.service().schedulerInEffect(), nullptr); // no shared scheduler
+        const EntryService withOwn{*store.context, own};
+        withOwn.requestReconcile();
+        withOwn.withdrawReminder(id);
+        QCOMPARE(own->reconcileRequests().size(), 1u);
+        QCOMPARE(own->cancelledRequests().size(), 1u);
         {
             SharedSchedulerScope scope(store.container);
-            QCOMPARE(store.service().schedulerInEffect(), &scope.scheduler());
-            QCOMPARE((EntryService{*store.context, own}.schedulerInEffect()), own.get());
             store.service().requestReconcile();
+            store.service().withdrawReminder(id);
             QCOMPARE(scope.scheduler().reconcileRequests(),
                      std::vector<ModelContainer*>{store.container.get()});
+            QCOMPARE(scope.scheduler().cancelledRequests().size(), 1u);
+            withOwn.requestReconcile();
+            QCOMPARE(own->reconcileRequests().size(), 2u);
+            QCOMPARE(scope.scheduler().reconcileRequests().size(), 1u);
         }
-        {
-            SharedSchedulerScope scope(memoryContainer()); // started with another container
-            QCOMPARE(store.service().schedulerInEffect(), nullptr);
+        for (const auto& container : {memoryContainer(), std::shared_ptr<ModelContainer>()}) {
+            // Started with another container, or never started.
+            SharedSchedulerScope scope(container);
             store.service().requestReconcile();
+            store.service().withdrawReminder(id);
             QVERIFY(scope.scheduler().reconcileRequests().empty());
-        }
-        {
-            SharedSchedulerScope scope(nullptr); // never started
-            QCOMPARE(store.service().schedulerInEffect(), nullptr);
+            QVERIFY(scope.scheduler().cancelledRequests().empty());
         }
     }
 
@@ -456,18 +484,6 @@ private Q_SLOTS:
         QCOMPARE(scheduler.cancelledRequests(), (std::vector<QStringList>{{valid}}));
         scheduler.client().cancel({QStringLiteral("todo-reminder-"), QString()});
         QCOMPARE(scheduler.cancelledRequests().size(), 1u); // nothing left: no call
-    }
-
-    void failingUndoInverseIsOnlyLogged() {
-        Store store;
-        LogCapture logs;
-        QVERIFY(!EntryService::runUndoInverse(
-            QStringLiteral("Delete Entry"),
-            [](const EntryService&) { return Status(EntryServiceError::entryUnavailable); },
-            store.service()));
-        QVERIFY(logs.contains(QStringLiteral("Delete Entry undo failed: EntryServiceError (7)")));
-        QVERIFY(EntryService::runUndoInverse(
-            QStringLiteral("Delete Entry"), [](const EntryService&) { return Status(); }, store.service()));
     }
 };
 

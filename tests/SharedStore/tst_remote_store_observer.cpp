@@ -5,6 +5,8 @@
 #include "Persistence/ModelContext.h"
 #include "Persistence/PersistenceError.h"
 #include "Persistence/SharedModelContainer.h"
+#include "Platform/UndoManager.h"
+#include "Services/EntryService.h"
 #include "Services/SharedStore/RemoteStoreObserver.h"
 #include "Services/WidgetRefreshService.h"
 #include "Support/TestSupport.h"
@@ -36,6 +38,35 @@ void writeElsewhere(const QString& path, const QString& author,
         qFatal("cannot write elsewhere");
 }
 
+// Deletes the entry with this identifier through a separate container, as the widget would.
+void deleteElsewhere(const QString& path, const QUuid& entryID) {
+    auto other = openStore(path);
+    auto context = other->makeContext();
+    context->setAuthor(QStringLiteral("Varnik.Widget"));
+    auto found = context->fetch(EntryFetch{EntryPredicate::equal(EntryField::id, entryID), {}, {}});
+    if (!found || found->empty())
+        qFatal("nothing to delete elsewhere");
+    context->remove(found->front());
+    if (!context->save())
+        qFatal("cannot delete elsewhere");
+}
+
+// A board with one todo, saved in `context`; returns the todo's identifier.
+QUuid saveTodo(ModelContext& context) {
+    Board* board = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Board")));
+    auto todo = std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QStringLiteral("Call"));
+    todo->setBoard(board);
+    const QUuid id = context.insert(std::move(todo))->id();
+    if (!context.save())
+        qFatal("cannot save the todo");
+    return id;
+}
+
+Entry* entryIn(ModelContext& context, const QUuid& id) {
+    auto found = context.fetch(EntryFetch{EntryPredicate::equal(EntryField::id, id), {}, {}});
+    return found && !found->empty() ? found->front() : nullptr;
+}
+
 struct Recorder {
     int refreshes = 0;
     int commits = 0;
@@ -49,6 +80,41 @@ struct Recorder {
     RemoteStoreObserver::OnRefresh onRefresh() {
         return [this](ModelContext&) { ++refreshes; };
     }
+};
+
+// An observer whose interface context has been replaced once, so that it is one the observer owns and
+// drops two refreshes later; it holds one saved todo. Services made here act with `undo`.
+struct ReplacedInterface {
+    QString path;
+    std::shared_ptr<ModelContainer> container = openStore(path);
+    Recorder recorder;
+    std::unique_ptr<RemoteStoreObserver> observer;
+    UndoManager undo;
+    QUuid todoID;
+
+    explicit ReplacedInterface(const QString& storePath)
+        : path(storePath) {
+        auto created = RemoteStoreObserver::create(container, false, nullptr, recorder.commitEditors(),
+                                                   recorder.onRefresh());
+        if (!created)
+            qFatal("cannot create the observer");
+        observer = std::move(created).value();
+        refreshAfterWidgetSave();
+        todoID = saveTodo(observer->context());
+    }
+    // A save by the widget, synchronised.
+    void refreshAfterWidgetSave() {
+        writeElsewhere(path, QStringLiteral("Varnik.Widget"));
+        if (!observer->synchronize())
+            qFatal("cannot synchronise");
+    }
+    EntryService service(bool followInterface = true) {
+        return EntryService{observer->context(),
+                            {},
+                            &undo,
+                            followInterface ? observer->contextSource() : EntryService::ContextSource()};
+    }
+    Entry* todo() { return entryIn(observer->context(), todoID); }
 };
 
 } // namespace
@@ -146,6 +212,65 @@ private Q_SLOTS:
         QVERIFY(observer.synchronize().ok());
         QVERIFY(observer.isRefreshPending());
         QCOMPARE(recorder.refreshes, 1);
+    }
+
+    // Undo keeps working after refreshes have replaced (and dropped) the context the action ran on: the
+    // inverse runs on the interface context of the moment and finds the todo there by identifier.
+    void undoRunsOnTheCurrentInterfaceContext_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("complete") << "complete";
+    }
+
+    void undoRunsOnTheCurrentInterfaceContext() {
+        QFETCH(QString, action);
+        ReplacedInterface store(storePath());
+        if (action == QLatin1String("delete"))
+            QVERIFY(store.service().deleteEntry(*store.todo()).ok());
+        else
+            QVERIFY(store.service().completeTodo(*store.todo(), 1000, std::nullopt, true).ok());
+        store.refreshAfterWidgetSave();
+        store.refreshAfterWidgetSave();
+        QCOMPARE(store.recorder.refreshes, 3);
+
+        QSignalSpy failures(&store.undo, &UndoManager::actionFailed);
+        store.undo.undo();
+        QCOMPARE(failures.count(), 0);
+        QVERIFY(store.todo());
+        QVERIFY(!store.todo()->isCompleted());
+        QVERIFY(!store.observer->context().hasChanges());
+        QVERIFY(store.undo.canRedo());
+        // The undo's save is the interface's own: it replaces nothing.
+        QVERIFY(store.observer->synchronize().ok());
+        QCOMPARE(store.recorder.refreshes, 3);
+
+        store.undo.redo();
+        QCOMPARE(failures.count(), 0);
+        QVERIFY(action == QLatin1String("delete") ? !store.todo() : store.todo()->isCompleted());
+    }
+
+    // When the undo cannot find what it acts on, the undo manager reports the failure.
+    void undoThatCannotRunIsReported_data() {
+        QTest::addColumn<bool>("followInterface");
+        QTest::newRow("the todo was deleted elsewhere") << true;
+        QTest::newRow("the action's context is gone") << false;
+    }
+
+    void undoThatCannotRunIsReported() {
+        QFETCH(bool, followInterface);
+        ReplacedInterface store(storePath());
+        QVERIFY(store.service(followInterface).completeTodo(*store.todo(), 1000, std::nullopt, true).ok());
+        deleteElsewhere(storePath(), store.todoID);
+        QVERIFY(store.observer->synchronize().ok());
+        store.refreshAfterWidgetSave();
+
+        QSignalSpy failures(&store.undo, &UndoManager::actionFailed);
+        store.undo.undo();
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(failures.front().at(0).toString(), QStringLiteral("Complete Todo"));
+        QVERIFY(failures.front().at(1).value<Error>().is(EntryServiceError::entryUnavailable));
+        QVERIFY(!store.undo.canRedo());
+        QVERIFY(!store.todo());
     }
 
     void expiredTokenReadsTheWholeHistory() {

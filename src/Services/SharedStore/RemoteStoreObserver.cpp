@@ -60,6 +60,11 @@ RemoteStoreObserver::create(std::shared_ptr<ModelContainer> container, bool obse
     return observer;
 }
 
+std::function<ModelContext*()> RemoteStoreObserver::contextSource() const {
+    const QPointer<const RemoteStoreObserver> self(this);
+    return [self]() -> ModelContext* { return self ? self->m_context : nullptr; };
+}
+
 void RemoteStoreObserver::observe() {
     // Every trigger only schedules work on a later turn of the event loop, holding the observer weakly.
     if (!m_container->configuration().isStoredInMemoryOnly)

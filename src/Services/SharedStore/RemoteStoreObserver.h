@@ -33,6 +33,10 @@ public:
     ~RemoteStoreObserver() override;
 
     ModelContext& context() const { return *m_context; }
+    // The interface context as it is whenever the function is called, for work that runs later (an
+    // entry's undo): a refresh replaces the context, and the replaced one goes soon after. Null once the
+    // observer is gone.
+    std::function<ModelContext*()> contextSource() const;
     const QUuid& revision() const { return m_revision; }
     const QString& localAuthor() const { return m_localAuthor; }
     bool isRefreshPending() const { return m_pendingRefresh; }
