@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Fakes/FakeNotificationCenter.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
-#include "Fakes/FakeNotificationCenter.h"
 #include "Services/EntryService.h"
 #include "Services/Reminders/NativeNotificationClient.h"
 #include "Services/Reminders/ReminderScheduler.h"
@@ -29,11 +29,10 @@ struct SchedulerRig {
         center.setAuthorizationStatus(status);
     }
 
-    // One pass on a fresh context at `now`; fails the test when it does not finish.
+    // One pass on the saved store at `now`; fails the test when it does not finish.
     Status reconcile(ModelContainer& container, std::optional<Timestamp> now) {
-        auto context = container.makeContext();
         std::optional<Status> outcome;
-        scheduler->reconcile(*context, now, [&](Status status) { outcome = std::move(status); });
+        scheduler->reconcile(container, now, [&](Status status) { outcome = std::move(status); });
         if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 5000))
             return Error(QStringLiteral("test"), 1, QStringLiteral("pass did not finish"));
         return *outcome;
@@ -73,8 +72,8 @@ inline Entry* addTodo(ModelContext& context, Board* board, const QString& text,
 } // namespace varnik::test
 
 #include "Persistence/SharedModelContainer.h"
-#include "Services/SharedStore/SharedStoreChangeNotifier.h"
 #include "Services/Intents/CompleteTodoIntent.h"
+#include "Services/SharedStore/SharedStoreChangeNotifier.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -98,8 +97,9 @@ struct SharedStoreFile {
         seed = *created;
     }
 
-    CompleteTodoIntent::ContainerFactory factory() const {
-        const QString file = path;
+    CompleteTodoIntent::ContainerFactory factory() const { return factory(path); }
+    // Opens the existing store at `file`, as another process would.
+    static CompleteTodoIntent::ContainerFactory factory(const QString& file) {
         return [file] { return SharedModelContainer::make(false, file, true); };
     }
 
