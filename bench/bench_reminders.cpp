@@ -1,11 +1,12 @@
 // A reminder reconciliation pass over 10,000 open todos with reminders and 10,000 pending requests (all
 // already in step, the common case), beside the raw SQLite read of the same rows.
+#include "Fakes/FakeNotificationCenter.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/Database.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
-#include "Fakes/FakeNotificationCenter.h"
+#include "Persistence/ReminderCandidateQuery.h"
 #include "Services/Reminders/NativeNotificationClient.h"
 #include "Services/Reminders/ReminderScheduler.h"
 #include "Shared/UuidText.h"
@@ -63,10 +64,9 @@ struct Fixture {
     }
 
     bool runPass() {
-        auto context = container->makeContext();
         bool finished = false;
         bool ok = false;
-        scheduler->reconcile(*context, std::nullopt, [&](Status status) {
+        scheduler->reconcile(*container, std::nullopt, [&](Status status) {
             finished = true;
             ok = status.ok();
         });
@@ -114,8 +114,18 @@ void BM_RawFetchReminderRows(benchmark::State& state) {
     }
 }
 
-// The parts of a pass: the store fetch through a fresh context, and reading the pending list back.
-void BM_PassPartFetch(benchmark::State& state) {
+// The parts of a pass: the store's columns, and reading the pending list back. Beside them the same rows
+// fetched as records, as passes used to read them.
+void BM_PassPartColumnFetch(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        auto rows = ReminderCandidateQuery::fetch(*f.container);
+        if (!rows || rows->size() != std::size_t(todoCount))
+            state.SkipWithError("unexpected row count");
+    }
+}
+
+void BM_RecordFetch(benchmark::State& state) {
     Fixture& f = fixture();
     const auto predicate = EntryPredicate::equal(EntryField::typeRawValue, QStringLiteral("todo")) &&
                            EntryPredicate::equal(EntryField::isCompleted, false) &&
@@ -142,7 +152,8 @@ void BM_PassPartPendingReadBack(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PassPartFetch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassPartColumnFetch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordFetch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassPartPendingReadBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconcilePassInStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawFetchReminderRows)->Unit(benchmark::kMillisecond);

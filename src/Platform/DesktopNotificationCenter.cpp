@@ -70,7 +70,9 @@ DesktopNotificationCenter::DesktopNotificationCenter(Options options, QObject* p
     watchStateFolder();
 }
 
-DesktopNotificationCenter::~DesktopNotificationCenter() = default;
+DesktopNotificationCenter::~DesktopNotificationCenter() {
+    writeRemovals();
+}
 
 template <class F> void DesktopNotificationCenter::later(F&& function) {
     QMetaObject::invokeMethod(this, std::forward<F>(function), Qt::QueuedConnection);
@@ -106,8 +108,43 @@ Status DesktopNotificationCenter::change(const std::function<void(NotificationSt
     return {};
 }
 
+void DesktopNotificationCenter::scheduleRemovals() {
+    if (m_removalsScheduled)
+        return;
+    m_removalsScheduled = true;
+    later([this] {
+        m_removalsScheduled = false;
+        writeRemovals();
+    });
+}
+
+// Every removal is a rewrite and sync of the whole file, so the removals waiting are made as one change.
+// Called before anything that reads or changes the state on a caller's behalf, so callers see their own
+// removals in order.
+void DesktopNotificationCenter::writeRemovals() {
+    if (m_pendingRemovals.isEmpty() && m_deliveredRemovals.isEmpty())
+        return;
+    const QSet<QString> pending = std::exchange(m_pendingRemovals, {});
+    const QSet<QString> delivered = std::exchange(m_deliveredRemovals, {});
+    QList<DeliveredRecord> removed;
+    const Status changed = change([&](NotificationState& state) {
+        takeIf(state.pending, [&](const NotificationRequest& r) { return pending.contains(r.identifier); });
+        removed = takeIf(state.delivered, [&](const DeliveredRecord& record) {
+            return delivered.contains(record.notification.request.identifier);
+        });
+    });
+    if (!changed) {
+        qCWarning(logNotificationCenter, "Notifications not removed; code %lld",
+                  static_cast<long long>(changed.error().code()));
+        return;
+    }
+    closeRecords(removed);
+    rearm();
+}
+
 void DesktopNotificationCenter::synchronize() {
     m_synchronizeScheduled = false;
+    writeRemovals();
     {
         const NotificationStateFile::Lock lock = m_file.lock();
         refresh();
@@ -303,7 +340,7 @@ void DesktopNotificationCenter::onActionInvoked(quint32 id, const QString& actio
     if (shown == m_shown.constEnd())
         return; // another application's notification, or one we no longer keep
     const DeliveredRecord* record = findRecord(m_state, *shown);
-    if (!record || record->serverId != id)
+    if (!record || record->serverId != id || m_deliveredRemovals.contains(*shown))
         return;
     NotificationCenterDelegate* const handler = delegate();
     if (!handler) {
@@ -344,8 +381,18 @@ void DesktopNotificationCenter::onServerOwnerChanged(const QString& newOwner) {
         qCWarning(logNotificationCenter, "Notification state not saved; code %lld",
                   static_cast<long long>(changed.error().code()));
     if (!newOwner.isEmpty()) {
+        adoptShown(newOwner);
         m_retry.stop();
         scheduleDisplay();
+    }
+}
+
+// Notifications shown by this server, also by an earlier run of the application, are still on screen:
+// their responses are ours to answer and removing them closes them.
+void DesktopNotificationCenter::adoptShown(const QString& owner) {
+    for (const DeliveredRecord& record : std::as_const(m_state.delivered)) {
+        if (!record.awaitingDisplay && record.serverId != 0 && record.serverOwner == owner)
+            m_shown.insert(record.serverId, record.notification.request.identifier);
     }
 }
 
@@ -380,6 +427,7 @@ void DesktopNotificationCenter::closeVanished() {
 
 void DesktopNotificationCenter::getAuthorizationStatus(
     std::function<void(NotificationAuthorizationStatus)> completion) {
+    writeRemovals();
     {
         const NotificationStateFile::Lock lock = m_file.lock();
         refresh();
@@ -390,6 +438,7 @@ void DesktopNotificationCenter::getAuthorizationStatus(
 
 void DesktopNotificationCenter::requestAuthorization(NotificationAuthorizationOptions,
                                                      std::function<void(Result<bool>)> completion) {
+    writeRemovals();
     bool granted = false;
     const Status changed = change([&](NotificationState& state) {
         if (state.authorization == NotificationAuthorizationStatus::notDetermined)
@@ -402,10 +451,12 @@ void DesktopNotificationCenter::requestAuthorization(NotificationAuthorizationOp
 }
 
 Status DesktopNotificationCenter::setAuthorizationStatus(NotificationAuthorizationStatus status) {
+    writeRemovals();
     return change([status](NotificationState& state) { state.authorization = status; });
 }
 
 void DesktopNotificationCenter::setNotificationCategories(const QList<NotificationCategory>& categories) {
+    writeRemovals();
     const Status changed = change([&](NotificationState& state) { state.categories = categories; });
     if (!changed)
         qCWarning(logNotificationCenter, "Notification categories not saved; code %lld",
@@ -418,6 +469,7 @@ QList<NotificationCategory> DesktopNotificationCenter::notificationCategories() 
 
 void DesktopNotificationCenter::add(const NotificationRequest& request,
                                     std::function<void(Status)> completion) {
+    writeRemovals();
     Status result;
     if (request.identifier.isEmpty() || (request.trigger && !isRepresentable(request.trigger->fireDate)))
         result = NotificationCenterError::invalidRequest;
@@ -439,6 +491,7 @@ void DesktopNotificationCenter::add(const NotificationRequest& request,
 
 void DesktopNotificationCenter::getPendingNotificationRequests(
     std::function<void(QList<NotificationRequest>)> completion) {
+    writeRemovals();
     {
         const NotificationStateFile::Lock lock = m_file.lock();
         refresh();
@@ -449,6 +502,7 @@ void DesktopNotificationCenter::getPendingNotificationRequests(
 
 void DesktopNotificationCenter::getDeliveredNotifications(
     std::function<void(QList<DeliveredNotification>)> completion) {
+    writeRemovals();
     {
         const NotificationStateFile::Lock lock = m_file.lock();
         refresh();
@@ -465,31 +519,22 @@ void DesktopNotificationCenter::getDeliveredNotifications(
 void DesktopNotificationCenter::removePendingNotificationRequests(const QStringList& identifiers) {
     if (identifiers.isEmpty())
         return;
-    const Status changed = change([&](NotificationState& state) {
-        takeIf(state.pending,
-               [&](const NotificationRequest& r) { return identifiers.contains(r.identifier); });
-    });
-    if (!changed)
-        qCWarning(logNotificationCenter, "Pending notifications not removed; code %lld",
-                  static_cast<long long>(changed.error().code()));
-    rearm();
+    for (const QString& identifier : identifiers)
+        m_pendingRemovals.insert(identifier);
+    scheduleRemovals();
 }
 
 void DesktopNotificationCenter::removeDeliveredNotifications(const QStringList& identifiers) {
     if (identifiers.isEmpty())
         return;
-    QList<DeliveredRecord> removed;
-    const Status changed = change([&](NotificationState& state) {
-        removed = takeIf(state.delivered, [&](const DeliveredRecord& record) {
-            return identifiers.contains(record.notification.request.identifier);
-        });
-    });
-    if (!changed) {
-        qCWarning(logNotificationCenter, "Delivered notifications not removed; code %lld",
-                  static_cast<long long>(changed.error().code()));
-        return;
-    }
-    closeRecords(removed);
+    for (const QString& identifier : identifiers)
+        m_deliveredRemovals.insert(identifier);
+    scheduleRemovals();
+}
+
+void DesktopNotificationCenter::removeNotifications(const QStringList& identifiers) {
+    removePendingNotificationRequests(identifiers);
+    removeDeliveredNotifications(identifiers);
 }
 
 } // namespace varnik

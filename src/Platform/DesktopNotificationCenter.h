@@ -25,7 +25,12 @@ class NotificationWallClockTimer;
 // zone changes, and shows them through org.freedesktop.Notifications with the actions of their category
 // when the server offers actions. Requests whose time passed while no delivering process ran are
 // delivered when one starts, during construction, before any caller can remove them. Responses and
-// dismissals from the server reach the delegate and the delivered list.
+// dismissals from the server reach the delegate and the delivered list, also for notifications an
+// earlier run showed that the same server still shows.
+//
+// Removals are written together: those asked for during one turn of the event loop make one change of
+// the file at the end of that turn (or before the next call that reads or changes the state, or when the
+// centre goes away), so withdrawing many reminders one at a time costs one write.
 //
 // Permission is this application's own, kept in the state file: it is granted by the first permission
 // request (made when the user sets a reminder) and changed in the settings through
@@ -61,6 +66,7 @@ public:
     void getDeliveredNotifications(std::function<void(QList<DeliveredNotification>)> completion) override;
     void removePendingNotificationRequests(const QStringList& identifiers) override;
     void removeDeliveredNotifications(const QStringList& identifiers) override;
+    void removeNotifications(const QStringList& identifiers) override;
 
     // The user's own choice in the settings; stored at once.
     Status setAuthorizationStatus(NotificationAuthorizationStatus status);
@@ -79,6 +85,9 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    void scheduleRemovals();
+    void writeRemovals();
+    void adoptShown(const QString& owner);
     Status change(const std::function<void(NotificationState&)>& edit);
     void synchronize();
     void deliverDue();
@@ -110,6 +119,10 @@ private:
     QHash<quint32, QString> m_shown;
     // Identifiers on their way to the server.
     QSet<QString> m_displaying;
+    // Removals not yet written (see writeRemovals()).
+    QSet<QString> m_pendingRemovals;
+    QSet<QString> m_deliveredRemovals;
+    bool m_removalsScheduled = false;
 };
 
 } // namespace varnik

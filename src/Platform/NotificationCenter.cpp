@@ -7,4 +7,9 @@ NotificationCenter::NotificationCenter(QObject* parent)
 
 NotificationCenter::~NotificationCenter() = default;
 
+void NotificationCenter::removeNotifications(const QStringList& identifiers) {
+    removePendingNotificationRequests(identifiers);
+    removeDeliveredNotifications(identifiers);
+}
+
 } // namespace varnik

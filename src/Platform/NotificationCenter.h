@@ -61,6 +61,8 @@ public:
     // Remove the requests or notifications with these identifiers; unknown identifiers are ignored.
     virtual void removePendingNotificationRequests(const QStringList& identifiers) = 0;
     virtual void removeDeliveredNotifications(const QStringList& identifiers) = 0;
+    // Both of the above for the same identifiers, as one change where the centre can make it one.
+    virtual void removeNotifications(const QStringList& identifiers);
 
     // Not owned: the delegate must outlive the centre or be replaced (or cleared) before it goes away.
     void setDelegate(NotificationCenterDelegate* delegate) { m_delegate = delegate; }

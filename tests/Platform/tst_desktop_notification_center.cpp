@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace varnik;
 
@@ -77,6 +79,42 @@ QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Counts how often a file is replaced (every write of the state renames a new file over it).
+class ReplacementCounter {
+public:
+    explicit ReplacementCounter(const QString& path)
+        : m_name(QFile::encodeName(QFileInfo(path).fileName())) {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).path()).constData(), IN_MOVED_TO);
+    }
+    ~ReplacementCounter() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReplacementCounter(const ReplacementCounter&) = delete;
+    ReplacementCounter& operator=(const ReplacementCounter&) = delete;
+
+    int count() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t length;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && m_name == event->name)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return m_count;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+    int m_count = 0;
+};
 
 unsigned modeOf(const QString& path) {
     struct stat st {};
@@ -273,13 +311,52 @@ private Q_SLOTS:
         QVERIFY(addAndWait(widgetHost, request(QStringLiteral("keep"), now + 3600)).ok());
         QVERIFY(addAndWait(widgetHost, request(QStringLiteral("drop"), now + 3600)).ok());
         widgetHost.removePendingNotificationRequests({QStringLiteral("drop")});
-        QCOMPARE(pendingIdentifiers(application), QStringList{QStringLiteral("keep")});
+        QTRY_COMPARE(pendingIdentifiers(application), QStringList{QStringLiteral("keep")});
 
         // A due request added elsewhere is delivered by the application without any call of its own.
         QSignalSpy delivered(&application, &DesktopNotificationCenter::notificationDelivered);
         QVERIFY(addAndWait(widgetHost, request(QStringLiteral("due"), now - 1)).ok());
         QTRY_COMPARE(delivered.size(), 1);
         QCOMPARE(deliveredIdentifiers(widgetHost), QStringList{QStringLiteral("due")});
+    }
+
+    // Deleting many todos withdraws their reminders one at a time: the file is written once for all.
+    void removalsOfOneTurnAreWrittenOnce() {
+        const Timestamp later = std::floor(NotificationWallClockTimer::currentTime()) + 3600;
+        NotificationState state;
+        state.authorization = NotificationAuthorizationStatus::authorized;
+        QStringList identifiers;
+        for (int i = 0; i < 200; ++i) {
+            identifiers << QStringLiteral("r%1").arg(i);
+            state.pending.append(request(identifiers.back(), later));
+        }
+        for (int i = 0; i < 20; ++i)
+            state.delivered.append({{request(identifiers.at(i), std::nullopt), later - 7200}, false, 0, {}});
+        state.pending.append(request(QStringLiteral("kept"), later));
+        writeFile(m_path, encodeNotificationState(state));
+
+        DesktopNotificationCenter center(options(m_path, false));
+        QCOMPARE(pendingIdentifiers(center).size(), 201);
+        ReplacementCounter replacements(m_path);
+        for (const QString& identifier : std::as_const(identifiers))
+            center.removeNotifications({identifier});
+        QCOMPARE(replacements.count(), 0);
+        // Read back in the same turn: the removals come first.
+        QCOMPARE(pendingIdentifiers(center), QStringList{QStringLiteral("kept")});
+        QVERIFY(deliveredIdentifiers(center).isEmpty());
+        QCOMPARE(replacements.count(), 1);
+
+        // Left to the end of the turn, or to the centre's end, they are written all the same.
+        center.removePendingNotificationRequests({QStringLiteral("kept")});
+        QTRY_COMPARE(replacements.count(), 2);
+        DesktopNotificationCenter other(options(m_path, false));
+        QVERIFY(pendingIdentifiers(other).isEmpty());
+        {
+            DesktopNotificationCenter leaving(options(m_path, false));
+            QVERIFY(addAndWait(leaving, request(QStringLiteral("gone"), later)).ok());
+            leaving.removePendingNotificationRequests({QStringLiteral("gone")});
+        }
+        QVERIFY(pendingIdentifiers(other).isEmpty());
     }
 
     void damagedStateFile_data() {

@@ -269,6 +269,22 @@ private Q_SLOTS:
         QCOMPARE(response.notification.request.content.categoryIdentifier, QStringLiteral("TODO_REMINDER"));
     }
 
+    // The daemon still shows what the application's previous run delivered: answers to it are ours.
+    void aNotificationFromAnEarlierRunIsStillAnswered() {
+        deliverAndWaitUntilShown(QStringLiteral("Water the plants"));
+        m_center.reset();
+        makeCenter();
+        emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                   {1u, QStringLiteral("TODO_REMINDER_COMPLETE")});
+        QTRY_COMPARE(m_delegate.responses.size(), 1);
+        QCOMPARE(m_delegate.responses.first().actionIdentifier, QStringLiteral("TODO_REMINDER_COMPLETE"));
+        QCOMPARE(m_delegate.responses.first().notification.request.identifier,
+                 QStringLiteral("todo-reminder-") + entryID);
+        m_center->removeDeliveredNotifications({QStringLiteral("todo-reminder-") + entryID});
+        QTRY_COMPARE(callsOf(QStringLiteral("CloseNotification")).size(), 1);
+        QCOMPARE(callsOf(QStringLiteral("CloseNotification")).first().arguments.first().toUInt(), 1u);
+    }
+
     void removingADeliveredNotificationClosesIt() {
         deliverAndWaitUntilShown(QStringLiteral("Water the plants"));
         m_center->removeDeliveredNotifications({QStringLiteral("todo-reminder-") + entryID});

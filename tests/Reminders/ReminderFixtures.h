@@ -29,11 +29,10 @@ struct SchedulerRig {
         center.setAuthorizationStatus(status);
     }
 
-    // One pass on a fresh context at `now`; fails the test when it does not finish.
+    // One pass on the saved store at `now`; fails the test when it does not finish.
     Status reconcile(ModelContainer& container, std::optional<Timestamp> now) {
-        auto context = container.makeContext();
         std::optional<Status> outcome;
-        scheduler->reconcile(*context, now, [&](Status status) { outcome = std::move(status); });
+        scheduler->reconcile(container, now, [&](Status status) { outcome = std::move(status); });
         if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 5000))
             return Error(QStringLiteral("test"), 1, QStringLiteral("pass did not finish"));
         return *outcome;
@@ -98,8 +97,9 @@ struct SharedStoreFile {
         seed = *created;
     }
 
-    CompleteTodoIntent::ContainerFactory factory() const {
-        const QString file = path;
+    CompleteTodoIntent::ContainerFactory factory() const { return factory(path); }
+    // Opens the existing store at `file`, as another process would.
+    static CompleteTodoIntent::ContainerFactory factory(const QString& file) {
         return [file] { return SharedModelContainer::make({.storeURL = file, .existingStoreOnly = true}); };
     }
 

@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(*scheduleClock.armedTarget(), at(QStringLiteral("2025-06-11T00:00:00Z")));
     }
 
-    void savesAndAnnouncementsRefreshOnceEach() {
+    void savesAnnouncementsAndActivationRefreshOnceEach() {
         FakeClockScope clock(at(QStringLiteral("2025-06-10T15:00:00Z")), 1.0);
         auto container = memoryContainer();
         ScheduleClock scheduleClock([] { return QTimeZone("UTC"); });
@@ -208,6 +208,9 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(nowChanged.count(), 2);
         QCOMPARE(reloads.count(), 0); // only the clock's own timer reloads the widget
+
+        scheduleClock.applicationBecameActive();
+        QTRY_COMPARE(nowChanged.count(), 3);
         Q_UNUSED(todo);
     }
 

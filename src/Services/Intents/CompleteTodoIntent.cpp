@@ -64,7 +64,7 @@ void CompleteTodoIntent::perform(std::function<void(Status)> done) const {
     context->setAuthor(transactionAuthor());
 
     const std::shared_ptr<ReminderScheduling> scheduler =
-        reminders ? reminders : ReminderScheduler::sharedScheduling();
+        reminders ? reminders : ReminderScheduling::shared();
     auto completed = complete(todoID, *context, now(), scheduler, completeStep);
     if (!completed) {
         logFailure(completed.error());

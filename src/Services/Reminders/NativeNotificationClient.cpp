@@ -1,6 +1,5 @@
 #include "Services/Reminders/NativeNotificationClient.h"
 
-#include "Platform/DesktopNotificationCenter.h"
 #include "Platform/NotificationCenterError.h"
 #include "Shared/UuidText.h"
 
@@ -12,11 +11,6 @@
 namespace varnik {
 
 namespace {
-
-QPointer<NotificationCenter>& processCenter() {
-    static QPointer<NotificationCenter> center;
-    return center;
-}
 
 // Answers on a later turn of the event loop, as the centre itself would.
 template <class F> void later(F&& work) {
@@ -86,8 +80,7 @@ void NativeNotificationClient::removeNotifications(const QStringList& identifier
     if (!m_center)
         return;
     // Delivered ones too, so a reminder already in the notification list disappears as well.
-    m_center->removePendingNotificationRequests(identifiers);
-    m_center->removeDeliveredNotifications(identifiers);
+    m_center->removeNotifications(identifiers);
 }
 
 void NativeNotificationClient::registerCategory() {
@@ -135,17 +128,6 @@ std::optional<ReminderRequest> NativeNotificationClient::reminderRequest(const N
     if (!matchesOurFormat)
         date = distantPast;
     return ReminderRequest{*entryID, date, request.content.body, request.identifier};
-}
-
-NotificationCenter* NativeNotificationClient::currentCenter() {
-    QPointer<NotificationCenter>& center = processCenter();
-    if (!center && QCoreApplication::instance())
-        center = new DesktopNotificationCenter(QCoreApplication::instance()); // owned by the application
-    return center;
-}
-
-void NativeNotificationClient::setCurrentCenter(NotificationCenter* center) {
-    processCenter() = center;
 }
 
 } // namespace varnik

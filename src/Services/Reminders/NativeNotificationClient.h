@@ -35,12 +35,6 @@ public:
     static std::optional<ReminderRequest> reminderRequest(const NotificationRequest& request);
     static NotificationCategory reminderCategory();
 
-    // The process's notification centre, which the shared scheduler uses. The application sets the one
-    // it owns at start-up; when none was set, a delivering desktop centre owned by the application object
-    // is created on first use.
-    static NotificationCenter* currentCenter();
-    static void setCurrentCenter(NotificationCenter* center);
-
 protected:
     void removeNotifications(const QStringList& identifiers) override;
 

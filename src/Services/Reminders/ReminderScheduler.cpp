@@ -1,9 +1,7 @@
 #include "Services/Reminders/ReminderScheduler.h"
 
-#include "Models/Board.h"
-#include "Models/Entry.h"
 #include "Persistence/ModelContainer.h"
-#include "Persistence/ModelContext.h"
+#include "Persistence/ReminderCandidateQuery.h"
 #include "Services/Reminders/NativeNotificationClient.h"
 #include "Shared/EntryContentLimit.h"
 #include "Shared/Logging.h"
@@ -17,18 +15,17 @@
 
 namespace varnik {
 
-// The running worker: its container, the revision its current pass started from, the fresh context of
-// that pass, and whoever waits for it to finish.
+// The running worker: its container, the revision its current pass started from, and whoever waits for it
+// to finish.
 struct ReminderScheduler::Worker {
     std::shared_ptr<ModelContainer> container;
     qint64 notedRevision = 0;
-    std::unique_ptr<ModelContext> context;
     std::vector<std::function<void()>> waiters;
 };
 
-// One reconciliation pass in progress. The context belongs to the caller and outlives the pass.
+// One reconciliation pass in progress. The container belongs to the caller and outlives the pass.
 struct ReminderScheduler::Pass {
-    ModelContext* context = nullptr;
+    ModelContainer* container = nullptr;
     std::optional<Timestamp> now;
     std::function<void(Status)> done;
     QList<ReminderRequest> pending;
@@ -37,15 +34,6 @@ struct ReminderScheduler::Pass {
 };
 
 namespace {
-
-// Open todos with a reminder on some board, as the store can filter them; the rest is checked per entry.
-EntryFetch reminderCandidates() {
-    const auto predicate = EntryPredicate::equal(EntryField::typeRawValue, QStringLiteral("todo")) &&
-                           EntryPredicate::equal(EntryField::isCompleted, false) &&
-                           EntryPredicate::isNotNull(EntryField::reminderDate) &&
-                           EntryPredicate::isNotNull(EntryField::board);
-    return EntryFetch{predicate, {}, {}};
-}
 
 // The notification body: the text itself when it is within the content limits, else its preview. A text
 // of at most 10,000 UTF-16 units has at most that many characters and at most three bytes per unit, so it
@@ -57,22 +45,19 @@ QString reminderBody(const QString& text) {
     return EntryContentLimit::preview(text);
 }
 
-// The reminder a todo wants, if any: a future date within the representable range, floored to a whole
-// second that is itself still in the future.
-std::optional<ReminderRequest> wantedRequest(const Entry& entry, Timestamp now) {
-    if (entry.typeRawValue() != QLatin1String("todo") || entry.isCompleted())
+// The reminder an open todo with a reminder wants, if any: on a board that is not archived, a future date
+// within the representable range, floored to a whole second that is itself still in the future.
+std::optional<ReminderRequest> wantedRequest(const ReminderCandidateQuery::Row& todo, Timestamp now) {
+    if (todo.boardIsArchived)
         return std::nullopt;
-    const Board* board = entry.board();
-    if (!board || board->isArchived())
-        return std::nullopt;
-    const auto& reminder = entry.reminderDate();
-    if (!reminder || !isRepresentable(*reminder) || !(*reminder > now))
+    const Timestamp reminder = todo.reminderDate;
+    if (!isRepresentable(reminder) || !(reminder > now))
         return std::nullopt;
     // Whole seconds since 1970 and since 2001 are the same instants: the two epochs lie whole seconds apart.
-    const Timestamp floored = std::floor(*reminder);
+    const Timestamp floored = std::floor(reminder);
     if (!(floored > now))
         return std::nullopt;
-    return ReminderRequest{entry.id(), floored, reminderBody(entry.content())};
+    return ReminderRequest{todo.id, floored, reminderBody(todo.content)};
 }
 
 } // namespace
@@ -83,18 +68,8 @@ ReminderScheduler::ReminderScheduler(std::shared_ptr<NotificationScheduling> cli
 
 ReminderScheduler::~ReminderScheduler() = default;
 
-std::shared_ptr<ReminderScheduling> ReminderScheduler::sharedScheduling() {
-    auto current = ReminderScheduling::shared();
-    if (!current) {
-        current = std::make_shared<ReminderScheduler>(
-            std::make_shared<NativeNotificationClient>(NativeNotificationClient::currentCenter()));
-        ReminderScheduling::setShared(current);
-    }
-    return current;
-}
-
 std::shared_ptr<ReminderScheduler> ReminderScheduler::shared() {
-    return std::dynamic_pointer_cast<ReminderScheduler>(sharedScheduling());
+    return std::dynamic_pointer_cast<ReminderScheduler>(ReminderScheduling::shared());
 }
 
 QString ReminderScheduler::reconciliationFailedMessage() {
@@ -151,9 +126,8 @@ void ReminderScheduler::runWorkerPass() {
     if (!m_worker)
         return;
     m_worker->notedRevision = m_revision;
-    m_worker->context = m_worker->container->makeContext(); // only saved data counts
     QPointer<ReminderScheduler> self(this);
-    reconcile(*m_worker->context, std::nullopt, [self](Status status) {
+    reconcile(*m_worker->container, std::nullopt, [self](Status status) {
         if (self)
             self->finishWorkerPass(std::move(status));
     });
@@ -165,7 +139,6 @@ void ReminderScheduler::finishWorkerPass(Status status) {
         qCWarning(logReminders, "Reminder reconciliation failed; code %lld",
                   static_cast<long long>(status.error().code()));
     }
-    m_worker->context.reset();
     if (m_revision != m_worker->notedRevision) {
         runWorkerPass();
         return;
@@ -220,10 +193,10 @@ void ReminderScheduler::refreshAuthorization(bool requestIfNeeded, std::function
     });
 }
 
-void ReminderScheduler::reconcile(ModelContext& context, std::optional<Timestamp> now,
+void ReminderScheduler::reconcile(ModelContainer& container, std::optional<Timestamp> now,
                                   std::function<void(Status)> done) {
     auto pass = std::make_shared<Pass>();
-    pass->context = &context;
+    pass->container = &container;
     pass->now = now;
     pass->done = std::move(done);
     QPointer<ReminderScheduler> self(this);
@@ -241,7 +214,7 @@ void ReminderScheduler::reconcile(ModelContext& context, std::optional<Timestamp
 
 void ReminderScheduler::continuePass(const std::shared_ptr<Pass>& pass) {
     const Timestamp now = pass->now.value_or(varnik::now());
-    auto fetched = pass->context->fetch(reminderCandidates());
+    auto fetched = ReminderCandidateQuery::fetch(*pass->container);
     if (!fetched) {
         pass->done(fetched.error());
         return;
@@ -253,8 +226,8 @@ void ReminderScheduler::continuePass(const std::shared_ptr<Pass>& pass) {
     if (allowsNotifications(m_authorizationStatus)) {
         wanted.reserve(qsizetype(fetched->size()));
         wantedOrder.reserve(fetched->size());
-        for (const Entry* entry : *fetched) {
-            auto request = wantedRequest(*entry, now);
+        for (const ReminderCandidateQuery::Row& todo : *fetched) {
+            auto request = wantedRequest(todo, now);
             if (!request)
                 continue;
             const QUuid id = request->entryID;

@@ -18,7 +18,6 @@
 namespace varnik {
 
 class ModelContainer;
-class ModelContext;
 
 // Keeps the notification centre in step with the store: while notifications are allowed, every open todo
 // on a board that is not archived, whose reminder lies in the future, has exactly one pending reminder,
@@ -41,13 +40,9 @@ public:
     explicit ReminderScheduler(std::shared_ptr<NotificationScheduling> client, QObject* parent = nullptr);
     ~ReminderScheduler() override;
 
-    // The process's scheduler, kept in the services' shared-scheduler slot so that container identity
-    // works the same for every caller. Created on first use over the process's notification centre when
-    // the slot is empty; null when the slot holds a scheduler of another kind (the widget host's
-    // forwarding one, a test's fake).
+    // The process's scheduler as ReminderScheduling::shared() holds it (the application sets it there);
+    // null when none is set or it is of another kind (the widget host's forwarding one, a test's fake).
     static std::shared_ptr<ReminderScheduler> shared();
-    // The slot's scheduler of any kind, creating the real one first when the slot is empty.
-    static std::shared_ptr<ReminderScheduling> sharedScheduling();
 
     // ReminderScheduling
     std::shared_ptr<ModelContainer> container() const override { return m_container; }
@@ -69,8 +64,8 @@ public:
 
     // Reads the permission again and, when asked and it is undecided, asks the user for it.
     void refreshAuthorization(bool requestIfNeeded, std::function<void()> done = {});
-    // One pass on `context` at `now` (the current time when absent).
-    void reconcile(ModelContext& context, std::optional<Timestamp> now, std::function<void(Status)> done);
+    // One pass on what `container`'s store holds as saved, at `now` (the current time when absent).
+    void reconcile(ModelContainer& container, std::optional<Timestamp> now, std::function<void(Status)> done);
 
     NotificationAuthorizationStatus authorizationStatus() const { return m_authorizationStatus; }
     const std::optional<QString>& permissionErrorMessage() const { return m_permissionErrorMessage; }

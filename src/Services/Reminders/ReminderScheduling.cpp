@@ -1,37 +1,15 @@
 #include "Services/Reminders/ReminderScheduling.h"
 
 #include "Persistence/ModelContext.h"
-#include "Shared/UuidText.h"
 
 namespace varnik {
 
 namespace {
-constexpr QStringView requestPrefix = u"todo-reminder-";
-
 std::shared_ptr<ReminderScheduling>& sharedScheduler() {
     static std::shared_ptr<ReminderScheduling> scheduler;
     return scheduler;
 }
 } // namespace
-
-QString reminderRequestIdentifier(const QUuid& entryId) {
-    return requestPrefix.toString() + uuidText(entryId);
-}
-
-bool isReminderRequestIdentifier(QStringView identifier) {
-    return identifier.startsWith(requestPrefix) &&
-           parseUuid(identifier.mid(requestPrefix.size())).has_value();
-}
-
-void ReminderNotificationClient::cancel(const QStringList& identifiers) {
-    QStringList kept;
-    for (const QString& identifier : identifiers) {
-        if (isReminderRequestIdentifier(identifier))
-            kept.append(identifier);
-    }
-    if (!kept.isEmpty())
-        removeNotifications(kept);
-}
 
 bool ReminderScheduling::isStarted(const ModelContainer* container) const {
     const auto own = this->container();

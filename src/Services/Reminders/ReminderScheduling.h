@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QStringView>
-#include <QUuid>
+#include "Services/Reminders/ReminderNotificationClient.h"
 
 #include <memory>
 
@@ -11,25 +8,6 @@ namespace varnik {
 
 class ModelContainer;
 class ModelContext;
-
-// The notification request identifier of an entry's reminder: "todo-reminder-" + the upper-case identifier.
-QString reminderRequestIdentifier(const QUuid& entryId);
-// True for exactly "todo-reminder-" followed by a valid identifier text.
-bool isReminderRequestIdentifier(QStringView identifier);
-
-// The side of the notification centre that the services use: withdrawing reminder notifications.
-class ReminderNotificationClient {
-public:
-    virtual ~ReminderNotificationClient() = default;
-
-    // Removes the pending and delivered notifications with these identifiers. Only reminder identifiers are
-    // kept; when none remain nothing is asked of the centre. Never fails, returns at once.
-    void cancel(const QStringList& identifiers);
-
-protected:
-    // Called with a non-empty list of reminder identifiers only.
-    virtual void removeNotifications(const QStringList& identifiers) = 0;
-};
 
 // What the services need of the reminder scheduler: the store it keeps reminders for, and a way to ask it to
 // bring the scheduled notifications in step with that store. Main thread only.
@@ -46,7 +24,8 @@ public:
     // True when the scheduler was started with this very container (same object).
     bool isStarted(const ModelContainer* container) const;
 
-    // The one scheduler of the process; null until the application sets it.
+    // The one scheduler of the process, which the application (or the widget host) creates and sets at
+    // start-up; null until then. Nothing here creates one.
     static std::shared_ptr<ReminderScheduling> shared();
     static void setShared(std::shared_ptr<ReminderScheduling> scheduler);
 

@@ -8,9 +8,7 @@
 #include "Shared/CalendarDays.h"
 #include "Shared/Logging.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPointer>
 
 namespace varnik {
@@ -54,11 +52,19 @@ ScheduleClock::~ScheduleClock() {
     m_timer.disarm();
 }
 
-ScheduleClock& ScheduleClock::shared() {
+namespace {
+QPointer<ScheduleClock>& sharedClock() {
     static QPointer<ScheduleClock> clock;
-    if (!clock)
-        clock = new ScheduleClock(systemTimeZone, QCoreApplication::instance()); // owned by the application
-    return *clock;
+    return clock;
+}
+} // namespace
+
+ScheduleClock* ScheduleClock::shared() {
+    return sharedClock();
+}
+
+void ScheduleClock::setShared(ScheduleClock* clock) {
+    sharedClock() = clock;
 }
 
 void ScheduleClock::start(std::shared_ptr<ModelContainer> container) {
@@ -74,13 +80,6 @@ void ScheduleClock::start(std::shared_ptr<ModelContainer> container) {
     // action), which the container above does not see.
     m_observers << connect(&SharedStoreChangeNotifier::instance(), &SharedStoreChangeNotifier::posted, this,
                            &ScheduleClock::scheduleRefresh);
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        m_observers << connect(application, &QGuiApplication::applicationStateChanged, this,
-                               [this](Qt::ApplicationState state) {
-                                   if (state == Qt::ApplicationActive)
-                                       scheduleRefresh();
-                               });
-    }
     watchTimeZone();
     refresh();
 }

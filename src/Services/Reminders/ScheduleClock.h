@@ -20,8 +20,9 @@ class ModelContext;
 // The application's one clock for due states. Views compare due dates against `now` and render again when
 // it changes: at local midnight, when an open todo's due or reminder date passes, and after anything that
 // can move those instants (a save, another process's change, a new time zone, a set system clock, the
-// application becoming active). It decides no label itself. Each time its own timer fires it also asks
-// the widget host to reload its timelines. Main thread only (scheduleRefresh() may be called anywhere).
+// application becoming active, which the application reports). It decides no label itself. Each time its own
+// timer fires it also asks the widget host to reload its timelines. Main thread only (scheduleRefresh() may
+// be called anywhere).
 class ScheduleClock final : public QObject {
     Q_OBJECT
     Q_PROPERTY(double now READ now NOTIFY nowChanged)
@@ -33,8 +34,10 @@ public:
     explicit ScheduleClock(TimeZoneProvider timeZone = systemTimeZone, QObject* parent = nullptr);
     ~ScheduleClock() override;
 
-    // The application's clock, created on first use.
-    static ScheduleClock& shared();
+    // The application's clock, which the application creates and sets at start-up; null until then (and
+    // once it is destroyed).
+    static ScheduleClock* shared();
+    static void setShared(ScheduleClock* clock);
     static QTimeZone systemTimeZone() { return QTimeZone::systemTimeZone(); }
 
     // The instant views compare due dates against; set only by refresh().
@@ -57,8 +60,10 @@ public:
 
 public Q_SLOTS:
     // Refreshes on a later turn of the main thread; callable from any thread. The application connects
-    // the signals it owns here (becoming active, the remote store observer's local announcement).
+    // the signals it owns here (the remote store observer's local announcement).
     void scheduleRefresh();
+    // The application came to the front: the clock may have moved while it was away.
+    void applicationBecameActive() { scheduleRefresh(); }
     // Refreshes when the zone that decides midnight is no longer the one the last refresh used.
     void timeZoneMayHaveChanged();
 

@@ -2,7 +2,7 @@
 
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
-#include "Services/Reminders/NotificationScheduling.h"
+#include "Services/Reminders/ReminderNotification.h"
 #include "Services/Reminders/ReminderScheduling.h"
 #include "Services/SharedStore/SharedStoreChangeNotifier.h"
 #include "Services/WidgetRefreshService.h"
