@@ -11,6 +11,28 @@ namespace varnik {
 
 namespace {
 
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// How many Base64 digits of the bytes are "/" (the sextet 63), padding excluded.
+qint64 slashCount(const unsigned char* src, qsizetype whole, qsizetype rest) {
+    qint64 count = 0;
+    for (qsizetype i = 0; i < whole; i += 3) {
+        const quint32 v = (quint32(src[i]) << 16) | (quint32(src[i + 1]) << 8) | quint32(src[i + 2]);
+        count += ((v >> 18) & 63) == 63;
+        count += ((v >> 12) & 63) == 63;
+        count += ((v >> 6) & 63) == 63;
+        count += (v & 63) == 63;
+    }
+    if (rest > 0) {
+        const quint32 v = (quint32(src[whole]) << 16) | (rest == 2 ? quint32(src[whole + 1]) << 8 : 0);
+        count += ((v >> 18) & 63) == 63;
+        count += ((v >> 12) & 63) == 63;
+        if (rest == 2)
+            count += ((v >> 6) & 63) == 63;
+    }
+    return count;
+}
+
 // Appends to one buffer and refuses, once and for good, anything that would take it past the limit.
 class JsonSink {
 public:
@@ -100,38 +122,47 @@ public:
     }
 
     void base64(const QByteArray& bytes) {
-        // Checked before the conversion so that an oversized payload is never materialised as text.
-        const qint64 length = 4 * ((qint64(bytes.size()) + 2) / 3) + 2;
         if (failed())
             return;
+        const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const qsizetype whole = bytes.size() / 3 * 3;
+        const qsizetype rest = bytes.size() - whole;
+        // "/" is a Base64 digit and is written "\/" like in any other string, so the exact length is known
+        // only once the slashes are counted. Counting first keeps the limit exact and means an oversized
+        // payload is never materialised as text.
+        const qint64 length = 4 * ((qint64(bytes.size()) + 2) / 3) + slashCount(src, whole, rest) + 2;
         if (length > m_limit - m_out.size()) {
             m_overflow = true;
             return;
         }
-        ch('"');
         // Encoded straight into the output: no intermediate copy of what may be megabytes of payload.
-        static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         const qsizetype start = m_out.size();
-        m_out.resize(start + static_cast<qsizetype>(length - 2));
+        m_out.resize(start + static_cast<qsizetype>(length));
         char* dst = m_out.data() + start;
-        const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const qsizetype whole = bytes.size() / 3 * 3;
+        *dst++ = '"';
+        const auto digit = [&dst](quint32 sextet) {
+            if (sextet == 63)
+                *dst++ = '\\';
+            *dst++ = base64Alphabet[sextet];
+        };
         for (qsizetype i = 0; i < whole; i += 3) {
             const quint32 v = (quint32(src[i]) << 16) | (quint32(src[i + 1]) << 8) | quint32(src[i + 2]);
-            dst[0] = alphabet[(v >> 18) & 63];
-            dst[1] = alphabet[(v >> 12) & 63];
-            dst[2] = alphabet[(v >> 6) & 63];
-            dst[3] = alphabet[v & 63];
-            dst += 4;
+            digit((v >> 18) & 63);
+            digit((v >> 12) & 63);
+            digit((v >> 6) & 63);
+            digit(v & 63);
         }
-        if (const qsizetype rest = bytes.size() - whole; rest > 0) {
+        if (rest > 0) {
             const quint32 v = (quint32(src[whole]) << 16) | (rest == 2 ? quint32(src[whole + 1]) << 8 : 0);
-            dst[0] = alphabet[(v >> 18) & 63];
-            dst[1] = alphabet[(v >> 12) & 63];
-            dst[2] = rest == 2 ? alphabet[(v >> 6) & 63] : '=';
-            dst[3] = '=';
+            digit((v >> 18) & 63);
+            digit((v >> 12) & 63);
+            if (rest == 2)
+                digit((v >> 6) & 63);
+            else
+                *dst++ = '=';
+            *dst++ = '=';
         }
-        ch('"');
+        *dst++ = '"';
     }
 
 private:
