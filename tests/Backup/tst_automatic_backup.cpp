@@ -202,7 +202,9 @@ private Q_SLOTS:
             ::setrlimit(RLIMIT_CORE, &noCore);
             const rlimit small{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &small);
-            (void)BackupFileIO::writeBytes(QByteArray(1 << 20, 'x'), dir + backupName(1));
+            BackupDocument big = smallDocument();
+            big.entries[0].richTextData = QByteArray(1 << 20, 'x');
+            (void)BackupFileIO::writeNow(big, dir + backupName(1), false);
             ::_exit(0);
         }
         int status = 0;

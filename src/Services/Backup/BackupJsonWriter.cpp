@@ -2,6 +2,9 @@
 
 #include "Services/Backup/BackupError.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -33,22 +36,39 @@ qint64 slashCount(const unsigned char* src, qsizetype whole, qsizetype rest) {
     return count;
 }
 
-// Appends to one buffer and refuses, once and for good, anything that would take it past the limit.
+// Appends to one buffer and refuses, once and for good, anything that would take the text past the limit.
+// With an `append` function the buffer is handed on whenever it fills, so the text is never held whole.
 class JsonSink {
 public:
-    JsonSink(qint64 limit, qint64 expectedSize)
-        : m_limit(limit) {
-        m_out.reserve(static_cast<qsizetype>(std::min(expectedSize, limit)));
+    JsonSink(qint64 limit, qint64 expectedSize, FileSafety::AppendBytes append = {})
+        : m_limit(limit)
+        , m_append(std::move(append)) {
+        m_out.reserve(static_cast<qsizetype>(std::min({expectedSize, limit, m_append ? chunkSize : limit})));
     }
 
-    bool failed() const { return m_overflow || m_badNumber; }
+    bool failed() const { return m_overflow || m_badNumber || m_appendError; }
     bool overflowed() const { return m_overflow; }
+    const std::optional<Error>& appendError() const { return m_appendError; }
     QByteArray take() { return std::move(m_out); }
+
+    // Hands the buffer on once it holds a chunk; called between records.
+    void flushIfFull() {
+        if (m_append && m_out.size() >= chunkSize)
+            flush();
+    }
+    void flush() {
+        if (!m_append || failed() || m_out.isEmpty())
+            return;
+        if (Status appended = m_append(m_out); !appended)
+            m_appendError = appended.error();
+        m_flushed += m_out.size();
+        m_out.resize(0); // keeps the capacity for the next chunk
+    }
 
     void raw(const char* data, qsizetype size) {
         if (failed())
             return;
-        if (size > m_limit - m_out.size()) {
+        if (size > room()) {
             m_overflow = true;
             return;
         }
@@ -131,7 +151,7 @@ public:
         // only once the slashes are counted. Counting first keeps the limit exact and means an oversized
         // payload is never materialised as text.
         const qint64 length = 4 * ((qint64(bytes.size()) + 2) / 3) + slashCount(src, whole, rest) + 2;
-        if (length > m_limit - m_out.size()) {
+        if (length > room()) {
             m_overflow = true;
             return;
         }
@@ -200,8 +220,16 @@ private:
         }
     }
 
+    // Big enough that each write call moves a lot, small enough to stay in the caches' reach.
+    static constexpr qint64 chunkSize = 4 << 20;
+
+    qint64 room() const { return m_limit - m_flushed - m_out.size(); }
+
     QByteArray m_out;
     qint64 m_limit;
+    qint64 m_flushed = 0;
+    FileSafety::AppendBytes m_append;
+    std::optional<Error> m_appendError;
     bool m_overflow = false;
     bool m_badNumber = false;
 };
@@ -303,10 +331,7 @@ qint64 expectedSize(const BackupDocument& document) {
     return size;
 }
 
-} // namespace
-
-Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit) {
-    JsonSink out(limit, expectedSize(document));
+void writeDocument(JsonSink& out, const BackupDocument& document) {
     bool first = true;
     out.ch('{');
     out.key("appVersion", first);
@@ -325,6 +350,7 @@ Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit)
         if (i > 0)
             out.ch(',');
         writeEntry(out, document.entries[i]);
+        out.flushIfFull();
     }
     out.ch(']');
     out.key("exportedAt", first);
@@ -332,11 +358,32 @@ Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit)
     out.key("schemaVersion", first);
     out.integer(document.schemaVersion);
     out.ch('}');
+    out.flush();
+}
+
+Status outcome(const JsonSink& out) {
+    if (out.appendError())
+        return *out.appendError();
     if (out.overflowed())
         return BackupError::tooLarge;
     if (out.failed())
         return BackupError::invalidDocument;
+    return {};
+}
+
+} // namespace
+
+Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit) {
+    JsonSink out(limit, expectedSize(document));
+    writeDocument(out, document);
+    VARNIK_TRY(outcome(out));
     return out.take();
+}
+
+Status writeBackupJson(const BackupDocument& document, qint64 limit, const FileSafety::AppendBytes& append) {
+    JsonSink out(limit, expectedSize(document), append);
+    writeDocument(out, document);
+    return outcome(out);
 }
 
 } // namespace varnik
