@@ -10,12 +10,14 @@
 #include "Services/Backup/BackupService.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/FileSafety.h"
+#include "Shared/UuidText.h"
 #include "support/Dataset.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 
 #include <benchmark/benchmark.h>
@@ -242,6 +244,84 @@ void BM_ReadDecodeAndValidate(benchmark::State& state) {
 
 // --- Restore -------------------------------------------------------------------------------------------
 
+void insertRows(Database& db, const BackupDocument& document) {
+    if (!db.exec("BEGIN IMMEDIATE"))
+        qFatal("cannot begin");
+    auto board =
+        db.prepare("INSERT INTO board (id, name, created_at, updated_at, sort_order, is_system, "
+                   "system_identifier, icon, icon_color, is_archived) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                   "?, ?)");
+    auto entry =
+        db.prepare("INSERT INTO entry (id, type_raw_value, content, rich_text_data, created_at, "
+                   "updated_at, sort_order, is_completed, completed_at, due_day, due_date, "
+                   "due_start_date, reminder_date, board_pk) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                   "?, ?, ?)");
+    auto attachment = db.prepare("INSERT INTO entry_attachment (entry_pk, data) VALUES (?, ?)");
+    QHash<QUuid, qint64> boardKeys;
+    for (const auto& b : document.boards) {
+        board->reset();
+        board->bind(1, uuidBytes(b.id));
+        board->bind(2, b.name);
+        board->bind(3, b.createdAt);
+        board->bind(4, b.updatedAt);
+        board->bind(5, b.sortOrder);
+        board->bind(6, b.isSystem);
+        board->bind(7, b.systemIdentifier);
+        board->bind(8, b.icon);
+        board->bind(9, b.iconColor);
+        board->bind(10, b.isArchived.value_or(false));
+        if (!board->run())
+            qFatal("cannot insert a board");
+        boardKeys.insert(b.id, db.lastInsertRowId());
+    }
+    for (const auto& e : document.entries) {
+        entry->reset();
+        entry->bind(1, uuidBytes(e.id));
+        entry->bind(2, e.type == EntryType::todo ? QStringLiteral("todo") : QStringLiteral("text"));
+        entry->bind(3, e.content);
+        entry->bind(4, e.richTextData);
+        entry->bind(5, e.createdAt);
+        entry->bind(6, e.updatedAt);
+        entry->bind(7, e.sortOrder);
+        entry->bind(8, e.isCompleted);
+        entry->bind(9, e.completedAt);
+        entry->bind(10, e.dueDay);
+        entry->bind(11, e.dueDate);
+        entry->bind(12, e.dueStartDate);
+        entry->bind(13, e.reminderDate);
+        entry->bind(14, boardKeys.value(e.boardID));
+        if (!entry->run())
+            qFatal("cannot insert an entry");
+        if (e.attachmentData) {
+            attachment->reset();
+            attachment->bind(1, db.lastInsertRowId());
+            attachment->bind(2, *e.attachmentData);
+            if (!attachment->run())
+                qFatal("cannot insert an attachment list");
+        }
+    }
+    if (!db.exec("COMMIT"))
+        qFatal("cannot commit");
+}
+
+// The floor a restore stands on: parsing the same bytes, then inserting the same rows into an empty store
+// (opened with the store's own settings) through prepared statements in one transaction.
+void BM_ParseAndRawInsertSameRows(benchmark::State& state) {
+    const QString path = tempPath(QStringLiteral("raw-insert.store"));
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        state.PauseTiming();
+        removeStore(path);
+        auto container = open(path);
+        state.ResumeTiming();
+        const QJsonDocument json = QJsonDocument::fromJson(fixture().bytes);
+        benchmark::DoNotOptimize(json.isObject());
+        insertRows(container->database(), fixture().document);
+    }
+    peak.report(state);
+}
+
 void restoreInto(benchmark::State& state, bool emptyStore) {
     const QString path = tempPath(QStringLiteral("restore.store"));
     const QString recovery = tempPath(QStringLiteral("Recovery/BeforeRestore.varnikbackup"));
@@ -282,6 +362,7 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadFileAndDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadDecodeAndValidate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseAndRawInsertSameRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RestoreOverTheSameData)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RestoreIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -115,6 +115,12 @@ Status ensurePrivateDirectory(const QString& path) {
 }
 
 Status writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode) {
+    return writeFileAtomically(
+        path, [&data](const AppendBytes& append) { return append(data); }, mode);
+}
+
+Status writeFileAtomically(const QString& path, const std::function<Status(const AppendBytes&)>& produce,
+                           unsigned mode) {
     const QFileInfo info(path);
     const QString directory = info.path();
     QByteArray temporary =
@@ -122,15 +128,21 @@ Status writeFileAtomically(const QString& path, const QByteArray& data, unsigned
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return fileError(errno, FileOperation::write, path);
-    const auto fail = [&](int errnum) -> Status {
+    const auto discard = [&](Error error) -> Status {
         retryingClose(fd);
         ::unlink(temporary.constData());
-        return fileError(errnum, FileOperation::write, path);
+        return error;
     };
+    const auto fail = [&](int errnum) { return discard(fileError(errnum, FileOperation::write, path)); };
     if (::fchmod(fd, mode) != 0)
         return fail(errno);
-    if (!writeAll(fd, data.constData(), data.size()))
-        return fail(errno);
+    const Status produced = produce([&](QByteArrayView bytes) -> Status {
+        if (!writeAll(fd, bytes.data(), bytes.size()))
+            return fileError(errno, FileOperation::write, path);
+        return {};
+    });
+    if (!produced)
+        return discard(produced.error());
     if (::fsync(fd) != 0)
         return fail(errno);
     if (retryingClose(fd) != 0 && errno != EINTR) {

@@ -4,7 +4,10 @@
 #include "Shared/Result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 namespace varnik {
 
@@ -33,6 +36,14 @@ Status createPrivateDirectory(const QString& path);
 // rename over `path`, then fsync of the directory. On failure the temporary file is removed and `path`
 // is left as it was.
 Status writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode = privateFileMode);
+
+// Appends bytes to the file being written; fails with the file system's error.
+using AppendBytes = std::function<Status(QByteArrayView)>;
+// The same for content produced piece by piece, so it never has to be held whole: `produce` is called once
+// with the function that appends to the temporary file. An error of `produce` fails the write as above and
+// is returned unchanged.
+Status writeFileAtomically(const QString& path, const std::function<Status(const AppendBytes&)>& produce,
+                           unsigned mode = privateFileMode);
 
 } // namespace FileSafety
 

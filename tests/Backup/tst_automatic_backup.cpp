@@ -11,8 +11,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace varnik;
@@ -186,6 +189,75 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(dir + backupName(82)).isSymLink());
         QVERIFY(QFileInfo::exists(outside));
         QVERIFY(QFileInfo::exists(f.chosen + QLatin1Char('/') + backupName(83)));
+    }
+
+    void aRunRemovesOnlyTheTemporariesKilledWritesLeft() {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.subfolder()));
+        const QString dir = f.subfolder() + QLatin1Char('/');
+        // A backup write killed half-way: the file size limit stops the writing process with SIGXFSZ.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit small{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            BackupDocument big = smallDocument();
+            big.entries[0].richTextData = QByteArray(1 << 20, 'x');
+            (void)BackupFileIO::writeNow(big, dir + backupName(1), false);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+        const QStringList leftBehind = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(leftBehind.size(), 1);
+        const QString killed = dir + leftBehind.front();
+        QVERIFY(AutomaticBackupFolder::isTemporaryFileName(leftBehind.front()));
+        const Timestamp hourAgo = varnik::now() - 3600;
+        setModified(killed, hourAgo);
+
+        const QString uuid = uuidText(fixedId(2));
+        const QString inUse =
+            dir + QStringLiteral(".Varnik-") + uuid + QStringLiteral(".varnikbackup.Ab12Cd");
+        touch(inUse); // changed just now: a write may be under way
+        const QStringList foreign = {
+            QStringLiteral(".Varnik-") + uuid + QStringLiteral(".varnikbackup.abc12"),
+            QStringLiteral(".Varnik-") + uuid + QStringLiteral(".varnikbackup.abc-12"),
+            QStringLiteral(".Varnik-not-a-uuid.varnikbackup.abcdef"),
+            QStringLiteral(".varnik-") + uuid + QStringLiteral(".varnikbackup.abcdef"),
+            QStringLiteral("Varnik-") + uuid + QStringLiteral(".varnikbackup.abcdef"),
+            QStringLiteral(".notes.txt.abcdef"),
+        };
+        for (const QString& name : foreign) {
+            touch(dir + name);
+            setModified(dir + name, hourAgo);
+        }
+        const QString folder =
+            dir + QStringLiteral(".Varnik-") + uuid + QStringLiteral(".varnikbackup.Folder");
+        QVERIFY(QDir().mkdir(folder));
+        const QString outside = f.root.filePath(QStringLiteral("outside.txt"));
+        touch(outside);
+        setModified(outside, hourAgo);
+        const QString link = dir + QStringLiteral(".Varnik-") + uuid + QStringLiteral(".varnikbackup.Linked");
+        QVERIFY(QFile::link(outside, link));
+        setModified(link, hourAgo);
+        const QString notOurs =
+            f.chosen + QStringLiteral("/.Varnik-") + uuid + QStringLiteral(".varnikbackup.AAAAAA");
+        touch(notOurs); // beside the subfolder, not in it
+        setModified(notOurs, hourAgo);
+
+        QVERIFY(f.run(t0));
+        QVERIFY(!f.service.errorMessage());
+        QCOMPARE(backupFiles(f.subfolder()).size(), 1);
+        QVERIFY(!QFileInfo::exists(killed));
+        QVERIFY(QFileInfo::exists(inUse));
+        for (const QString& name : foreign)
+            QVERIFY2(QFileInfo::exists(dir + name), qPrintable(name));
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo::exists(outside));
+        QVERIFY(QFileInfo::exists(notOurs));
     }
 
     void pruneOrder() {

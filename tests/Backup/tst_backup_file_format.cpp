@@ -3,6 +3,7 @@
 #include "Services/Backup/BackupFileIO.h"
 #include "Services/Backup/BackupJsonReader.h"
 #include "Services/Backup/BackupJsonWriter.h"
+#include "Services/Backup/BackupService.h"
 #include "Shared/AttachmentError.h"
 #include "Support/TestSupport.h"
 
@@ -57,6 +58,8 @@ QByteArray mutatedJson(const QByteArray& from, const QByteArray& to) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(varnik::BackupDocument)
 
 class BackupFileFormatTest : public QObject {
     Q_OBJECT
@@ -210,14 +213,47 @@ private Q_SLOTS:
         QVERIFY(single.checkBackupSize(29).error().is(BackupError::tooLarge)); // the data alone is too much
     }
 
+    void writerStopsAtItsLimit_data() {
+        QTest::addColumn<BackupDocument>("document");
+        QTest::addColumn<qsizetype>("escapedSlashes");
+        QTest::newRow("small") << smallDocument() << qsizetype(1); // "Work / Ops"
+        // Base64 of 0xFF bytes is all "/", so the escaped text is nearly twice the plain Base64.
+        BackupDocument allOnes = smallDocument();
+        allOnes.entries[1].attachmentData = QByteArray(3000, '\xff');
+        QTest::newRow("all 0xFF") << allOnes << qsizetype(1 + 4000);
+        BackupDocument tail = smallDocument();
+        tail.entries[1].richTextData = QByteArray(2, '\xff'); // "//8="
+        QTest::newRow("slashes before the padding") << tail << qsizetype(1 + 2);
+    }
     void writerStopsAtItsLimit() {
-        const BackupDocument d = smallDocument();
-        const QByteArray full = encoded(d);
-        QVERIFY(writeBackupJson(d, full.size()).ok());
-        QVERIFY(writeBackupJson(d, full.size() - 1).error().is(BackupError::tooLarge));
-        BackupDocument notFinite = d;
+        QFETCH(BackupDocument, document);
+        QFETCH(qsizetype, escapedSlashes);
+        const QByteArray full = encoded(document);
+        QCOMPARE(full.count("\\/"), escapedSlashes);
+        QVERIFY(writeBackupJson(document, full.size()).ok());
+        QVERIFY(writeBackupJson(document, full.size() - 1).error().is(BackupError::tooLarge));
+    }
+
+    void writerRefusesDatesThatAreNoNumbers() {
+        BackupDocument notFinite = smallDocument();
         notFinite.entries[0].createdAt = std::numeric_limits<double>::infinity();
         QVERIFY(writeBackupJson(notFinite, 1 << 20).error().is(BackupError::invalidDocument));
+    }
+
+    void base64WithSlashesIsWrittenEscaped() {
+        // A file whose formatted text and attachments encode to Base64 with "/" digits, in the exact form.
+        QFile file(QStringLiteral(VARNIK_FIXTURES_DIR "/backups/slashes-in-base64.varnikbackup"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        auto document = BackupFileIO::decode(stored);
+        QVERIFY(document.ok());
+        QVERIFY(BackupService::validate(*document).ok());
+        const BackupDocument::EntryRecord& note = document->entries.front();
+        QVERIFY(note.attachmentData->toBase64().contains('/'));
+        QVERIFY(note.richTextData->toBase64().contains('/'));
+        QCOMPARE(encoded(*document), stored);
+        for (qsizetype at = stored.indexOf('/'); at >= 0; at = stored.indexOf('/', at + 1))
+            QVERIFY2(at > 0 && stored[at - 1] == '\\', stored.mid(at - 20, 40).constData());
     }
 
     void decodeRefusesOversizedInputUnparsed() {

@@ -1,9 +1,10 @@
 #include "BackupFixtures.h"
+#include "Fakes/FakeReminderScheduler.h"
+#include "Persistence/Database.h"
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
-#include "Shared/EntryServiceError.h"
-#include "Fakes/FakeReminderScheduler.h"
 #include "Services/WidgetRefreshService.h"
+#include "Shared/EntryServiceError.h"
 #include "Support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -215,6 +216,24 @@ private Q_SLOTS:
                 std::any_of(after.entries.begin(), after.entries.end(),
                             [](const auto& e) { return e.isCompleted; }));
         QVERIFY(!container->mainContext().hasChanges());
+    }
+
+    void aChangeWithoutHistoryAfterTheRecoveryCopyAbandonsTheRestore() {
+        // A writer that leaves no history row (another connection writing directly) is seen all the same.
+        QTemporaryDir storeDir;
+        const QString path = storeDir.filePath(QStringLiteral("Primary.store"));
+        auto container = openContainer(path);
+        seed(container->mainContext());
+        auto otherConnection = openContainer(path);
+        const auto writeElsewhere = [&]() -> Status {
+            return otherConnection->database().exec("UPDATE entry SET content = 'changed elsewhere'");
+        };
+        auto result = restoreNow(BackupService::over(container->mainContext()), smallDocument(),
+                                 recoveryPath(), writeElsewhere);
+        QVERIFY(result.error().is(BackupError::storeChanged));
+        const BackupDocument after = stored(*container);
+        QVERIFY(std::all_of(after.entries.begin(), after.entries.end(),
+                            [](const auto& e) { return e.content == QLatin1String("changed elsewhere"); }));
     }
 
     void aFailedSaveRollsBackAndLeavesTheStoreAsItWas() {

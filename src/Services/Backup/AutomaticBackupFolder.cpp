@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +34,41 @@ struct Candidate {
     QByteArray name;
     Timestamp modified = distantPast;
 };
+
+// The subfolder opened as a handle for the *at calls, never through a symbolic link.
+FileDescriptor openSubfolder(const QString& subfolder) {
+    return FileDescriptor(
+        ::open(QFile::encodeName(subfolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The names in an open folder, "." and ".." included.
+Result<std::vector<QByteArray>> listNames(int directory, const QString& path) {
+    // The listing gets its own descriptor: closedir closes it, the caller's stays open.
+    const int listingFd = ::dup(directory);
+    if (listingFd < 0)
+        return fileError(errno, FileOperation::read, path);
+    DIR* listing = ::fdopendir(listingFd);
+    if (!listing) {
+        const int errnum = errno;
+        ::close(listingFd);
+        return fileError(errnum, FileOperation::read, path);
+    }
+    std::vector<QByteArray> names;
+    errno = 0;
+    while (const dirent* item = ::readdir(listing))
+        names.emplace_back(item->d_name);
+    const int listingErrno = errno;
+    ::closedir(listing);
+    if (listingErrno != 0)
+        return fileError(listingErrno, FileOperation::read, path);
+    return names;
+}
+
+bool isTemporarySuffixCharacter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
 
 } // namespace
 
@@ -87,35 +123,54 @@ bool isBackupFileName(QStringView name) {
     return parseUuid(middle).has_value();
 }
 
+bool isTemporaryFileName(QStringView name) {
+    constexpr qsizetype suffixLength = 6;
+    if (name.size() < suffixLength + 2 || !name.startsWith(QLatin1Char('.')) ||
+        name[name.size() - suffixLength - 1] != QLatin1Char('.'))
+        return false;
+    const QStringView suffix = name.last(suffixLength);
+    return std::all_of(suffix.begin(), suffix.end(), isTemporarySuffixCharacter) &&
+           isBackupFileName(name.mid(1, name.size() - suffixLength - 2));
+}
+
+int removeStaleTemporaries(const QString& subfolder) {
+    const FileDescriptor directory = openSubfolder(subfolder);
+    if (directory.get() < 0)
+        return 0;
+    const auto names = listNames(directory.get(), subfolder);
+    if (!names)
+        return 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    int removed = 0;
+    for (const QByteArray& name : *names) {
+        if (!isTemporaryFileName(QFile::decodeName(name)))
+            continue;
+        struct stat st {};
+        if (::fstatat(directory.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        // A change in the future (a clock set back) counts as recent: the file may be in use.
+        if (now.tv_sec - st.st_mtim.tv_sec < staleTemporaryAge)
+            continue;
+        if (::unlinkat(directory.get(), name.constData(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 Status prune(const QString& subfolder, int keeping, const QString& newestName) {
-    const QByteArray native = QFile::encodeName(subfolder);
-    const FileDescriptor directory(
-        ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor directory = openSubfolder(subfolder);
     if (directory.get() < 0)
         return fileError(errno, FileOperation::read, subfolder);
 
-    // The listing gets its own descriptor: closedir closes it, the one above stays for the *at calls.
-    const int listingFd = ::dup(directory.get());
-    if (listingFd < 0)
-        return fileError(errno, FileOperation::read, subfolder);
-    DIR* listing = ::fdopendir(listingFd);
-    if (!listing) {
-        const int errnum = errno;
-        ::close(listingFd);
-        return fileError(errnum, FileOperation::read, subfolder);
-    }
-    std::vector<QByteArray> names;
-    errno = 0;
-    while (const dirent* item = ::readdir(listing))
-        names.emplace_back(item->d_name);
-    const int listingErrno = errno;
-    ::closedir(listing);
-    if (listingErrno != 0)
-        return fileError(listingErrno, FileOperation::read, subfolder);
+    auto names = listNames(directory.get(), subfolder);
+    if (!names)
+        return names.error();
 
     const QByteArray newest = QFile::encodeName(newestName);
     std::vector<Candidate> candidates;
-    for (const QByteArray& name : names) {
+    for (const QByteArray& name : *names) {
         if (!isBackupFileName(QFile::decodeName(name)))
             continue;
         struct stat st {};

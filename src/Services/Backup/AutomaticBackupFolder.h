@@ -31,6 +31,17 @@ QString newFileName();
 // Exactly "Varnik-", an identifier in the 8-4-4-4-12 form (either case), and ".varnikbackup".
 bool isBackupFileName(QStringView name);
 
+// The name the atomic file writer gives the temporary it writes a backup file into before renaming it:
+// ".", a backup file name, "." and six letters or digits.
+bool isTemporaryFileName(QStringView name);
+// How long a temporary must have gone unchanged before it counts as left behind: a write in progress
+// changes it continuously and renames it within seconds of its last change.
+inline constexpr qint64 staleTemporaryAge = 15 * 60;
+// Removes the temporaries that writes killed half-way left in the subfolder: regular files with exactly
+// the temporary's name, unchanged for staleTemporaryAge seconds. Nothing else is touched. A leftover that
+// cannot be inspected or removed is skipped: it must never stop a backup. Gives how many were removed.
+int removeStaleTemporaries(const QString& subfolder);
+
 // Keeps the newest max(keeping, 1) backup files of the subfolder, `newestName` first whatever its date, and
 // removes the others. Works through a handle of the subfolder, counts only regular files whose names are
 // backup file names, and never removes `newestName`. The first failure ends it; earlier removals stay.

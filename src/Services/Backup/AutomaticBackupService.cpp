@@ -110,6 +110,8 @@ QFuture<void> AutomaticBackupService::runIfDue(Timestamp now) {
         end(subfolder.error());
         return done;
     }
+    // A run killed while writing leaves its temporary file behind; each run clears what earlier ones left.
+    AutomaticBackupFolder::removeStaleTemporaries(*subfolder);
     const QString fileName = AutomaticBackupFolder::newFileName();
     // A context of its own sees only saved data, never the unsaved edits of the interface.
     const auto context = m_container->makeContext();

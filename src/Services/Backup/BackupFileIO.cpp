@@ -103,14 +103,19 @@ Status writeNow(const BackupDocument& document, const QString& path, bool recove
                 const CancellationCheck& isCancelled) {
     if (cancelled(isCancelled))
         return CancellationError::cancelled;
-    auto bytes = encode(document);
-    if (!bytes)
-        return bytes.error();
-    if (cancelled(isCancelled))
-        return CancellationError::cancelled;
+    // The budget first, so a dataset that is plainly too large fails before any text is produced.
+    VARNIK_TRY(document.checkBackupSize(BackupDocument::maximumSize));
     if (recovery)
         VARNIK_TRY(FileSafety::ensurePrivateDirectory(QFileInfo(path).path()));
-    return writeBytes(*bytes, path);
+    // Encoded straight into the temporary file a chunk at a time, never held whole. A cancellation or an
+    // encoding failure on the way removes the temporary file, so the target is left as it was.
+    return FileSafety::writeFileAtomically(path, [&](const FileSafety::AppendBytes& append) {
+        return writeBackupJson(document, BackupDocument::maximumSize, [&](QByteArrayView chunk) -> Status {
+            if (cancelled(isCancelled))
+                return CancellationError::cancelled;
+            return append(chunk);
+        });
+    });
 }
 
 QFuture<Status> write(BackupDocument document, const QString& path, bool recovery) {

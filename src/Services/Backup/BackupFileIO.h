@@ -28,8 +28,9 @@ Result<BackupDocument> readNow(const QString& path, const CancellationCheck& isC
 // The same on a worker thread.
 QFuture<Result<BackupDocument>> read(const QString& path);
 
-// Encodes and writes the document atomically (mode 0600). With `recovery` the file's folder is created
-// first (mode 0700, with missing parents); without it the folder must exist.
+// Encodes and writes the document atomically (mode 0600), streaming the text into the temporary file so
+// it is never held whole. With `recovery` the file's folder is created first (mode 0700, with missing
+// parents); without it the folder must exist. Cancellation is asked before each chunk of text.
 Status writeNow(const BackupDocument& document, const QString& path, bool recovery,
                 const CancellationCheck& isCancelled = {});
 // Writes already encoded bytes atomically into an existing folder.

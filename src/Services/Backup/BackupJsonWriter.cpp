@@ -2,6 +2,9 @@
 
 #include "Services/Backup/BackupError.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,22 +14,61 @@ namespace varnik {
 
 namespace {
 
-// Appends to one buffer and refuses, once and for good, anything that would take it past the limit.
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// How many Base64 digits of the bytes are "/" (the sextet 63), padding excluded.
+qint64 slashCount(const unsigned char* src, qsizetype whole, qsizetype rest) {
+    qint64 count = 0;
+    for (qsizetype i = 0; i < whole; i += 3) {
+        const quint32 v = (quint32(src[i]) << 16) | (quint32(src[i + 1]) << 8) | quint32(src[i + 2]);
+        count += ((v >> 18) & 63) == 63;
+        count += ((v >> 12) & 63) == 63;
+        count += ((v >> 6) & 63) == 63;
+        count += (v & 63) == 63;
+    }
+    if (rest > 0) {
+        const quint32 v = (quint32(src[whole]) << 16) | (rest == 2 ? quint32(src[whole + 1]) << 8 : 0);
+        count += ((v >> 18) & 63) == 63;
+        count += ((v >> 12) & 63) == 63;
+        if (rest == 2)
+            count += ((v >> 6) & 63) == 63;
+    }
+    return count;
+}
+
+// Appends to one buffer and refuses, once and for good, anything that would take the text past the limit.
+// With an `append` function the buffer is handed on whenever it fills, so the text is never held whole.
 class JsonSink {
 public:
-    JsonSink(qint64 limit, qint64 expectedSize)
-        : m_limit(limit) {
-        m_out.reserve(static_cast<qsizetype>(std::min(expectedSize, limit)));
+    JsonSink(qint64 limit, qint64 expectedSize, FileSafety::AppendBytes append = {})
+        : m_limit(limit)
+        , m_append(std::move(append)) {
+        m_out.reserve(static_cast<qsizetype>(std::min({expectedSize, limit, m_append ? chunkSize : limit})));
     }
 
-    bool failed() const { return m_overflow || m_badNumber; }
+    bool failed() const { return m_overflow || m_badNumber || m_appendError; }
     bool overflowed() const { return m_overflow; }
+    const std::optional<Error>& appendError() const { return m_appendError; }
     QByteArray take() { return std::move(m_out); }
+
+    // Hands the buffer on once it holds a chunk; called between records.
+    void flushIfFull() {
+        if (m_append && m_out.size() >= chunkSize)
+            flush();
+    }
+    void flush() {
+        if (!m_append || failed() || m_out.isEmpty())
+            return;
+        if (Status appended = m_append(m_out); !appended)
+            m_appendError = appended.error();
+        m_flushed += m_out.size();
+        m_out.resize(0); // keeps the capacity for the next chunk
+    }
 
     void raw(const char* data, qsizetype size) {
         if (failed())
             return;
-        if (size > m_limit - m_out.size()) {
+        if (size > room()) {
             m_overflow = true;
             return;
         }
@@ -100,38 +142,47 @@ public:
     }
 
     void base64(const QByteArray& bytes) {
-        // Checked before the conversion so that an oversized payload is never materialised as text.
-        const qint64 length = 4 * ((qint64(bytes.size()) + 2) / 3) + 2;
         if (failed())
             return;
-        if (length > m_limit - m_out.size()) {
+        const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const qsizetype whole = bytes.size() / 3 * 3;
+        const qsizetype rest = bytes.size() - whole;
+        // "/" is a Base64 digit and is written "\/" like in any other string, so the exact length is known
+        // only once the slashes are counted. Counting first keeps the limit exact and means an oversized
+        // payload is never materialised as text.
+        const qint64 length = 4 * ((qint64(bytes.size()) + 2) / 3) + slashCount(src, whole, rest) + 2;
+        if (length > room()) {
             m_overflow = true;
             return;
         }
-        ch('"');
         // Encoded straight into the output: no intermediate copy of what may be megabytes of payload.
-        static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         const qsizetype start = m_out.size();
-        m_out.resize(start + static_cast<qsizetype>(length - 2));
+        m_out.resize(start + static_cast<qsizetype>(length));
         char* dst = m_out.data() + start;
-        const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const qsizetype whole = bytes.size() / 3 * 3;
+        *dst++ = '"';
+        const auto digit = [&dst](quint32 sextet) {
+            if (sextet == 63)
+                *dst++ = '\\';
+            *dst++ = base64Alphabet[sextet];
+        };
         for (qsizetype i = 0; i < whole; i += 3) {
             const quint32 v = (quint32(src[i]) << 16) | (quint32(src[i + 1]) << 8) | quint32(src[i + 2]);
-            dst[0] = alphabet[(v >> 18) & 63];
-            dst[1] = alphabet[(v >> 12) & 63];
-            dst[2] = alphabet[(v >> 6) & 63];
-            dst[3] = alphabet[v & 63];
-            dst += 4;
+            digit((v >> 18) & 63);
+            digit((v >> 12) & 63);
+            digit((v >> 6) & 63);
+            digit(v & 63);
         }
-        if (const qsizetype rest = bytes.size() - whole; rest > 0) {
+        if (rest > 0) {
             const quint32 v = (quint32(src[whole]) << 16) | (rest == 2 ? quint32(src[whole + 1]) << 8 : 0);
-            dst[0] = alphabet[(v >> 18) & 63];
-            dst[1] = alphabet[(v >> 12) & 63];
-            dst[2] = rest == 2 ? alphabet[(v >> 6) & 63] : '=';
-            dst[3] = '=';
+            digit((v >> 18) & 63);
+            digit((v >> 12) & 63);
+            if (rest == 2)
+                digit((v >> 6) & 63);
+            else
+                *dst++ = '=';
+            *dst++ = '=';
         }
-        ch('"');
+        *dst++ = '"';
     }
 
 private:
@@ -169,8 +220,16 @@ private:
         }
     }
 
+    // Big enough that each write call moves a lot, small enough to stay in the caches' reach.
+    static constexpr qint64 chunkSize = 4 << 20;
+
+    qint64 room() const { return m_limit - m_flushed - m_out.size(); }
+
     QByteArray m_out;
     qint64 m_limit;
+    qint64 m_flushed = 0;
+    FileSafety::AppendBytes m_append;
+    std::optional<Error> m_appendError;
     bool m_overflow = false;
     bool m_badNumber = false;
 };
@@ -272,10 +331,7 @@ qint64 expectedSize(const BackupDocument& document) {
     return size;
 }
 
-} // namespace
-
-Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit) {
-    JsonSink out(limit, expectedSize(document));
+void writeDocument(JsonSink& out, const BackupDocument& document) {
     bool first = true;
     out.ch('{');
     out.key("appVersion", first);
@@ -294,6 +350,7 @@ Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit)
         if (i > 0)
             out.ch(',');
         writeEntry(out, document.entries[i]);
+        out.flushIfFull();
     }
     out.ch(']');
     out.key("exportedAt", first);
@@ -301,11 +358,32 @@ Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit)
     out.key("schemaVersion", first);
     out.integer(document.schemaVersion);
     out.ch('}');
+    out.flush();
+}
+
+Status outcome(const JsonSink& out) {
+    if (out.appendError())
+        return *out.appendError();
     if (out.overflowed())
         return BackupError::tooLarge;
     if (out.failed())
         return BackupError::invalidDocument;
+    return {};
+}
+
+} // namespace
+
+Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit) {
+    JsonSink out(limit, expectedSize(document));
+    writeDocument(out, document);
+    VARNIK_TRY(outcome(out));
     return out.take();
+}
+
+Status writeBackupJson(const BackupDocument& document, qint64 limit, const FileSafety::AppendBytes& append) {
+    JsonSink out(limit, expectedSize(document), append);
+    writeDocument(out, document);
+    return outcome(out);
 }
 
 } // namespace varnik

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace varnik {
@@ -76,10 +77,20 @@ private:
     Status replace(const BackupDocument& document) const;
     // A snapshot of the stored data through a new context of the container.
     Result<BackupDocument> storedSnapshot(Timestamp date) const;
-    // The restore once its recovery copy is written (known here by its digest and date): the last checks,
-    // then comparison, replacement and save under the write lock, then reminders and widgets.
-    Result<BackupRestoreResult> finishRestore(const QByteArray& recoveryDigest, Timestamp recoveryExportedAt,
-                                              const QString& recoveryPath, const BackupDocument& document,
+    // What a restore keeps of its recovery copy once written: the document's digest and date, and the
+    // store's change marks taken just before it was built.
+    struct RecoveryCopy {
+        QByteArray digest;
+        Timestamp exportedAt = 0;
+        std::optional<std::pair<qint64, qint64>> storeMarks; // history token, data version
+    };
+    // The history token and data version: while both stay the same, no context and no other connection
+    // has saved anything.
+    std::optional<std::pair<qint64, qint64>> storeMarks() const;
+    // The restore once its recovery copy is written: the last checks, then comparison, replacement and
+    // save under the write lock, then reminders and widgets.
+    Result<BackupRestoreResult> finishRestore(const RecoveryCopy& recovery, const QString& recoveryPath,
+                                              const BackupDocument& document,
                                               const std::function<Status()>& beforeReplace,
                                               const std::function<Status()>& beforeSave) const;
 };

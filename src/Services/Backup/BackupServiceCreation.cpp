@@ -162,12 +162,9 @@ QFuture<Status> BackupService::exportTo(const QString& path) const {
         return QtFuture::makeReadyFuture(std::move(checked));
     return QtConcurrent::run([document = std::move(document).value(), path](QPromise<Status>& promise) {
         const auto cancelled = [&promise] { return promise.isCanceled(); };
-        if (cancelled())
-            return;
-        auto bytes = BackupFileIO::encode(document);
-        if (cancelled())
-            return;
-        promise.addResult(bytes ? BackupFileIO::writeBytes(*bytes, path) : Status(bytes.error()));
+        Status written = BackupFileIO::writeNow(document, path, false, cancelled);
+        if (!cancelled())
+            promise.addResult(std::move(written));
     });
 }
 

@@ -7,12 +7,12 @@
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
 #include "Services/BoardService.h"
-#include "Shared/EntryServiceError.h"
 #include "Services/DataIntegrityService.h"
 #include "Services/Reminders/ReminderScheduling.h"
 #include "Services/WidgetRefreshService.h"
 #include "Shared/AppConstants.h"
 #include "Shared/AttachmentError.h"
+#include "Shared/EntryServiceError.h"
 #include "Shared/FileSafety.h"
 #include "Shared/Logging.h"
 
@@ -177,6 +177,9 @@ Status BackupService::replace(const BackupDocument& document) const {
     auto storedEntries = modelContext.fetch(EntryFetch{});
     if (!storedEntries)
         return storedEntries.error();
+    // Every entry's formatted text and attachments are compared below: read them in two passes over the
+    // store rather than two queries per entry.
+    VARNIK_TRY(modelContext.loadLargeValues(*storedEntries));
 
     // Where one identifier is stored twice, the first object fetched stands for it.
     QHash<QUuid, Board*> boards;
@@ -259,8 +262,15 @@ Status BackupService::replace(const BackupDocument& document) const {
     return {};
 }
 
-Result<BackupRestoreResult> BackupService::finishRestore(const QByteArray& recoveryDigest,
-                                                         Timestamp recoveryExportedAt,
+std::optional<std::pair<qint64, qint64>> BackupService::storeMarks() const {
+    auto token = container->currentHistoryToken();
+    auto version = container->dataVersion();
+    if (!token || !version)
+        return std::nullopt;
+    return std::pair(*token, *version);
+}
+
+Result<BackupRestoreResult> BackupService::finishRestore(const RecoveryCopy& recovery,
                                                          const QString& recoveryPath,
                                                          const BackupDocument& document,
                                                          const std::function<Status()>& beforeReplace,
@@ -275,11 +285,13 @@ Result<BackupRestoreResult> BackupService::finishRestore(const QByteArray& recov
     // From the second snapshot to the commit no other process can write, so the recovery copy holds
     // exactly the data that is replaced. The context's save joins the locked transaction.
     const Status status = container->performWithWriteLock([&]() -> Status {
-        {
-            auto second = storedSnapshot(recoveryExportedAt);
+        // Unchanged marks prove the stored data is still what the copy holds; only when something was saved
+        // meanwhile is a second snapshot built and compared (a save may have written the same values).
+        if (!recovery.storeMarks || storeMarks() != recovery.storeMarks) {
+            auto second = storedSnapshot(recovery.exportedAt);
             if (!second)
                 return second.error();
-            if (documentDigest(*second) != recoveryDigest)
+            if (documentDigest(*second) != recovery.digest)
                 return BackupError::storeChanged;
         } // the replacement below needs the snapshot's memory
         // The context may hold records as they were before another writer changed them; the replacement
@@ -335,6 +347,8 @@ QFuture<Result<BackupRestoreResult>> BackupService::restore(BackupDocument docum
             checked = standard.error();
         }
     }
+    // Taken before the snapshot, so a save that lands while it is built shows as a change.
+    const auto marks = checked ? storeMarks() : std::nullopt;
     Result<BackupDocument> snapshot =
         checked ? storedSnapshot(now()) : Result<BackupDocument>(checked.error());
     if (snapshot)
@@ -365,8 +379,8 @@ QFuture<Result<BackupRestoreResult>> BackupService::restore(BackupDocument docum
     QObject::connect(&modelContext, &QObject::destroyed, watcher, &QObject::deleteLater);
     const BackupService service = *this;
     QObject::connect(watcher, &QFutureWatcherBase::finished, &modelContext,
-                     [watcher, service, promise, path, digest, exportedAt, document = std::move(document),
-                      beforeReplace = std::move(beforeReplace),
+                     [watcher, service, promise, path, digest, exportedAt, marks,
+                      document = std::move(document), beforeReplace = std::move(beforeReplace),
                       beforeSave = std::move(beforeSave)]() mutable {
                          watcher->deleteLater();
                          const QFuture<Status> done = watcher->future();
@@ -376,8 +390,8 @@ QFuture<Result<BackupRestoreResult>> BackupService::restore(BackupDocument docum
                              promise->finish();
                              return;
                          }
-                         finish(*promise, status ? service.finishRestore(*digest, exportedAt, path, document,
-                                                                         beforeReplace, beforeSave)
+                         finish(*promise, status ? service.finishRestore({*digest, exportedAt, marks}, path,
+                                                                         document, beforeReplace, beforeSave)
                                                  : Result<BackupRestoreResult>(status.error()));
                      });
     watcher->setFuture(written);
