@@ -34,7 +34,8 @@ bool itemLess(const SearchCorpus::Item& a, const SearchCorpus::Item& b) {
 
 } // namespace
 
-Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& database) {
+Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& database,
+                                                               const SearchMatcher* matching) {
     QHash<qint64, QUuid> boardIDs;
     {
         auto boards = database.prepare(boardKeysSql);
@@ -56,13 +57,18 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& databas
     if (!scan)
         return scan.error();
     auto corpus = std::make_shared<SearchCorpus>();
-    corpus->m_items.reserve(static_cast<std::size_t>(*count));
+    if (!matching)
+        corpus->m_items.reserve(static_cast<std::size_t>(*count));
     while (true) {
         auto row = scan->step();
         if (!row)
             return row.error();
         if (!*row)
             break;
+        const QByteArrayView content = scan->utf8(2);
+        std::optional<QByteArray> folded = SearchMatcher::foldedUtf8(content);
+        if (matching && !matching->matchesUtf8(content, folded))
+            continue;
         Item item;
         item.id = uuidFromBytes(scan->blob(0)).value_or(QUuid());
         item.isTodo = scan->utf8(1) == "todo";
@@ -73,7 +79,7 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& databas
                                      scan->optionalReal(9)};
         if (const auto boardKey = scan->optionalInt64(10))
             item.boardID = boardIDs.value(*boardKey);
-        corpus->add(std::move(item), scan->utf8(2));
+        corpus->add(std::move(item), content, std::move(folded));
     }
     corpus->index();
     return std::shared_ptr<const SearchCorpus>(std::move(corpus));
@@ -92,17 +98,18 @@ std::shared_ptr<const SearchCorpus> SearchCorpus::of(const std::vector<Entry*>& 
         item.schedule = entry->schedule();
         if (const Board* board = entry->board())
             item.boardID = board->id();
-        corpus->add(std::move(item), entry->content().toUtf8());
+        const QByteArray content = entry->content().toUtf8();
+        corpus->add(std::move(item), content, SearchMatcher::foldedUtf8(content));
     }
     corpus->index();
     return corpus;
 }
 
-void SearchCorpus::add(Item item, QByteArrayView content) {
+void SearchCorpus::add(Item item, QByteArrayView content, std::optional<QByteArray> folded) {
     item.text = m_texts.size();
     item.textLength = static_cast<qint32>(content.size());
     m_texts.append(content);
-    if (const auto folded = SearchMatcher::foldedUtf8(content)) {
+    if (folded) {
         item.folded = m_folded.size();
         item.foldedLength = static_cast<qint32>(folded->size());
         m_folded.append(*folded);

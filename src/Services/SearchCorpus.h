@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace varnik {
@@ -43,8 +44,9 @@ public:
         qsizetype count = 0;
     };
 
-    // Every entry saved in the store, read in one pass.
-    static Result<std::shared_ptr<const SearchCorpus>> read(Database& database);
+    // Every entry saved in the store, read in one pass; with a matcher, only the entries that match it.
+    static Result<std::shared_ptr<const SearchCorpus>> read(Database& database,
+                                                            const SearchMatcher* matching = nullptr);
     // These entries with their current, possibly unsaved values.
     static std::shared_ptr<const SearchCorpus> of(const std::vector<Entry*>& entries);
 
@@ -59,7 +61,7 @@ public:
     QString content(const Item& item) const;
 
 private:
-    void add(Item item, QByteArrayView content);
+    void add(Item item, QByteArrayView content, std::optional<QByteArray> folded);
     // Puts the items in order by board, then in entry order, and records where each board's items lie.
     void index();
 

@@ -24,6 +24,10 @@ public:
     // text folded.
     bool matchesAscii(QByteArrayView ascii) const;
     bool matchesFolded(QByteArrayView foldedUtf8) const;
+    // The test for UTF-8 text as it is stored, given its folded form when it has one (see foldedUtf8).
+    bool matchesUtf8(QByteArrayView utf8, const std::optional<QByteArray>& folded) const {
+        return folded ? matchesFolded(*folded) : matchesAscii(utf8);
+    }
 
     // The text as it is compared: canonically decomposed, combining marks dropped, case folded.
     static QString folded(QStringView text);

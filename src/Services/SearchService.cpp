@@ -16,7 +16,7 @@ namespace {
 Result<std::shared_ptr<const SearchCorpus>> entriesToSearch(ModelContext& context,
                                                             const SearchMatcher& matcher) {
     if (!context.hasChanges())
-        return SearchCorpusCache::of(context).savedEntries();
+        return SearchCorpusCache::of(context).savedEntries(matcher);
     auto matching =
         context.fetchEntries([&matcher](QStringView content) { return matcher.matches(content); });
     if (!matching)

@@ -1,4 +1,5 @@
 #include "EntryFixtures.h"
+#include "Services/SearchCorpusCache.h"
 #include "Services/SearchService.h"
 #include "Support/TestSupport.h"
 
@@ -223,7 +224,10 @@ private Q_SLOTS:
         EntryTable entries;
         entries.add(*context, boards, {"milk A text 0", "bread B text 0"});
         QVERIFY(context->save());
-        // The first search keeps the folded texts with the context.
+        // The first search reads the store directly and has the folded texts copied for the next ones.
+        QCOMPARE(contents(*SearchService{*context}.search(QStringLiteral("milk"))), QStringList{"milk"});
+        QSignalSpy copied(&SearchCorpusCache::of(*context), &SearchCorpusCache::copyReady);
+        QVERIFY(copied.wait());
         QCOMPARE(contents(*SearchService{*context}.search(QStringLiteral("milk"))), QStringList{"milk"});
 
         switch (writer) {
