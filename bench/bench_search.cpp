@@ -1,14 +1,11 @@
 // A two-word search over the generated 100,000-entry store, beside a raw SQLite LIKE scan and a plain
 // in-memory substring scan of the same texts, measured in the same run.
-#include "Models/Entry.h"
 #include "Persistence/Database.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
+#include "Services/SearchMatcher.h"
 #include "Services/SearchService.h"
 #include "support/Dataset.h"
-
-#include <QCoreApplication>
-#include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +14,8 @@ using namespace varnik;
 namespace {
 
 const QString query = QStringLiteral("Garden TAX");
+// About as many rows as a search pane shows at once.
+constexpr std::size_t screenRows = 40;
 
 std::shared_ptr<ModelContainer> openDataset() {
     ModelConfiguration configuration{QStringLiteral("Primary"), bench::sharedDatasetPath()};
@@ -27,39 +26,45 @@ std::shared_ptr<ModelContainer> openDataset() {
     return *container;
 }
 
-// The search view's case: the main window's context, which has read the entries before.
-void BM_SearchTwoWords(benchmark::State& state) {
+// What the search pane waits for: the search, then the rows of its first screen.
+std::size_t searchFirstScreen(benchmark::State& state, ModelContext& context, const QString& text) {
+    auto result = SearchService{context}.search(text);
+    if (!result) {
+        state.SkipWithError("search failed");
+        return 0;
+    }
+    for (std::size_t row = 0; row < std::min(screenRows, result->size()); ++row)
+        benchmark::DoNotOptimize((*result)[row]);
+    return result->size();
+}
+
+// The search view's case: the main window's context, which has searched before.
+void BM_SearchTwoWordsWarm(benchmark::State& state) {
     auto container = openDataset();
     auto context = container->makeContext();
     std::size_t rows = 0;
-    for (auto _ : state) {
-        auto result = SearchService{*context}.search(query);
-        if (!result)
-            state.SkipWithError("search failed");
-        rows = result->size();
-        benchmark::DoNotOptimize(result->data());
-    }
+    for (auto _ : state)
+        rows = searchFirstScreen(state, *context, query);
     state.counters["rows"] = double(rows);
 }
 
-// A context that has read nothing yet.
-void BM_SearchTwoWordsColdContext(benchmark::State& state) {
+// The first search of a context, or the first after a save: the texts are read and folded again.
+void BM_SearchTwoWordsCold(benchmark::State& state) {
     auto container = openDataset();
     for (auto _ : state) {
         auto context = container->makeContext();
-        auto result = SearchService{*context}.search(query);
-        benchmark::DoNotOptimize(result->data());
+        benchmark::DoNotOptimize(searchFirstScreen(state, *context, query));
     }
 }
 
-// The store's part of a search: every entry of a context that has read them before.
-void BM_FetchAllEntriesWarm(benchmark::State& state) {
+// A one-letter query matches nearly every entry: the full count, yet only a screenful of rows is built.
+void BM_SearchOneLetterWarm(benchmark::State& state) {
     auto container = openDataset();
     auto context = container->makeContext();
-    for (auto _ : state) {
-        auto entries = context->fetch(EntryFetch{});
-        benchmark::DoNotOptimize(entries->data());
-    }
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = searchFirstScreen(state, *context, QStringLiteral("e"));
+    state.counters["rows"] = double(rows);
 }
 
 void BM_RawLikeScan(benchmark::State& state) {
@@ -77,16 +82,21 @@ void BM_RawLikeScan(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-void BM_InMemorySubstringScan(benchmark::State& state) {
-    auto container = openDataset();
+QStringList allTexts(ModelContainer& container) {
     QStringList texts;
-    auto stmt = container->database().prepare("SELECT content FROM entry");
+    auto stmt = container.database().prepare("SELECT content FROM entry");
     while (*stmt->step())
         texts.append(stmt->text(0));
+    return texts;
+}
+
+void BM_InMemorySubstringScan(benchmark::State& state) {
+    auto container = openDataset();
+    const QStringList texts = allTexts(*container);
     std::size_t rows = 0;
     for (auto _ : state) {
         rows = 0;
-        for (const QString& text : std::as_const(texts)) {
+        for (const QString& text : texts) {
             if (text.contains(QLatin1String("garden"), Qt::CaseInsensitive) &&
                 text.contains(QLatin1String("tax"), Qt::CaseInsensitive))
                 ++rows;
@@ -96,17 +106,14 @@ void BM_InMemorySubstringScan(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-// Only the word test of the search, over the same texts.
+// Only the word test of the search on unfolded texts (the rule for texts that are not kept folded).
 void BM_MatcherOnly(benchmark::State& state) {
     auto container = openDataset();
-    QStringList texts;
-    auto stmt = container->database().prepare("SELECT content FROM entry");
-    while (*stmt->step())
-        texts.append(stmt->text(0));
+    const QStringList texts = allTexts(*container);
     const SearchMatcher matcher(query);
     for (auto _ : state) {
         std::size_t rows = 0;
-        for (const QString& text : std::as_const(texts))
+        for (const QString& text : texts)
             rows += matcher.matches(text) ? 1 : 0;
         benchmark::DoNotOptimize(rows);
     }
@@ -114,9 +121,9 @@ void BM_MatcherOnly(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SearchTwoWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchTwoWordsColdContext)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchAllEntriesWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoWordsWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoWordsCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOneLetterWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLikeScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InMemorySubstringScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnly)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,57 @@
 #include "EntryFixtures.h"
+#include "Services/SearchCorpusCache.h"
 #include "Services/SearchService.h"
 #include "Support/TestSupport.h"
 
+#include <QFile>
+
 using namespace varnik;
 using namespace varnik::test;
+
+namespace {
+
+// Who writes between two searches on the same context.
+enum class Writer { thisContextSaving, thisContextUnsaved, anotherContext, anotherConnection };
+// What the writer does: the entry "bread" comes to hold "milk", or the entry "milk" goes away.
+enum class Change { textEdited, entryDeleted };
+
+QStringList contents(const SearchResults& rows) {
+    QStringList got;
+    for (const SearchResult& row : rows)
+        got.append(row.content);
+    return got;
+}
+
+std::shared_ptr<ModelContainer> fileContainer(const QString& path) {
+    ModelConfiguration configuration;
+    configuration.url = path;
+    auto container = ModelContainer::create(configuration);
+    if (!container)
+        qFatal("cannot open the store");
+    return *container;
+}
+
+Entry* entryWithText(ModelContext& context, const QString& text) {
+    auto found = context.fetch(EntryFetch{EntryPredicate::equal(EntryField::content, text), {}, {}});
+    return found && found->size() == 1 ? found->front() : nullptr;
+}
+
+bool apply(Change change, ModelContext& context, bool save) {
+    const bool edit = change == Change::textEdited;
+    Entry* entry = entryWithText(context, edit ? QStringLiteral("bread") : QStringLiteral("milk"));
+    if (!entry)
+        return false;
+    if (edit)
+        entry->setContent(QStringLiteral("bread and MILK"));
+    else
+        context.remove(entry);
+    return !save || context.save().ok();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Change)
 
 class SearchServiceTests : public QObject {
     Q_OBJECT
@@ -111,6 +159,96 @@ private Q_SLOTS:
 
         QVERIFY(SearchService{*store.context}.search(QStringLiteral("milk bread"))->empty());
         QCOMPARE(SearchService{*store.context}.search(QStringLiteral("WAY milk"))->size(), 1u);
+    }
+
+    void rowsAreBuiltOnDemandAndOutliveTheContext() {
+        EntryStore store({"a0 A todo 0", "a1 A text 1", "b0 B todo 0"});
+        store["a0"]->setContent(QStringLiteral("milk"));
+        store["a0"]->setDueDay(20260301);
+        store["a1"]->setContent(QStringLiteral("oat milk"));
+        store["b0"]->setContent(QStringLiteral("Milk shake"));
+        QVERIFY(store.context->save());
+
+        auto rows = SearchService{*store.context}.search(QStringLiteral("MILK"));
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 3u);
+        const QUuid a0 = store["a0"]->id();
+        QCOMPARE(rows->id(0), SearchResult::ID::entry(a0));
+        QCOMPARE(rows->id(2), SearchResult::ID::entry(store["b0"]->id()));
+        const SearchResult expected{SearchResult::ID::entry(a0),
+                                    store.board("A")->id(),
+                                    QStringLiteral("A"),
+                                    EntryType::todo,
+                                    QStringLiteral("milk"),
+                                    false,
+                                    TodoSchedule{20260301, {}, {}, {}},
+                                    false};
+        QCOMPARE((*rows)[0], expected);
+
+        // The rows hold no record: they read the same once the context and its records are gone.
+        const SearchResults kept = *rows;
+        store.context.reset();
+        QCOMPARE(kept[0], expected);
+        QCOMPARE(contents(kept), (QStringList{"milk", "oat milk", "Milk shake"}));
+        for (std::size_t row = 0; row < kept.size(); ++row)
+            QCOMPARE(kept.id(row), kept[row].id);
+    }
+
+    void nextSearchSeesEveryWrite_data() {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QStringList>("found");
+        const QStringList edited{"milk", "bread and MILK"};
+        const QStringList deleted{};
+        QTest::newRow("saved here, edit") << Writer::thisContextSaving << Change::textEdited << edited;
+        QTest::newRow("saved here, delete") << Writer::thisContextSaving << Change::entryDeleted << deleted;
+        QTest::newRow("unsaved here, edit") << Writer::thisContextUnsaved << Change::textEdited << edited;
+        QTest::newRow("unsaved here, delete")
+            << Writer::thisContextUnsaved << Change::entryDeleted << deleted;
+        QTest::newRow("other context, edit") << Writer::anotherContext << Change::textEdited << edited;
+        QTest::newRow("other context, delete") << Writer::anotherContext << Change::entryDeleted << deleted;
+        QTest::newRow("other connection, edit") << Writer::anotherConnection << Change::textEdited << edited;
+        QTest::newRow("other connection, delete")
+            << Writer::anotherConnection << Change::entryDeleted << deleted;
+    }
+    void nextSearchSeesEveryWrite() {
+        QFETCH(Writer, writer);
+        QFETCH(Change, change);
+        QFETCH(QStringList, found);
+        const QString path = homePath(QStringLiteral("search.store"));
+        QFile::remove(path);
+        auto container = fileContainer(path);
+        auto context = container->makeContext();
+        BoardTable boards;
+        boards.add(*context, {"A 1 0", "B 2 1"});
+        EntryTable entries;
+        entries.add(*context, boards, {"milk A text 0", "bread B text 0"});
+        QVERIFY(context->save());
+        // The first search reads the store directly and has the folded texts copied for the next ones.
+        QCOMPARE(contents(*SearchService{*context}.search(QStringLiteral("milk"))), QStringList{"milk"});
+        QSignalSpy copied(&SearchCorpusCache::of(*context), &SearchCorpusCache::copyReady);
+        QVERIFY(copied.wait());
+        QCOMPARE(contents(*SearchService{*context}.search(QStringLiteral("milk"))), QStringList{"milk"});
+
+        switch (writer) {
+        case Writer::thisContextSaving:
+            QVERIFY(apply(change, *context, true));
+            break;
+        case Writer::thisContextUnsaved:
+            QVERIFY(apply(change, *context, false));
+            break;
+        case Writer::anotherContext: {
+            auto other = container->makeContext();
+            QVERIFY(apply(change, *other, true));
+            break;
+        }
+        case Writer::anotherConnection: {
+            auto other = fileContainer(path)->makeContext();
+            QVERIFY(apply(change, *other, true));
+            break;
+        }
+        }
+        QCOMPARE(contents(*SearchService{*context}.search(QStringLiteral("milk"))), found);
     }
 
     void blankQueryReadsNothing() {

@@ -1,0 +1,166 @@
+#include "Services/SearchMatcher.h"
+
+#include "Services/SearchService.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace varnik {
+
+namespace {
+
+bool isCombiningMark(char32_t codePoint) {
+    return QChar::category(codePoint) == QChar::Mark_NonSpacing;
+}
+
+bool isAscii(QStringView text) {
+    char16_t any = 0;
+    for (const QChar c : text)
+        any |= c.unicode();
+    return any < 0x80;
+}
+
+bool isAscii(QByteArrayView utf8) {
+    unsigned char any = 0;
+    for (const char c : utf8)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// Canonical decomposition without combining marks, case folded: "Café" and "CAFE" both give "cafe".
+void foldInto(QStringView text, QString& out) {
+    out.clear();
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    out.reserve(decomposed.size());
+    const qsizetype n = decomposed.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = decomposed.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && decomposed.at(i + 1).isLowSurrogate()) {
+            const char32_t codePoint = QChar::surrogateToUcs4(c, decomposed.at(i + 1));
+            if (!isCombiningMark(codePoint)) {
+                out.append(c);
+                out.append(decomposed.at(i + 1));
+            }
+            ++i;
+            continue;
+        }
+        if (!isCombiningMark(c.unicode()))
+            out.append(c);
+    }
+    out = std::move(out).toCaseFolded();
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+// The next place at or after `from` that holds `c`, or `end`.
+const char* next(const char* from, const char* end, char c) {
+    const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+    return found ? static_cast<const char*>(found) : end;
+}
+
+// Texts are short and words shorter: jumping between places of the first byte and comparing there is
+// faster than any searcher that prepares itself for each text.
+bool contains(QByteArrayView haystack, const QByteArray& needle) {
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return true;
+    if (n > haystack.size())
+        return false;
+    const char* const last = haystack.data() + (haystack.size() - n) + 1;
+    for (const char* p = next(haystack.data(), last, needle.front()); p != last;
+         p = next(p + 1, last, needle.front())) {
+        if (std::memcmp(p + 1, needle.constData() + 1, static_cast<size_t>(n - 1)) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The same for ASCII text that may hold capitals, with a needle in lower case. The two spellings of the
+// first letter are followed side by side, each at memchr's pace.
+bool containsIgnoringAsciiCase(QByteArrayView haystack, const QByteArray& lowerNeedle) {
+    const qsizetype n = lowerNeedle.size();
+    if (n == 0)
+        return true;
+    if (n > haystack.size())
+        return false;
+    const char lower = lowerNeedle.front();
+    const char upper = asciiUpper(lower);
+    const char* const last = haystack.data() + (haystack.size() - n) + 1;
+    const char* nextLower = next(haystack.data(), last, lower);
+    const char* nextUpper = upper == lower ? last : next(haystack.data(), last, upper);
+    while (nextLower != last || nextUpper != last) {
+        const char* p = std::min(nextLower, nextUpper);
+        qsizetype i = 1;
+        while (i < n && asciiLower(p[i]) == lowerNeedle[i])
+            ++i;
+        if (i == n)
+            return true;
+        if (p == nextLower)
+            nextLower = next(p + 1, last, lower);
+        else
+            nextUpper = next(p + 1, last, upper);
+    }
+    return false;
+}
+
+} // namespace
+
+SearchMatcher::SearchMatcher(const QString& query) {
+    for (const QString& word : SearchService::terms(query)) {
+        m_words.append(folded(word));
+        m_utf8Words.append(m_words.constLast().toUtf8());
+    }
+}
+
+QString SearchMatcher::folded(QStringView text) {
+    QString out;
+    foldInto(text, out);
+    return out;
+}
+
+std::optional<QByteArray> SearchMatcher::foldedUtf8(QByteArrayView utf8) {
+    if (isAscii(utf8))
+        return std::nullopt;
+    return folded(QString::fromUtf8(utf8)).toUtf8();
+}
+
+bool SearchMatcher::matches(QStringView text) const {
+    if (m_words.isEmpty())
+        return true;
+    // Most texts are plain ASCII: they have nothing to decompose, and a case-insensitive comparison with the
+    // folded words is the whole rule, without copying the text.
+    const bool ascii = isAscii(text);
+    if (!ascii)
+        foldInto(text, m_buffer);
+    for (const QString& word : m_words) {
+        if (!(ascii ? text.contains(word, Qt::CaseInsensitive) : QStringView(m_buffer).contains(word)))
+            return false;
+    }
+    return true;
+}
+
+bool SearchMatcher::matchesAscii(QByteArrayView ascii) const {
+    // A folded word with anything but ASCII in it never matches here, as it should not.
+    for (const QByteArray& word : m_utf8Words) {
+        if (!containsIgnoringAsciiCase(ascii, word))
+            return false;
+    }
+    return true;
+}
+
+bool SearchMatcher::matchesFolded(QByteArrayView foldedUtf8) const {
+    // UTF-8 is self-synchronising: a byte match of a whole word is a match of its characters.
+    for (const QByteArray& word : m_utf8Words) {
+        if (!contains(foldedUtf8, word))
+            return false;
+    }
+    return true;
+}
+
+} // namespace varnik
