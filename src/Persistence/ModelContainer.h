@@ -73,7 +73,9 @@ public:
     // `work` succeeds, otherwise rolls everything back.
     Status performWithWriteLock(const std::function<Status()>& work);
 
-    // Test hook: consulted before every save of every context on this container; an error fails that save.
+    // Test hook, the one this layer keeps: consulted before every save of every context on this container; an
+    // error fails that save. It belongs to one container (nothing global), and the service tests switch it on
+    // and off around the single operation whose failed save they check.
     using SaveFailureHook = std::function<std::optional<Error>(const ModelContext&)>;
     void setSaveFailureHookForTesting(SaveFailureHook hook) { m_saveFailureHook = std::move(hook); }
     std::optional<Error> injectedSaveFailure(const ModelContext& context) const {
