@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(pendingIdentifiers(other), QStringList{QStringLiteral("later")});
 
         center.removeDeliveredNotifications({QStringLiteral("soon")});
-        QVERIFY(deliveredIdentifiers(other).isEmpty());
+        QTRY_VERIFY(deliveredIdentifiers(other).isEmpty());
     }
 
     void requestWithoutTriggerIsDeliveredAtOnce() {

@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 
 #include <cmath>
 
@@ -220,39 +219,44 @@ void ReminderScheduler::continuePass(const std::shared_ptr<Pass>& pass) {
         return;
     }
 
-    // Keyed by entry: the request identifier is a function of the entry identifier alone.
-    QHash<QUuid, ReminderRequest> wanted;
-    std::vector<QUuid> wantedOrder;
+    // Keyed by entry: the request identifier is a function of the entry identifier alone. A later row of
+    // the same entry replaces the earlier one in its place. One hash lookup per todo and per pending
+    // request: a pass runs after every change, over every todo with a reminder.
+    std::vector<ReminderRequest> wanted;
+    QHash<QUuid, std::size_t> wantedSlot; // index + 1 into `wanted`
     if (allowsNotifications(m_authorizationStatus)) {
-        wanted.reserve(qsizetype(fetched->size()));
-        wantedOrder.reserve(fetched->size());
+        wanted.reserve(fetched->size());
+        wantedSlot.reserve(qsizetype(fetched->size()));
         for (const ReminderCandidateQuery::Row& todo : *fetched) {
             auto request = wantedRequest(todo, now);
             if (!request)
                 continue;
-            const QUuid id = request->entryID;
-            if (!wanted.contains(id))
-                wantedOrder.push_back(id);
-            wanted.insert(id, std::move(*request));
+            std::size_t& slot = wantedSlot[request->entryID];
+            if (slot == 0) {
+                wanted.push_back(std::move(*request));
+                slot = wanted.size();
+            } else {
+                wanted[slot - 1] = std::move(*request);
+            }
         }
     }
 
     // Stale: pending without an equal wanted request. Withdrawn under the name the centre holds them by.
     QStringList stale;
-    QSet<QUuid> satisfied;
+    std::vector<bool> satisfied(wanted.size(), false);
     for (const ReminderRequest& request : std::as_const(pass->pending)) {
-        const auto found = wanted.constFind(request.entryID);
-        if (found != wanted.constEnd() && *found == request)
-            satisfied.insert(request.entryID);
+        const std::size_t slot = wantedSlot.value(request.entryID, 0);
+        if (slot != 0 && wanted[slot - 1] == request)
+            satisfied[slot - 1] = true;
         else
             stale.append(request.pendingIdentifier.isEmpty() ? reminderRequestIdentifier(request.entryID)
                                                              : request.pendingIdentifier);
     }
     m_client->cancel(stale);
 
-    for (const QUuid& id : wantedOrder) {
-        if (!satisfied.contains(id))
-            pass->additions.push_back(wanted.value(id));
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (!satisfied[i])
+            pass->additions.push_back(std::move(wanted[i]));
     }
     addNext(pass);
 }
