@@ -1,6 +1,7 @@
 // Backup export, reading, validation and restore on the generated dataset, each beside the JSON parsing and
 // the raw write of the same bytes measured in the same run. Counters: the backup's size and the peak
-// resident memory an operation added, as a multiple of the file size.
+// resident memory an operation added, as a multiple of the file size. CPU time is the whole process's, so
+// the work that exports and restores hand to worker threads counts too.
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/Database.h"
@@ -352,19 +353,25 @@ void BM_RestoreIntoAnEmptyStore(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_CreateBackupFromStore)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EncodeAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportFromStore)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawWriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QJsonDocumentParseSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadFileAndDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadDecodeAndValidate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ParseAndRawInsertSameRows)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RestoreOverTheSameData)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RestoreIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CreateBackupFromStore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_EncodeAndWrite)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_ExportFromStore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_RawWriteSameBytes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_QJsonDocumentParseSameBytes)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_ReadFileAndDecode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_ReadDecodeAndValidate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_ParseAndRawInsertSameRows)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2);
+BENCHMARK(BM_RestoreOverTheSameData)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
+BENCHMARK(BM_RestoreIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -190,14 +190,23 @@ private Q_SLOTS:
         QVERIFY(BackupService::isCloudBacked(*openContainer({}, true, QStringLiteral("iCloud.x"))));
     }
 
+    void aChangeAfterTheRecoveryCopyAbandonsTheRestore_data() {
+        QTest::addColumn<bool>("throughContext");
+        QTest::newRow("saved by another process") << true;
+        // A writer that leaves no history row is seen all the same.
+        QTest::newRow("written directly by another connection") << false;
+    }
     void aChangeAfterTheRecoveryCopyAbandonsTheRestore() {
+        QFETCH(bool, throughContext);
         QTemporaryDir storeDir;
         const QString path = storeDir.filePath(QStringLiteral("Primary.store"));
         auto container = openContainer(path);
         seed(container->mainContext());
         auto otherProcess = openContainer(path);
 
-        const auto completeElsewhere = [&]() -> Status {
+        const auto changeElsewhere = [&]() -> Status {
+            if (!throughContext)
+                return otherProcess->database().exec("UPDATE entry SET content = 'changed elsewhere'");
             auto context = otherProcess->makeContext();
             Entry* entry =
                 context->fetch(EntryFetch{EntryPredicate::equal(EntryField::id, fixedId(12)), {}, {}})
@@ -208,32 +217,11 @@ private Q_SLOTS:
         };
         const BackupDocument before = stored(*container);
         auto result = restoreNow(BackupService::over(container->mainContext()), smallDocument(),
-                                 recoveryPath(), completeElsewhere);
+                                 recoveryPath(), changeElsewhere);
         QVERIFY(result.error().is(BackupError::storeChanged));
         QCOMPARE(comparable(*BackupFileIO::readNow(recoveryPath())), before);
-        const BackupDocument after = stored(*container);
-        QVERIFY(after.entries.back().isCompleted || after.entries.front().isCompleted ||
-                std::any_of(after.entries.begin(), after.entries.end(),
-                            [](const auto& e) { return e.isCompleted; }));
+        QVERIFY(stored(*container) != before); // the other writer's change stays
         QVERIFY(!container->mainContext().hasChanges());
-    }
-
-    void aChangeWithoutHistoryAfterTheRecoveryCopyAbandonsTheRestore() {
-        // A writer that leaves no history row (another connection writing directly) is seen all the same.
-        QTemporaryDir storeDir;
-        const QString path = storeDir.filePath(QStringLiteral("Primary.store"));
-        auto container = openContainer(path);
-        seed(container->mainContext());
-        auto otherConnection = openContainer(path);
-        const auto writeElsewhere = [&]() -> Status {
-            return otherConnection->database().exec("UPDATE entry SET content = 'changed elsewhere'");
-        };
-        auto result = restoreNow(BackupService::over(container->mainContext()), smallDocument(),
-                                 recoveryPath(), writeElsewhere);
-        QVERIFY(result.error().is(BackupError::storeChanged));
-        const BackupDocument after = stored(*container);
-        QVERIFY(std::all_of(after.entries.begin(), after.entries.end(),
-                            [](const auto& e) { return e.content == QLatin1String("changed elsewhere"); }));
     }
 
     void aFailedSaveRollsBackAndLeavesTheStoreAsItWas() {

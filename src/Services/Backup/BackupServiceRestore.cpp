@@ -367,10 +367,13 @@ QFuture<Result<BackupRestoreResult>> BackupService::restore(BackupDocument docum
     auto digest = std::make_shared<QByteArray>();
     auto written = QtConcurrent::run(
         [first = std::move(snapshot).value(), path, promise, digest](QPromise<Status>& own) mutable {
-            *digest = documentDigest(first);
-            own.addResult(BackupFileIO::writeNow(first, path, true,
-                                                 [&] { return own.isCanceled() || promise->isCanceled(); }));
+            // The digest is taken beside the write rather than before it: both only read the snapshot.
+            QFuture<QByteArray> digested = QtConcurrent::run([&first] { return documentDigest(first); });
+            Status status = BackupFileIO::writeNow(first, path, true,
+                                                   [&] { return own.isCanceled() || promise->isCanceled(); });
+            *digest = digested.result();
             first = BackupDocument();
+            own.addResult(std::move(status));
         });
     // The continuation runs on the context's thread and only while the context exists; should the context go
     // first, the promise is dropped and the future cancelled. The watcher has no parent: the continuation
