@@ -57,8 +57,9 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& databas
     if (!scan)
         return scan.error();
     auto corpus = std::make_shared<SearchCorpus>();
-    if (!matching)
-        corpus->m_items.reserve(static_cast<std::size_t>(*count));
+    // Room for every entry even when only the matching ones are kept: pages never written cost nothing,
+    // while growing the list would copy it again and again.
+    corpus->m_items.reserve(static_cast<std::size_t>(*count));
     while (true) {
         auto row = scan->step();
         if (!row)
@@ -106,14 +107,9 @@ std::shared_ptr<const SearchCorpus> SearchCorpus::of(const std::vector<Entry*>& 
 }
 
 void SearchCorpus::add(Item item, QByteArrayView content, std::optional<QByteArray> folded) {
-    item.text = m_texts.size();
-    item.textLength = static_cast<qint32>(content.size());
-    m_texts.append(content);
-    if (folded) {
-        item.folded = m_folded.size();
-        item.foldedLength = static_cast<qint32>(folded->size());
-        m_folded.append(*folded);
-    }
+    item.text = m_texts.append(content);
+    if (folded)
+        item.folded = folded->isEmpty() ? QByteArrayView("", 0) : m_texts.append(*folded);
     m_items.push_back(std::move(item));
 }
 
@@ -146,16 +142,13 @@ std::vector<bool> SearchCorpus::matches(const SearchMatcher& matcher) const {
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         const Item& item = m_items[i];
         result[i] =
-            item.folded < 0
-                ? matcher.matchesAscii(QByteArrayView(m_texts.constData() + item.text, item.textLength))
-                : matcher.matchesFolded(
-                      QByteArrayView(m_folded.constData() + item.folded, item.foldedLength));
+            item.folded.isNull() ? matcher.matchesAscii(item.text) : matcher.matchesFolded(item.folded);
     }
     return result;
 }
 
 QString SearchCorpus::content(const Item& item) const {
-    return QString::fromUtf8(m_texts.constData() + item.text, item.textLength);
+    return QString::fromUtf8(item.text);
 }
 
 } // namespace varnik
