@@ -1,5 +1,6 @@
-// A two-word search over the generated 100,000-entry store, beside a raw SQLite LIKE scan and a plain
-// in-memory substring scan of the same texts, measured in the same run.
+// A two-word search over the generated 100,000-entry store, warm (the folded copy is kept) and cold (the
+// first search of a context, which reads the store directly), each with the rows of a first screen built,
+// beside a raw SQLite LIKE scan and a plain in-memory substring scan of the same texts, in the same run.
 #include "Persistence/Database.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
