@@ -69,10 +69,15 @@ void BM_SearchTwoWordsWarm(benchmark::State& state) {
 void BM_SearchTwoWordsCold(benchmark::State& state) {
     auto container = openDataset();
     for (auto _ : state) {
-        auto context = container->makeContext();
-        benchmark::DoNotOptimize(searchFirstScreen(state, *context, query));
         state.PauseTiming();
-        waitForCopy(*context); // so copies of earlier rounds never compete with the next
+        auto context = container->makeContext();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(searchFirstScreen(state, *context, query));
+        // Outside the time: the copy, so copies of earlier rounds never compete with the next, and
+        // dropping the context with everything it holds.
+        state.PauseTiming();
+        waitForCopy(*context);
+        context.reset();
         state.ResumeTiming();
     }
 }
