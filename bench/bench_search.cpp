@@ -1,11 +1,16 @@
-// A two-word search over the generated 100,000-entry store, beside a raw SQLite LIKE scan and a plain
-// in-memory substring scan of the same texts, measured in the same run.
+// A two-word search over the generated 100,000-entry store, warm (the folded copy is kept) and cold (the
+// first search of a context, which reads the store directly), each with the rows of a first screen built,
+// beside a raw SQLite LIKE scan and a plain in-memory substring scan of the same texts, in the same run.
 #include "Persistence/Database.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
+#include "Services/SearchCorpusCache.h"
 #include "Services/SearchMatcher.h"
 #include "Services/SearchService.h"
 #include "support/Dataset.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +23,8 @@ const QString query = QStringLiteral("Garden TAX");
 constexpr std::size_t screenRows = 40;
 
 std::shared_ptr<ModelContainer> openDataset() {
-    ModelConfiguration configuration{QStringLiteral("Primary"), bench::sharedDatasetPath()};
+    ModelConfiguration configuration;
+    configuration.url = bench::sharedDatasetPath();
     configuration.allowsSave = false; // searching never writes
     auto container = ModelContainer::create(configuration);
     if (!container)
@@ -38,22 +44,41 @@ std::size_t searchFirstScreen(benchmark::State& state, ModelContext& context, co
     return result->size();
 }
 
+// Waits until the folded copy that the context's first search asked for is kept.
+void waitForCopy(ModelContext& context) {
+    QEventLoop loop;
+    QObject::connect(&SearchCorpusCache::of(context), &SearchCorpusCache::copyReady, &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The search view's case: the main window's context, which has searched before.
 void BM_SearchTwoWordsWarm(benchmark::State& state) {
     auto container = openDataset();
     auto context = container->makeContext();
+    searchFirstScreen(state, *context, query);
+    waitForCopy(*context);
     std::size_t rows = 0;
     for (auto _ : state)
         rows = searchFirstScreen(state, *context, query);
     state.counters["rows"] = double(rows);
 }
 
-// The first search of a context, or the first after a save: the texts are read and folded again.
+// The first search of a context, or the first after a save: it reads the store while the copy is made.
 void BM_SearchTwoWordsCold(benchmark::State& state) {
     auto container = openDataset();
     for (auto _ : state) {
+        state.PauseTiming();
         auto context = container->makeContext();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(searchFirstScreen(state, *context, query));
+        // Outside the time: the copy, so copies of earlier rounds never compete with the next, and
+        // dropping the context with everything it holds.
+        state.PauseTiming();
+        waitForCopy(*context);
+        context.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -61,6 +86,8 @@ void BM_SearchTwoWordsCold(benchmark::State& state) {
 void BM_SearchOneLetterWarm(benchmark::State& state) {
     auto container = openDataset();
     auto context = container->makeContext();
+    searchFirstScreen(state, *context, query);
+    waitForCopy(*context);
     std::size_t rows = 0;
     for (auto _ : state)
         rows = searchFirstScreen(state, *context, QStringLiteral("e"));

@@ -32,24 +32,33 @@ bool itemLess(const SearchCorpus::Item& a, const SearchCorpus::Item& b) {
     return compareIdentifierText(a.id, b.id) < 0;
 }
 
+// Steps through every row of the statement, handing each to `use`.
+template <class Use> Status forEachRow(Statement& statement, Use&& use) {
+    while (true) {
+        auto row = statement.step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        use(statement);
+    }
+}
+
 } // namespace
 
 Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& database,
                                                                const SearchMatcher* matching) {
+    // One snapshot for the three reads, so every entry finds the board it names.
+    auto snapshot = Transaction::begin(database, Transaction::Kind::deferred);
+    if (!snapshot)
+        return snapshot.error();
     QHash<qint64, QUuid> boardIDs;
-    {
-        auto boards = database.prepare(boardKeysSql);
-        if (!boards)
-            return boards.error();
-        while (true) {
-            auto row = boards->step();
-            if (!row)
-                return row.error();
-            if (!*row)
-                break;
-            boardIDs.insert(boards->int64(0), uuidFromBytes(boards->blob(1)).value_or(QUuid()));
-        }
-    }
+    auto boards = database.prepare(boardKeysSql);
+    if (!boards)
+        return boards.error();
+    VARNIK_TRY(forEachRow(*boards, [&](const Statement& board) {
+        boardIDs.insert(board.int64(0), uuidFromBytes(board.blob(1)).value_or(QUuid()));
+    }));
     auto count = database.queryInt(entryCountSql);
     if (!count)
         return count.error();
@@ -57,30 +66,27 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& databas
     if (!scan)
         return scan.error();
     auto corpus = std::make_shared<SearchCorpus>();
-    if (!matching)
-        corpus->m_items.reserve(static_cast<std::size_t>(*count));
-    while (true) {
-        auto row = scan->step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            break;
-        const QByteArrayView content = scan->utf8(2);
+    // Room for every entry even when only the matching ones are kept: pages never written cost nothing,
+    // while growing the list would copy it again and again.
+    corpus->m_items.reserve(static_cast<std::size_t>(*count));
+    VARNIK_TRY(forEachRow(*scan, [&](const Statement& row) {
+        const QByteArrayView content = row.utf8(2);
         std::optional<QByteArray> folded = SearchMatcher::foldedUtf8(content);
         if (matching && !matching->matchesUtf8(content, folded))
-            continue;
+            return;
         Item item;
-        item.id = uuidFromBytes(scan->blob(0)).value_or(QUuid());
-        item.isTodo = scan->utf8(1) == "todo";
-        item.createdAt = scan->real(3);
-        item.sortOrder = scan->int64(4);
-        item.isCompleted = scan->int64(5) != 0;
-        item.schedule = TodoSchedule{scan->optionalInt64(6), scan->optionalReal(7), scan->optionalReal(8),
-                                     scan->optionalReal(9)};
-        if (const auto boardKey = scan->optionalInt64(10))
+        item.id = uuidFromBytes(row.blob(0)).value_or(QUuid());
+        item.isTodo = row.utf8(1) == "todo";
+        item.createdAt = row.real(3);
+        item.sortOrder = row.int64(4);
+        item.isCompleted = row.int64(5) != 0;
+        item.schedule =
+            TodoSchedule{row.optionalInt64(6), row.optionalReal(7), row.optionalReal(8), row.optionalReal(9)};
+        if (const auto boardKey = row.optionalInt64(10))
             item.boardID = boardIDs.value(*boardKey);
         corpus->add(std::move(item), content, std::move(folded));
-    }
+    }));
+    VARNIK_TRY((*snapshot)->commit());
     corpus->index();
     return std::shared_ptr<const SearchCorpus>(std::move(corpus));
 }
@@ -106,14 +112,9 @@ std::shared_ptr<const SearchCorpus> SearchCorpus::of(const std::vector<Entry*>& 
 }
 
 void SearchCorpus::add(Item item, QByteArrayView content, std::optional<QByteArray> folded) {
-    item.text = m_texts.size();
-    item.textLength = static_cast<qint32>(content.size());
-    m_texts.append(content);
-    if (folded) {
-        item.folded = m_folded.size();
-        item.foldedLength = static_cast<qint32>(folded->size());
-        m_folded.append(*folded);
-    }
+    item.text = m_texts.append(content);
+    if (folded)
+        item.folded = folded->isEmpty() ? QByteArrayView("", 0) : m_texts.append(*folded);
     m_items.push_back(std::move(item));
 }
 
@@ -146,16 +147,13 @@ std::vector<bool> SearchCorpus::matches(const SearchMatcher& matcher) const {
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         const Item& item = m_items[i];
         result[i] =
-            item.folded < 0
-                ? matcher.matchesAscii(QByteArrayView(m_texts.constData() + item.text, item.textLength))
-                : matcher.matchesFolded(
-                      QByteArrayView(m_folded.constData() + item.folded, item.foldedLength));
+            item.folded.isNull() ? matcher.matchesAscii(item.text) : matcher.matchesFolded(item.folded);
     }
     return result;
 }
 
 QString SearchCorpus::content(const Item& item) const {
-    return QString::fromUtf8(m_texts.constData() + item.text, item.textLength);
+    return QString::fromUtf8(item.text);
 }
 
 } // namespace varnik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/SearchTextArena.h"
 #include "Shared/Result.h"
 #include "Shared/Timestamp.h"
 #include "Shared/TodoSchedule.h"
@@ -31,10 +32,8 @@ public:
         qint64 sortOrder = 0;
         Timestamp createdAt = 0;
         TodoSchedule schedule;
-        qsizetype text = 0;    // the content as UTF-8, in m_texts
-        qsizetype folded = -1; // its folded form in m_folded; -1 for plain ASCII
-        qint32 textLength = 0;
-        qint32 foldedLength = 0;
+        QByteArrayView text;   // the content as UTF-8, in m_texts
+        QByteArrayView folded; // its folded form, also in m_texts; null for plain ASCII
         bool isTodo = false;
         bool isCompleted = false;
     };
@@ -68,8 +67,7 @@ private:
     std::vector<Item> m_items;   // in the order read
     std::vector<qint32> m_order; // places in m_items, by board and in entry order
     QHash<QUuid, Range> m_boards;
-    QByteArray m_texts;
-    QByteArray m_folded;
+    SearchTextArena m_texts;
 };
 
 } // namespace varnik

@@ -93,9 +93,11 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpusCache::savedEntries(cons
         m_stamp = *stamp;
         return m_corpus;
     }
+    auto matching = SearchCorpus::read(database, &matcher);
+    // Copying starts after this search so the two do not compete for the memory they both fill.
     if (!m_copying)
         startCopying(*stamp);
-    return SearchCorpus::read(database, &matcher);
+    return matching;
 }
 
 } // namespace varnik

@@ -147,20 +147,14 @@ bool SearchMatcher::matches(QStringView text) const {
 
 bool SearchMatcher::matchesAscii(QByteArrayView ascii) const {
     // A folded word with anything but ASCII in it never matches here, as it should not.
-    for (const QByteArray& word : m_utf8Words) {
-        if (!containsIgnoringAsciiCase(ascii, word))
-            return false;
-    }
-    return true;
+    return std::all_of(m_utf8Words.cbegin(), m_utf8Words.cend(),
+                       [ascii](const QByteArray& word) { return containsIgnoringAsciiCase(ascii, word); });
 }
 
 bool SearchMatcher::matchesFolded(QByteArrayView foldedUtf8) const {
     // UTF-8 is self-synchronising: a byte match of a whole word is a match of its characters.
-    for (const QByteArray& word : m_utf8Words) {
-        if (!contains(foldedUtf8, word))
-            return false;
-    }
-    return true;
+    return std::all_of(m_utf8Words.cbegin(), m_utf8Words.cend(),
+                       [foldedUtf8](const QByteArray& word) { return contains(foldedUtf8, word); });
 }
 
 } // namespace varnik

@@ -93,6 +93,12 @@ private Q_SLOTS:
                                         << "milk bread" << false;
         QTest::newRow("capitals") << "buy milk"
                                   << "MILK" << true;
+        QTest::newRow("capitals in the text") << "Buy MILK today"
+                                              << "milk" << true;
+        QTest::newRow("first letter again and again") << "mmMmilk"
+                                                      << "MMILK" << true;
+        QTest::newRow("word longer than the text") << "mil"
+                                                   << "milk" << false;
         QTest::newRow("accent in the text") << QString::fromUtf8("Café crème") << "cafe creme" << true;
         QTest::newRow("accent in the query") << "CAFE" << QString::fromUtf8("café") << true;
         QTest::newRow("decomposed accent")
@@ -110,6 +116,26 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(bool, expected);
         QCOMPARE(SearchService::matches(text, query), expected);
+    }
+
+    // The same rule where a search applies it: to the stored texts, kept as UTF-8.
+    void searchMatchesStoredTexts_data() { matches_data(); }
+    void searchMatchesStoredTexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(bool, expected);
+        if (SearchService::terms(query).isEmpty())
+            QSKIP("a query without words finds nothing at all");
+        EntryStore store({"e A text 0"});
+        store["e"]->setContent(text);
+        QVERIFY(store.context->save());
+        auto rows = SearchService{*store.context}.search(query);
+        QVERIFY(rows);
+        // A board whose name matches is listed too; only the entry's row answers here.
+        const bool found = std::any_of(rows->begin(), rows->end(), [](const SearchResult& row) {
+            return row.id.kind == SearchResult::ID::Kind::entry;
+        });
+        QCOMPARE(found, expected);
     }
 
     void searchRowsInBoardOrder() {
