@@ -70,6 +70,21 @@ Entry* BoardController::activeEntry(const std::optional<QUuid>& id) const {
     return found == active.end() ? nullptr : *found;
 }
 
+std::vector<Entry*> BoardController::checkedEntries() const {
+    std::vector<Entry*> checked = activeEntries();
+    std::erase_if(checked, [&](const Entry* e) { return !m_state.selectedEntryIDs.contains(e->id()); });
+    return checked;
+}
+
+Status BoardController::withEntry(const QUuid& id,
+                                  const std::function<Status(const EntryService&, Entry&)>& call) const {
+    Entry* found = entry(id);
+    auto entries = service();
+    if (!found || !entries)
+        return EntryServiceError::entryUnavailable;
+    return call(*entries, *found);
+}
+
 // --- Derived values
 // -----------------------------------------------------------------------------------------
 
@@ -134,6 +149,14 @@ void BoardController::report(const Error& error) {
 void BoardController::dismissError() {
     BoardState next = m_state;
     next.isShowingError = false;
+    update(std::move(next));
+}
+
+void BoardController::focusIfSelected(const QUuid& id) {
+    if (m_state.selectedEntryID != id || m_state.isBoardFocused)
+        return;
+    BoardState next = m_state;
+    next.isBoardFocused = true;
     update(std::move(next));
 }
 

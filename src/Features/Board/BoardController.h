@@ -151,6 +151,12 @@ private:
     Entry* entry(const QUuid& id) const;
     std::vector<Entry*> activeEntries() const;
     Entry* activeEntry(const std::optional<QUuid>& id) const;
+    // The active entries that are checked, in list order.
+    std::vector<Entry*> checkedEntries() const;
+    // Runs a service call on the entry with this identifier; entryUnavailable when it or the context is gone.
+    Status withEntry(const QUuid& id, const std::function<Status(const EntryService&, Entry&)>& call) const;
+    // Gives the board focus when the entry is the primary selection.
+    void focusIfSelected(const QUuid& id);
     void report(const Error& error);
     void update(BoardState next);
     void openComposer(BoardEditing editing, AttributedString text, QVariant action);

@@ -184,8 +184,7 @@ void BoardController::completeSelected() {
     auto entries = service();
     if (!shown || !entries)
         return;
-    std::vector<Entry*> targets = activeEntries();
-    std::erase_if(targets, [&](const Entry* e) { return !m_state.selectedEntryIDs.contains(e->id()); });
+    const std::vector<Entry*> targets = checkedEntries();
     QList<QUuid> todos;
     for (const Entry* e : targets) {
         if (e->type() == EntryType::todo)
@@ -210,8 +209,7 @@ void BoardController::deleteSelected() {
     ModelContext* context = m_dependencies.contextSource ? m_dependencies.contextSource() : nullptr;
     if (!shown || !context)
         return;
-    std::vector<Entry*> targets = activeEntries();
-    std::erase_if(targets, [&](const Entry* e) { return !m_state.selectedEntryIDs.contains(e->id()); });
+    const std::vector<Entry*> targets = checkedEntries();
 
     if (!m_dependencies.undoManager) {
         if (Status deleted = EntryService{*context, m_dependencies.reminders}.deleteEntries(targets, *shown);

@@ -104,57 +104,39 @@ void BoardController::continueTodo(const QUuid& id, const QString& rest) {
 // ---------------------------------------------------------------------------------------------
 
 Status BoardController::completeTodo(const QUuid& id) {
-    Entry* todo = entry(id);
-    auto entries = service();
-    if (!todo || !entries)
-        return EntryServiceError::entryUnavailable;
-    if (!todo->isCompleted()) {
-        VARNIK_TRY(entries->completeTodo(*todo, now(), std::nullopt, true));
+    VARNIK_TRY(withEntry(id, [&](const EntryService& entries, Entry& todo) -> Status {
+        if (todo.isCompleted())
+            return {};
+        VARNIK_TRY(entries.completeTodo(todo, now(), std::nullopt, true));
         Q_EMIT todoCompleted(id);
-    }
-    if (m_state.selectedEntryID == id) {
-        BoardState next = m_state;
-        next.isBoardFocused = true;
-        update(std::move(next));
-    }
+        return {};
+    }));
+    focusIfSelected(id);
     return {};
 }
 
 Status BoardController::updateTodo(const QUuid& id, const QString& content) {
-    Entry* todo = entry(id);
-    auto entries = service();
-    if (!todo || !entries)
-        return EntryServiceError::entryUnavailable;
-    return entries->updateTodo(*todo, content, now());
+    return withEntry(id, [&](const EntryService& entries, Entry& todo) {
+        return entries.updateTodo(todo, content, now());
+    });
 }
 
 Status BoardController::updateText(const QUuid& id, const AttributedString& text) {
-    Entry* edited = entry(id);
-    auto entries = service();
-    if (!edited || !entries)
-        return EntryServiceError::entryUnavailable;
-    return entries->updateText(*edited, text, now());
+    return withEntry(id, [&](const EntryService& entries, Entry& edited) {
+        return entries.updateText(edited, text, now());
+    });
 }
 
 Status BoardController::changeType(const QUuid& id, EntryType type) {
-    Entry* changed = entry(id);
-    auto entries = service();
-    if (!changed || !entries)
-        return EntryServiceError::entryUnavailable;
-    return entries->changeType(*changed, type, now());
+    return withEntry(id, [&](const EntryService& entries, Entry& changed) {
+        return entries.changeType(changed, type, now());
+    });
 }
 
 Status BoardController::deleteEntry(const QUuid& id) {
-    Entry* deleted = entry(id);
-    auto entries = service();
-    if (!deleted || !entries)
-        return EntryServiceError::entryUnavailable;
-    VARNIK_TRY(entries->deleteEntry(*deleted));
-    if (m_state.selectedEntryID == id) {
-        BoardState next = m_state;
-        next.isBoardFocused = true;
-        update(std::move(next));
-    }
+    VARNIK_TRY(withEntry(
+        id, [](const EntryService& entries, Entry& deleted) { return entries.deleteEntry(deleted); }));
+    focusIfSelected(id);
     return {};
 }
 
@@ -166,11 +148,7 @@ Status BoardController::moveToBoard(const QUuid& id, const QUuid& boardID) {
     if (!moved || !destination || !entries)
         return EntryServiceError::entryUnavailable;
     VARNIK_TRY(entries->moveEntry(*moved, *destination, now(), std::nullopt));
-    if (m_state.selectedEntryID == id) {
-        BoardState next = m_state;
-        next.isBoardFocused = true;
-        update(std::move(next));
-    }
+    focusIfSelected(id);
     return {};
 }
 

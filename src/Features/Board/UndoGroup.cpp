@@ -6,33 +6,20 @@ namespace varnik {
 
 namespace {
 
-void registerRedoAll(QPointer<UndoManager> target, const void* owner, std::shared_ptr<UndoManager> group,
-                     const QString& name);
+enum class Step { undo, redo };
 
 // Undoing runs the gathered actions newest first; each registers its redo in the group, and the group's
-// redo goes to the window's redo stack because the window's manager is undoing meanwhile.
-void registerUndoAll(QPointer<UndoManager> target, const void* owner, std::shared_ptr<UndoManager> group,
-                     const QString& name) {
+// redo goes to the window's redo stack because the window's manager is undoing meanwhile. Redoing mirrors it.
+void registerStep(QPointer<UndoManager> target, const void* owner, std::shared_ptr<UndoManager> group,
+                  const QString& name, Step step) {
     if (!target)
         return;
-    target->registerUndo(owner, [target, owner, group, name] {
-        while (group->canUndo())
-            group->undo();
-        if (group->canRedo())
-            registerRedoAll(target, owner, group, name);
-    });
-    target->setActionName(name);
-}
-
-void registerRedoAll(QPointer<UndoManager> target, const void* owner, std::shared_ptr<UndoManager> group,
-                     const QString& name) {
-    if (!target)
-        return;
-    target->registerUndo(owner, [target, owner, group, name] {
-        while (group->canRedo())
-            group->redo();
-        if (group->canUndo())
-            registerUndoAll(target, owner, group, name);
+    target->registerUndo(owner, [target, owner, group, name, step] {
+        const bool undoing = step == Step::undo;
+        while (undoing ? group->canUndo() : group->canRedo())
+            undoing ? group->undo() : group->redo();
+        if (undoing ? group->canRedo() : group->canUndo())
+            registerStep(target, owner, group, name, undoing ? Step::redo : Step::undo);
     });
     target->setActionName(name);
 }
@@ -59,7 +46,7 @@ UndoManager* UndoGroup::collector() const {
 
 void UndoGroup::commit(const QString& name) {
     if (m_target && m_collector->canUndo())
-        registerUndoAll(m_target, m_owner, m_collector, name);
+        registerStep(m_target, m_owner, m_collector, name, Step::undo);
 }
 
 } // namespace varnik

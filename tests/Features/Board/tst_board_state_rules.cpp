@@ -32,12 +32,12 @@ QSet<QUuid> idSet(const QString& letters) {
     return QSet<QUuid>(list.begin(), list.end());
 }
 // "e:X" edits X inline; "n:AB" composes after A and before B ('-' for none).
-std::optional<BoardEditing> editing(const QString& spec) {
-    if (spec.isEmpty())
+std::optional<BoardEditing> editing(const QString& text) {
+    if (text.isEmpty())
         return std::nullopt;
-    if (spec.startsWith(QLatin1String("e:")))
-        return BoardEditing::entry(id(spec.at(2)));
-    return BoardEditing::composer(EntryType::text, opt(spec.mid(2, 1)), opt(spec.mid(3, 1)));
+    if (text.startsWith(QLatin1String("e:")))
+        return BoardEditing::entry(id(text.at(2)));
+    return BoardEditing::composer(EntryType::text, opt(text.mid(2, 1)), opt(text.mid(3, 1)));
 }
 
 } // namespace
@@ -45,190 +45,60 @@ std::optional<BoardEditing> editing(const QString& spec) {
 class BoardStateRulesTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // given: "old new completed selected checked editing dragged";
+    // expected: "selected checked editing dragged"; '-' for empty.
     void reconciliation_data() {
-        QTest::addColumn<QString>("oldIds");
-        QTest::addColumn<QString>("newIds");
-        QTest::addColumn<QString>("completed");
-        QTest::addColumn<QString>("selected");
-        QTest::addColumn<QString>("checked");
-        QTest::addColumn<QString>("edit");
-        QTest::addColumn<QString>("dragged");
-        QTest::addColumn<QString>("expectedSelected");
-        QTest::addColumn<QString>("expectedChecked");
-        QTest::addColumn<QString>("expectedEdit");
-        QTest::addColumn<QString>("expectedDragged");
-
-        QTest::newRow("third of five deleted") << "ABCDE"
-                                               << "ABDE"
-                                               << ""
-                                               << "C"
-                                               << ""
-                                               << ""
-                                               << ""
-                                               << "D"
-                                               << ""
-                                               << ""
-                                               << "";
-        QTest::newRow("last of five deleted") << "ABCDE"
-                                              << "ABCD"
-                                              << ""
-                                              << "E"
-                                              << ""
-                                              << ""
-                                              << ""
-                                              << "D"
-                                              << ""
-                                              << ""
-                                              << "";
-        QTest::newRow("only entry deleted") << "A"
-                                            << ""
-                                            << ""
-                                            << "A"
-                                            << ""
-                                            << ""
-                                            << ""
-                                            << "-"
-                                            << ""
-                                            << ""
-                                            << "";
-        QTest::newRow("selected todo completed") << "ABC"
-                                                 << "AC"
-                                                 << "B"
-                                                 << "B"
-                                                 << ""
-                                                 << ""
-                                                 << ""
-                                                 << "-"
-                                                 << ""
-                                                 << ""
-                                                 << "";
-        QTest::newRow("moved away takes neighbour") << "ABC"
-                                                    << "AC"
-                                                    << ""
-                                                    << "B"
-                                                    << ""
-                                                    << ""
-                                                    << ""
-                                                    << "C"
-                                                    << ""
-                                                    << ""
-                                                    << "";
-        QTest::newRow("unknown selection goes to first") << "AB"
-                                                         << "B"
-                                                         << ""
-                                                         << "X"
-                                                         << ""
-                                                         << ""
-                                                         << ""
-                                                         << "B"
-                                                         << ""
-                                                         << ""
-                                                         << "";
-        QTest::newRow("checked cut to active") << "ABCD"
-                                               << "ABD"
-                                               << ""
-                                               << "-"
-                                               << "ABC"
-                                               << ""
-                                               << ""
-                                               << "-"
-                                               << "AB"
-                                               << ""
-                                               << "";
-        QTest::newRow("inline edit ends") << "AB"
-                                          << "A"
-                                          << ""
-                                          << "-"
-                                          << ""
-                                          << "e:B"
-                                          << ""
-                                          << "-"
-                                          << ""
-                                          << ""
-                                          << "";
-        QTest::newRow("inline edit stays") << "AB"
-                                           << "BA"
-                                           << ""
-                                           << "-"
-                                           << ""
-                                           << "e:B"
-                                           << ""
-                                           << "-"
-                                           << ""
-                                           << "e:B"
-                                           << "";
-        QTest::newRow("composer loses before") << "ABC"
-                                               << "AC"
-                                               << ""
-                                               << "-"
-                                               << ""
-                                               << "n:AB"
-                                               << ""
-                                               << "-"
-                                               << ""
-                                               << "n:A-"
-                                               << "";
-        QTest::newRow("composer keeps after") << "ABC"
-                                              << "BC"
-                                              << ""
-                                              << "-"
-                                              << ""
-                                              << "n:A-"
-                                              << ""
-                                              << "-"
-                                              << ""
-                                              << "n:A-"
-                                              << "";
-        QTest::newRow("drag ends") << "AB"
-                                   << "A"
-                                   << ""
-                                   << "-"
-                                   << ""
-                                   << ""
-                                   << "B"
-                                   << "-"
-                                   << ""
-                                   << ""
-                                   << "-";
-        QTest::newRow("drag stays") << "AB"
-                                    << "AB"
-                                    << ""
-                                    << "-"
-                                    << ""
-                                    << ""
-                                    << "B"
-                                    << "-"
-                                    << ""
-                                    << ""
-                                    << "B";
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("third of five deleted") << "ABCDE ABDE - C - - -"
+                                               << "D - - -";
+        QTest::newRow("last of five deleted") << "ABCDE ABCD - E - - -"
+                                              << "D - - -";
+        QTest::newRow("only entry deleted") << "A - - A - - -"
+                                            << "- - - -";
+        QTest::newRow("selected todo completed") << "ABC AC B B - - -"
+                                                 << "- - - -";
+        QTest::newRow("moved away takes neighbour") << "ABC AC - B - - -"
+                                                    << "C - - -";
+        QTest::newRow("unknown selection goes to first") << "AB B - X - - -"
+                                                         << "B - - -";
+        QTest::newRow("checked cut to active") << "ABCD ABD - - ABC - -"
+                                               << "- AB - -";
+        QTest::newRow("inline edit ends") << "AB A - - - e:B -"
+                                          << "- - - -";
+        QTest::newRow("inline edit stays") << "AB BA - - - e:B -"
+                                           << "- - e:B -";
+        QTest::newRow("composer loses before") << "ABC AC - - - n:AB -"
+                                               << "- - n:A- -";
+        QTest::newRow("composer keeps after") << "ABC BC - - - n:A- -"
+                                              << "- - n:A- -";
+        QTest::newRow("drag ends") << "AB A - - - - B"
+                                   << "- - - -";
+        QTest::newRow("drag stays") << "AB AB - - - - B"
+                                    << "- - - B";
     }
     void reconciliation() {
-        QFETCH(QString, oldIds);
-        QFETCH(QString, newIds);
-        QFETCH(QString, completed);
-        QFETCH(QString, selected);
-        QFETCH(QString, checked);
-        QFETCH(QString, edit);
-        QFETCH(QString, dragged);
-        QFETCH(QString, expectedSelected);
-        QFETCH(QString, expectedChecked);
-        QFETCH(QString, expectedEdit);
-        QFETCH(QString, expectedDragged);
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        const auto field = [](const QString& text, int i) {
+            const QString value = text.section(QLatin1Char(' '), i, i);
+            return value == QLatin1String("-") ? QString() : value;
+        };
 
         BoardState state;
-        state.selectedEntryID = opt(selected);
-        state.selectedEntryIDs = idSet(checked);
-        state.editing = editing(edit);
-        state.draggedEntryID = opt(dragged);
+        state.selectedEntryID = opt(field(given, 3));
+        state.selectedEntryIDs = idSet(field(given, 4));
+        state.editing = editing(field(given, 5));
+        state.draggedEntryID = opt(field(given, 6));
         if (state.draggedEntryID)
             state.dropIndicator = EntryDropIndicator{id('A'), EntryPlacement::after};
 
-        const BoardState next =
-            BoardStateRules::reconciled(state, ids(oldIds), ids(newIds), idSet(completed));
-        QCOMPARE(next.selectedEntryID, opt(expectedSelected));
-        QCOMPARE(next.selectedEntryIDs, idSet(expectedChecked));
-        QCOMPARE(next.editing, editing(expectedEdit));
-        QCOMPARE(next.draggedEntryID, opt(expectedDragged));
+        const BoardState next = BoardStateRules::reconciled(state, ids(field(given, 0)), ids(field(given, 1)),
+                                                            idSet(field(given, 2)));
+        QCOMPARE(next.selectedEntryID, opt(field(expected, 0)));
+        QCOMPARE(next.selectedEntryIDs, idSet(field(expected, 1)));
+        QCOMPARE(next.editing, editing(field(expected, 2)));
+        QCOMPARE(next.draggedEntryID, opt(field(expected, 3)));
         // The landing line goes exactly when the drag does.
         QCOMPARE(next.dropIndicator.has_value(), next.draggedEntryID.has_value());
     }
