@@ -6,6 +6,7 @@
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
+#include "Services/BoardService.h"
 #include "Services/EntryService.h"
 #include "Services/UserFacingError.h"
 #include "Shared/EntryServiceError.h"
@@ -93,6 +94,19 @@ QList<QUuid> BoardController::activeEntryIDs() const {
     for (const Entry* e : activeEntries())
         ids.append(e->id());
     return ids;
+}
+
+QList<EntryContextMenuModel::Destination> BoardController::destinationBoards() const {
+    ModelContext* context = m_dependencies.contextSource ? m_dependencies.contextSource() : nullptr;
+    auto boards = context ? context->fetch(BoardFetch{}) : Result<std::vector<Board*>>(std::vector<Board*>{});
+    QList<EntryContextMenuModel::Destination> destinations;
+    if (!boards)
+        return destinations;
+    for (const Board* other : BoardService::activeBoards(*boards)) {
+        if (other->id() != m_boardID)
+            destinations.append({other->id(), other->name()});
+    }
+    return destinations;
 }
 
 std::optional<QUuid> BoardController::insertionAnchor() const {

@@ -3,6 +3,7 @@
 #include "Features/Board/BoardKeyEquivalent.h"
 #include "Features/Board/BoardKeyboardAction.h"
 #include "Features/Board/BoardState.h"
+#include "Features/Board/EntryContextMenuModel.h"
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/EntryInsertion.h"
 #include "Models/EntryType.h"
@@ -63,6 +64,8 @@ public:
 
     // --- Derived values (read from the current context) -------------------------------------------------
     QList<QUuid> activeEntryIDs() const;
+    // Where "Move to Board…" may send an entry: the other active boards, in board order.
+    QList<EntryContextMenuModel::Destination> destinationBoards() const;
     std::optional<QUuid> insertionAnchor() const;
     bool allEntriesSelected() const;
     bool canSelectAll() const;        // Ctrl+A and the Select All item are taken only then

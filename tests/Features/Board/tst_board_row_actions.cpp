@@ -312,6 +312,18 @@ private Q_SLOTS:
         QCOMPARE(f.selectedLabel(), QStringLiteral("-"));
     }
 
+    void destinationsAreTheOtherActiveBoards() {
+        BoardFixture f(threeEntries);
+        f.store.board("C")->setIsArchived(true);
+        QVERIFY(f.store.context->save());
+        const auto destinations = f.controller.destinationBoards();
+        QCOMPARE(destinations.size(), 1);
+        QCOMPARE(destinations.front().id, f.store.board("B")->id());
+        QVERIFY(f.controller.moveToBoard(f.id("b"), f.store.board("B")->id()));
+        QCOMPARE(f.stored(), (QStringList{"a", "c"}));
+        QCOMPARE(f.store.undo.undoActionName(), QStringLiteral("Move to Board"));
+    }
+
     void boardChangeClosesTheComposer() {
         BoardFixture f(threeEntries);
         f.controller.toggleChecked(f.id("a"));
