@@ -1,0 +1,193 @@
+#include "Features/Board/BoardController.h"
+
+#include "Features/Board/BoardRecords.h"
+#include "Features/Board/BoardStateRules.h"
+#include "Features/Board/ComposerPlacement.h"
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/ModelContext.h"
+#include "Services/BoardService.h"
+#include "Services/EntryService.h"
+#include "Services/UserFacingError.h"
+#include "Shared/EntryServiceError.h"
+
+#include <algorithm>
+
+namespace varnik {
+
+BoardController::BoardController(Dependencies dependencies, const QUuid& boardID, QObject* parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
+    , m_boardID(boardID) {}
+
+BoardController::~BoardController() = default;
+
+void BoardController::setBoardID(const QUuid& boardID) {
+    if (boardID == m_boardID)
+        return;
+    m_boardID = boardID;
+    update(BoardStateRules::afterBoardChanged(m_state));
+}
+
+void BoardController::entriesChanged(const QList<QUuid>& oldIds, const QList<QUuid>& newIds,
+                                     const QSet<QUuid>& completedIds) {
+    update(BoardStateRules::reconciled(m_state, oldIds, newIds, completedIds));
+}
+
+// --- Context and records ----------------------------------------------------------------------------------
+
+std::optional<EntryService> BoardController::service(UndoManager* undo) const {
+    ModelContext* context = m_dependencies.contextSource ? m_dependencies.contextSource() : nullptr;
+    if (!context)
+        return std::nullopt;
+    return EntryService{*context, m_dependencies.reminders, undo};
+}
+
+std::optional<EntryService> BoardController::service() const {
+    return service(m_dependencies.undoManager);
+}
+
+Board* BoardController::board() const {
+    ModelContext* context = m_dependencies.contextSource ? m_dependencies.contextSource() : nullptr;
+    return context ? BoardRecords::board(*context, m_boardID) : nullptr;
+}
+
+Entry* BoardController::entry(const QUuid& id) const {
+    ModelContext* context = m_dependencies.contextSource ? m_dependencies.contextSource() : nullptr;
+    return context ? BoardRecords::entry(*context, id) : nullptr;
+}
+
+std::vector<Entry*> BoardController::activeEntries() const {
+    const Board* shown = board();
+    return shown ? EntryService::activeEntries(shown->storedEntries(), m_boardID) : std::vector<Entry*>{};
+}
+
+Entry* BoardController::activeEntry(const std::optional<QUuid>& id) const {
+    if (!id)
+        return nullptr;
+    const std::vector<Entry*> active = activeEntries();
+    const auto found =
+        std::find_if(active.begin(), active.end(), [&](const Entry* e) { return e->id() == *id; });
+    return found == active.end() ? nullptr : *found;
+}
+
+std::vector<Entry*> BoardController::checkedEntries() const {
+    std::vector<Entry*> checked = activeEntries();
+    std::erase_if(checked, [&](const Entry* e) { return !m_state.selectedEntryIDs.contains(e->id()); });
+    return checked;
+}
+
+Status BoardController::withEntry(const QUuid& id,
+                                  const std::function<Status(const EntryService&, Entry&)>& call) const {
+    Entry* found = entry(id);
+    auto entries = service();
+    if (!found || !entries)
+        return EntryServiceError::entryUnavailable;
+    return call(*entries, *found);
+}
+
+// --- Derived values
+// -----------------------------------------------------------------------------------------
+
+QList<QUuid> BoardController::activeEntryIDs() const {
+    QList<QUuid> ids;
+    for (const Entry* e : activeEntries())
+        ids.append(e->id());
+    return ids;
+}
+
+QList<EntryContextMenuModel::Destination> BoardController::destinationBoards() const {
+    ModelContext* context = m_dependencies.contextSource ? m_dependencies.contextSource() : nullptr;
+    auto boards = context ? context->fetch(BoardFetch{}) : Result<std::vector<Board*>>(std::vector<Board*>{});
+    QList<EntryContextMenuModel::Destination> destinations;
+    if (!boards)
+        return destinations;
+    for (const Board* other : BoardService::activeBoards(*boards)) {
+        if (other->id() != m_boardID)
+            destinations.append({other->id(), other->name()});
+    }
+    return destinations;
+}
+
+std::optional<QUuid> BoardController::insertionAnchor() const {
+    return ComposerPlacement::insertionAnchor(m_state.editing, activeEntryIDs());
+}
+
+bool BoardController::allEntriesSelected() const {
+    const QList<QUuid> ids = activeEntryIDs();
+    return !ids.isEmpty() && std::all_of(ids.begin(), ids.end(), [&](const QUuid& id) {
+        return m_state.selectedEntryIDs.contains(id);
+    });
+}
+
+bool BoardController::canSelectAll() const {
+    return !m_state.editing && !activeEntries().empty();
+}
+
+bool BoardController::canCompleteSelected() const {
+    if (m_state.editing)
+        return false;
+    const std::vector<Entry*> active = activeEntries();
+    return std::any_of(active.begin(), active.end(), [&](const Entry* e) {
+        return e->type() == EntryType::todo && m_state.selectedEntryIDs.contains(e->id());
+    });
+}
+
+bool BoardController::canDeleteSelected() const {
+    return !m_state.editing && !m_state.selectedEntryIDs.isEmpty();
+}
+
+bool BoardController::isNewEntryCommandEnabled() const {
+    return !m_state.isComposing();
+}
+
+bool BoardController::keyViewWantsFocus() const {
+    return m_state.isBoardFocused && !m_state.editing;
+}
+
+bool BoardController::canReorder() const {
+    return !m_state.editing;
+}
+
+// --- State changes
+// ------------------------------------------------------------------------------------------
+
+void BoardController::report(const Error& error) {
+    BoardState next = m_state;
+    next.errorMessage = UserFacingError::message(error);
+    next.isShowingError = true;
+    update(std::move(next));
+    Q_EMIT errorRaised(m_state.errorMessage);
+}
+
+void BoardController::dismissError() {
+    BoardState next = m_state;
+    next.isShowingError = false;
+    update(std::move(next));
+}
+
+void BoardController::focusIfSelected(const QUuid& id) {
+    if (m_state.selectedEntryID != id || m_state.isBoardFocused)
+        return;
+    BoardState next = m_state;
+    next.isBoardFocused = true;
+    update(std::move(next));
+}
+
+void BoardController::update(BoardState next) {
+    m_state = std::move(next);
+    Q_EMIT stateChanged();
+}
+
+void BoardController::applyNavigation(const std::optional<QUuid>& entryID,
+                                      const std::optional<EntryType>& newEntryType) {
+    BoardState next = m_state;
+    next.isBoardFocused = true;
+    if (activeEntry(entryID))
+        next.selectedEntryID = entryID;
+    update(std::move(next));
+    if (newEntryType)
+        beginNew(*newEntryType, m_state.selectedEntryID);
+}
+
+} // namespace varnik

@@ -1,0 +1,45 @@
+#include "Features/Board/BoardEntrySnapshot.h"
+
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Shared/EntryAttachment.h"
+#include "Shared/EntryContentLimit.h"
+
+namespace varnik {
+
+BoardEntrySnapshot BoardEntrySnapshot::of(const Entry& entry) {
+    BoardEntrySnapshot snapshot;
+    snapshot.id = entry.id();
+    snapshot.boardID = entry.board() ? entry.board()->id() : QUuid();
+    snapshot.type = entry.type();
+    snapshot.contentOverLimits = !EntryContentLimit::isWithinLimits(entry.content());
+    snapshot.content =
+        snapshot.contentOverLimits ? EntryContentLimit::preview(entry.content()) : entry.content();
+    snapshot.schedule = entry.schedule();
+    snapshot.isCompleted = entry.isCompleted();
+    snapshot.completedAt = entry.completedAt();
+    snapshot.createdAt = entry.createdAt();
+    snapshot.updatedAt = entry.updatedAt();
+    return snapshot;
+}
+
+BoardEntrySnapshot::Heavy BoardEntrySnapshot::heavyOf(const Entry& entry) {
+    Heavy heavy;
+    const std::optional<QByteArray>& formatted = entry.richTextData();
+    heavy.hasFormattedText = formatted.has_value();
+    heavy.formattedTextOverLimit = formatted && formatted->size() > EntryContentLimit::maximumEncodedSize;
+    heavy.allowsAttachments = entry.allowsAttachments();
+    if (auto attachments = EntryAttachment::decode(entry.attachmentData())) {
+        heavy.attachmentCount = int(attachments->size());
+        for (const EntryAttachment& attachment : *attachments)
+            heavy.attachmentNames.append(attachment.filename);
+    }
+    return heavy;
+}
+
+bool BoardEntrySnapshot::isOversized(const QString& content, qsizetype formattedTextBytes) {
+    return !EntryContentLimit::isWithinLimits(content) ||
+           formattedTextBytes > EntryContentLimit::maximumEncodedSize;
+}
+
+} // namespace varnik

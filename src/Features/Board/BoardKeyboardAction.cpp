@@ -1,0 +1,56 @@
+#include "Features/Board/BoardKeyboardAction.h"
+
+#include <QKeyEvent>
+
+#include <array>
+
+namespace varnik {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers none = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+constexpr Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers countedModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+
+using Action = BoardKeyboardAction;
+
+const std::array<BoardKeyBinding, 14> table{{
+    {Qt::Key_Up, none, Action::navigate(-1)},
+    {Qt::Key_Down, none, Action::navigate(1)},
+    {Qt::Key_Return, none, Action::edit()},
+    {Qt::Key_Enter, none, Action::edit()},
+    {Qt::Key_Escape, none, Action::clearSelection()},
+    {Qt::Key_Backspace, none, Action::remove()},
+    {Qt::Key_Delete, none, Action::remove()},
+    {Qt::Key_Backspace, ctrl, Action::remove()},
+    {Qt::Key_Return, ctrl, Action::complete()},
+    {Qt::Key_Enter, ctrl, Action::complete()},
+    {Qt::Key_Up, ctrlAlt, Action::move(-1)},
+    {Qt::Key_Down, ctrlAlt, Action::move(1)},
+    {Qt::Key_Up, altShift, Action::move(-1)},
+    {Qt::Key_Down, altShift, Action::move(1)},
+}};
+
+} // namespace
+
+std::span<const BoardKeyBinding> boardKeyTable() {
+    return table;
+}
+
+std::optional<Action> Action::fromKey(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers counted = modifiers & countedModifiers;
+    for (const BoardKeyBinding& binding : boardKeyTable()) {
+        if (binding.key == key && binding.modifiers == counted)
+            return binding.action;
+    }
+    return std::nullopt;
+}
+
+std::optional<Action> Action::fromEvent(const QKeyEvent& event) {
+    return fromKey(event.key(), event.modifiers());
+}
+
+} // namespace varnik
