@@ -99,6 +99,7 @@ void ContentView::updateDetail() {
         return;
     }
     m_detailIdentity = identity;
+    // Made without a parent: the splitter takes a new child as a new pane of its own.
     QWidget* detail = makeDetail(identity);
     if (m_detail) {
         // The old pane may be the sender of what led here: replace it now, delete it later.
@@ -117,25 +118,25 @@ QWidget* ContentView::makeDetail(const DetailIdentity& identity) {
     switch (identity.pane) {
     case ContentViewState::Pane::board: {
         const auto board = m_state.visibleBoard(identity.boardID);
-        return new BoardPane(m_store, identity.boardID, board ? board->name : QString(), this);
+        return new BoardPane(m_store, identity.boardID, board ? board->name : QString(), nullptr);
     }
     case ContentViewState::Pane::upcoming:
         return new ContentUnavailableView(QStringLiteral("calendar"), tr("Upcoming"),
-                                          tr("Scheduled todos appear here."), this);
+                                          tr("Scheduled todos appear here."), nullptr);
     case ContentViewState::Pane::completed:
         return new ContentUnavailableView(QStringLiteral("checkmark.circle"), tr("Completed"),
-                                          tr("Completed todos appear here."), this);
+                                          tr("Completed todos appear here."), nullptr);
     case ContentViewState::Pane::archived:
         return new ContentUnavailableView(QStringLiteral("archivebox"), tr("Archived Boards"),
-                                          tr("Archived boards appear here."), this);
+                                          tr("Archived boards appear here."), nullptr);
     case ContentViewState::Pane::search:
         return new ContentUnavailableView(QStringLiteral("magnifyingglass"), tr("Search"),
-                                          tr("Search your boards and entries."), this);
+                                          tr("Search your boards and entries."), nullptr);
     case ContentViewState::Pane::noBoardSelected:
         break;
     }
     return new ContentUnavailableView(QStringLiteral("sidebar.left"), tr("Select a Board"),
-                                      tr("Choose a board from the sidebar."), this);
+                                      tr("Choose a board from the sidebar."), nullptr);
 }
 
 } // namespace varnik

@@ -89,7 +89,7 @@ private Q_SLOTS:
         QVERIFY(!app.remoteStore());
         QVERIFY(!app.automaticBackups());
         QVERIFY(!app.quickEntry());
-        QCOMPARE(app.cloudSync().status(), CloudSyncStatusService::Status::unknown);
+        QCOMPARE(app.cloudSync().status(), CloudSyncStatusService::Status::notConfigured);
         QVERIFY(center.delegate()); // the notification handler is installed all the same
         app.finishLaunching();
 
