@@ -257,40 +257,38 @@ private Q_SLOTS:
         QCOMPARE(f.settings->current().lastSuccess, std::optional<Timestamp>(t0 + 1));
     }
 
-    void settingsFileKeepsTypesAndIsPrivate() {
+    void theOlderSettingsFileIsReadWithItsTypes() {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("varnik/automatic-backup.json"));
-        QUuid id;
-        {
-            auto settings = AutomaticBackupSettings::jsonFile(path);
-            id = settings->current().backupID;
-            QVERIFY(!id.isNull());
-            AutomaticBackupPreferences values = settings->current();
-            values.enabled = true;
-            values.folder = BackupFolderReference{QStringLiteral("/x/y"), 18446744073709551615ull, 42};
-            values.lastSuccess = 0.1 + 0.2;
-            values.retention = 30;
-            QVERIFY(settings->update(values).ok());
-        }
-        struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
-        QCOMPARE(st.st_mode & 0777, 0600u);
-        auto reread = AutomaticBackupSettings::jsonFile(path);
-        QCOMPARE(reread->current().backupID, id);
-        QVERIFY(reread->current().enabled);
-        QCOMPARE(reread->current().folder->device, 18446744073709551615ull);
-        QCOMPARE(*reread->current().lastSuccess, 0.1 + 0.2);
-        QCOMPARE(reread->current().retention, 30);
+        const QString path = dir.filePath(QStringLiteral("automatic-backup.json"));
+        const auto writeFile = [&](const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+        QVERIFY(!AutomaticBackupSettings::readLegacyFile(path));
 
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"automaticBackupRetention":9,"automaticBackupID":"{bad}"})");
-        file.close();
-        auto repaired = AutomaticBackupSettings::jsonFile(path);
-        QCOMPARE(repaired->current().retention, 7);
-        QVERIFY(!repaired->current().backupID.isNull());
-        QVERIFY(repaired->current().backupID != id);
-        QCOMPARE(AutomaticBackupSettings::jsonFile(path)->current().backupID, repaired->current().backupID);
+        writeFile(
+            R"({"automaticBackupEnabled":true,"automaticBackupFolder":{"path":"/x/y",)"
+            R"("device":"18446744073709551615","inode":"42"},"automaticBackupLastSuccess":0.30000000000000004,)"
+            R"("automaticBackupRetention":30,"automaticBackupID":"00000000-0000-0000-0000-00000000002A"})");
+        auto read = AutomaticBackupSettings::readLegacyFile(path);
+        QVERIFY(read);
+        QVERIFY(read->enabled);
+        QCOMPARE(read->folder, (BackupFolderReference{QStringLiteral("/x/y"), 18446744073709551615ull, 42}));
+        QCOMPARE(*read->lastSuccess, 0.1 + 0.2);
+        QCOMPARE(read->retention, 30);
+        QCOMPARE(uuidText(read->backupID), QStringLiteral("00000000-0000-0000-0000-00000000002A"));
+
+        writeFile(
+            R"({"automaticBackupRetention":9,"automaticBackupID":"{bad}","automaticBackupFolder":{"path":"/x"}})");
+        read = AutomaticBackupSettings::readLegacyFile(path);
+        QVERIFY(read);
+        QCOMPARE(read->retention, 7);
+        QVERIFY(read->backupID.isNull());
+        QVERIFY(!read->folder);
+
+        writeFile("not json");
+        QVERIFY(!AutomaticBackupSettings::readLegacyFile(path));
     }
 
     void startArmsTheTimerOnceAndChecksAtOnce() {

@@ -3,6 +3,8 @@
 #include "Shared/Result.h"
 #include "Shared/Timestamp.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QUuid>
 
@@ -19,6 +21,11 @@ struct BackupFolderReference {
     quint64 inode = 0;
 
     bool operator==(const BackupFolderReference&) const = default;
+
+    // {"path", "device", "inode"}, the numbers as decimal text (a JSON number cannot hold every 64-bit
+    // value). Reading needs all three and a non-empty path.
+    QJsonObject toJson() const;
+    static std::optional<BackupFolderReference> fromJson(const QJsonValue& value);
 };
 
 // The automatic backup preferences; they are the user's own and never part of a backup.
@@ -35,7 +42,8 @@ struct AutomaticBackupPreferences {
     static int sanitizedRetention(int retention);
 };
 
-// Where the automatic backup preferences live. Main thread only.
+// Where the automatic backup preferences live: the application's preferences store implements it (the
+// services never reach up to it). Main thread only.
 class AutomaticBackupSettings {
 public:
     virtual ~AutomaticBackupSettings() = default;
@@ -46,10 +54,13 @@ public:
 
     // Kept in memory only (for tests and for a process without a configuration folder).
     static std::unique_ptr<AutomaticBackupSettings> inMemory(AutomaticBackupPreferences initial = {});
-    // Kept in "automatic-backup.json" under $XDG_CONFIG_HOME/varnik/, written atomically with mode 0600.
-    // Missing or malformed values read as their defaults; a missing identifier is created and written back.
-    static std::unique_ptr<AutomaticBackupSettings> jsonFile(const QString& path = defaultPath());
-    static QString defaultPath();
+
+    // The separate file older versions kept these settings in
+    // ($XDG_CONFIG_HOME/varnik/automatic-backup.json), read once so that the preferences store can take them
+    // over. Missing or malformed values read as their defaults (a missing identifier stays null); none when
+    // the file is missing or not a JSON object.
+    static QString legacyFilePath();
+    static std::optional<AutomaticBackupPreferences> readLegacyFile(const QString& path = legacyFilePath());
 };
 
 } // namespace varnik

@@ -1,0 +1,182 @@
+#include "Platform/HotKeys/X11HotKeyBackend.h"
+
+#include "Platform/HotKeys/X11KeySymbols.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace varnik {
+
+namespace {
+
+Q_LOGGING_CATEGORY(logHotkey, "varnik.Hotkey", QtInfoMsg)
+
+constexpr quint32 numLockSymbol = 0xff7f;
+constexpr quint8 badAccess = 10;
+
+Error x11Error(qint64 code, const QString& description) {
+    return Error(QStringLiteral("X11"), code, description);
+}
+
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+} // namespace
+
+X11HotKeyBackend::X11HotKeyBackend(xcb_connection_t* connection, quint32 rootWindow, QObject* parent)
+    : GlobalHotKeyBackend(parent)
+    , m_connection(connection)
+    , m_root(rootWindow)
+    , m_numLock(numLockMask()) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11HotKeyBackend::~X11HotKeyBackend() {
+    for (const auto& [handle, grab] : m_grabs)
+        ungrab(grab, grab.keyCodes.size());
+    xcb_flush(m_connection);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+std::unique_ptr<X11HotKeyBackend> X11HotKeyBackend::forApplication() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return nullptr;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return nullptr;
+    return std::make_unique<X11HotKeyBackend>(connection, screen->root);
+}
+
+std::vector<quint8> X11HotKeyBackend::keyCodesFor(quint32 symbol) const {
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const quint8 first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> reply(
+        xcb_get_keyboard_mapping_reply(m_connection, xcb_get_keyboard_mapping(m_connection, first, count),
+                                       nullptr),
+        &std::free);
+    std::vector<quint8> codes;
+    if (!reply)
+        return codes;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int perCode = reply->keysyms_per_keycode;
+    for (int code = 0; code < count; ++code) {
+        // Only the unshifted and shifted levels: a symbol reached through AltGr is not what the user pressed.
+        for (int level = 0; level < std::min(perCode, 2); ++level) {
+            if (symbols[code * perCode + level] == symbol) {
+                codes.push_back(static_cast<quint8>(first + code));
+                break;
+            }
+        }
+    }
+    return codes;
+}
+
+quint16 X11HotKeyBackend::numLockMask() const {
+    const std::vector<quint8> numLockCodes = keyCodesFor(numLockSymbol);
+    Reply<xcb_get_modifier_mapping_reply_t> reply(
+        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr),
+        &std::free);
+    if (reply) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply.get());
+        const int perModifier = reply->keycodes_per_modifier;
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            for (int i = 0; i < perModifier; ++i) {
+                const quint8 code = codes[modifier * perModifier + i];
+                if (code != 0 && std::ranges::find(numLockCodes, code) != numLockCodes.end())
+                    return static_cast<quint16>(1u << modifier);
+            }
+        }
+    }
+    return X11KeySymbols::mod2Mask;
+}
+
+std::vector<quint16> X11HotKeyBackend::lockVariants() const {
+    return {0, X11KeySymbols::lockMask, m_numLock, static_cast<quint16>(X11KeySymbols::lockMask | m_numLock)};
+}
+
+Result<quint32> X11HotKeyBackend::grab(QKeyCombination keys) {
+    const auto symbol = X11KeySymbols::keySymbol(keys.key());
+    if (!symbol)
+        return x11Error(0, QStringLiteral("the key has no X11 key symbol"));
+    Grab grab{keyCodesFor(*symbol), X11KeySymbols::modifierMask(keys.keyboardModifiers())};
+    if (grab.keyCodes.empty())
+        return x11Error(0, QStringLiteral("no key of the current keyboard map produces this key"));
+
+    for (std::size_t done = 0; done < grab.keyCodes.size(); ++done) {
+        for (const quint16 lock : lockVariants()) {
+            const xcb_void_cookie_t cookie =
+                xcb_grab_key_checked(m_connection, 1, m_root, grab.modifiers | lock, grab.keyCodes[done],
+                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie), &std::free);
+            if (error) {
+                const quint8 code = error->error_code;
+                ungrab(grab, done + 1);
+                xcb_flush(m_connection);
+                return x11Error(code, code == badAccess
+                                          ? QStringLiteral("another application holds this key combination")
+                                          : QStringLiteral("the X server refused the key grab"));
+            }
+        }
+    }
+    xcb_flush(m_connection);
+    const quint32 handle = m_nextHandle++;
+    m_grabs.emplace(handle, std::move(grab));
+    return handle;
+}
+
+bool X11HotKeyBackend::isHeldByAnother(quint32 handle, const Grab& grab) const {
+    return std::ranges::any_of(
+        m_grabs, [&](const auto& other) { return other.first != handle && other.second == grab; });
+}
+
+void X11HotKeyBackend::ungrab(const Grab& grab, std::size_t keyCodes) {
+    for (std::size_t i = 0; i < keyCodes; ++i) {
+        for (const quint16 lock : lockVariants())
+            xcb_ungrab_key(m_connection, grab.keyCodes[i], m_root, grab.modifiers | lock);
+    }
+}
+
+void X11HotKeyBackend::release(quint32 handle) {
+    const auto found = m_grabs.find(handle);
+    if (found == m_grabs.end())
+        return;
+    // Two Qt keys can name the same physical combination; the grab stays while another handle needs it.
+    if (!isHeldByAnother(handle, found->second)) {
+        ungrab(found->second, found->second.keyCodes.size());
+        xcb_flush(m_connection);
+    }
+    m_grabs.erase(found);
+}
+
+bool X11HotKeyBackend::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+        return false;
+    const auto* press = static_cast<const xcb_key_press_event_t*>(message);
+    if (press->root != m_root || press->event != m_root)
+        return false;
+    const quint16 relevant = X11KeySymbols::shiftMask | X11KeySymbols::controlMask | X11KeySymbols::mod1Mask |
+                             X11KeySymbols::mod4Mask;
+    const quint16 state = press->state & relevant;
+    for (const auto& [handle, grab] : m_grabs) {
+        if (grab.modifiers == state &&
+            std::ranges::find(grab.keyCodes, press->detail) != grab.keyCodes.end()) {
+            qCDebug(logHotkey, "Hot key pressed");
+            Q_EMIT activated(handle);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace varnik
