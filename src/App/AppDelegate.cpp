@@ -3,7 +3,9 @@
 #include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/AppearanceController.h"
+#include "App/QuickEntryControl.h"
 #include "Services/Reminders/ReminderScheduler.h"
+#include "Shared/Logging.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -11,7 +13,7 @@
 
 namespace varnik {
 
-AppDelegate::AppDelegate(QObject* parent)
+AppDelegate::AppDelegate(std::unique_ptr<HotKeyManager> hotKeys, QObject* parent)
     : QObject(parent)
     , terminate([] { QCoreApplication::quit(); })
     , isReconciling([] {
@@ -23,7 +25,9 @@ AppDelegate::AppDelegate(QObject* parent)
             scheduler->waitForReconciliation(std::move(done));
         else
             done();
-    }) {
+    })
+    , m_hotkeyManager(hotKeys ? std::move(hotKeys)
+                              : std::make_unique<HotKeyManager>(GlobalHotKeyBackend::forDesktop())) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -42,12 +46,27 @@ void AppDelegate::configure(QuickEntryControl* quickEntry, AppPreferences* prefe
     m_preferences = preferences;
     m_windows = windows;
     m_appearance = appearance;
+    // Without a Quick Entry panel a press does nothing.
+    m_hotkeyManager->setOnPress([quickEntry] {
+        if (quickEntry)
+            quickEntry->show();
+    });
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
     if (m_appearance)
         m_appearance->apply();
-    Q_EMIT launchFinished();
+    registerShortcut();
+}
+
+void AppDelegate::registerShortcut() {
+    if (!m_preferences || !m_quickEntry)
+        return;
+    const QuickEntryShortcut shortcut = m_preferences->quickEntryShortcut();
+    const qint32 status = m_hotkeyManager->registerShortcut(shortcut);
+    // A stored shortcut that had to be replaced by the default is written back once the default works.
+    if (status == 0 && m_preferences->repairedShortcutPreference())
+        m_preferences->setQuickEntryShortcut(shortcut);
 }
 
 void AppDelegate::applicationDidBecomeActive() {
@@ -90,7 +109,7 @@ TerminationFlow::Reply AppDelegate::requestTermination() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-    Q_EMIT willTerminate();
+    m_hotkeyManager->unregister();
 }
 
 } // namespace varnik

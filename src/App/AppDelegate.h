@@ -1,11 +1,13 @@
 #pragma once
 
+#include "App/HotKeyManager.h"
 #include "App/TerminationFlow.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace varnik {
 
@@ -21,8 +23,12 @@ class QuickEntryControl;
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(QObject* parent = nullptr);
+    // `hotKeys` none: the desktop's own global hot-key layer.
+    explicit AppDelegate(std::unique_ptr<HotKeyManager> hotKeys = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
+
+    // The global Quick Entry shortcut (the settings window changes it through this manager).
+    HotKeyManager& hotkeyManager() { return *m_hotkeyManager; }
 
     // Start-up hands over what the store allows (no Quick Entry after a persistence failure).
     void configure(QuickEntryControl* quickEntry, AppPreferences* preferences, AppWindowCoordinator* windows,
@@ -42,12 +48,10 @@ public:
     std::function<void(std::function<void()>)> waitForReconciliation;
     int reconciliationTimeoutMs = TerminationFlow::reconciliationTimeoutMs;
 
-Q_SIGNALS:
-    // Launching finished and the hot key may be registered (the global shortcut layer listens).
-    void launchFinished();
-    void willTerminate();
-
 private:
+    void registerShortcut();
+
+    std::unique_ptr<HotKeyManager> m_hotkeyManager;
     QuickEntryControl* m_quickEntry = nullptr;
     QPointer<AppPreferences> m_preferences;
     QPointer<AppWindowCoordinator> m_windows;

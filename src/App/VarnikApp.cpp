@@ -2,6 +2,7 @@
 
 #include "App/AppPreferences.h"
 #include "App/AppearanceController.h"
+#include "App/LaunchAtLoginManager.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowLinks.h"
 #include "App/QuickEntryControl.h"
@@ -10,6 +11,7 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
+#include "Platform/Appearance/DesktopColorScheme.h"
 #include "Platform/DesktopNotificationCenter.h"
 #include "Services/Backup/AutomaticBackupService.h"
 #include "Services/Backup/BackupService.h"
@@ -51,15 +53,24 @@ Result<std::shared_ptr<ModelContainer>> openSharedStore() {
 } // namespace
 
 VarnikApp::VarnikApp(Options options)
-    : m_delegate(std::make_unique<AppDelegate>()) {
+    : m_delegate(std::make_unique<AppDelegate>(std::move(options.hotKeys))) {
     m_preferences = options.preferences ? options.preferences : AppPreferences::openUserPreferences();
     m_windows = std::make_unique<AppWindowCoordinator>(QStringLiteral("Varnik.DesktopBoard"),
                                                        options.frames ? options.frames
                                                                       : WindowFrameStore::jsonFile());
     m_windows->setOpenWindow([this](AppWindowKind kind) { openWindow(kind); });
+    m_loginItem = std::make_unique<LaunchAtLoginManager>();
     m_menuBar = std::make_unique<MenuBarController>();
     m_store = std::make_unique<StoreHub>();
     m_appearance = std::make_unique<AppearanceController>(*m_preferences);
+    // "System" follows the desktop's light or dark choice, also when it changes while Varnik runs.
+    m_colorScheme = std::make_unique<DesktopColorScheme>(options.bus);
+    const auto followDesktop = [this](DesktopColorScheme::Scheme scheme) {
+        m_appearance->setDesktopPrefersDark(scheme == DesktopColorScheme::Scheme::noPreference
+                                                ? std::nullopt
+                                                : std::optional(scheme == DesktopColorScheme::Scheme::dark));
+    };
+    connect(m_colorScheme.get(), &DesktopColorScheme::schemeChanged, this, followDesktop);
 
     // The notification centre is the process's one; the reminder scheduler is made over it on first use.
     m_notificationCenter = options.notificationCenter;

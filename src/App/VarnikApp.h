@@ -19,6 +19,8 @@ namespace varnik {
 class AppPreferences;
 class AppearanceController;
 class AutomaticBackupService;
+class DesktopColorScheme;
+class LaunchAtLoginManager;
 class CloudSyncStatusService;
 class DesktopBoardWindow;
 class MainWindow;
@@ -46,6 +48,8 @@ public:
         // The notification centre; the desktop's by default (owned by the application).
         NotificationCenter* notificationCenter = nullptr;
         QDBusConnection bus = QDBusConnection::sessionBus();
+        // The global hot key; the desktop's by default.
+        std::unique_ptr<HotKeyManager> hotKeys;
     };
 
     explicit VarnikApp(Options options);
@@ -63,6 +67,7 @@ public:
     AppDelegate& delegate() { return *m_delegate; }
     AppPreferences& preferences() { return *m_preferences; }
     AppWindowCoordinator& windows() { return *m_windows; }
+    LaunchAtLoginManager& loginItem() { return *m_loginItem; }
     MenuBarController& menuBar() { return *m_menuBar; }
     StoreHub& store() { return *m_store; }
     bool hasStore() const { return m_modelContainer != nullptr; }
@@ -87,9 +92,11 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::shared_ptr<AppPreferences> m_preferences;
     std::unique_ptr<AppWindowCoordinator> m_windows;
+    std::unique_ptr<LaunchAtLoginManager> m_loginItem;
     std::unique_ptr<MenuBarController> m_menuBar;
     std::unique_ptr<StoreHub> m_store;
     std::unique_ptr<AppearanceController> m_appearance;
+    std::unique_ptr<DesktopColorScheme> m_colorScheme;
     std::shared_ptr<ModelContainer> m_modelContainer;
     QuickEntryControl* m_quickEntry = nullptr; // comes with the Quick Entry panel
     std::unique_ptr<RemoteStoreObserver> m_remoteStore;

@@ -27,7 +27,7 @@ BoardPane::BoardPane(StoreHub& store, const QUuid& boardID, const QString& name,
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSpacing(2);
+    m_list->setStyleSheet(QStringLiteral("QListView#boardEntries::item { padding: 5px 8px; }"));
     layout->addWidget(m_list, 1);
     setName(name);
 

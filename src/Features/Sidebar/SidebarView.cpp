@@ -13,7 +13,10 @@ SidebarView::SidebarView(QWidget* parent)
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideRight);
     setFrameShape(QFrame::NoFrame);
-    setSpacing(1);
+    setStyleSheet(QStringLiteral("QListView#sidebar { padding: 6px 4px; } "
+                                 "QListView#sidebar::item { padding: 4px 8px; border-radius: 5px; } "
+                                 "QListView#sidebar::item:selected { background: palette(highlight); "
+                                 "color: palette(highlighted-text); }"));
     const auto request = [this](const QModelIndex& index) {
         const auto selection = m_model.selectionAt(index.row());
         // The click is only a request; restore what is shown until the window applies it.
