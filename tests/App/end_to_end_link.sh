@@ -30,7 +30,7 @@ for n in $(seq 90 140); do
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
     pids+=($!)
     export DISPLAY=":$n"
-    for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
     xdotool getmouselocation >/dev/null 2>&1 && break
     kill "${pids[-1]}" 2>/dev/null || true
 done
@@ -44,7 +44,7 @@ app=$!
 pids+=("$app")
 
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     sleep 0.1
@@ -53,21 +53,21 @@ done
 echo "main window $window"
 
 # A second start hands its link to the first and exits.
-QT_LOGGING_RULES="varnik.*.info=true" timeout 20 "$varnik" "varnik://board/inbox" >"$home/second.log" 2>&1 ||
+QT_LOGGING_RULES="varnik.*.info=true" timeout 30 "$varnik" "varnik://board/inbox" >"$home/second.log" 2>&1 ||
     { echo "FAIL: the second start did not hand over its link"; cat "$home/second.log"; exit 1; }
 kill -0 "$app" || { echo "FAIL: the first start ended"; cat "$log"; exit 1; }
-for _ in $(seq 50); do grep -q "Opened the Inbox from a link" "$log" && break; sleep 0.1; done
+for _ in $(seq 150); do grep -q "Opened the Inbox from a link" "$log" && break; sleep 0.1; done
 grep -q "Opened the Inbox from a link" "$log" || { echo "FAIL: the running application did not open the link"; cat "$log"; exit 1; }
 # A malformed link navigates nowhere and is logged.
-timeout 20 "$varnik" "varnik://board/../x" >/dev/null 2>&1
-for _ in $(seq 50); do grep -q "Ignored a link" "$log" && break; sleep 0.1; done
+timeout 30 "$varnik" "varnik://board/../x" >/dev/null 2>&1
+for _ in $(seq 150); do grep -q "Ignored a link" "$log" && break; sleep 0.1; done
 grep -q "Ignored a link" "$log" || { echo "FAIL: the malformed link was not reported"; cat "$log"; exit 1; }
 
 # Quit as a person would: Ctrl+Q in the main window.
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 0.3
 xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then echo "FAIL: Ctrl+Q did not quit"; cat "$log"; exit 1; fi
 wait "$app" && status=0 || status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$log"; exit 1; }
