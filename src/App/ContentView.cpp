@@ -29,12 +29,7 @@ ContentView::ContentView(StoreHub& store, AppWindowCoordinator& windows, AppPref
     addWidget(m_sidebar);
     setStretchFactor(0, 0);
 
-    m_reload.setSingleShot(true);
-    m_reload.setInterval(0);
-    connect(&m_reload, &QTimer::timeout, this, &ContentView::reloadBoards);
-    connect(&store, &StoreHub::didSave, &m_reload, qOverload<>(&QTimer::start));
-    connect(&store, &StoreHub::objectsDidChange, &m_reload, qOverload<>(&QTimer::start));
-    connect(&store, &StoreHub::contextReplaced, &m_reload, qOverload<>(&QTimer::start));
+    store.refreshOncePerTurn(this, [this] { reloadBoards(); });
     connect(&m_state, &ContentViewState::selectionChanged, this, &ContentView::updateDetail);
     connect(&windows, &AppWindowCoordinator::navigationRequestChanged, this, &ContentView::applyNavigation);
     connect(&windows, &AppWindowCoordinator::dataRevisionChanged, this, &ContentView::updateDetail);

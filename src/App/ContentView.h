@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QSplitter>
-#include <QTimer>
 
 namespace varnik {
 
@@ -55,7 +54,6 @@ private:
     SidebarView* m_sidebar = nullptr;
     QPointer<QWidget> m_detail;
     std::optional<DetailIdentity> m_detailIdentity;
-    QTimer m_reload;
 };
 
 } // namespace varnik

@@ -3,6 +3,8 @@
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 
+#include <QTimer>
+
 namespace varnik {
 
 StoreHub::StoreHub(QObject* parent)
@@ -24,6 +26,16 @@ void StoreHub::setContext(std::shared_ptr<ModelContainer> container, ModelContex
         connect(&context, &ModelContext::objectsDidChange, this, &StoreHub::objectsDidChange));
     if (replacing)
         Q_EMIT contextReplaced();
+}
+
+void StoreHub::refreshOncePerTurn(QObject* receiver, std::function<void()> refresh) {
+    auto* timer = new QTimer(receiver);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    connect(timer, &QTimer::timeout, receiver, std::move(refresh));
+    connect(this, &StoreHub::didSave, timer, qOverload<>(&QTimer::start));
+    connect(this, &StoreHub::objectsDidChange, timer, qOverload<>(&QTimer::start));
+    connect(this, &StoreHub::contextReplaced, timer, qOverload<>(&QTimer::start));
 }
 
 } // namespace varnik

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <functional>
+
 #include <memory>
 
 namespace varnik {
@@ -31,6 +33,10 @@ public:
 
     // Makes `context` the interface context and tells the views; the first call only connects.
     void setContext(std::shared_ptr<ModelContainer> container, ModelContext& context);
+
+    // Runs `refresh` once at the end of any event-loop turn in which the store changed (a save, changed
+    // records, a replaced context), never inside the action that caused it. Stops with `receiver`.
+    void refreshOncePerTurn(QObject* receiver, std::function<void()> refresh);
 
 Q_SIGNALS:
     // Re-emitted from the current context.

@@ -32,12 +32,7 @@ BoardPane::BoardPane(StoreHub& store, const QUuid& boardID, const QString& name,
     setName(name);
 
     // Coalesced: however many saves happen in one turn, the rows are read once, after them.
-    m_refresh.setSingleShot(true);
-    m_refresh.setInterval(0);
-    connect(&m_refresh, &QTimer::timeout, this, &BoardPane::refresh);
-    connect(&store, &StoreHub::didSave, &m_refresh, qOverload<>(&QTimer::start));
-    connect(&store, &StoreHub::objectsDidChange, &m_refresh, qOverload<>(&QTimer::start));
-    connect(&store, &StoreHub::contextReplaced, &m_refresh, qOverload<>(&QTimer::start));
+    store.refreshOncePerTurn(this, [this] { refresh(); });
     refresh();
 }
 

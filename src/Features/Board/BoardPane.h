@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QListView>
-#include <QTimer>
 #include <QWidget>
 
 namespace varnik {
@@ -33,7 +32,6 @@ private:
     BoardEntriesModel m_model;
     QLabel* m_title = nullptr;
     QListView* m_list = nullptr;
-    QTimer m_refresh;
 };
 
 } // namespace varnik
