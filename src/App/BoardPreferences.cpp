@@ -10,6 +10,14 @@ BoardPreferences::Candidate BoardPreferences::Candidate::of(const Board& board) 
     return {board.id(), board.isArchived(), board.systemIdentifier()};
 }
 
+std::vector<BoardPreferences::Candidate> BoardPreferences::snapshot(std::span<Board* const> boards) {
+    std::vector<Candidate> result;
+    result.reserve(boards.size());
+    for (const Board* board : boards)
+        result.push_back(Candidate::of(*board));
+    return result;
+}
+
 std::vector<BoardPreferences::Candidate> BoardPreferences::candidates(Boards boards) {
     std::vector<Candidate> result;
     std::copy_if(boards.begin(), boards.end(), std::back_inserter(result),

@@ -40,6 +40,8 @@ struct BoardPreferences {
 
     static constexpr QLatin1StringView inboxIdentifier{"inbox"};
 
+    // Snapshots of a context's boards, in their order, for the operations below.
+    static std::vector<Candidate> snapshot(std::span<Board* const> boards);
     // The boards of the list that are not archived, in list order.
     static std::vector<Candidate> candidates(Boards boards);
     // Among the candidates: the first Inbox (system identifier exactly "inbox"), else the first candidate.

@@ -1,5 +1,6 @@
 #include "App/AppPreferences.h"
 #include "App/AppPreferencesMemoryBackend.h"
+#include "Models/Board.h"
 #include "Shared/UuidText.h"
 #include "Support/TestSupport.h"
 
@@ -56,6 +57,14 @@ private Q_SLOTS:
         QFETCH(std::vector<Candidate>, boards);
         QFETCH(std::optional<QUuid>, fallback);
         QCOMPARE(idOf(BoardPreferences::fallbackBoard(boards)), fallback);
+    }
+
+    void snapshotsKeepTheOrderAndTheThreeFields() {
+        Board box(inbox.id, QStringLiteral("Inbox"), 0, 0, 0, true, {}, QStringLiteral("inbox"));
+        Board old(archived.id, QStringLiteral("Old"));
+        old.setIsArchived(true);
+        const std::vector<Board*> boards{&old, &box};
+        QCOMPARE(BoardPreferences::snapshot(boards), (std::vector<Candidate>{archived, inbox}));
     }
 
     void defaultBoardStoresItsFallbackOnce_data() {

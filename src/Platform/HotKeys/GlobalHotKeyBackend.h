@@ -11,7 +11,7 @@
 namespace varnik {
 
 // The desktop's facility for a system-wide key combination. A grab is named by the handle grab() returns;
-// `activated` carries that handle on every press. Main thread only.
+// `activated` carries that handle on every press. Main thread only; destroy it before the application.
 class GlobalHotKeyBackend : public QObject {
     Q_OBJECT
 public:

@@ -36,11 +36,13 @@ X11HotKeyBackend::X11HotKeyBackend(xcb_connection_t* connection, quint32 rootWin
 }
 
 X11HotKeyBackend::~X11HotKeyBackend() {
+    // Qt's connection closes with the application; without it there is nothing left to release.
+    if (!QCoreApplication::instance())
+        return;
     for (const auto& [handle, grab] : m_grabs)
         ungrab(grab, grab.keyCodes.size());
     xcb_flush(m_connection);
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 std::unique_ptr<X11HotKeyBackend> X11HotKeyBackend::forApplication() {
