@@ -37,14 +37,6 @@ namespace varnik {
 
 namespace {
 
-std::vector<BoardPreferences::Candidate> candidatesOf(const std::vector<Board*>& boards) {
-    std::vector<BoardPreferences::Candidate> candidates;
-    candidates.reserve(boards.size());
-    for (const Board* board : boards)
-        candidates.push_back(BoardPreferences::Candidate::of(*board));
-    return candidates;
-}
-
 Result<std::shared_ptr<ModelContainer>> openSharedStore() {
     SharedStoreLocation::install();
     return SharedModelContainer::make(false, std::nullopt, false);
@@ -155,7 +147,7 @@ Status VarnikApp::openStore(Options& options) {
     const auto boards = BoardService{context}.boards();
     if (!boards)
         return boards.error();
-    m_preferences->reconcileBoards(candidatesOf(*boards));
+    m_preferences->reconcileBoards(BoardPreferences::snapshot(*boards));
     auto observer = RemoteStoreObserver::create(
         *container, true, nullptr, [this] { return commitEditors(); },
         [this](ModelContext& fresh) { refreshed(fresh); });
@@ -179,7 +171,7 @@ void VarnikApp::refreshed(ModelContext& context) {
             if (board->mergedIntoBoardID())
                 m_preferences->remapBoard(board->id(), *board->mergedIntoBoardID());
         }
-        m_preferences->reconcileBoards(candidatesOf(BoardService::visibleBoards(*boards)));
+        m_preferences->reconcileBoards(BoardPreferences::snapshot(BoardService::visibleBoards(*boards)));
     }
     m_windows->setDataRevision(QUuid::createUuid());
     ScheduleClock::shared().refresh();
