@@ -95,7 +95,13 @@ void AppWindowCoordinator::registerWindow(QWidget* window, AppWindowKind kind,
     if (m_resetFrameOnOpen)
         resetDesktopWindowPosition();
     correctDesktopFrame();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, options.desktopAlwaysOnTop);
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != options.desktopAlwaysOnTop) {
+        // Changing a window flag hides a shown window; show it again.
+        const bool visible = window->isVisible();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, options.desktopAlwaysOnTop);
+        if (visible)
+            window->show();
+    }
     Q_EMIT windowsChanged();
 }
 

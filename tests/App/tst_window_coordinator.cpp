@@ -214,6 +214,15 @@ private Q_SLOTS:
         QVERIFY(!windows->navigationRequest());
     }
 
+    void alwaysOnTopKeepsTheWindowShown() {
+        auto windows = makeCoordinator();
+        QWidget desktop;
+        desktop.show();
+        windows->registerWindow(&desktop, AppWindowKind::desktop, {.desktopAlwaysOnTop = true});
+        QVERIFY(desktop.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(desktop.isVisible());
+    }
+
     void launchHandlingRunsOnce() {
         auto windows = makeCoordinator();
         int opened = 0;

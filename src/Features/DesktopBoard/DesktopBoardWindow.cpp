@@ -15,6 +15,7 @@ DesktopBoardWindow::DesktopBoardWindow(AppWindowCoordinator& windows, bool alway
     setObjectName(QStringLiteral("desktop-board"));
     setWindowTitle(tr("Desktop Board"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::WindowStaysOnTopHint, alwaysOnTop);
     resize(AppWindowCoordinator::desktopDefaultSize);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new ContentUnavailableView(QStringLiteral("checklist"), tr("Desktop Board"),
