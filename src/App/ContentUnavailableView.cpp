@@ -10,6 +10,7 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbolName, const 
                                                const QString& description, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(48, 24, 48, 24);
     layout->addStretch();
     auto* symbol = new QLabel(this);
     symbol->setPixmap(QIcon(QStringLiteral(":/icons/%1.svg").arg(symbolName)).pixmap(48, 48));
@@ -28,10 +29,11 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbolName, const 
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setMaximumWidth(440);
     text->setObjectName(QStringLiteral("contentUnavailableDescription"));
     text->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    // Full width (a wrapped label given an alignment in a layout loses its height); the margins keep the
+    // lines short.
+    layout->addWidget(text);
     layout->addStretch();
 }
 
