@@ -1,0 +1,115 @@
+#include "App/AppDelegate.h"
+
+#include "App/AppPreferences.h"
+#include "App/AppWindowCoordinator.h"
+#include "App/AppearanceController.h"
+#include "App/QuickEntryControl.h"
+#include "Services/Reminders/ReminderScheduler.h"
+#include "Shared/Logging.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace varnik {
+
+AppDelegate::AppDelegate(std::unique_ptr<HotKeyManager> hotKeys, QObject* parent)
+    : QObject(parent)
+    , terminate([] { QCoreApplication::quit(); })
+    , isReconciling([] {
+        const auto scheduler = ReminderScheduler::shared();
+        return scheduler && scheduler->isReconciling();
+    })
+    , waitForReconciliation([](std::function<void()> done) {
+        if (const auto scheduler = ReminderScheduler::shared())
+            scheduler->waitForReconciliation(std::move(done));
+        else
+            done();
+    })
+    , m_hotkeyManager(hotKeys ? std::move(hotKeys)
+                              : std::make_unique<HotKeyManager>(GlobalHotKeyBackend::forDesktop())) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        app->setQuitOnLastWindowClosed(false);
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationDidBecomeActive();
+        });
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    }
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::configure(QuickEntryControl* quickEntry, AppPreferences* preferences,
+                            AppWindowCoordinator* windows, AppearanceController* appearance) {
+    m_quickEntry = quickEntry;
+    m_preferences = preferences;
+    m_windows = windows;
+    m_appearance = appearance;
+    // Without a Quick Entry panel a press does nothing.
+    m_hotkeyManager->setOnPress([quickEntry] {
+        if (quickEntry)
+            quickEntry->show();
+    });
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (m_appearance)
+        m_appearance->apply();
+    registerShortcut();
+}
+
+void AppDelegate::registerShortcut() {
+    if (!m_preferences || !m_quickEntry)
+        return;
+    const QuickEntryShortcut shortcut = m_preferences->quickEntryShortcut();
+    const qint32 status = m_hotkeyManager->registerShortcut(shortcut);
+    // A stored shortcut that had to be replaced by the default is written back once the default works.
+    if (status == 0 && m_preferences->repairedShortcutPreference())
+        m_preferences->setQuickEntryShortcut(shortcut);
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    if (const auto scheduler = ReminderScheduler::shared())
+        scheduler->reconcileStartedStore();
+}
+
+TerminationFlow::Reply AppDelegate::requestTermination() {
+    if (m_terminating)
+        return TerminationFlow::Reply::terminateLater;
+    TerminationFlow::Steps steps;
+    steps.quickEntry = m_quickEntry;
+    if (m_windows)
+        steps.commitAllEditors = [windows = m_windows] { return !windows || windows->commitAllEditors(); };
+    steps.activate = [windows = m_windows] {
+        if (windows && windows->mainWindow())
+            windows->mainWindow()->activateWindow();
+    };
+    steps.isReconciling = isReconciling;
+    steps.waitForReconciliation = waitForReconciliation;
+    auto* flow = new TerminationFlow(std::move(steps), reconciliationTimeoutMs, this);
+    const auto reply = flow->shouldTerminate([this, flow] {
+        m_terminating = false;
+        flow->deleteLater();
+        terminate();
+    });
+    switch (reply) {
+    case TerminationFlow::Reply::cancel:
+        flow->deleteLater();
+        break;
+    case TerminationFlow::Reply::terminateNow:
+        flow->deleteLater();
+        terminate();
+        break;
+    case TerminationFlow::Reply::terminateLater:
+        m_terminating = true;
+        break;
+    }
+    return reply;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    m_hotkeyManager->unregister();
+}
+
+} // namespace varnik

@@ -1,0 +1,371 @@
+#include "App/AppWindowCoordinator.h"
+
+#include "App/AppLogging.h"
+#include "App/WindowFrameStore.h"
+#include "Features/Editor/EditorCommitView.h"
+#include "Persistence/ModelContext.h"
+#include "Services/BoardService.h"
+#include "Services/SearchService.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace varnik {
+
+AppWindowCoordinator::AppWindowCoordinator(QString frameAutosaveName,
+                                           std::shared_ptr<WindowFrameStore> frames, QObject* parent)
+    : QObject(parent)
+    , m_frameAutosaveName(std::move(frameAutosaveName))
+    , m_frames(std::move(frames)) {
+    watchScreens();
+}
+
+AppWindowCoordinator::~AppWindowCoordinator() {
+    for (const auto& window : std::as_const(m_guarded)) {
+        if (window)
+            window->removeEventFilter(this);
+    }
+}
+
+// --- Observed state
+// ------------------------------------------------------------------------------------------
+
+void AppWindowCoordinator::setNavigationRequest(const std::optional<MainNavigationRequest>& request) {
+    if (m_navigationRequest == request)
+        return;
+    m_navigationRequest = request;
+    Q_EMIT navigationRequestChanged();
+}
+
+void AppWindowCoordinator::clearNavigationRequest(const QUuid& id) {
+    if (m_navigationRequest && m_navigationRequest->id == id)
+        setNavigationRequest(std::nullopt);
+}
+
+void AppWindowCoordinator::setNotificationEntryID(const std::optional<QUuid>& id) {
+    m_notificationEntryID = id;
+}
+
+void AppWindowCoordinator::setHasNotificationOpenRequest(bool value) {
+    m_hasNotificationOpenRequest = value;
+}
+
+void AppWindowCoordinator::setNotificationOpenRevision(const QUuid& revision) {
+    if (m_notificationOpenRevision == revision)
+        return;
+    m_notificationOpenRevision = revision;
+    Q_EMIT notificationOpenRevisionChanged();
+}
+
+void AppWindowCoordinator::setDataRevision(const QUuid& revision) {
+    if (m_dataRevision == revision)
+        return;
+    m_dataRevision = revision;
+    Q_EMIT dataRevisionChanged();
+}
+
+// --- Windows
+// -------------------------------------------------------------------------------------------------
+
+void AppWindowCoordinator::registerWindow(QWidget* window, AppWindowKind kind,
+                                          WindowRegistrationOptions options) {
+    if (!window)
+        return;
+    if (!m_guarded.contains(window)) {
+        // Closing goes through eventFilter, which keeps the window open while an editor refuses.
+        window->installEventFilter(this);
+        m_guarded.append(window);
+    }
+    if (kind == AppWindowKind::main) {
+        if (m_mainWindow != window) {
+            m_mainWindow = window;
+            Q_EMIT windowsChanged();
+        }
+        return;
+    }
+    if (m_desktopWindow == window)
+        return;
+    m_desktopWindow = window;
+    window->setMinimumSize(desktopMinimumSize);
+    if (const auto saved = m_frames->frame(m_frameAutosaveName))
+        window->setGeometry(*saved);
+    if (m_resetFrameOnOpen)
+        resetDesktopWindowPosition();
+    correctDesktopFrame();
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != options.desktopAlwaysOnTop) {
+        // Changing a window flag hides a shown window; show it again.
+        const bool visible = window->isVisible();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, options.desktopAlwaysOnTop);
+        if (visible)
+            window->show();
+    }
+    Q_EMIT windowsChanged();
+}
+
+bool AppWindowCoordinator::commitEditing(QWidget* window) {
+    if (!window)
+        return true;
+    // Depth first, each widget before its children. The children are listed before anything runs, and
+    // every editor commits even after one refused.
+    bool allowed = true;
+    const std::function<void(QWidget*)> visit = [&](QWidget* widget) {
+        QList<QPointer<QWidget>> children;
+        for (QObject* child : widget->children()) {
+            if (auto* childWidget = qobject_cast<QWidget*>(child))
+                children.append(childWidget);
+        }
+        if (auto* editor = qobject_cast<EditorCommitView*>(widget)) {
+            editor->commit();
+            allowed = editor->canLeave() && allowed;
+        }
+        for (const auto& child : std::as_const(children)) {
+            if (child)
+                visit(child);
+        }
+    };
+    visit(window);
+    return allowed;
+}
+
+bool AppWindowCoordinator::commitAllEditors() {
+    if (!commitEditing(m_mainWindow))
+        return false;
+    return commitEditing(m_desktopWindow);
+}
+
+void AppWindowCoordinator::closeDesktopBoard() {
+    if (!commitEditing(m_desktopWindow))
+        return;
+    if (m_desktopWindow)
+        m_desktopWindow->close(); // runs the close guard again
+}
+
+bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close)
+        return QObject::eventFilter(watched, event);
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (!window)
+        return false;
+    if (!commitEditing(window)) {
+        event->ignore();
+        return true;
+    }
+    if (window == m_desktopWindow)
+        desktopWillClose(window);
+    return false;
+}
+
+void AppWindowCoordinator::desktopWillClose(QWidget* window) {
+    saveDesktopFrame(window);
+    m_desktopWindow = nullptr;
+    Q_EMIT windowsChanged();
+}
+
+void AppWindowCoordinator::saveDesktopFrame(QWidget* window) {
+    m_frames->saveFrame(m_frameAutosaveName, window->geometry());
+}
+
+void AppWindowCoordinator::resetDesktopWindowPosition() {
+    m_frames->removeFrame(m_frameAutosaveName);
+    if (!m_desktopWindow) {
+        m_resetFrameOnOpen = true;
+        return;
+    }
+    m_resetFrameOnOpen = false;
+    QWidget* window = m_desktopWindow;
+    QRect frame(QPoint(), desktopDefaultSize);
+    if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        frame.moveCenter(screen->availableGeometry().center());
+    window->setGeometry(frame);
+    correctDesktopFrame();
+    saveDesktopFrame(window);
+}
+
+void AppWindowCoordinator::correctDesktopFrame() {
+    if (!m_desktopWindow)
+        return;
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    std::optional<QRect> mainScreen;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        mainScreen = primary->availableGeometry();
+    const QRect current = m_desktopWindow->geometry();
+    const QRect corrected = visibleFrame(current, screens, mainScreen);
+    if (corrected != current)
+        m_desktopWindow->setGeometry(corrected);
+}
+
+QRect AppWindowCoordinator::visibleFrame(const QRect& frame, const QList<QRect>& screens,
+                                         const std::optional<QRect>& mainScreen) {
+    if (screens.isEmpty())
+        return frame;
+    for (const QRect& screen : screens) {
+        if (screen.contains(frame))
+            return frame;
+    }
+    const auto area = [](const QRect& r) { return r.isValid() ? qint64(r.width()) * r.height() : 0; };
+    QRect reference = screens.first();
+    qint64 best = -1;
+    for (const QRect& screen : screens) {
+        const qint64 overlap = area(screen.intersected(frame));
+        if (overlap > best) {
+            best = overlap;
+            reference = screen;
+        }
+    }
+    if (best <= 0)
+        reference = mainScreen.value_or(screens.first());
+    const int width = std::min(reference.width(), std::max(desktopMinimumSize.width(), frame.width()));
+    const int height = std::min(reference.height(), std::max(desktopMinimumSize.height(), frame.height()));
+    // QRect's right() and bottom() are the last pixel inside; the far edge is x + width.
+    const int x = std::min(std::max(frame.x(), reference.x()), reference.x() + reference.width() - width);
+    const int y = std::min(std::max(frame.y(), reference.y()), reference.y() + reference.height() - height);
+    return QRect(x, y, width, height);
+}
+
+void AppWindowCoordinator::show(QWidget* window, AppWindowKind kind) {
+    if (window && (window->isVisible() || window->isMinimized())) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    if (m_openWindow)
+        m_openWindow(kind);
+}
+
+void AppWindowCoordinator::showMainWindow() {
+    show(m_mainWindow, AppWindowKind::main);
+}
+
+void AppWindowCoordinator::showDesktopBoard() {
+    correctDesktopFrame();
+    show(m_desktopWindow, AppWindowKind::desktop);
+}
+
+void AppWindowCoordinator::handleLaunch(bool desktopBoardShowOnLaunch) {
+    if (m_hasHandledLaunch)
+        return;
+    m_hasHandledLaunch = true;
+    if (desktopBoardShowOnLaunch)
+        showDesktopBoard();
+}
+
+void AppWindowCoordinator::watchScreens() {
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &AppWindowCoordinator::correctDesktopFrame);
+    };
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+        connect(app, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+            watch(screen);
+            correctDesktopFrame();
+        });
+        connect(app, &QGuiApplication::screenRemoved, this, &AppWindowCoordinator::correctDesktopFrame,
+                Qt::QueuedConnection);
+    }
+}
+
+// --- Navigation
+// ----------------------------------------------------------------------------------------------
+
+bool AppWindowCoordinator::navigate(SidebarSelection destination, std::optional<QUuid> entryID,
+                                    std::optional<EntryType> newEntryType) {
+    if (!commitEditing(m_mainWindow))
+        return false;
+    setNavigationRequest(
+        MainNavigationRequest{.destination = destination, .entryID = entryID, .newEntryType = newEntryType});
+    return true;
+}
+
+void AppWindowCoordinator::openBoard(const QUuid& boardID, std::optional<EntryType> newEntryType) {
+    navigate(SidebarSelection::board(boardID), std::nullopt, newEntryType);
+}
+
+void AppWindowCoordinator::openUpcoming() {
+    navigate(SidebarSelection::upcoming());
+}
+
+void AppWindowCoordinator::openCompleted() {
+    navigate(SidebarSelection::completed());
+}
+
+void AppWindowCoordinator::openArchived() {
+    navigate(SidebarSelection::archived());
+}
+
+void AppWindowCoordinator::showSearch() {
+    if (!commitEditing(m_mainWindow))
+        return;
+    m_searchFocusID = QUuid::createUuid();
+    Q_EMIT searchFocusIDChanged();
+    setNavigationRequest(MainNavigationRequest{.destination = SidebarSelection::search()});
+}
+
+void AppWindowCoordinator::openResult(const SearchResult& result) {
+    const std::optional<QUuid> entryID =
+        result.id.kind == SearchResult::ID::Kind::entry ? std::optional<QUuid>(result.id.id) : std::nullopt;
+    navigate(result.isCompleted ? SidebarSelection::completed() : SidebarSelection::board(result.boardID),
+             entryID);
+}
+
+void AppWindowCoordinator::openEntry(const QUuid& entryID, ModelContext& context) {
+    if (!commitEditing(m_mainWindow))
+        return;
+    const auto entries =
+        context.fetch(EntryFetch{.predicate = EntryPredicate::equal(EntryField::id, entryID)});
+    if (!entries) {
+        qCWarning(logNavigation) << "Could not open notification entry";
+        return;
+    }
+    if (entries->empty())
+        return;
+    const Entry* entry = entries->front();
+    if (!entry->board())
+        return;
+    setNavigationRequest(MainNavigationRequest{
+        .destination = entry->isCompleted() ? SidebarSelection::completed()
+                                            : SidebarSelection::board(entry->board()->id()),
+        .entryID = entryID});
+}
+
+void AppWindowCoordinator::didRestore(const std::vector<Board*>& boards) {
+    if (m_clearUndo) {
+        if (m_mainWindow)
+            m_clearUndo(AppWindowKind::main);
+        if (m_desktopWindow)
+            m_clearUndo(AppWindowKind::desktop);
+    }
+    m_searchFocusID = QUuid::createUuid();
+    Q_EMIT searchFocusIDChanged();
+    setDataRevision(QUuid::createUuid());
+    if (boards.empty()) {
+        setNavigationRequest(std::nullopt);
+        return;
+    }
+    const auto inbox = std::find_if(boards.begin(), boards.end(), [](const Board* board) {
+        return board->systemIdentifier() == QStringLiteral("inbox");
+    });
+    const Board* chosen = inbox != boards.end() ? *inbox : boards.front();
+    setNavigationRequest(MainNavigationRequest{.destination = SidebarSelection::board(chosen->id())});
+}
+
+void AppWindowCoordinator::showInbox(ModelContext& context) {
+    const auto inbox = BoardService{context}.inboxBoard();
+    if (!inbox) {
+        qCWarning(logMainWindow).noquote() << QStringLiteral("Unable to select Inbox: %1 (%2)")
+                                                  .arg(inbox.error().domain())
+                                                  .arg(inbox.error().code());
+    } else if (*inbox) {
+        openBoard((*inbox)->id());
+    }
+    showMainWindow();
+}
+
+} // namespace varnik

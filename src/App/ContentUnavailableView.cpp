@@ -1,0 +1,40 @@
+#include "App/ContentUnavailableView.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+ContentUnavailableView::ContentUnavailableView(const QString& symbolName, const QString& title,
+                                               const QString& description, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(48, 24, 48, 24);
+    layout->addStretch();
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(QIcon(QStringLiteral(":/icons/%1.svg").arg(symbolName)).pixmap(48, 48));
+    symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(symbol);
+    auto* heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setAlignment(Qt::AlignCenter);
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    heading->setFont(font);
+    heading->setObjectName(QStringLiteral("contentUnavailableTitle"));
+    layout->addWidget(heading);
+    auto* text = new QLabel(description, this);
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setObjectName(QStringLiteral("contentUnavailableDescription"));
+    text->setForegroundRole(QPalette::PlaceholderText);
+    // Full width (a wrapped label given an alignment in a layout loses its height); the margins keep the
+    // lines short.
+    layout->addWidget(text);
+    layout->addStretch();
+}
+
+} // namespace varnik

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "App/ContentViewState.h"
+
+#include <QPointer>
+#include <QSplitter>
+
+namespace varnik {
+
+class AppPreferences;
+class AppWindowCoordinator;
+class BoardPane;
+class SidebarView;
+class StoreHub;
+
+// The main window's split view: the sidebar beside the detail pane that the selection chooses. It reads the
+// boards from the interface context once per event-loop turn after a change, applies the coordinator's
+// navigation requests and clears each once applied, so a reopened window never replays an old one.
+class ContentView final : public QSplitter {
+    Q_OBJECT
+public:
+    static constexpr QSize minimumWindowContentSize{640, 420};
+
+    ContentView(StoreHub& store, AppWindowCoordinator& windows, AppPreferences& preferences,
+                QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    ContentViewState& state() { return m_state; }
+    SidebarView& sidebar() { return *m_sidebar; }
+    QWidget* detail() const { return m_detail; }
+    // The board pane when a board is shown.
+    BoardPane* boardPane() const;
+
+    void createEntry(EntryType type) { m_state.createEntry(type); }
+
+    // Reads the boards now (normally deferred to the end of the turn).
+    void reloadBoards();
+
+private:
+    struct DetailIdentity {
+        ContentViewState::Pane pane = ContentViewState::Pane::noBoardSelected;
+        QUuid boardID;
+        QUuid revision;
+        bool operator==(const DetailIdentity&) const = default;
+    };
+
+    void applyNavigation();
+    void updateDetail();
+    QWidget* makeDetail(const DetailIdentity& identity);
+
+    StoreHub& m_store;
+    AppWindowCoordinator& m_windows;
+    ContentViewState m_state;
+    SidebarView* m_sidebar = nullptr;
+    QPointer<QWidget> m_detail;
+    std::optional<DetailIdentity> m_detailIdentity;
+};
+
+} // namespace varnik

@@ -1,0 +1,222 @@
+#include "App/MainWindow.h"
+
+#include "App/AppPreferences.h"
+#include "App/AppWindowCoordinator.h"
+#include "App/ContentUnavailableView.h"
+#include "App/ContentView.h"
+#include "App/MainWindowContent.h"
+#include "App/QuickEntryControl.h"
+#include "App/StoreHub.h"
+#include "Shared/Translate.h"
+
+#include "VarnikConfig.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace varnik {
+
+MainWindow::MainWindow(Services services, QWidget* parent)
+    : QMainWindow(parent)
+    , m_services(std::move(services)) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Varnik"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(defaultSize);
+    if (m_services.store.hasStore()) {
+        m_content = new MainWindowContent(m_services.store, m_services.windows, m_services.preferences, this);
+        setCentralWidget(m_content);
+    } else {
+        auto* unavailable = new ContentUnavailableView(
+            QStringLiteral("externaldrive.badge.exclamationmark"), tr("Data unavailable"),
+            tr("Varnik could not open its data. Your existing notes have not been deleted. Quit and reopen "
+               "Varnik; if the problem continues, make sure this computer has free disk space."),
+            this);
+        unavailable->setObjectName(QStringLiteral("dataUnavailable"));
+        unavailable->setMinimumSize(640, 420);
+        setCentralWidget(unavailable);
+    }
+    buildMenus();
+    buildToolbar();
+    connect(&m_undo, &UndoManager::changed, this, &MainWindow::updateUndoCommands);
+    updateUndoCommands();
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::event(QEvent* event) {
+    // Registered when shown and each time it becomes the active window.
+    if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+        m_services.windows.registerWindow(this, AppWindowKind::main);
+    return QMainWindow::event(event);
+}
+
+QAction* MainWindow::command(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+QAction* MainWindow::addCommand(QMenu* menu, const QString& name, const QString& title, QKeySequence shortcut,
+                                std::function<void()> run) {
+    QAction* action = menu->addAction(title);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    return action;
+}
+
+void MainWindow::buildMenus() {
+    const bool hasStore = m_content != nullptr;
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QAction* newTodo = addCommand(file, QStringLiteral("newTodo"), tr("New Todo"),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+                                  [this] { m_content->contentView().createEntry(EntryType::todo); });
+    QAction* newText =
+        addCommand(file, QStringLiteral("newText"), tr("New Text"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                   [this] { m_content->contentView().createEntry(EntryType::text); });
+    QAction* quickEntry = addCommand(file, QStringLiteral("quickEntry"), tr("Quick Entry"), {}, [this] {
+        if (m_services.quickEntry)
+            m_services.quickEntry->show();
+    });
+    newTodo->setEnabled(hasStore);
+    newText->setEnabled(hasStore);
+    quickEntry->setEnabled(m_services.quickEntry != nullptr);
+    file->addSeparator();
+    addCommand(file, QStringLiteral("settings"), tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+               [this] { m_services.openSettings(); });
+    file->addSeparator();
+    addCommand(file, QStringLiteral("closeWindow"), tr("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W),
+               [this] { close(); });
+    QAction* quit = addCommand(file, QStringLiteral("quit"), tr("Quit Varnik"),
+                               QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { m_services.quit(); });
+    quit->setMenuRole(QAction::QuitRole);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    m_undoAction = addCommand(edit, QStringLiteral("undo"), tr("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                              [this] { m_undo.undo(); });
+    m_redoAction = addCommand(edit, QStringLiteral("redo"), tr("Redo"),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { m_undo.redo(); });
+    edit->addSeparator();
+    QAction* findCommand = addCommand(edit, QStringLiteral("find"), tr("Find…"),
+                                      QKeySequence(Qt::CTRL | Qt::Key_F), [this] { find(); });
+    findCommand->setEnabled(hasStore);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    QAction* fullScreen =
+        addCommand(view, QStringLiteral("fullScreen"), tr("Full Screen"), QKeySequence(Qt::Key_F11),
+                   [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
+    fullScreen->setCheckable(true);
+
+    QMenu* window = menuBar()->addMenu(tr("&Window"));
+    addCommand(window, QStringLiteral("minimize"), tr("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M),
+               [this] { showMinimized(); });
+    window->addSeparator();
+    addCommand(window, QStringLiteral("showDesktopBoard"), tr("Show Desktop Board"), {},
+               [this] { m_services.windows.showDesktopBoard(); });
+
+    // The help group holds no help of its own; About lives here, where this desktop looks for it.
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* about = addCommand(help, QStringLiteral("about"), tr("About %1").arg(QStringLiteral("Varnik")),
+                                {}, [this] { showAbout(); });
+    about->setMenuRole(QAction::AboutRole);
+}
+
+void MainWindow::buildToolbar() {
+    QToolBar* toolbar = addToolBar(tr("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("mainToolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+
+    AppPreferences& preferences = m_services.preferences;
+    const auto addPicker = [&](const QString& name, const QString& title) {
+        auto* button = new QToolButton(toolbar);
+        button->setObjectName(name);
+        button->setText(title);
+        button->setToolTip(title);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(button);
+        button->setMenu(menu);
+        toolbar->addWidget(button);
+        return menu;
+    };
+
+    QMenu* sizes = addPicker(QStringLiteral("fontSizePicker"), tr("Font Size"));
+    auto* sizeGroup = new QActionGroup(sizes);
+    for (const AppPreferences::FontSize size : AppPreferences::allFontSizes()) {
+        QAction* choice = sizes->addAction(tr("%1 pt").arg(int(size)));
+        choice->setCheckable(true);
+        choice->setChecked(size == preferences.fontSize());
+        sizeGroup->addAction(choice);
+        connect(choice, &QAction::triggered, this, [&preferences, size] { preferences.setFontSize(size); });
+        connect(&preferences, &AppPreferences::fontSizeChanged, choice,
+                [choice, size](AppPreferences::FontSize now) { choice->setChecked(now == size); });
+    }
+
+    QMenu* appearances = addPicker(QStringLiteral("appearancePicker"), tr("Appearance"));
+    auto* appearanceGroup = new QActionGroup(appearances);
+    const std::pair<AppPreferences::Appearance, QString> choices[] = {
+        {AppPreferences::Appearance::system, tr("System")},
+        {AppPreferences::Appearance::light, tr("Light")},
+        {AppPreferences::Appearance::dark, tr("Dark")}};
+    for (const auto& [appearance, title] : choices) {
+        QAction* choice = appearances->addAction(title);
+        choice->setCheckable(true);
+        choice->setChecked(appearance == preferences.appearance());
+        appearanceGroup->addAction(choice);
+        connect(choice, &QAction::triggered, this,
+                [&preferences, appearance] { preferences.setAppearance(appearance); });
+        connect(
+            &preferences, &AppPreferences::appearanceChanged, choice,
+            [choice, appearance](AppPreferences::Appearance now) { choice->setChecked(now == appearance); });
+    }
+
+    QAction* settings = toolbar->addAction(QIcon(QStringLiteral(":/icons/gearshape.svg")), tr("Settings…"));
+    settings->setObjectName(QStringLiteral("toolbarSettings"));
+    settings->setToolTip(tr("Settings…"));
+    connect(settings, &QAction::triggered, this, [this] { m_services.openSettings(); });
+}
+
+void MainWindow::updateUndoCommands() {
+    // Action names come from the services' fixed texts; && keeps an ampersand from becoming a mnemonic.
+    const auto named = [](const QString& verb, const QString& name) {
+        return name.isEmpty() ? verb
+                              : verb + QLatin1Char(' ') + QString(name).replace(u'&', QStringLiteral("&&"));
+    };
+    m_undoAction->setText(named(tr("Undo"), m_undo.undoActionName()));
+    m_undoAction->setEnabled(m_undo.canUndo());
+    m_redoAction->setText(named(tr("Redo"), m_undo.redoActionName()));
+    m_redoAction->setEnabled(m_undo.canRedo());
+}
+
+void MainWindow::find() {
+    // An entry being edited gets its own find first; elsewhere Find opens the search.
+    if (auto* editor = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+        editor && editor->window() == this && !editor->isReadOnly() && editor->acceptRichText())
+        return;
+    if (m_content)
+        m_services.windows.showSearch();
+}
+
+void MainWindow::showAbout() {
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(tr("About %1").arg(QStringLiteral("Varnik")));
+    box->setIconPixmap(QIcon(QStringLiteral(":/icons/varnik.svg")).pixmap(64, 64));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Varnik %1").arg(QStringLiteral(VARNIK_VERSION)));
+    box->setInformativeText(tr("Notes, beautifully simple."));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->open();
+}
+
+} // namespace varnik

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Models/EntryType.h"
+#include "Platform/UndoManager.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+
+namespace varnik {
+
+class AppPreferences;
+class AppWindowCoordinator;
+class MainWindowContent;
+class QuickEntryControl;
+class StoreHub;
+
+// The main window: the menu bar with the application's commands, the toolbar with the font size and
+// appearance menus, and either the boards (MainWindowContent) or, when the store could not be opened,
+// the "Data unavailable" view.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Services {
+        StoreHub& store;
+        AppWindowCoordinator& windows;
+        AppPreferences& preferences;
+        QuickEntryControl* quickEntry = nullptr; // absent without a store
+        std::function<void()> openSettings = [] {};
+        std::function<void()> quit = [] {};
+    };
+
+    static constexpr QSize defaultSize{900, 600};
+
+    explicit MainWindow(Services services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Absent when the store could not be opened.
+    MainWindowContent* content() const { return m_content; }
+    UndoManager& undoManager() { return m_undo; }
+
+    // The menu command with this object name ("newTodo", "find", "undo" …), for tests and the toolbar.
+    QAction* command(const QString& name) const;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void updateUndoCommands();
+    void find();
+    void showAbout();
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& title, QKeySequence shortcut,
+                        std::function<void()> run);
+
+    Services m_services;
+    MainWindowContent* m_content = nullptr;
+    UndoManager m_undo;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+};
+
+} // namespace varnik

@@ -1,0 +1,42 @@
+#include "App/MainWindowContent.h"
+
+#include "App/AppPreferences.h"
+#include "App/AppWindowCoordinator.h"
+#include "App/ContentView.h"
+#include "App/StoreHub.h"
+
+#include <QVBoxLayout>
+
+namespace varnik {
+
+MainWindowContent::MainWindowContent(StoreHub& store, AppWindowCoordinator& windows,
+                                     AppPreferences& preferences, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_windows(windows)
+    , m_preferences(preferences) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_contentView = new ContentView(store, windows, preferences, this);
+    layout->addWidget(m_contentView);
+    connect(&windows, &AppWindowCoordinator::notificationOpenRevisionChanged, this,
+            &MainWindowContent::handleNotificationOpenRequest);
+}
+
+void MainWindowContent::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_windows.handleLaunch(m_preferences.desktopBoardShowOnLaunch());
+    handleNotificationOpenRequest();
+}
+
+void MainWindowContent::handleNotificationOpenRequest() {
+    if (!m_windows.hasNotificationOpenRequest())
+        return;
+    if (const auto entryID = m_windows.notificationEntryID(); entryID && m_store.hasStore())
+        m_windows.openEntry(*entryID, m_store.context());
+    m_windows.showMainWindow();
+    m_windows.setNotificationEntryID(std::nullopt);
+    m_windows.setHasNotificationOpenRequest(false);
+}
+
+} // namespace varnik

@@ -1,0 +1,45 @@
+#include "App/TerminationFlow.h"
+
+#include "App/QuickEntryControl.h"
+#include "Shared/Logging.h"
+
+namespace varnik {
+
+TerminationFlow::TerminationFlow(Steps steps, int reconciliationTimeoutMs, QObject* parent)
+    : QObject(parent)
+    , m_steps(std::move(steps))
+    , m_timeoutMs(reconciliationTimeoutMs) {}
+
+TerminationFlow::Reply TerminationFlow::shouldTerminate(std::function<void()> terminate) {
+    if (QuickEntryControl* quickEntry = m_steps.quickEntry) {
+        if (!quickEntry->draftContent().trimmed().isEmpty()) {
+            if (!quickEntry->saveDraft()) {
+                quickEntry->show();
+                return Reply::cancel;
+            }
+            quickEntry->hide();
+        }
+    }
+    if (m_steps.commitAllEditors && !m_steps.commitAllEditors()) {
+        m_steps.activate();
+        return Reply::cancel;
+    }
+    if (!m_steps.isReconciling())
+        return Reply::terminateNow;
+
+    // Whichever comes first replies; the other finds the reply already sent.
+    auto replied = std::make_shared<bool>(false);
+    auto replyOnce = [replied, terminate = std::move(terminate)](bool timedOut) {
+        if (*replied)
+            return;
+        *replied = true;
+        if (timedOut)
+            qCWarning(logApplication) << "Quitting before the reminder reconciliation finished";
+        terminate();
+    };
+    QTimer::singleShot(m_timeoutMs, this, [replyOnce] { replyOnce(true); });
+    m_steps.waitForReconciliation([replyOnce] { replyOnce(false); });
+    return Reply::terminateLater;
+}
+
+} // namespace varnik

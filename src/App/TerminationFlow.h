@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace varnik {
+
+class QuickEntryControl;
+
+// Decides whether the application may quit now: a Quick Entry draft with text is saved (a failed save
+// brings the panel back and cancels), open editors commit (a refusal cancels), and a running reminder
+// reconciliation is waited for, at most `reconciliationTimeoutMs`, so a stuck bus call never blocks
+// logout; the next start reconciles anyway. Main thread only.
+class TerminationFlow final : public QObject {
+    Q_OBJECT
+public:
+    enum class Reply { cancel, terminateNow, terminateLater };
+
+    struct Steps {
+        QuickEntryControl* quickEntry = nullptr;
+        std::function<bool()> commitAllEditors;                     // absent: nothing to commit
+        std::function<void()> activate = [] {};                     // brings the application forward
+        std::function<bool()> isReconciling = [] { return false; }; // a reconciliation runs now
+        std::function<void(std::function<void()>)> waitForReconciliation = [](auto done) { done(); };
+    };
+
+    static constexpr int reconciliationTimeoutMs = 5000;
+
+    explicit TerminationFlow(Steps steps,
+                             int reconciliationTimeoutMs = TerminationFlow::reconciliationTimeoutMs,
+                             QObject* parent = nullptr);
+
+    // Runs the steps. With terminateLater, `terminate` is called exactly once later: when the
+    // reconciliation finished or the time-out passed, whichever comes first.
+    Reply shouldTerminate(std::function<void()> terminate);
+
+private:
+    Steps m_steps;
+    int m_timeoutMs;
+};
+
+} // namespace varnik

@@ -1,0 +1,274 @@
+#include "App/VarnikApp.h"
+
+#include "App/AppPreferences.h"
+#include "App/AppearanceController.h"
+#include "App/LaunchAtLoginManager.h"
+#include "App/MainWindow.h"
+#include "App/MainWindowLinks.h"
+#include "App/QuickEntryControl.h"
+#include "App/WindowFrameStore.h"
+#include "Features/DesktopBoard/DesktopBoardWindow.h"
+#include "Features/Settings/SettingsWindow.h"
+#include "Persistence/ModelContext.h"
+#include "Persistence/SharedModelContainer.h"
+#include "Platform/Appearance/DesktopColorScheme.h"
+#include "Platform/DesktopNotificationCenter.h"
+#include "Services/Backup/AutomaticBackupService.h"
+#include "Services/Backup/BackupService.h"
+#include "Services/BoardService.h"
+#include "Services/CloudSyncStatusService.h"
+#include "Services/DataIntegrityService.h"
+#include "Services/Reminders/NativeNotificationClient.h"
+#include "Services/Reminders/ReminderForwarding.h"
+#include "Services/Reminders/ReminderScheduler.h"
+#include "Services/Reminders/ScheduleClock.h"
+#include "Services/Reminders/TodoNotificationDelegate.h"
+#include "Services/SharedStore/RemoteStoreObserver.h"
+#include "Services/SharedStore/SharedStoreLocation.h"
+#include "Services/WidgetRefreshService.h"
+#include "Shared/AppConstants.h"
+#include "Shared/Logging.h"
+#include "Shared/TemporaryAttachmentFiles.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace varnik {
+
+namespace {
+
+Result<std::shared_ptr<ModelContainer>> openSharedStore() {
+    SharedStoreLocation::install();
+    return SharedModelContainer::make(false, std::nullopt, false);
+}
+
+} // namespace
+
+VarnikApp::VarnikApp(Options options)
+    : m_delegate(std::make_unique<AppDelegate>(std::move(options.hotKeys))) {
+    m_preferences = options.preferences ? options.preferences : AppPreferences::openUserPreferences();
+    m_windows = std::make_unique<AppWindowCoordinator>(QStringLiteral("Varnik.DesktopBoard"),
+                                                       options.frames ? options.frames
+                                                                      : WindowFrameStore::jsonFile());
+    m_windows->setOpenWindow([this](AppWindowKind kind) { openWindow(kind); });
+    m_loginItem = std::make_unique<LaunchAtLoginManager>();
+    m_menuBar = std::make_unique<MenuBarController>();
+    m_store = std::make_unique<StoreHub>();
+    m_appearance = std::make_unique<AppearanceController>(*m_preferences);
+    // "System" follows the desktop's light or dark choice, also when it changes while Varnik runs.
+    m_colorScheme = std::make_unique<DesktopColorScheme>(options.bus);
+    const auto followDesktop = [this](DesktopColorScheme::Scheme scheme) {
+        m_appearance->setDesktopPrefersDark(scheme == DesktopColorScheme::Scheme::noPreference
+                                                ? std::nullopt
+                                                : std::optional(scheme == DesktopColorScheme::Scheme::dark));
+    };
+    connect(m_colorScheme.get(), &DesktopColorScheme::schemeChanged, this, followDesktop);
+
+    // The notification centre is the process's one; the reminder scheduler is made over it on first use.
+    m_notificationCenter = options.notificationCenter;
+    if (!m_notificationCenter) {
+        DesktopNotificationCenter::Options centerOptions;
+        centerOptions.bus = options.bus;
+        m_ownedCenter = std::make_unique<DesktopNotificationCenter>(centerOptions);
+        m_notificationCenter = m_ownedCenter.get();
+    }
+    NativeNotificationClient::setCurrentCenter(m_notificationCenter);
+
+    // Copies of attachments that an earlier run left behind, before this run makes any.
+    TemporaryAttachmentFiles::removeStaleCopies();
+
+    if (const Status status = openStore(options); !status) {
+        qCCritical(logApplication).noquote() << QStringLiteral("Unable to initialize persistence: %1 (%2)")
+                                                    .arg(status.error().domain())
+                                                    .arg(status.error().code());
+        m_remoteStore.reset();
+        m_automaticBackups.reset();
+        m_modelContainer.reset();
+        m_cloudSync =
+            std::make_unique<CloudSyncStatusService>(AppConstants::Persistence::cloudKitIdentifier(), false);
+    } else {
+        m_automaticBackups = std::make_unique<AutomaticBackupService>(m_preferences, m_modelContainer);
+        m_cloudSync = std::make_unique<CloudSyncStatusService>(
+            AppConstants::Persistence::cloudKitIdentifier(), BackupService::isCloudBacked(*m_modelContainer));
+        if (const auto scheduler = ReminderScheduler::shared())
+            scheduler->start(m_modelContainer);
+        ScheduleClock::shared().start(m_modelContainer);
+        WidgetRefreshService::reloadTodoWidgets();
+        m_store->setContext(m_modelContainer, m_remoteStore->context());
+        connect(m_remoteStore.get(), &RemoteStoreObserver::sharedStoreChanged, &ScheduleClock::shared(),
+                &ScheduleClock::scheduleRefresh);
+    }
+
+    m_notificationDelegate = std::make_unique<TodoNotificationDelegate>(
+        [this](std::optional<QUuid> entryID) { notificationOpened(entryID); },
+        ReminderScheduler::sharedScheduling());
+    m_notificationCenter->setDelegate(m_notificationDelegate.get());
+    // The widget host forwards its reminder requests here.
+    m_reminderForwarding =
+        ReminderForwardingService::exportOn(options.bus, ReminderScheduler::shared().get());
+
+    m_delegate->configure(m_quickEntry, m_preferences.get(), m_windows.get(), m_appearance.get());
+    if (m_automaticBackups)
+        m_automaticBackups->start();
+
+    // Each activation: look for changes made elsewhere and catch up a missed daily backup. (Reminders
+    // reconcile through the delegate; the schedule clock watches activation itself.)
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive || !hasStore())
+                return;
+            m_remoteStore->applicationBecameActive();
+            m_automaticBackups->runIfDue(now());
+        });
+    }
+}
+
+VarnikApp::~VarnikApp() {
+    if (m_notificationCenter)
+        m_notificationCenter->setDelegate(nullptr);
+    if (m_mainWindow)
+        delete m_mainWindow.data();
+    if (m_desktopWindow)
+        delete m_desktopWindow.data();
+    if (m_settingsWindow)
+        delete m_settingsWindow.data();
+}
+
+Status VarnikApp::openStore(Options& options) {
+    auto container = options.openStore ? options.openStore() : openSharedStore();
+    if (!container)
+        return container.error();
+    ModelContext& context = (*container)->mainContext();
+    VARNIK_TRY(BoardService{context}.initializeDefaultBoards(now(), true));
+    const auto repaired = DataIntegrityService{context}.repair(
+        true, false, [this](const QUuid& merged, const QUuid& survivor) { mergedBoard(merged, survivor); });
+    if (!repaired)
+        return repaired.error();
+    const auto boards = BoardService{context}.boards();
+    if (!boards)
+        return boards.error();
+    m_preferences->reconcileBoards(BoardPreferences::snapshot(*boards));
+    auto observer = RemoteStoreObserver::create(
+        *container, true, nullptr, [this] { return commitEditors(); },
+        [this](ModelContext& fresh) { refreshed(fresh); });
+    if (!observer)
+        return observer.error();
+    m_modelContainer = *container;
+    m_remoteStore = std::move(*observer);
+    return {};
+}
+
+bool VarnikApp::commitEditors() {
+    if (!m_windows->commitEditing(m_windows->mainWindow()))
+        return false;
+    return m_windows->commitEditing(m_windows->desktopWindow());
+}
+
+void VarnikApp::refreshed(ModelContext& context) {
+    m_store->setContext(m_modelContainer, context);
+    if (const auto boards = context.fetch(BoardFetch{})) {
+        for (const Board* board : *boards) {
+            if (board->mergedIntoBoardID())
+                m_preferences->remapBoard(board->id(), *board->mergedIntoBoardID());
+        }
+        m_preferences->reconcileBoards(BoardPreferences::snapshot(BoardService::visibleBoards(*boards)));
+    }
+    m_windows->setDataRevision(QUuid::createUuid());
+    ScheduleClock::shared().refresh();
+}
+
+void VarnikApp::mergedBoard(const QUuid& merged, const QUuid& survivor) {
+    m_preferences->remapBoard(merged, survivor);
+}
+
+void VarnikApp::notificationOpened(const std::optional<QUuid>& entryID) {
+    m_windows->setHasNotificationOpenRequest(true);
+    m_windows->setNotificationEntryID(entryID);
+    m_windows->setNotificationOpenRevision(QUuid::createUuid());
+    // With no main window open, opening one carries the request out as soon as its content shows.
+    if (!m_mainWindow)
+        m_windows->showMainWindow();
+}
+
+MainWindow* VarnikApp::mainWindow() const {
+    return m_mainWindow;
+}
+
+void VarnikApp::finishLaunching() {
+    m_delegate->applicationDidFinishLaunching();
+    openWindow(AppWindowKind::main);
+    installMenuBarActions();
+    const auto applyTrayPreference = [this] {
+        // One turn later, never inside the change itself.
+        QTimer::singleShot(0, this, [this] { m_menuBar->setVisible(m_preferences->showsMenuBarExtra()); });
+    };
+    connect(m_preferences.get(), &AppPreferences::showsMenuBarExtraChanged, this, applyTrayPreference);
+    applyTrayPreference();
+}
+
+void VarnikApp::installMenuBarActions() {
+    std::map<MenuBarController::Action, std::function<void()>> actions{
+        {MenuBarController::Action::main, [this] { m_windows->showMainWindow(); }},
+        {MenuBarController::Action::settings, [this] { openSettings(); }},
+        {MenuBarController::Action::quit, [this] { m_delegate->requestTermination(); }},
+    };
+    if (m_quickEntry)
+        actions.emplace(MenuBarController::Action::quickEntry, [this] { m_quickEntry->show(); });
+    if (hasStore()) {
+        actions.emplace(MenuBarController::Action::inbox,
+                        [this] { m_windows->showInbox(m_store->context()); });
+        actions.emplace(MenuBarController::Action::desktop, [this] { m_windows->showDesktopBoard(); });
+    }
+    m_menuBar->setActions(std::move(actions));
+}
+
+void VarnikApp::handle(const LaunchArguments& arguments) {
+    if (arguments.quickEntry) {
+        if (m_quickEntry)
+            m_quickEntry->show();
+        else
+            qCInfo(logApplication) << "Quick Entry is unavailable";
+    }
+    for (const QString& link : arguments.links) {
+        if (!hasStore()) {
+            qCInfo(logApplication) << "Ignored a link: the data is unavailable";
+            continue;
+        }
+        MainWindowLinks::open(link, m_store->context(), *m_windows);
+    }
+    if (arguments.isEmpty())
+        m_windows->showMainWindow(); // starting Varnik again brings it forward
+}
+
+void VarnikApp::openWindow(AppWindowKind kind) {
+    if (kind == AppWindowKind::main) {
+        if (!m_mainWindow) {
+            m_mainWindow =
+                new MainWindow(MainWindow::Services{.store = *m_store,
+                                                    .windows = *m_windows,
+                                                    .preferences = *m_preferences,
+                                                    .quickEntry = m_quickEntry,
+                                                    .openSettings = [this] { openSettings(); },
+                                                    .quit = [this] { m_delegate->requestTermination(); }});
+        }
+        m_mainWindow->show();
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+        return;
+    }
+    if (!m_desktopWindow)
+        m_desktopWindow = new DesktopBoardWindow(*m_windows, m_preferences->desktopBoardAlwaysOnTop());
+    m_desktopWindow->show();
+    m_desktopWindow->raise();
+    m_desktopWindow->activateWindow();
+}
+
+void VarnikApp::openSettings() {
+    if (!m_settingsWindow)
+        m_settingsWindow = new SettingsWindow(hasStore());
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+} // namespace varnik

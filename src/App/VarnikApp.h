@@ -1,0 +1,114 @@
+#pragma once
+
+#include "App/AppDelegate.h"
+#include "App/AppWindowCoordinator.h"
+#include "App/LaunchArguments.h"
+#include "App/MenuBarController.h"
+#include "App/StoreHub.h"
+#include "Shared/Result.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace varnik {
+
+class AppPreferences;
+class AppearanceController;
+class AutomaticBackupService;
+class DesktopColorScheme;
+class LaunchAtLoginManager;
+class CloudSyncStatusService;
+class DesktopBoardWindow;
+class MainWindow;
+class ModelContainer;
+class NotificationCenter;
+class QuickEntryControl;
+class ReminderForwardingService;
+class RemoteStoreObserver;
+class SettingsWindow;
+class TodoNotificationDelegate;
+class WindowFrameStore;
+
+// The application: builds every long-lived object once, in a fixed order, opens the store and wires the
+// objects to each other; owns them for the life of the process. Opening the store is the one step that can
+// fail: the application then runs without anything that needs the store and the main window says so.
+class VarnikApp final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Opens the store; the shared store by default.
+        std::function<Result<std::shared_ptr<ModelContainer>>()> openStore;
+        // The preferences; the user's file by default.
+        std::shared_ptr<AppPreferences> preferences;
+        std::shared_ptr<WindowFrameStore> frames;
+        // The notification centre; the desktop's by default (owned by the application).
+        NotificationCenter* notificationCenter = nullptr;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        // The global hot key; the desktop's by default.
+        std::unique_ptr<HotKeyManager> hotKeys;
+    };
+
+    explicit VarnikApp(Options options);
+    ~VarnikApp() override;
+
+    // Launching has finished: appearance, the tray item, the main window.
+    void finishLaunching();
+    // Arguments of this start or of a later one (a link, --quick-entry); links only navigate.
+    void handle(const LaunchArguments& arguments);
+
+    // The scenes.
+    void openWindow(AppWindowKind kind);
+    void openSettings();
+
+    AppDelegate& delegate() { return *m_delegate; }
+    AppPreferences& preferences() { return *m_preferences; }
+    AppWindowCoordinator& windows() { return *m_windows; }
+    LaunchAtLoginManager& loginItem() { return *m_loginItem; }
+    MenuBarController& menuBar() { return *m_menuBar; }
+    StoreHub& store() { return *m_store; }
+    bool hasStore() const { return m_modelContainer != nullptr; }
+    std::shared_ptr<ModelContainer> modelContainer() const { return m_modelContainer; }
+    RemoteStoreObserver* remoteStore() const { return m_remoteStore.get(); }
+    AutomaticBackupService* automaticBackups() const { return m_automaticBackups.get(); }
+    CloudSyncStatusService& cloudSync() const { return *m_cloudSync; }
+    QuickEntryControl* quickEntry() const { return m_quickEntry; }
+    MainWindow* mainWindow() const;
+    AppearanceController& appearance() { return *m_appearance; }
+
+    // The callbacks start-up hands out (public so that tests can drive them).
+    bool commitEditors();
+    void refreshed(ModelContext& context);
+    void mergedBoard(const QUuid& merged, const QUuid& survivor);
+    void notificationOpened(const std::optional<QUuid>& entryID);
+
+private:
+    Status openStore(Options& options);
+    void installMenuBarActions();
+
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::shared_ptr<AppPreferences> m_preferences;
+    std::unique_ptr<AppWindowCoordinator> m_windows;
+    std::unique_ptr<LaunchAtLoginManager> m_loginItem;
+    std::unique_ptr<MenuBarController> m_menuBar;
+    std::unique_ptr<StoreHub> m_store;
+    std::unique_ptr<AppearanceController> m_appearance;
+    std::unique_ptr<DesktopColorScheme> m_colorScheme;
+    std::shared_ptr<ModelContainer> m_modelContainer;
+    QuickEntryControl* m_quickEntry = nullptr; // comes with the Quick Entry panel
+    std::unique_ptr<RemoteStoreObserver> m_remoteStore;
+    std::unique_ptr<AutomaticBackupService> m_automaticBackups;
+    std::unique_ptr<CloudSyncStatusService> m_cloudSync;
+    std::unique_ptr<NotificationCenter> m_ownedCenter;
+    NotificationCenter* m_notificationCenter = nullptr;
+    std::unique_ptr<TodoNotificationDelegate> m_notificationDelegate;
+    std::unique_ptr<ReminderForwardingService> m_reminderForwarding;
+    QPointer<MainWindow> m_mainWindow;
+    QPointer<DesktopBoardWindow> m_desktopWindow;
+    QPointer<SettingsWindow> m_settingsWindow;
+};
+
+} // namespace varnik

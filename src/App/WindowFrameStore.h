@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace varnik {
+
+// Where window frames are kept under an autosave name between runs. Main thread only.
+class WindowFrameStore {
+public:
+    virtual ~WindowFrameStore() = default;
+
+    virtual std::optional<QRect> frame(const QString& name) const = 0;
+    virtual void saveFrame(const QString& name, const QRect& frame) = 0;
+    virtual void removeFrame(const QString& name) = 0;
+
+    // Kept in memory only (tests).
+    static std::unique_ptr<WindowFrameStore> inMemory();
+    // Kept in "window-frames.json" under $XDG_CONFIG_HOME/varnik/ (0600, written atomically). A file that
+    // cannot be read counts as holding no frames; it is replaced by the next save.
+    static std::unique_ptr<WindowFrameStore> jsonFile(const QString& path = defaultPath());
+    static QString defaultPath();
+};
+
+} // namespace varnik

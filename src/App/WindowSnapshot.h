@@ -1,0 +1,16 @@
+#pragma once
+
+namespace varnik {
+
+class VarnikApp;
+
+// For people reviewing the look (scripts/screenshots): when VARNIK_SNAPSHOT names a PNG file, the main
+// window is drawn into it once it has been shown, at VARNIK_SNAPSHOT_SIZE ("900x600", or "minimum"), and
+// the application quits. Nothing happens without the variable.
+namespace WindowSnapshot {
+
+void takeWhenAsked(VarnikApp& app);
+
+} // namespace WindowSnapshot
+
+} // namespace varnik

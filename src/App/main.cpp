@@ -1,0 +1,32 @@
+#include "App/LaunchArguments.h"
+#include "App/MainWindow.h"
+#include "App/SingleInstance.h"
+#include "App/VarnikApp.h"
+#include "App/WindowSnapshot.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("varnik"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnik"));
+    QApplication::setDesktopFileName(QStringLiteral("varnik"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/varnik.svg")));
+    // One style everywhere, so the light and dark palettes look the same on every desktop.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    const auto arguments = varnik::LaunchArguments::parse(QApplication::arguments().mid(1));
+    varnik::SingleInstance instance;
+    if (instance.claim() == varnik::SingleInstance::Role::secondary)
+        return instance.forward(arguments) ? 0 : 1;
+
+    varnik::VarnikApp app({});
+    QObject::connect(&instance, &varnik::SingleInstance::argumentsReceived, &app,
+                     [&app](const varnik::LaunchArguments& received) { app.handle(received); });
+    app.finishLaunching();
+    if (!arguments.isEmpty())
+        app.handle(arguments);
+    varnik::WindowSnapshot::takeWhenAsked(app);
+    return QApplication::exec();
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# End to end: starts the real application under Xvfb with a private home and its own session bus, waits for
+# the main window, hands it a link from a second start, checks that the running one opened it, then quits
+# it with Ctrl+Q as a person would. Needs Xvfb and xdotool (scripts/bootstrap installs them): without them
+# this test fails, it never skips.
+set -euo pipefail
+varnik=$1
+
+for tool in Xvfb xdotool dbus-daemon; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
+done
+
+home=$(mktemp -d)
+log=$home/varnik.log
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+# A private display and a private session bus.
+for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    kill "${pids[-1]}" 2>/dev/null || true
+done
+xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 1; }
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
+export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
+pids+=("$(echo "$bus" | awk '{print $2}')")
+
+QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1 &
+app=$!
+pids+=("$app")
+
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "FAIL: the main window did not appear"; cat "$log"; exit 1; }
+echo "main window $window"
+
+# A second start hands its link to the first and exits.
+QT_LOGGING_RULES="varnik.*.info=true" timeout 30 "$varnik" "varnik://board/inbox" >"$home/second.log" 2>&1 ||
+    { echo "FAIL: the second start did not hand over its link"; cat "$home/second.log"; exit 1; }
+kill -0 "$app" || { echo "FAIL: the first start ended"; cat "$log"; exit 1; }
+for _ in $(seq 150); do grep -q "Opened the Inbox from a link" "$log" && break; sleep 0.1; done
+grep -q "Opened the Inbox from a link" "$log" || { echo "FAIL: the running application did not open the link"; cat "$log"; exit 1; }
+# A malformed link navigates nowhere and is logged.
+timeout 30 "$varnik" "varnik://board/../x" >/dev/null 2>&1
+for _ in $(seq 150); do grep -q "Ignored a link" "$log" && break; sleep 0.1; done
+grep -q "Ignored a link" "$log" || { echo "FAIL: the malformed link was not reported"; cat "$log"; exit 1; }
+
+# Quit as a person would: Ctrl+Q in the main window.
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.3
+xdotool key --clearmodifiers ctrl+q
+for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then echo "FAIL: Ctrl+Q did not quit"; cat "$log"; exit 1; fi
+wait "$app" && status=0 || status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$log"; exit 1; }
+[ -f "$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store" ] || { echo "FAIL: no store was created"; exit 1; }
+echo "1 passed, 0 failed"

@@ -1,0 +1,241 @@
+#include "App/AppTestSupport.h"
+#include "App/AppWindowCoordinator.h"
+#include "App/WindowFrameStore.h"
+#include "Features/Editor/EditorCommitView.h"
+#include "Persistence/ModelContext.h"
+#include "Services/SearchService.h"
+#include "Services/ServiceFixtures.h"
+
+#include <QSignalSpy>
+
+using namespace varnik;
+
+Q_DECLARE_METATYPE(std::optional<QRect>)
+
+namespace {
+
+std::unique_ptr<AppWindowCoordinator> makeCoordinator() {
+    return std::make_unique<AppWindowCoordinator>(QStringLiteral("Varnik.DesktopBoard"),
+                                                  WindowFrameStore::inMemory());
+}
+
+// An editor in `parent` that records its commits and answers `allows`.
+EditorCommitView* editorIn(QWidget* parent, bool allows, QStringList& log, const QString& name) {
+    auto* editor = new EditorCommitView(parent);
+    editor->commit = [&log, name] { log.append(name); };
+    editor->canLeave = [allows] { return allows; };
+    return editor;
+}
+
+} // namespace
+
+class WindowCoordinatorTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyRequestIsNew() {
+        auto windows = makeCoordinator();
+        QSignalSpy changes(windows.get(), &AppWindowCoordinator::navigationRequestChanged);
+        const QUuid board = QUuid::createUuid();
+        windows->openBoard(board);
+        const auto first = *windows->navigationRequest();
+        windows->openBoard(board);
+        const auto second = *windows->navigationRequest();
+        QVERIFY(first != second);
+        QCOMPARE(first.destination, second.destination);
+        QCOMPARE(changes.count(), 2);
+
+        // Clearing an older request leaves a newer one in place.
+        windows->clearNavigationRequest(first.id);
+        QCOMPARE(windows->navigationRequest(), std::optional(second));
+        windows->clearNavigationRequest(second.id);
+        QVERIFY(!windows->navigationRequest());
+    }
+
+    void navigationWaitsForEditors() {
+        auto windows = makeCoordinator();
+        QWidget main;
+        QStringList log;
+        editorIn(&main, false, log, QStringLiteral("main"));
+        windows->registerWindow(&main, AppWindowKind::main);
+        windows->openUpcoming();
+        windows->showSearch();
+        QVERIFY(!windows->navigationRequest());
+        QCOMPARE(log, QStringList({QStringLiteral("main"), QStringLiteral("main")}));
+    }
+
+    void commitVisitsEveryEditor() {
+        auto windows = makeCoordinator();
+        QWidget main;
+        QWidget desktop;
+        QStringList log;
+        editorIn(&main, false, log, QStringLiteral("first"));
+        auto* inner = new QWidget(&main);
+        editorIn(inner, true, log, QStringLiteral("second"));
+        editorIn(&desktop, true, log, QStringLiteral("desktop"));
+        windows->registerWindow(&main, AppWindowKind::main);
+        windows->registerWindow(&desktop, AppWindowKind::desktop);
+
+        QVERIFY(!windows->commitEditing(&main));
+        QCOMPARE(log, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+        log.clear();
+        QVERIFY(!windows->commitAllEditors()); // the Desktop Board's editor is left alone
+        QCOMPARE(log, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+        QVERIFY(windows->commitEditing(nullptr));
+    }
+
+    void aWindowWithARefusingEditorStaysOpen() {
+        auto windows = makeCoordinator();
+        QWidget desktop;
+        QStringList log;
+        bool allows = false;
+        auto* editor = new EditorCommitView(&desktop);
+        editor->canLeave = [&allows] { return allows; };
+        windows->registerWindow(&desktop, AppWindowKind::desktop);
+        desktop.show();
+        QVERIFY(!desktop.close());
+        windows->closeDesktopBoard();
+        QVERIFY(desktop.isVisible());
+        QCOMPARE(windows->desktopWindow(), &desktop);
+        allows = true;
+        windows->closeDesktopBoard();
+        QVERIFY(!desktop.isVisible());
+        QVERIFY(!windows->desktopWindow()); // forgotten once closed
+    }
+
+    void desktopFrameIsRemembered() {
+        auto frames = std::shared_ptr<WindowFrameStore>(WindowFrameStore::inMemory());
+        AppWindowCoordinator windows(QStringLiteral("Varnik.DesktopBoard"), frames);
+        {
+            QWidget desktop;
+            windows.registerWindow(&desktop, AppWindowKind::desktop);
+            desktop.setGeometry(40, 60, 400, 520);
+            desktop.show();
+            QVERIFY(desktop.close());
+        }
+        QCOMPARE(frames->frame(QStringLiteral("Varnik.DesktopBoard")),
+                 std::optional(QRect(40, 60, 400, 520)));
+        QWidget again;
+        windows.registerWindow(&again, AppWindowKind::desktop);
+        QCOMPARE(again.geometry(), QRect(40, 60, 400, 520));
+
+        // A reset while no window is open waits for the next one.
+        QVERIFY(again.close());
+        windows.resetDesktopWindowPosition();
+        QVERIFY(!frames->frame(QStringLiteral("Varnik.DesktopBoard")));
+        QWidget reset;
+        windows.registerWindow(&reset, AppWindowKind::desktop);
+        QCOMPARE(reset.size(), AppWindowCoordinator::desktopDefaultSize);
+    }
+
+    void visibleFrame_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<std::optional<QRect>>("mainScreen");
+        QTest::addColumn<QRect>("expected");
+        const QRect left(0, 0, 1000, 800);
+        const QRect right(1000, 0, 1000, 800);
+        QTest::newRow("inside one screen, even when small") << QRect(10, 10, 100, 100) << QList{left, right}
+                                                            << std::optional(left) << QRect(10, 10, 100, 100);
+        QTest::newRow("no screens") << QRect(5000, 5000, 10, 10) << QList<QRect>{} << std::optional<QRect>()
+                                    << QRect(5000, 5000, 10, 10);
+        QTest::newRow("across two screens goes to the larger part")
+            << QRect(900, 100, 300, 300) << QList{left, right} << std::optional(left)
+            << QRect(1000, 100, 300, 300);
+        QTest::newRow("equal parts go to the screen listed first")
+            << QRect(850, 100, 300, 300) << QList{left, right} << std::optional(right)
+            << QRect(700, 100, 300, 300);
+        QTest::newRow("on no screen goes to the main screen's nearest edge")
+            << QRect(3000, 100, 300, 300) << QList{left, right} << std::optional(right)
+            << QRect(1700, 100, 300, 300);
+        QTest::newRow("on no screen without a main screen uses the first")
+            << QRect(-900, -900, 300, 300) << QList{left, right} << std::optional<QRect>()
+            << QRect(0, 0, 300, 300);
+        QTest::newRow("larger than the screen takes its size at its origin")
+            << QRect(-50, -50, 1200, 900) << QList{left} << std::optional(left) << QRect(0, 0, 1000, 800);
+        QTest::newRow("partly off screen grows to the minimum")
+            << QRect(-20, 700, 100, 100) << QList{left} << std::optional(left) << QRect(0, 532, 280, 268);
+    }
+
+    void visibleFrame() {
+        QFETCH(QRect, frame);
+        QFETCH(QList<QRect>, screens);
+        QFETCH(std::optional<QRect>, mainScreen);
+        QFETCH(QRect, expected);
+        QCOMPARE(AppWindowCoordinator::visibleFrame(frame, screens, mainScreen), expected);
+    }
+
+    void openEntryAndResults() {
+        auto windows = makeCoordinator();
+        auto container = test::memoryContainer();
+        ModelContext& context = container->mainContext();
+        auto* archived = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Old")));
+        archived->setIsArchived(true);
+        auto* done = context.insert(
+            std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QStringLiteral("done")));
+        done->setBoard(archived);
+        done->setIsCompleted(true);
+        auto* open = context.insert(
+            std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, QStringLiteral("open")));
+        open->setBoard(archived);
+        QVERIFY(context.save().ok());
+
+        windows->openEntry(QUuid::createUuid(), context);
+        QVERIFY(!windows->navigationRequest());
+        windows->openEntry(done->id(), context);
+        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::completed());
+        QCOMPARE(windows->navigationRequest()->entryID, std::optional(done->id()));
+        windows->openEntry(open->id(), context);
+        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::board(archived->id()));
+
+        SearchResult result;
+        result.id = SearchResult::ID::entry(open->id());
+        result.boardID = archived->id();
+        result.isArchived = true;
+        windows->openResult(result);
+        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::board(archived->id()));
+        QCOMPARE(windows->navigationRequest()->entryID, std::optional(open->id()));
+    }
+
+    void didRestoreChoosesTheInbox() {
+        auto windows = makeCoordinator();
+        auto container = test::memoryContainer();
+        ModelContext& context = container->mainContext();
+        auto* work = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Work")));
+        auto* inbox = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Inbox")));
+        inbox->setSystemIdentifier(QStringLiteral("inbox"));
+        const QUuid revision = windows->dataRevision();
+
+        windows->didRestore({work, inbox});
+        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::board(inbox->id()));
+        QVERIFY(windows->dataRevision() != revision);
+        windows->didRestore({work});
+        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::board(work->id()));
+        windows->didRestore({});
+        QVERIFY(!windows->navigationRequest());
+    }
+
+    void alwaysOnTopKeepsTheWindowShown() {
+        auto windows = makeCoordinator();
+        QWidget desktop;
+        desktop.show();
+        windows->registerWindow(&desktop, AppWindowKind::desktop, {.desktopAlwaysOnTop = true});
+        QVERIFY(desktop.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(desktop.isVisible());
+    }
+
+    void launchHandlingRunsOnce() {
+        auto windows = makeCoordinator();
+        int opened = 0;
+        windows->setOpenWindow([&](AppWindowKind kind) { opened += kind == AppWindowKind::desktop; });
+        windows->handleLaunch(true);
+        windows->handleLaunch(true);
+        QCOMPARE(opened, 1);
+        auto quiet = makeCoordinator();
+        quiet->setOpenWindow([&](AppWindowKind) { ++opened; });
+        quiet->handleLaunch(false);
+        QCOMPARE(opened, 1);
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(WindowCoordinatorTests)
+#include "tst_window_coordinator.moc"
