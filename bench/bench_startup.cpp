@@ -38,7 +38,7 @@ double residentMegabytes() {
 }
 
 std::shared_ptr<ModelContainer> open(const QString& path) {
-    auto container = SharedModelContainer::make(false, path, false);
+    auto container = SharedModelContainer::make({.storeURL = path});
     if (!container)
         qFatal("cannot open the dataset");
     return *container;
@@ -97,7 +97,7 @@ void StartupToFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         FakeNotificationCenter center;
         VarnikApp::Options options;
-        options.openStore = [&path] { return SharedModelContainer::make(false, path, false); };
+        options.openStore = [&path] { return SharedModelContainer::make({.storeURL = path}); };
         options.preferences =
             std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
         options.frames = WindowFrameStore::inMemory();

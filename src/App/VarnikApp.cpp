@@ -19,7 +19,7 @@
 #include "Services/CloudSyncStatusService.h"
 #include "Services/DataIntegrityService.h"
 #include "Services/Reminders/NativeNotificationClient.h"
-#include "Services/Reminders/ReminderForwarding.h"
+#include "Services/Reminders/ReminderForwardingService.h"
 #include "Services/Reminders/ReminderScheduler.h"
 #include "Services/Reminders/ScheduleClock.h"
 #include "Services/Reminders/TodoNotificationDelegate.h"
@@ -39,7 +39,7 @@ namespace {
 
 Result<std::shared_ptr<ModelContainer>> openSharedStore() {
     SharedStoreLocation::install();
-    return SharedModelContainer::make(false, std::nullopt, false);
+    return SharedModelContainer::make({});
 }
 
 } // namespace
@@ -64,7 +64,7 @@ VarnikApp::VarnikApp(Options options)
     };
     connect(m_colorScheme.get(), &DesktopColorScheme::schemeChanged, this, followDesktop);
 
-    // The notification centre is the process's one; the reminder scheduler is made over it on first use.
+    // The notification centre is the process's one; the reminder scheduler works over it.
     m_notificationCenter = options.notificationCenter;
     if (!m_notificationCenter) {
         DesktopNotificationCenter::Options centerOptions;
@@ -72,7 +72,11 @@ VarnikApp::VarnikApp(Options options)
         m_ownedCenter = std::make_unique<DesktopNotificationCenter>(centerOptions);
         m_notificationCenter = m_ownedCenter.get();
     }
-    NativeNotificationClient::setCurrentCenter(m_notificationCenter);
+    m_reminders =
+        std::make_shared<ReminderScheduler>(std::make_shared<NativeNotificationClient>(m_notificationCenter));
+    ReminderScheduling::setShared(m_reminders);
+    m_scheduleClock = std::make_unique<ScheduleClock>();
+    ScheduleClock::setShared(m_scheduleClock.get());
 
     // Copies of attachments that an earlier run left behind, before this run makes any.
     TemporaryAttachmentFiles::removeStaleCopies();
@@ -90,34 +94,32 @@ VarnikApp::VarnikApp(Options options)
         m_automaticBackups = std::make_unique<AutomaticBackupService>(m_preferences, m_modelContainer);
         m_cloudSync = std::make_unique<CloudSyncStatusService>(
             AppConstants::Persistence::cloudKitIdentifier(), BackupService::isCloudBacked(*m_modelContainer));
-        if (const auto scheduler = ReminderScheduler::shared())
-            scheduler->start(m_modelContainer);
-        ScheduleClock::shared().start(m_modelContainer);
+        m_reminders->start(m_modelContainer);
+        m_scheduleClock->start(m_modelContainer);
         WidgetRefreshService::reloadTodoWidgets();
         m_store->setContext(m_modelContainer, m_remoteStore->context());
-        connect(m_remoteStore.get(), &RemoteStoreObserver::sharedStoreChanged, &ScheduleClock::shared(),
+        connect(m_remoteStore.get(), &RemoteStoreObserver::sharedStoreChanged, m_scheduleClock.get(),
                 &ScheduleClock::scheduleRefresh);
     }
 
     m_notificationDelegate = std::make_unique<TodoNotificationDelegate>(
-        [this](std::optional<QUuid> entryID) { notificationOpened(entryID); },
-        ReminderScheduler::sharedScheduling());
+        [this](std::optional<QUuid> entryID) { notificationOpened(entryID); }, m_reminders);
     m_notificationCenter->setDelegate(m_notificationDelegate.get());
     // The widget host forwards its reminder requests here.
-    m_reminderForwarding =
-        ReminderForwardingService::exportOn(options.bus, ReminderScheduler::shared().get());
+    m_reminderForwarding = ReminderForwardingService::exportOn(options.bus, m_reminders.get());
 
     m_delegate->configure(m_quickEntry, m_preferences.get(), m_windows.get(), m_appearance.get());
     if (m_automaticBackups)
         m_automaticBackups->start();
 
-    // Each activation: look for changes made elsewhere and catch up a missed daily backup. (Reminders
-    // reconcile through the delegate; the schedule clock watches activation itself.)
+    // Each activation: look for changes made elsewhere, refresh the due-state clock and catch up a missed
+    // daily backup. (Reminders reconcile through the delegate.)
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive || !hasStore())
                 return;
             m_remoteStore->applicationBecameActive();
+            m_scheduleClock->applicationBecameActive();
             m_automaticBackups->runIfDue(now());
         });
     }
@@ -126,6 +128,10 @@ VarnikApp::VarnikApp(Options options)
 VarnikApp::~VarnikApp() {
     if (m_notificationCenter)
         m_notificationCenter->setDelegate(nullptr);
+    if (ScheduleClock::shared() == m_scheduleClock.get())
+        ScheduleClock::setShared(nullptr);
+    if (ReminderScheduling::shared() == m_reminders)
+        ReminderScheduling::setShared(nullptr);
     if (m_mainWindow)
         delete m_mainWindow.data();
     if (m_desktopWindow)
@@ -174,7 +180,7 @@ void VarnikApp::refreshed(ModelContext& context) {
         m_preferences->reconcileBoards(BoardPreferences::snapshot(BoardService::visibleBoards(*boards)));
     }
     m_windows->setDataRevision(QUuid::createUuid());
-    ScheduleClock::shared().refresh();
+    m_scheduleClock->refresh();
 }
 
 void VarnikApp::mergedBoard(const QUuid& merged, const QUuid& survivor) {

@@ -28,6 +28,8 @@ class ModelContainer;
 class NotificationCenter;
 class QuickEntryControl;
 class ReminderForwardingService;
+class ReminderScheduler;
+class ScheduleClock;
 class RemoteStoreObserver;
 class SettingsWindow;
 class TodoNotificationDelegate;
@@ -104,6 +106,9 @@ private:
     std::unique_ptr<CloudSyncStatusService> m_cloudSync;
     std::unique_ptr<NotificationCenter> m_ownedCenter;
     NotificationCenter* m_notificationCenter = nullptr;
+    // The process's reminder scheduler and due-state clock: made and published here, never by lower layers.
+    std::shared_ptr<ReminderScheduler> m_reminders;
+    std::unique_ptr<ScheduleClock> m_scheduleClock;
     std::unique_ptr<TodoNotificationDelegate> m_notificationDelegate;
     std::unique_ptr<ReminderForwardingService> m_reminderForwarding;
     QPointer<MainWindow> m_mainWindow;

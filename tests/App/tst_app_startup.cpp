@@ -40,7 +40,7 @@ QStringList enabledTrayItems(MenuBarController& menuBar) {
 
 VarnikApp::Options options(const QString& storePath, FakeNotificationCenter& center) {
     VarnikApp::Options options;
-    options.openStore = [storePath] { return SharedModelContainer::make(false, storePath, false); };
+    options.openStore = [storePath] { return SharedModelContainer::make({.storeURL = storePath}); };
     options.preferences = std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
     options.frames = WindowFrameStore::inMemory();
     options.notificationCenter = &center;

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     SharedStoreLocation::install();
-    auto container = SharedModelContainer::make(false, std::nullopt, false);
+    auto container = SharedModelContainer::make({});
     if (!container)
         return fail(err, QStringLiteral("Unable to open the store"), container.error());
     ModelContext& context = (*container)->mainContext();

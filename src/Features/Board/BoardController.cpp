@@ -40,7 +40,8 @@ std::optional<EntryService> BoardController::service(UndoManager* undo) const {
     ModelContext* context = m_dependencies.contextSource ? m_dependencies.contextSource() : nullptr;
     if (!context)
         return std::nullopt;
-    return EntryService{*context, m_dependencies.reminders, undo};
+    // Undo follows the interface context, which a refresh from another process may replace.
+    return EntryService{*context, m_dependencies.reminders, undo, m_dependencies.contextSource};
 }
 
 std::optional<EntryService> BoardController::service() const {
