@@ -41,7 +41,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-class AppPreferencesTest : public QObject {
+class AppPreferencesTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void emptyStoreReadsTheDefaultsAndWritesOnlyTheIdentifier() {
@@ -332,5 +332,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(AppPreferencesTest)
+VARNIK_TEST_MAIN(AppPreferencesTests)
 #include "tst_app_preferences.moc"

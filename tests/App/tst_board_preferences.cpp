@@ -38,7 +38,7 @@ std::optional<QUuid> idOf(const std::optional<Candidate>& board) {
 
 } // namespace
 
-class BoardPreferencesTest : public QObject {
+class BoardPreferencesTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fallback_data() {
@@ -238,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(BoardPreferencesTest)
+VARNIK_TEST_MAIN(BoardPreferencesTests)
 #include "tst_board_preferences.moc"

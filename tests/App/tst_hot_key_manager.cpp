@@ -58,7 +58,7 @@ struct Fixture {
 
 Q_DECLARE_METATYPE(std::optional<HotKeyManager::Issue>)
 
-class HotKeyManagerTest : public QObject {
+class HotKeyManagerTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void refusals_data() {
@@ -186,5 +186,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(HotKeyManagerTest)
+VARNIK_TEST_MAIN(HotKeyManagerTests)
 #include "tst_hot_key_manager.moc"

@@ -42,7 +42,7 @@ struct Script {
 
 } // namespace
 
-class LaunchAtLoginTest : public QObject {
+class LaunchAtLoginTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void decisions_data() {
@@ -148,5 +148,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(LaunchAtLoginTest)
+VARNIK_TEST_MAIN(LaunchAtLoginTests)
 #include "tst_launch_at_login.moc"

@@ -16,7 +16,7 @@ QuickEntryShortcut shortcut(int key, quint32 modifiers) {
 
 } // namespace
 
-class QuickEntryShortcutTest : public QObject {
+class QuickEntryShortcutTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void validity_data() {
@@ -129,5 +129,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(QuickEntryShortcutTest)
+VARNIK_TEST_MAIN(QuickEntryShortcutTests)
 #include "tst_quick_entry_shortcut.moc"

@@ -89,7 +89,7 @@ struct Fixture {
 
 } // namespace
 
-class AutomaticBackupTest : public QObject {
+class AutomaticBackupTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void dueRule_data() {
@@ -373,5 +373,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(AutomaticBackupTest)
+VARNIK_TEST_MAIN(AutomaticBackupTests)
 #include "tst_automatic_backup.moc"

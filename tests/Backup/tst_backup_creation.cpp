@@ -38,7 +38,7 @@ QList<int> entryNumbers(const BackupDocument& document) {
 
 } // namespace
 
-class BackupCreationTest : public QObject {
+class BackupCreationTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void emptyStoreGivesEmptyDocument() {
@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(BackupCreationTest)
+VARNIK_TEST_MAIN(BackupCreationTests)
 #include "tst_backup_creation.moc"

@@ -61,7 +61,7 @@ QByteArray mutatedJson(const QByteArray& from, const QByteArray& to) {
 
 Q_DECLARE_METATYPE(varnik::BackupDocument)
 
-class BackupFileFormatTest : public QObject {
+class BackupFileFormatTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void writesTheExactCompactSortedForm() {
@@ -308,5 +308,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(BackupFileFormatTest)
+VARNIK_TEST_MAIN(BackupFileFormatTests)
 #include "tst_backup_file_format.moc"

@@ -59,7 +59,7 @@ void seed(ModelContext& context) {
 
 } // namespace
 
-class BackupRestoreTest : public QObject {
+class BackupRestoreTests : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString recoveryPath() const {
@@ -319,5 +319,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(BackupRestoreTest)
+VARNIK_TEST_MAIN(BackupRestoreTests)
 #include "tst_backup_restore.moc"

@@ -234,7 +234,7 @@ const std::vector<Case>& cases() {
 
 } // namespace
 
-class BackupValidationTest : public QObject {
+class BackupValidationTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fixtureIsValid() { QVERIFY(BackupService::validate(smallDocument()).ok()); }
@@ -267,5 +267,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(BackupValidationTest)
+VARNIK_TEST_MAIN(BackupValidationTests)
 #include "tst_backup_validation.moc"

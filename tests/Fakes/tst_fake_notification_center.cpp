@@ -13,7 +13,7 @@ NotificationRequest request(const QString& identifier) {
 }
 } // namespace
 
-class TestFakeNotificationCenter : public QObject {
+class FakeNotificationCenterTests : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -78,5 +78,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(TestFakeNotificationCenter)
+VARNIK_TEST_MAIN(FakeNotificationCenterTests)
 #include "tst_fake_notification_center.moc"

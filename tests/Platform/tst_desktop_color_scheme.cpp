@@ -54,7 +54,7 @@ void sendSettingChanged(QDBusConnection& from, const QString& key, uint value) {
 
 } // namespace
 
-class DesktopColorSchemeTest : public QObject {
+class DesktopColorSchemeTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void portalValues_data() {
@@ -125,5 +125,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(DesktopColorSchemeTest)
+VARNIK_TEST_MAIN(DesktopColorSchemeTests)
 #include "tst_desktop_color_scheme.moc"

@@ -124,7 +124,7 @@ unsigned modeOf(const QString& path) {
 
 } // namespace
 
-class TestDesktopNotificationCenter : public QObject {
+class DesktopNotificationCenterTests : public QObject {
     Q_OBJECT
 
 private:
@@ -461,5 +461,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(TestDesktopNotificationCenter)
+VARNIK_TEST_MAIN(DesktopNotificationCenterTests)
 #include "tst_desktop_notification_center.moc"

@@ -87,7 +87,7 @@ const QString entryID = QStringLiteral("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8");
 
 } // namespace
 
-class TestNotificationDBus : public QObject {
+class NotificationDBusTests : public QObject {
     Q_OBJECT
 
 private:
@@ -182,10 +182,10 @@ public Q_SLOTS:
 private Q_SLOTS:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("No session bus (DBUS_SESSION_BUS_ADDRESS is unset); run the tests under dbus-run-session");
+            VARNIK_SKIP_WITHOUT_FACILITY("No session bus (DBUS_SESSION_BUS_ADDRESS is unset); run the tests under dbus-run-session");
         QVERIFY(bus().isConnected());
         if (bus().interface()->isServiceRegistered(mockService).value())
-            QSKIP("A notification server already runs on this bus; run the tests under dbus-run-session");
+            VARNIK_SKIP_WITHOUT_FACILITY("A notification server already runs on this bus; run the tests under dbus-run-session");
         for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
             if (candidate.startsWith(QLatin1Char('/')) && !QFileInfo::exists(candidate))
                 continue;
@@ -196,7 +196,7 @@ private Q_SLOTS:
             }
         }
         if (m_python.isEmpty())
-            QSKIP("python3-dbusmock is not installed");
+            VARNIK_SKIP_WITHOUT_FACILITY("python3-dbusmock is not installed");
         QVERIFY(bus().connect(mockService, mockPath, mockInterface, QStringLiteral("MethodCalled"), this,
                               SLOT(onMethodCalled(QDBusMessage))));
         QVERIFY(m_dir.isValid());
@@ -346,5 +346,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(TestNotificationDBus)
+VARNIK_TEST_MAIN(NotificationDBusTests)
 #include "tst_notification_dbus.moc"

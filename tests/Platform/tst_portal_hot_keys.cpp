@@ -110,7 +110,7 @@ struct Fixture {
 
 } // namespace
 
-class PortalHotKeysTest : public QObject {
+class PortalHotKeysTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void triggers_data() {
@@ -191,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(PortalHotKeysTest)
+VARNIK_TEST_MAIN(PortalHotKeysTests)
 #include "tst_portal_hot_keys.moc"

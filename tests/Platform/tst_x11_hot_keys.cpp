@@ -46,7 +46,7 @@ class X11HotKeysTest : public QObject {
 private Q_SLOTS:
     void init() {
         if (!haveDisplay || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("needs Xvfb and xdotool");
+            VARNIK_SKIP_WITHOUT_FACILITY("needs Xvfb and xdotool");
     }
 
     void aGrabbedCombinationIsReportedWithAndWithoutLocks() {

@@ -3,7 +3,7 @@
 
 using namespace varnik;
 
-class X11KeySymbolsTest : public QObject {
+class X11KeySymbolsTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void symbols_data() {
@@ -33,5 +33,5 @@ private Q_SLOTS:
     }
 };
 
-VARNIK_TEST_MAIN(X11KeySymbolsTest)
+VARNIK_TEST_MAIN(X11KeySymbolsTests)
 #include "tst_x11_key_symbols.moc"

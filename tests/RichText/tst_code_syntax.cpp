@@ -37,7 +37,7 @@ QByteArray fingerprint(const QString& text) {
 
 } // namespace
 
-class CodeSyntaxTest : public QObject {
+class CodeSyntaxTests : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -61,7 +61,7 @@ private Q_SLOTS:
     void otherJsonFormsAreAccepted();
 };
 
-void CodeSyntaxTest::highlighterIsBundled() {
+void CodeSyntaxTests::highlighterIsBundled() {
     // The resource must reach every program that links the core library.
     QVERIFY(QFile::exists(QStringLiteral(":/highlight/highlight.min.js")));
     QVERIFY(QFile::exists(QStringLiteral(":/highlight/adapter.js")));
@@ -74,7 +74,7 @@ void CodeSyntaxTest::highlighterIsBundled() {
         !CodeHighlighter::shared().highlight(QStringLiteral("x"), QStringLiteral("no-such-language")).size());
 }
 
-void CodeSyntaxTest::languageListShape() {
+void CodeSyntaxTests::languageListShape() {
     const auto& list = CodeSyntax::languages();
     QVERIFY(list.size() > 10);
     QCOMPARE(list[0], (CodeSyntax::Language{QStringLiteral("auto"), QStringLiteral("Automatic")}));
@@ -96,7 +96,7 @@ void CodeSyntaxTest::languageListShape() {
     QCOMPARE(ids, (QStringList{"auto", "plaintext", "a", "b2", "b10"}));
 }
 
-void CodeSyntaxTest::unavailableHighlighter() {
+void CodeSyntaxTests::unavailableHighlighter() {
     QTest::ignoreMessage(QtWarningMsg, "Bundled code highlighter unavailable");
     CodeHighlighter missing(std::nullopt, QByteArray("function varnikLanguages() { return []; }"));
     QVERIFY(!missing.isAvailable());
@@ -121,14 +121,14 @@ void CodeSyntaxTest::unavailableHighlighter() {
     QVERIFY(!restored.attributesAt(0).codeLanguage);
 }
 
-void CodeSyntaxTest::titles() {
+void CodeSyntaxTests::titles() {
     QCOMPARE(CodeSyntax::title(QStringLiteral("plaintext")), QStringLiteral("Plain Text"));
     QCOMPARE(CodeSyntax::title(QStringLiteral("auto")), QStringLiteral("Automatic"));
     QCOMPARE(CodeSyntax::title(QStringLiteral("not-a-language")), QStringLiteral("Automatic"));
     QCOMPARE(CodeSyntax::title(QStringLiteral("javascript")), QStringLiteral("JavaScript"));
 }
 
-void CodeSyntaxTest::scopeColors_data() {
+void CodeSyntaxTests::scopeColors_data() {
     QTest::addColumn<QString>("scope");
     QTest::addColumn<int>("color");
     QTest::newRow("keyword") << "keyword" << int(SemanticColor::systemPurple);
@@ -149,13 +149,13 @@ void CodeSyntaxTest::scopeColors_data() {
     QTest::newRow("prefix is not enough") << "titles" << int(SemanticColor::label);
 }
 
-void CodeSyntaxTest::scopeColors() {
+void CodeSyntaxTests::scopeColors() {
     QFETCH(QString, scope);
     QFETCH(int, color);
     QCOMPARE(CodeSyntax::color(scope), TextColor::semantic(SemanticColor(color)));
 }
 
-void CodeSyntaxTest::languageAtIndex() {
+void CodeSyntaxTests::languageAtIndex() {
     AttributedString text(QStringLiteral("ab"), body());
     TextAttributes mono;
     mono.font = TextFont::monospaced();
@@ -171,7 +171,7 @@ void CodeSyntaxTest::languageAtIndex() {
     QVERIFY(!CodeSyntax::isBlock(AttributedString()));
 }
 
-void CodeSyntaxTest::applyingInlineAndBlock() {
+void CodeSyntaxTests::applyingInlineAndBlock() {
     TextAttributes linked = body();
     linked.link = QStringLiteral("https://example.com");
     linked.backgroundColor = TextColor::rgba(1, 2, 3);
@@ -197,7 +197,7 @@ void CodeSyntaxTest::applyingInlineAndBlock() {
     QCOMPARE(typing.backgroundColor, std::optional(TextColor::semantic(SemanticColor::quaternaryLabel)));
 }
 
-void CodeSyntaxTest::fixedPitchBecomesCode() {
+void CodeSyntaxTests::fixedPitchBecomesCode() {
     AttributedString text(QStringLiteral("prose "), body());
     TextAttributes mono;
     mono.font = TextFont::monospaced();
@@ -212,7 +212,7 @@ void CodeSyntaxTest::fixedPitchBecomesCode() {
     QVERIFY(text.attributesAt(6).codeLanguage == std::nullopt); // the argument is unchanged
 }
 
-void CodeSyntaxTest::lengthCapOfHighlighting() {
+void CodeSyntaxTests::lengthCapOfHighlighting() {
     const QString unit = QStringLiteral("var a = 1;\n"); // 11 units
     QString atCap = unit.repeated(1818) + QStringLiteral("//");
     QCOMPARE(atCap.size(), 20'000);
@@ -225,7 +225,7 @@ void CodeSyntaxTest::lengthCapOfHighlighting() {
         QCOMPARE(run.attributes.foregroundColor, std::optional(label));
 }
 
-void CodeSyntaxTest::invalidTokensAreSkippedOneByOne() {
+void CodeSyntaxTests::invalidTokensAreSkippedOneByOne() {
     AttributedString text(QStringLiteral("xxabcdefyy"), body());
     const TextRange range{2, 6};
     CodeSyntax::applyTokens(text, range,
@@ -243,7 +243,7 @@ void CodeSyntaxTest::invalidTokensAreSkippedOneByOne() {
     QCOMPARE(colorAt(text, 8), std::nullopt);
 }
 
-void CodeSyntaxTest::metadataIsStoredOnlyForCode() {
+void CodeSyntaxTests::metadataIsStoredOnlyForCode() {
     const QByteArray plain =
         RichTextSerializer::encode(AttributedString(QStringLiteral("no code"), body())).value();
     QVERIFY(!plain.contains(CodeSyntax::marker()));
@@ -254,7 +254,7 @@ void CodeSyntaxTest::metadataIsStoredOnlyForCode() {
              QByteArray("no brace"));
 }
 
-void CodeSyntaxTest::inlinePlainTextRunRoundTrip() {
+void CodeSyntaxTests::inlinePlainTextRunRoundTrip() {
     const AttributedString code =
         CodeSyntax::applying(QStringLiteral("plaintext"), false, AttributedString(QStringLiteral("hello")));
     const QByteArray stored = RichTextSerializer::encode(code).value();
@@ -279,7 +279,7 @@ void CodeSyntaxTest::inlinePlainTextRunRoundTrip() {
     QCOMPARE(a.backgroundColor, std::optional(TextColor::semantic(SemanticColor::quaternaryLabel)));
 }
 
-void CodeSyntaxTest::adjacentRunsMergeWithFirstBlockFlag() {
+void CodeSyntaxTests::adjacentRunsMergeWithFirstBlockFlag() {
     AttributedString text =
         CodeSyntax::applying(QStringLiteral("plaintext"), false, AttributedString(QStringLiteral("ab")));
     text.append(
@@ -291,7 +291,7 @@ void CodeSyntaxTest::adjacentRunsMergeWithFirstBlockFlag() {
     QCOMPARE(runs[0].toObject().value("block").toBool(), false);
 }
 
-void CodeSyntaxTest::damagedMetadataIsIgnored_data() {
+void CodeSyntaxTests::damagedMetadataIsIgnored_data() {
     QTest::addColumn<QByteArray>("json");
     const QByteArray good = fingerprint(QStringLiteral("hello world"));
     const auto doc = [&](const QByteArray& runs, const QByteArray& print) -> QByteArray {
@@ -322,14 +322,14 @@ void CodeSyntaxTest::damagedMetadataIsIgnored_data() {
     QTest::newRow("array") << QByteArray("[]");
 }
 
-void CodeSyntaxTest::damagedMetadataIsIgnored() {
+void CodeSyntaxTests::damagedMetadataIsIgnored() {
     QFETCH(QByteArray, json);
     const AttributedString text(QStringLiteral("hello world"), body());
     const QByteArray rtf = "{\\rtf1 hello world" + CodeSyntax::marker() + json.toBase64() + "}}";
     QVERIFY(!CodeSyntax::restoringMetadata(rtf, text).attributesAt(0).codeLanguage);
 }
 
-void CodeSyntaxTest::lastGroupCounts() {
+void CodeSyntaxTests::lastGroupCounts() {
     const AttributedString text(QStringLiteral("hello world"), body());
     const QByteArray print = fingerprint(text.string());
     const auto group = [&](int location) -> QByteArray {
@@ -353,7 +353,7 @@ void CodeSyntaxTest::lastGroupCounts() {
     QVERIFY(!CodeSyntax::restoringMetadata(CodeSyntax::marker() + "e30=", text).attributesAt(0).codeLanguage);
 }
 
-void CodeSyntaxTest::otherJsonFormsAreAccepted() {
+void CodeSyntaxTests::otherJsonFormsAreAccepted() {
     const AttributedString text(QStringLiteral("hello world"), body());
     const QByteArray json =
         "{ \"extra\": [1, 2], \"runs\" : [ {\"block\": true, \"language\": \"plaintext\", "
@@ -366,5 +366,5 @@ void CodeSyntaxTest::otherJsonFormsAreAccepted() {
     QVERIFY(!restored.attributesAt(5).codeLanguage);
 }
 
-VARNIK_TEST_MAIN(CodeSyntaxTest)
+VARNIK_TEST_MAIN(CodeSyntaxTests)
 #include "tst_code_syntax.moc"

@@ -15,7 +15,7 @@ AttributedString textIn(const TextFont& font, const QString& string = QStringLit
 
 } // namespace
 
-class HeadingsTest : public QObject {
+class HeadingsTests : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -29,7 +29,7 @@ private Q_SLOTS:
     void headingSurvivesStorage();
 };
 
-void HeadingsTest::fontTest_data() {
+void HeadingsTests::fontTest_data() {
     QTest::addColumn<double>("size");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<int>("level"); // 0: none
@@ -44,7 +44,7 @@ void HeadingsTest::fontTest_data() {
     QTest::newRow("bold body") << systemFontSize << true << 0;
 }
 
-void HeadingsTest::fontTest() {
+void HeadingsTests::fontTest() {
     QFETCH(double, size);
     QFETCH(bool, bold);
     QFETCH(int, level);
@@ -53,7 +53,7 @@ void HeadingsTest::fontTest() {
     QCOMPARE(RichTextSerializer::headingLevelForFont(std::nullopt), std::nullopt);
 }
 
-void HeadingsTest::levelOfText() {
+void HeadingsTests::levelOfText() {
     QCOMPARE(RichTextSerializer::headingLevel(AttributedString()), std::nullopt);
     AttributedString text = textIn(TextFont::system(), QStringLiteral("body\n"));
     text.append(textIn(TextFont::system(17, true), QStringLiteral("Heading")));
@@ -63,7 +63,7 @@ void HeadingsTest::levelOfText() {
     QCOMPARE(RichTextSerializer::headingLevel(AttributedString(QStringLiteral("no font"))), std::nullopt);
 }
 
-void HeadingsTest::rawValuesAndTitles() {
+void HeadingsTests::rawValuesAndTitles() {
     QCOMPARE(headingLevelFromRawValue(0), std::nullopt);
     QCOMPARE(headingLevelFromRawValue(4), std::nullopt);
     QCOMPARE(headingLevelFromRawValue(3), std::optional(HeadingLevel::three));
@@ -73,7 +73,7 @@ void HeadingsTest::rawValuesAndTitles() {
     QCOMPARE(allHeadingLevels.front(), HeadingLevel::one);
 }
 
-void HeadingsTest::applyingNoLevelKeepsItalicOnly() {
+void HeadingsTests::applyingNoLevelKeepsItalicOnly() {
     TextFont boldItalic = TextFont::system(20, true);
     boldItalic.italic = true;
     AttributedString text = textIn(boldItalic);
@@ -90,7 +90,7 @@ void HeadingsTest::applyingNoLevelKeepsItalicOnly() {
     QCOMPARE(text.attributesAt(0).font, std::optional(boldItalic)); // the argument is unchanged
 }
 
-void HeadingsTest::applyingLevelToInlineCode() {
+void HeadingsTests::applyingLevelToInlineCode() {
     const AttributedString code =
         CodeSyntax::applying(QStringLiteral("plaintext"), false, AttributedString(QStringLiteral("x = 1")));
     const AttributedString heading = RichTextSerializer::applyingHeading(HeadingLevel::two, code);
@@ -104,7 +104,7 @@ void HeadingsTest::applyingLevelToInlineCode() {
     QCOMPARE(RichTextSerializer::headingLevel(heading), std::optional(HeadingLevel::two));
 }
 
-void HeadingsTest::headingInsideTableCell() {
+void HeadingsTests::headingInsideTableCell() {
     const AttributedString table = RichTextTable::make(1, 2);
     const AttributedString heading = RichTextSerializer::applyingHeading(HeadingLevel::one, table);
     const ParagraphStyle& style = heading.attributesAt(0).paragraphStyleOrDefault();
@@ -119,7 +119,7 @@ void HeadingsTest::headingInsideTableCell() {
     QCOMPARE(normal.attributesAt(2).font, std::optional(TextFont::system(20, true)));
 }
 
-void HeadingsTest::headingSurvivesStorage() {
+void HeadingsTests::headingSurvivesStorage() {
     for (const HeadingLevel level : allHeadingLevels) {
         const AttributedString heading =
             RichTextSerializer::applyingHeading(level, textIn(TextFont::system()));
@@ -135,5 +135,5 @@ void HeadingsTest::headingSurvivesStorage() {
     QCOMPARE(old->attributesAt(0).font->pointSize, 20.0);
 }
 
-VARNIK_TEST_MAIN(HeadingsTest)
+VARNIK_TEST_MAIN(HeadingsTests)
 #include "tst_headings.moc"

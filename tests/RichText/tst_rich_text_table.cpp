@@ -58,7 +58,7 @@ QStringList rowTexts(const Grid& grid) {
 
 } // namespace
 
-class RichTextTableTest : public QObject {
+class RichTextTableTests : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -80,7 +80,7 @@ private Q_SLOTS:
     void gridRebuildsWidths();
 };
 
-void RichTextTableTest::makeTable() {
+void RichTextTableTests::makeTable() {
     const AttributedString text = RichTextTable::make(2, 3);
     QCOMPARE(text.string(), QStringLiteral("\n\n\n\n\n\n\n"));
     const TextTable* table = tableAt(text, 0);
@@ -106,14 +106,14 @@ void RichTextTableTest::makeTable() {
     QCOMPARE(text.attributesAt(6).font, std::optional(TextFont::system()));
 }
 
-void RichTextTableTest::makeClampsCounts() {
+void RichTextTableTests::makeClampsCounts() {
     const AttributedString huge = RichTextTable::make(1000, 50);
     QCOMPARE(tableAt(huge, 0)->numberOfColumns, 20);
     QCOMPARE(huge.length(), 100 * 20 + 1);
     QCOMPARE(RichTextTable::make(0, -3).length(), 2);
 }
 
-void RichTextTableTest::cellsMergeParagraphsAndSkipOtherTables() {
+void RichTextTableTests::cellsMergeParagraphsAndSkipOtherTables() {
     AttributedString text = RichTextTable::make(1, 2);
     typeIntoCell(text, 0, QStringLiteral("first\nsecond"));
     const TextTable* table = tableAt(text, 0);
@@ -127,7 +127,7 @@ void RichTextTableTest::cellsMergeParagraphsAndSkipOtherTables() {
     QVERIFY(RichTextTable::cells(AttributedString(QStringLiteral("x"), body()), table).isEmpty());
 }
 
-void RichTextTableTest::containsTable() {
+void RichTextTableTests::containsTable() {
     QVERIFY(!RichTextSerializer::containsTable(AttributedString()));
     AttributedString text(QStringLiteral("plain\n"), body());
     QVERIFY(!RichTextSerializer::containsTable(text));
@@ -140,7 +140,7 @@ void RichTextTableTest::containsTable() {
     QVERIFY(RichTextSerializer::containsTable(text));
 }
 
-void RichTextTableTest::minimumWidth() {
+void RichTextTableTests::minimumWidth() {
     QCOMPARE(RichTextTable::minimumWidth(AttributedString(QStringLiteral("x"), body())), 0.0);
     QCOMPARE(RichTextTable::minimumWidth(RichTextTable::make(2, 3)), 360.0);
     const auto withHeaderWidth = [](double content) {
@@ -157,7 +157,7 @@ void RichTextTableTest::minimumWidth() {
     QCOMPARE(RichTextTable::minimumWidth(two), 480.0);
 }
 
-void RichTextTableTest::copyForLayout() {
+void RichTextTableTests::copyForLayout() {
     AttributedString text = RichTextTable::make(1, 2);
     text.append(RichTextTable::make(2, 1));
     TextAttributes quoted = body();
@@ -182,7 +182,7 @@ void RichTextTableTest::copyForLayout() {
     QCOMPARE(RichTextTable::cells(copy, first).size(), 2);
 }
 
-void RichTextTableTest::repairRebuildsIncompleteTables() {
+void RichTextTableTests::repairRebuildsIncompleteTables() {
     // Complete, with text after it: left alone.
     AttributedString complete = RichTextTable::make(2, 2);
     const auto unchanged = RichTextTable::repairingIncompleteTables(complete, TextRange{3, 1});
@@ -212,7 +212,7 @@ void RichTextTableTest::repairRebuildsIncompleteTables() {
     QCOMPARE(ended.text.attributesAt(2).font, std::optional(TextFont::system()));
 }
 
-void RichTextTableTest::repairMovesTheSelection() {
+void RichTextTableTests::repairMovesTheSelection() {
     // Cells (0,0) "\n", (0,1) "abcd\n", (1,0) missing, (1,1) "xy" (no line feed); then "tail".
     const AttributedString text =
         tableText(2, {{0, 0, "\n"}, {0, 1, "abcd\n"}, {1, 1, "xy"}}, QStringLiteral("tail"));
@@ -231,7 +231,7 @@ void RichTextTableTest::repairMovesTheSelection() {
     QCOMPARE(spanning.selection, (TextRange{0, inside.text.length()}));
 }
 
-void RichTextTableTest::repairOfTwoTables() {
+void RichTextTableTests::repairOfTwoTables() {
     AttributedString text = tableText(1, {{0, 0, "a"}}, QStringLiteral("middle\n"));
     text.append(tableText(1, {{0, 0, "b"}, {1, 0, "c"}}, QStringLiteral("end")));
     const qint64 caret = text.length() - 1;
@@ -240,7 +240,7 @@ void RichTextTableTest::repairOfTwoTables() {
     QCOMPARE(repaired.selection, (TextRange{caret + 3, 0}));
 }
 
-void RichTextTableTest::gridOfNewTable() {
+void RichTextTableTests::gridOfNewTable() {
     AttributedString text(QStringLiteral("x\n"), body());
     text.append(RichTextTable::make(2, 3));
     const auto grid = Grid::read(text, tableAt(text, 2));
@@ -256,7 +256,7 @@ void RichTextTableTest::gridOfNewTable() {
     QVERIFY(!Grid::read(text, nullptr));
 }
 
-void RichTextTableTest::noGrid_data() {
+void RichTextTableTests::noGrid_data() {
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("rowSpan");
     QTest::addColumn<QList<int>>("positions"); // row * 100 + column of each cell, in text order
@@ -267,7 +267,7 @@ void RichTextTableTest::noGrid_data() {
     QTest::newRow("row 100") << 1 << 1 << QList<int>{0, 10000};
 }
 
-void RichTextTableTest::noGrid() {
+void RichTextTableTests::noGrid() {
     QFETCH(int, columns);
     QFETCH(int, rowSpan);
     QFETCH(QList<int>, positions);
@@ -283,7 +283,7 @@ void RichTextTableTest::noGrid() {
     QVERIFY(!Grid::read(text, tableAt(text, 0)));
 }
 
-void RichTextTableTest::gridOfIncompleteTables() {
+void RichTextTableTests::gridOfIncompleteTables() {
     // Cells of one table separated by other text do not form a grid.
     AttributedString separated = tableText(2, {{0, 0, "a\n"}, {0, 1, "b\n"}}, QString());
     separated.replace(TextRange{2, 0}, AttributedString(QStringLiteral("gap\n"), body()));
@@ -308,7 +308,7 @@ void RichTextTableTest::gridOfIncompleteTables() {
     QVERIFY(grid->rows[0][0].attributesAt(0).font->bold == false); // the cell's own text kept its font
 }
 
-void RichTextTableTest::gridRowEdits() {
+void RichTextTableTests::gridRowEdits() {
     const AttributedString text =
         tableText(1, {{0, 0, "A\n"}, {1, 0, "B\n"}, {2, 0, "C\n"}}, QStringLiteral("after"));
     Grid grid = *Grid::read(text, tableAt(text, 0));
@@ -341,7 +341,7 @@ void RichTextTableTest::gridRowEdits() {
     QVERIFY(grid.apply(Grid::Edit::deleteRow(0)));
 }
 
-void RichTextTableTest::gridColumnEdits() {
+void RichTextTableTests::gridColumnEdits() {
     const AttributedString text = RichTextTable::make(2, 2);
     Grid grid = *Grid::read(text, tableAt(text, 0));
     QVERIFY(grid.apply(Grid::Edit::resizeColumn(0, 50)));
@@ -370,7 +370,7 @@ void RichTextTableTest::gridColumnEdits() {
     QVERIFY(!grid.apply(Grid::Edit::deleteColumn(0)));
 }
 
-void RichTextTableTest::gridRebuildsWidths() {
+void RichTextTableTests::gridRebuildsWidths() {
     const AttributedString text = RichTextTable::make(1, 2);
     Grid grid = *Grid::read(text, tableAt(text, 0));
     QVERIFY(grid.apply(Grid::Edit::resizeColumn(0, 80)));
@@ -386,5 +386,5 @@ void RichTextTableTest::gridRebuildsWidths() {
     QCOMPARE(Grid::read(rebuilt, table)->columnWidths, (QList<double>{80, 600}));
 }
 
-VARNIK_TEST_MAIN(RichTextTableTest)
+VARNIK_TEST_MAIN(RichTextTableTests)
 #include "tst_rich_text_table.moc"

@@ -30,7 +30,7 @@ AttributedString readBack(const AttributedString& text) {
 
 } // namespace
 
-class RtfRoundTripTest : public QObject {
+class RtfRoundTripTests : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -51,7 +51,7 @@ private Q_SLOTS:
     void canOpenLink();
 };
 
-void RtfRoundTripTest::plainStringSurvivesExactly_data() {
+void RtfRoundTripTests::plainStringSurvivesExactly_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
     QTest::newRow("ascii") << QStringLiteral("Hello, world.");
@@ -69,7 +69,7 @@ void RtfRoundTripTest::plainStringSurvivesExactly_data() {
     QTest::newRow("quotes") << QStringLiteral("\"quoted\" 'single' ;semicolon;");
 }
 
-void RtfRoundTripTest::plainStringSurvivesExactly() {
+void RtfRoundTripTests::plainStringSurvivesExactly() {
     QFETCH(QString, text);
     const AttributedString original(text, body());
     const AttributedString back = readBack(original);
@@ -94,7 +94,7 @@ void RtfRoundTripTest::plainStringSurvivesExactly() {
     QCOMPARE(test::describeRuns(*decoded), test::describeRuns(RichTextSerializer::normalized(withCode)));
 }
 
-void RtfRoundTripTest::attributesSurvive() {
+void RtfRoundTripTests::attributesSurvive() {
     AttributedString text;
     text.append(QStringLiteral("Bold italic "), body(true, true));
     TextAttributes decorated = body();
@@ -129,7 +129,7 @@ void RtfRoundTripTest::attributesSurvive() {
     QVERIFY(test::sameUpToBlockIdentity(back, text));
 }
 
-void RtfRoundTripTest::tablesSurviveWithTheirIdentity() {
+void RtfRoundTripTests::tablesSurviveWithTheirIdentity() {
     AttributedString text(QStringLiteral("Before\n"), body());
     text.append(RichTextTable::make(2, 3));
     text.append(QStringLiteral("Between\n"), body());
@@ -148,7 +148,7 @@ void RtfRoundTripTest::tablesSurviveWithTheirIdentity() {
     QCOMPARE(RichTextTable::minimumWidth(back), 360.0);
 }
 
-void RtfRoundTripTest::encodeDecodeGivesTheNormalizedText() {
+void RtfRoundTripTests::encodeDecodeGivesTheNormalizedText() {
     AttributedString text(QStringLiteral("Intro\n"), body());
     text.append(CodeSyntax::applying(QStringLiteral("javascript"), true,
                                      AttributedString(QStringLiteral("const a = 1; // note\n"))));
@@ -168,7 +168,7 @@ void RtfRoundTripTest::encodeDecodeGivesTheNormalizedText() {
     QCOMPARE(RichTextSerializer::encode(*decoded).value(), stored.value());
 }
 
-void RtfRoundTripTest::readsOtherWritersRtf() {
+void RtfRoundTripTests::readsOtherWritersRtf() {
     const QByteArray rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2761\n"
         "{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;\\f1\\fnil\\fcharset0 Menlo-Regular;}\n"
@@ -200,7 +200,7 @@ void RtfRoundTripTest::readsOtherWritersRtf() {
              std::optional(QStringLiteral("auto")));
 }
 
-void RtfRoundTripTest::readsStandardTables() {
+void RtfRoundTripTests::readsStandardTables() {
     const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times;}}\n"
                            "\\trowd\\cellx2000\\cellx4000\n"
                            "\\pard\\intbl A\\cell B\\par more\\cell\\row\n"
@@ -225,7 +225,7 @@ void RtfRoundTripTest::readsStandardTables() {
     QCOMPARE(cells[0].block->contentWidth().value, 83.0);
 }
 
-void RtfRoundTripTest::refusesBadInput_data() {
+void RtfRoundTripTests::refusesBadInput_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not rtf") << QByteArray("Hello, world");
@@ -236,7 +236,7 @@ void RtfRoundTripTest::refusesBadInput_data() {
                                          QByteArray(100'000, '}') + '}';
 }
 
-void RtfRoundTripTest::refusesBadInput() {
+void RtfRoundTripTests::refusesBadInput() {
     QFETCH(QByteArray, bytes);
     const auto decoded = RichTextSerializer::decode(bytes);
     QVERIFY(!decoded.ok());
@@ -245,7 +245,7 @@ void RtfRoundTripTest::refusesBadInput() {
     QCOMPARE(shown.string(), QStringLiteral("fallback"));
 }
 
-void RtfRoundTripTest::sizeLimitsOfStoredBytes() {
+void RtfRoundTripTests::sizeLimitsOfStoredBytes() {
     const QByteArray head = "{\\rtf1 Hello{\\*\\padding ";
     const QByteArray tail = "}}";
     QByteArray exact =
@@ -264,7 +264,7 @@ void RtfRoundTripTest::sizeLimitsOfStoredBytes() {
     QCOMPARE(RichTextSerializer::richText(over, QStringLiteral("plain")).string(), QStringLiteral("plain"));
 }
 
-void RtfRoundTripTest::encodingOverTheByteLimitFails() {
+void RtfRoundTripTests::encodingOverTheByteLimitFails() {
     // 10,000 characters, each a letter with 20 combining marks: within the text limits (410,000 UTF-8
     // bytes), but every mark costs 6 bytes of RTF.
     QString character = QStringLiteral("a");
@@ -281,7 +281,7 @@ void RtfRoundTripTest::encodingOverTheByteLimitFails() {
     QCOMPARE(tooLong.error().domain(), QStringLiteral("EntryServiceError"));
 }
 
-void RtfRoundTripTest::richTextFallsBack() {
+void RtfRoundTripTests::richTextFallsBack() {
     const AttributedString plain = RichTextSerializer::richText(std::nullopt, QStringLiteral("short"));
     QCOMPARE(plain.string(), QStringLiteral("short"));
     QCOMPARE(plain.attributesAt(0).font, std::optional(TextFont::system()));
@@ -300,7 +300,7 @@ void RtfRoundTripTest::richTextFallsBack() {
              QStringLiteral("fallback"));
 }
 
-void RtfRoundTripTest::normalization() {
+void RtfRoundTripTests::normalization() {
     QVERIFY(RichTextSerializer::normalized(AttributedString()).isEmpty());
 
     AttributedString attached(QStringLiteral("a"), body());
@@ -325,7 +325,7 @@ void RtfRoundTripTest::normalization() {
              std::optional(TextFont{FontRole::system, systemFontSize, true, true}));
 }
 
-void RtfRoundTripTest::canOpenLink_data() {
+void RtfRoundTripTests::canOpenLink_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("expected");
     QTest::newRow("https capitals") << QVariant(QStringLiteral("HTTPS://example.com")) << true;
@@ -337,11 +337,11 @@ void RtfRoundTripTest::canOpenLink_data() {
     QTest::newRow("javascript") << QVariant(QStringLiteral("javascript:alert(1)")) << false;
 }
 
-void RtfRoundTripTest::canOpenLink() {
+void RtfRoundTripTests::canOpenLink() {
     QFETCH(QVariant, value);
     QFETCH(bool, expected);
     QCOMPARE(RichTextSerializer::canOpenLink(value), expected);
 }
 
-VARNIK_TEST_MAIN(RtfRoundTripTest)
+VARNIK_TEST_MAIN(RtfRoundTripTests)
 #include "tst_rtf_round_trip.moc"

@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void broadcastsTheKindOnTheSessionBus() {
         if (m_address.isEmpty())
-            QSKIP("no dbus-daemon to start a private bus");
+            VARNIK_SKIP_WITHOUT_FACILITY("no dbus-daemon to start a private bus");
         auto receiver = QDBusConnection::connectToBus(m_address, QStringLiteral("listener"));
         QVERIFY(receiver.isConnected());
         ReloadListener listener;

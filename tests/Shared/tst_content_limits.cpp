@@ -13,7 +13,7 @@ QString repeated(const QString& piece, qsizetype times) {
 }
 } // namespace
 
-class ContentLimitsTest : public QObject {
+class ContentLimitsTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void characterCount_data();
@@ -25,7 +25,7 @@ private Q_SLOTS:
     void allowsReplacing();
 };
 
-void ContentLimitsTest::characterCount_data() {
+void ContentLimitsTests::characterCount_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qsizetype>("stopAfter");
     QTest::addColumn<qsizetype>("expected");
@@ -48,14 +48,14 @@ void ContentLimitsTest::characterCount_data() {
         << repeated(QStringLiteral("a") + repeated(combiningAcute, 30), 20) << qsizetype(10) << qsizetype(10);
 }
 
-void ContentLimitsTest::characterCount() {
+void ContentLimitsTests::characterCount() {
     QFETCH(QString, text);
     QFETCH(qsizetype, stopAfter);
     QFETCH(qsizetype, expected);
     QCOMPARE(EntryContentLimit::characterCount(text, stopAfter), expected);
 }
 
-void ContentLimitsTest::utf8Size() {
+void ContentLimitsTests::utf8Size() {
     const QString samples[] = {QStringLiteral("abc"), QStringLiteral("\u00E9\u20AC"), faceEmoji,
                                QStringLiteral("x\U0001F1E9\U0001F1EA\u0301")};
     for (const QString& sample : samples)
@@ -64,7 +64,7 @@ void ContentLimitsTest::utf8Size() {
     QCOMPARE(EntryContentLimit::utf8Size(QString(QChar(0xD83D))), qsizetype(3));
 }
 
-void ContentLimitsTest::preview_data() {
+void ContentLimitsTests::preview_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
@@ -92,13 +92,13 @@ void ContentLimitsTest::preview_data() {
         << (heavy + QLatin1Char('c')) << (heavy.left(500) + ellipsis);
 }
 
-void ContentLimitsTest::preview() {
+void ContentLimitsTests::preview() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(EntryContentLimit::preview(text), expected);
 }
 
-void ContentLimitsTest::allowsReplacing_data() {
+void ContentLimitsTests::allowsReplacing_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("location");
     QTest::addColumn<qint64>("length");
@@ -139,7 +139,7 @@ void ContentLimitsTest::allowsReplacing_data() {
                                << true;
 }
 
-void ContentLimitsTest::allowsReplacing() {
+void ContentLimitsTests::allowsReplacing() {
     QFETCH(QString, text);
     QFETCH(qint64, location);
     QFETCH(qint64, length);
@@ -148,5 +148,5 @@ void ContentLimitsTest::allowsReplacing() {
     QCOMPARE(EntryContentLimit::allowsReplacing(text, TextRange{location, length}, replacement), expected);
 }
 
-VARNIK_TEST_MAIN(ContentLimitsTest)
+VARNIK_TEST_MAIN(ContentLimitsTests)
 #include "tst_content_limits.moc"

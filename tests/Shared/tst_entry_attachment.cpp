@@ -108,7 +108,7 @@ QString errorText(const Error& e) {
 
 Q_DECLARE_METATYPE(QList<varnik::EntryAttachment>)
 
-class EntryAttachmentTest : public QObject {
+class EntryAttachmentTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void validate_data();
@@ -135,7 +135,7 @@ private:
     QTemporaryDir m_files;
 };
 
-void EntryAttachmentTest::validate_data() {
+void EntryAttachmentTests::validate_data() {
     QTest::addColumn<QList<EntryAttachment>>("list");
     QTest::addColumn<int>("error"); // 0: valid, else an AttachmentError
 
@@ -190,7 +190,7 @@ void EntryAttachmentTest::validate_data() {
         << QList<EntryAttachment>{EntryAttachment{first.id, QStringLiteral("a/b"), {}}, twin} << invalidData;
 }
 
-void EntryAttachmentTest::validate() {
+void EntryAttachmentTests::validate() {
     QFETCH(QList<EntryAttachment>, list);
     QFETCH(int, error);
     const Status status = EntryAttachment::validate(list);
@@ -201,7 +201,7 @@ void EntryAttachmentTest::validate() {
                  status.ok() ? "valid" : qPrintable(errorText(status.error())));
 }
 
-void EntryAttachmentTest::emptyList() {
+void EntryAttachmentTests::emptyList() {
     QVERIFY(EntryAttachment::validate({}).ok());
     const auto encoded = EntryAttachment::encode({});
     QVERIFY(encoded.ok());
@@ -211,7 +211,7 @@ void EntryAttachmentTest::emptyList() {
     QVERIFY(decoded->isEmpty());
 }
 
-void EntryAttachmentTest::roundTrip() {
+void EntryAttachmentTests::roundTrip() {
     const QList<EntryAttachment> list{
         record(QStringLiteral("report.pdf"), 1000, 'p'),
         EntryAttachment{QUuid::createUuid(), QStringLiteral("Grüße \U0001F600.txt"), QByteArray()},
@@ -236,7 +236,7 @@ void EntryAttachmentTest::roundTrip() {
     QVERIFY(!refused.ok() && refused.error().is(AttachmentError::invalidFile));
 }
 
-void EntryAttachmentTest::roundTripAtTheLimits() {
+void EntryAttachmentTests::roundTripAtTheLimits() {
     const QList<EntryAttachment> list{record("a", 10 * MiB, 'a'), record("b", 10 * MiB, 'b'),
                                       record(QString(85, QChar(0x20AC)), 10 * MiB, 'c')};
     const auto encoded = EntryAttachment::encode(list);
@@ -247,7 +247,7 @@ void EntryAttachmentTest::roundTripAtTheLimits() {
     QCOMPARE(*decoded, list);
 }
 
-void EntryAttachmentTest::decodeRefusesOverlongDataBeforeParsing() {
+void EntryAttachmentTests::decodeRefusesOverlongDataBeforeParsing() {
     // Valid-looking data one byte over the limit is refused by its length alone.
     QByteArray bytes(EntryAttachment::maximumStoredSize + 1, '\0');
     const QByteArray small = *EntryAttachment::encode({record("a")}).value();
@@ -258,7 +258,7 @@ void EntryAttachmentTest::decodeRefusesOverlongDataBeforeParsing() {
     QVERIFY(!garbage.ok() && garbage.error().is(AttachmentError::invalidData));
 }
 
-void EntryAttachmentTest::decodeMalformed_data() {
+void EntryAttachmentTests::decodeMalformed_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("error");
     const int invalidData = int(AttachmentError::invalidData);
@@ -396,7 +396,7 @@ void EntryAttachmentTest::decodeMalformed_data() {
     }
 }
 
-void EntryAttachmentTest::decodeMalformed() {
+void EntryAttachmentTests::decodeMalformed() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, error);
     const auto decoded = EntryAttachment::decode(bytes);
@@ -404,7 +404,7 @@ void EntryAttachmentTest::decodeMalformed() {
     QVERIFY2(decoded.error().is(AttachmentError(error)), qPrintable(errorText(decoded.error())));
 }
 
-void EntryAttachmentTest::decodeEveryTruncation() {
+void EntryAttachmentTests::decodeEveryTruncation() {
     const QByteArray full = *EntryAttachment::encode({record(QStringLiteral("a.txt"), 40),
                                                       record(QStringLiteral("b\u00E9.txt"), 7)})
                                  .value();
@@ -415,7 +415,7 @@ void EntryAttachmentTest::decodeEveryTruncation() {
     }
 }
 
-void EntryAttachmentTest::decodeAcceptsLowerCaseIdentifiers() {
+void EntryAttachmentTests::decodeAcceptsLowerCaseIdentifiers() {
     Bplist p;
     const int rec = p.recordOf(someId.toLower(), p.ascii("a.txt"), "abc");
     const auto decoded = EntryAttachment::decode(p.build(p.array({rec})));
@@ -426,7 +426,7 @@ void EntryAttachmentTest::decodeAcceptsLowerCaseIdentifiers() {
     QCOMPARE(decoded->first().data, QByteArray("abc"));
 }
 
-void EntryAttachmentTest::readFile_data() {
+void EntryAttachmentTests::readFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("errorDomain"); // empty: success
     QTest::addColumn<int>("errorCode");
@@ -445,7 +445,7 @@ void EntryAttachmentTest::readFile_data() {
     QTest::newRow("missing") << "missing" << posixErrorDomain() << int(ENOENT);
 }
 
-void EntryAttachmentTest::readFile() {
+void EntryAttachmentTests::readFile() {
     QFETCH(QString, kind);
     QFETCH(QString, errorDomain);
     QFETCH(int, errorCode);
@@ -507,7 +507,7 @@ void EntryAttachmentTest::readFile() {
     }
 }
 
-void EntryAttachmentTest::readFilesChecksCountFirst() {
+void EntryAttachmentTests::readFilesChecksCountFirst() {
     // Four URLs are refused before any of them is looked at (none of them exists).
     QList<QUrl> urls;
     for (int i = 0; i < 4; ++i)
@@ -516,7 +516,7 @@ void EntryAttachmentTest::readFilesChecksCountFirst() {
     QVERIFY(!result.ok() && result.error().is(AttachmentError::tooLarge));
 }
 
-void EntryAttachmentTest::readFilesAsync() {
+void EntryAttachmentTests::readFilesAsync() {
     const QString dir = m_files.path() + QStringLiteral("/async");
     QVERIFY(QDir().mkpath(dir));
     QList<QUrl> urls;
@@ -543,7 +543,7 @@ void EntryAttachmentTest::readFilesAsync() {
         QCOMPARE(cancelled.resultCount(), 0);
 }
 
-void EntryAttachmentTest::readFilesCancelled() {
+void EntryAttachmentTests::readFilesCancelled() {
     const QString path = m_files.path() + QStringLiteral("/cancel.txt");
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -559,7 +559,7 @@ void EntryAttachmentTest::readFilesCancelled() {
     }
 }
 
-void EntryAttachmentTest::temporaryCopies() {
+void EntryAttachmentTests::temporaryCopies() {
     const EntryAttachment attachment = record(QStringLiteral("Notes \u00E9.txt"), 10, 'n');
     const auto first = attachment.temporaryCopy();
     const auto second = attachment.temporaryCopy();
@@ -594,7 +594,7 @@ void EntryAttachmentTest::temporaryCopies() {
     QVERIFY(!QFileInfo::exists(b.filePath()));
 }
 
-void EntryAttachmentTest::temporaryCopyWithoutRuntimeFolder() {
+void EntryAttachmentTests::temporaryCopyWithoutRuntimeFolder() {
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     qunsetenv("XDG_RUNTIME_DIR");
     const auto copy = record(QStringLiteral("fallback.txt")).temporaryCopy();
@@ -604,7 +604,7 @@ void EntryAttachmentTest::temporaryCopyWithoutRuntimeFolder() {
                                            QStringLiteral("/varnik/attachments/VarnikAttachment-")));
 }
 
-void EntryAttachmentTest::errorMessages() {
+void EntryAttachmentTests::errorMessages() {
     QCOMPARE(Error(AttachmentError::invalidFile).errorDescription(),
              QStringLiteral("Choose a regular file with a valid filename. Folders cannot be attached."));
     QCOMPARE(Error(AttachmentError::tooLarge).errorDescription(),
@@ -615,7 +615,7 @@ void EntryAttachmentTest::errorMessages() {
              QStringLiteral("To attach files, add one todo at a time or switch to Text."));
 }
 
-void EntryAttachmentTest::allowsAttachments() {
+void EntryAttachmentTests::allowsAttachments() {
     using namespace RichTextSerializer;
     const AttributedString heading =
         applyingHeading(HeadingLevel::one, plainRichText(QStringLiteral("Title")));
@@ -640,5 +640,5 @@ void EntryAttachmentTest::allowsAttachments() {
     QVERIFY(plain.allowsAttachments());
 }
 
-VARNIK_TEST_MAIN(EntryAttachmentTest)
+VARNIK_TEST_MAIN(EntryAttachmentTests)
 #include "tst_entry_attachment.moc"

@@ -18,7 +18,7 @@ mode_t modeOf(const QString& path) {
 }
 } // namespace
 
-class FileSafetyTest : public QObject {
+class FileSafetyTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void atomicWrite();
@@ -29,7 +29,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void FileSafetyTest::atomicWrite() {
+void FileSafetyTests::atomicWrite() {
     const QString path = m_dir.path() + QStringLiteral("/prefs.json");
     QVERIFY(FileSafety::writeFileAtomically(path, "first").ok());
     QCOMPARE(modeOf(path), mode_t(0600));
@@ -44,7 +44,7 @@ void FileSafetyTest::atomicWrite() {
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-void FileSafetyTest::atomicWriteFailureLeavesNothing() {
+void FileSafetyTests::atomicWriteFailureLeavesNothing() {
     const QString missing = m_dir.path() + QStringLiteral("/no/such/folder/file");
     const Status status = FileSafety::writeFileAtomically(missing, "x");
     QVERIFY(!status.ok());
@@ -60,7 +60,7 @@ void FileSafetyTest::atomicWriteFailureLeavesNothing() {
              0);
 }
 
-void FileSafetyTest::privateDirectories() {
+void FileSafetyTests::privateDirectories() {
     const QString nested = m_dir.path() + QStringLiteral("/a/b/c");
     QVERIFY(FileSafety::ensurePrivateDirectory(nested).ok());
     QCOMPARE(modeOf(nested), mode_t(0700));
@@ -91,5 +91,5 @@ void FileSafetyTest::privateDirectories() {
     QCOMPARE(again.error().code(), qint64(EEXIST));
 }
 
-VARNIK_TEST_MAIN(FileSafetyTest)
+VARNIK_TEST_MAIN(FileSafetyTests)
 #include "tst_file_safety.moc"

@@ -18,7 +18,7 @@ const QString generic = QStringLiteral("The change could not be saved. Keep this
 const QString boardUuid = QStringLiteral("6F9619FF-8B86-D011-B42D-00CF4FC964FF");
 } // namespace
 
-class LinksAndErrorsTest : public QObject {
+class LinksAndErrorsTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void constants();
@@ -34,7 +34,7 @@ private Q_SLOTS:
     void unknownErrorsAreLogged();
 };
 
-void LinksAndErrorsTest::constants() {
+void LinksAndErrorsTests::constants() {
     QCOMPARE(AppConstants::Persistence::externalChange(), QStringLiteral("Varnik.SharedStoreChanged"));
     const QUrl& inbox = AppConstants::Widget::inboxURL();
     QCOMPARE(inbox.scheme(), QStringLiteral("varnik"));
@@ -45,7 +45,7 @@ void LinksAndErrorsTest::constants() {
     QVERIFY(&AppConstants::Widget::inboxURL() == &inbox);
 }
 
-void LinksAndErrorsTest::inboxLinks_data() {
+void LinksAndErrorsTests::inboxLinks_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("opensInbox");
     QTest::newRow("inbox") << "varnik://board/inbox" << true;
@@ -67,13 +67,13 @@ void LinksAndErrorsTest::inboxLinks_data() {
                                << false;
 }
 
-void LinksAndErrorsTest::inboxLinks() {
+void LinksAndErrorsTests::inboxLinks() {
     QFETCH(QString, link);
     QFETCH(bool, opensInbox);
     QCOMPARE(AppConstants::Widget::isInboxURL(link), opensInbox);
 }
 
-void LinksAndErrorsTest::boardLinks_data() {
+void LinksAndErrorsTests::boardLinks_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("board"); // empty: no board
     QTest::newRow("upper case") << (QStringLiteral("varnik://board/") + boardUuid) << boardUuid;
@@ -93,7 +93,7 @@ void LinksAndErrorsTest::boardLinks_data() {
     QTest::newRow("too short") << (QStringLiteral("varnik://board/") + boardUuid.chopped(1)) << QString();
 }
 
-void LinksAndErrorsTest::boardLinks() {
+void LinksAndErrorsTests::boardLinks() {
     QFETCH(QString, link);
     QFETCH(QString, board);
     const std::optional<QUuid> id = AppConstants::Widget::boardID(link);
@@ -105,7 +105,7 @@ void LinksAndErrorsTest::boardLinks() {
     }
 }
 
-void LinksAndErrorsTest::cloudIdentifier_data() {
+void LinksAndErrorsTests::cloudIdentifier_data() {
     QTest::addColumn<QVariant>("raw");
     QTest::addColumn<QString>("expected"); // empty: absent
     QTest::newRow("configured") << QVariant(QStringLiteral("iCloud.org.varnik")) << "iCloud.org.varnik";
@@ -118,7 +118,7 @@ void LinksAndErrorsTest::cloudIdentifier_data() {
     QTest::newRow("empty") << QVariant(QString()) << QString();
 }
 
-void LinksAndErrorsTest::cloudIdentifier() {
+void LinksAndErrorsTests::cloudIdentifier() {
     QFETCH(QVariant, raw);
     QFETCH(QString, expected);
     const auto value = AppConstants::Persistence::cloudKitIdentifierFrom(raw);
@@ -126,7 +126,7 @@ void LinksAndErrorsTest::cloudIdentifier() {
     QCOMPARE(value.has_value(), !expected.isEmpty());
 }
 
-void LinksAndErrorsTest::appGroupIdentifier() {
+void LinksAndErrorsTests::appGroupIdentifier() {
     using AppConstants::Persistence::appGroupIdentifierFrom;
     QCOMPARE(appGroupIdentifierFrom(QStringLiteral("group.$(TEAM).varnik")),
              QStringLiteral("group.$(TEAM).varnik"));
@@ -139,7 +139,7 @@ void LinksAndErrorsTest::appGroupIdentifier() {
     QVERIFY(!AppConstants::Persistence::cloudKitIdentifier().has_value());
 }
 
-void LinksAndErrorsTest::messages_data() {
+void LinksAndErrorsTests::messages_data() {
     QTest::addColumn<Error>("error");
     QTest::addColumn<QString>("expected");
     QTest::newRow("entry service") << Error(EntryServiceError::contentTooLong)
@@ -157,13 +157,13 @@ void LinksAndErrorsTest::messages_data() {
             << Error(e) << Error(e).errorDescription();
 }
 
-void LinksAndErrorsTest::messages() {
+void LinksAndErrorsTests::messages() {
     QFETCH(Error, error);
     QFETCH(QString, expected);
     QCOMPARE(UserFacingError::message(error), expected);
 }
 
-void LinksAndErrorsTest::unknownErrorsAreLogged() {
+void LinksAndErrorsTests::unknownErrorsAreLogged() {
     QTest::ignoreMessage(QtWarningMsg, "Action failed: POSIX (2)");
     QCOMPARE(UserFacingError::message(fileError(2, FileOperation::read, QStringLiteral("/nowhere"))),
              generic);
@@ -171,5 +171,5 @@ void LinksAndErrorsTest::unknownErrorsAreLogged() {
     QCOMPARE(UserFacingError::message(CancellationError::cancelled), generic);
 }
 
-VARNIK_TEST_MAIN(LinksAndErrorsTest)
+VARNIK_TEST_MAIN(LinksAndErrorsTests)
 #include "tst_links_and_errors.moc"

@@ -29,7 +29,7 @@ QString plain(QString text) {
 const char* const newYork = "America/New_York";
 } // namespace
 
-class ScheduleLabelsTest : public QObject {
+class ScheduleLabelsTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -41,7 +41,7 @@ private Q_SLOTS:
     void accessibilityLabel();
 };
 
-void ScheduleLabelsTest::dueLabel_data() {
+void ScheduleLabelsTests::dueLabel_data() {
     QTest::addColumn<TodoSchedule>("schedule");
     QTest::addColumn<Timestamp>("now");
     QTest::addColumn<QByteArray>("zoneId");
@@ -100,7 +100,7 @@ void ScheduleLabelsTest::dueLabel_data() {
         << QByteArray("Pacific/Apia") << "Thu, Dec 29, 2011";
 }
 
-void ScheduleLabelsTest::dueLabel() {
+void ScheduleLabelsTests::dueLabel() {
     QFETCH(TodoSchedule, schedule);
     QFETCH(Timestamp, now);
     QFETCH(QByteArray, zoneId);
@@ -114,7 +114,7 @@ void ScheduleLabelsTest::dueLabel() {
     QCOMPARE(plain(*label), expected);
 }
 
-void ScheduleLabelsTest::todayInEveryZone_data() {
+void ScheduleLabelsTests::todayInEveryZone_data() {
     QTest::addColumn<QByteArray>("zoneId");
     for (const char* id : {"UTC", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Pacific/Apia",
                            "Pacific/Kiritimati", "Pacific/Pago_Pago"})
@@ -122,7 +122,7 @@ void ScheduleLabelsTest::todayInEveryZone_data() {
 }
 
 // An all-day due on the current day reads "Today" from the first to the last minute of that day.
-void ScheduleLabelsTest::todayInEveryZone() {
+void ScheduleLabelsTests::todayInEveryZone() {
     QFETCH(QByteArray, zoneId);
     const TodoSchedule schedule{20250314, {}, {}, {}};
     for (const int hour : {0, 12, 23}) {
@@ -131,7 +131,7 @@ void ScheduleLabelsTest::todayInEveryZone() {
     }
 }
 
-void ScheduleLabelsTest::accessibilityLabel_data() {
+void ScheduleLabelsTests::accessibilityLabel_data() {
     QTest::addColumn<TodoSchedule>("schedule");
     QTest::addColumn<bool>("completed");
     QTest::addColumn<QString>("expected");
@@ -155,7 +155,7 @@ void ScheduleLabelsTest::accessibilityLabel_data() {
     QTest::newRow("empty") << TodoSchedule{} << false << "";
 }
 
-void ScheduleLabelsTest::accessibilityLabel() {
+void ScheduleLabelsTests::accessibilityLabel() {
     QFETCH(TodoSchedule, schedule);
     QFETCH(bool, completed);
     QFETCH(QString, expected);
@@ -163,5 +163,5 @@ void ScheduleLabelsTest::accessibilityLabel() {
     QCOMPARE(plain(schedule.accessibilityLabel(completed, now, zone(newYork))), expected);
 }
 
-VARNIK_TEST_MAIN(ScheduleLabelsTest)
+VARNIK_TEST_MAIN(ScheduleLabelsTests)
 #include "tst_schedule_labels.moc"

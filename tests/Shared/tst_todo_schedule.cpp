@@ -33,7 +33,7 @@ const char* const zones[] = {"UTC",          "America/New_York", "Europe/Berlin"
                              "Pacific/Apia", "Asia/Tokyo",       "America/Los_Angeles"};
 } // namespace
 
-class TodoScheduleTest : public QObject {
+class TodoScheduleTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void dayNumbersRoundTrip_data();
@@ -53,14 +53,14 @@ private Q_SLOTS:
     void entrySchedule();
 };
 
-void TodoScheduleTest::dayNumbersRoundTrip_data() {
+void TodoScheduleTests::dayNumbersRoundTrip_data() {
     QTest::addColumn<QByteArray>("zoneId");
     for (const char* id : zones)
         QTest::newRow(id) << QByteArray(id);
 }
 
 // Every converted day is noon of that day in the zone and converts back to its own number.
-void TodoScheduleTest::dayNumbersRoundTrip() {
+void TodoScheduleTests::dayNumbersRoundTrip() {
     QFETCH(QByteArray, zoneId);
     const QTimeZone z = zone(zoneId.constData());
     QList<qint64> numbers = {20240229, 20250309, 20250330, 20251005, 20251102, 19700101, 20000229,
@@ -81,20 +81,20 @@ void TodoScheduleTest::dayNumbersRoundTrip() {
     QVERIFY(TodoSchedule::date(10101, QTimeZone::utc()).has_value());
 }
 
-void TodoScheduleTest::numbersThatAreNoDate_data() {
+void TodoScheduleTests::numbersThatAreNoDate_data() {
     QTest::addColumn<qint64>("number");
     for (qint64 n : {19000229LL, 15821005LL, 15821014LL, 20230229LL, 20250431LL, 20251300LL, 20250100LL,
                      20250132LL, 20250001LL, 10100LL, 100000101LL, 0LL, -20250314LL})
         QTest::newRow(QByteArray::number(n).constData()) << n;
 }
 
-void TodoScheduleTest::numbersThatAreNoDate() {
+void TodoScheduleTests::numbersThatAreNoDate() {
     QFETCH(qint64, number);
     for (const char* id : zones)
         QVERIFY2(!TodoSchedule::date(number, zone(id)).has_value(), id);
 }
 
-void TodoScheduleTest::dayOfUnrepresentableMoments() {
+void TodoScheduleTests::dayOfUnrepresentableMoments() {
     for (const char* id : zones) {
         const QTimeZone z = zone(id);
         for (double t : {notANumber, infinity, -infinity, distantPast - 1, distantFuture + 1})
@@ -108,7 +108,7 @@ void TodoScheduleTest::dayOfUnrepresentableMoments() {
             !TodoSchedule::valid(distantFuture + 0.5));
 }
 
-void TodoScheduleTest::sameDayInTwoZones() {
+void TodoScheduleTests::sameDayInTwoZones() {
     const QTimeZone tokyo = zone("Asia/Tokyo");
     const QTimeZone losAngeles = zone("America/Los_Angeles");
     const auto inTokyo = TodoSchedule::date(20250314, tokyo);
@@ -122,7 +122,7 @@ void TodoScheduleTest::sameDayInTwoZones() {
 }
 
 // Samoa moved across the date line: 30 December 2011 never happened there.
-void TodoScheduleTest::skippedDay() {
+void TodoScheduleTests::skippedDay() {
     const QTimeZone apia = zone("Pacific/Apia");
     QVERIFY(!TodoSchedule::date(20111230, apia).has_value());
     QVERIFY(TodoSchedule::date(20111229, apia).has_value());
@@ -130,7 +130,7 @@ void TodoScheduleTest::skippedDay() {
     QVERIFY(TodoSchedule::date(20111230, QTimeZone::utc()).has_value());
 }
 
-void TodoScheduleTest::wallClockResolution_data() {
+void TodoScheduleTests::wallClockResolution_data() {
     QTest::addColumn<QByteArray>("zoneId");
     QTest::addColumn<QDateTime>("wall"); // date and time read as wall-clock values
     QTest::addColumn<Timestamp>("expected");
@@ -153,7 +153,7 @@ void TodoScheduleTest::wallClockResolution_data() {
         << QByteArray("Australia/Lord_Howe") << wall(2025, 10, 5, 3, 0) << utcMoment(2025, 10, 4, 16, 0);
 }
 
-void TodoScheduleTest::wallClockResolution() {
+void TodoScheduleTests::wallClockResolution() {
     QFETCH(QByteArray, zoneId);
     QFETCH(QDateTime, wall);
     QFETCH(Timestamp, expected);
@@ -162,7 +162,7 @@ void TodoScheduleTest::wallClockResolution() {
     QCOMPARE(*resolved, expected);
 }
 
-void TodoScheduleTest::addingDaysAcrossTransitions() {
+void TodoScheduleTests::addingDaysAcrossTransitions() {
     const QTimeZone newYork = zone("America/New_York");
     const auto start = CalendarDays::timestampOfLocal(QDate(2025, 3, 8), QTime(2, 30), newYork);
     QVERIFY(start);
@@ -186,7 +186,7 @@ void TodoScheduleTest::addingDaysAcrossTransitions() {
     QVERIFY(!CalendarDays::addingDays(notANumber, 1, QTimeZone::utc()));
 }
 
-void TodoScheduleTest::validity_data() {
+void TodoScheduleTests::validity_data() {
     QTest::addColumn<TodoSchedule>("schedule");
     QTest::addColumn<bool>("valid");
     const Timestamp t = utcMoment(2025, 3, 14, 9);
@@ -209,13 +209,13 @@ void TodoScheduleTest::validity_data() {
     QTest::newRow("NaN reminder") << TodoSchedule{{}, {}, {}, notANumber} << false;
 }
 
-void TodoScheduleTest::validity() {
+void TodoScheduleTests::validity() {
     QFETCH(TodoSchedule, schedule);
     QFETCH(bool, valid);
     QCOMPARE(schedule.isValid(), valid);
 }
 
-void TodoScheduleTest::effectiveDate() {
+void TodoScheduleTests::effectiveDate() {
     const QTimeZone berlin = zone("Europe/Berlin");
     const Timestamp due = utcMoment(2025, 3, 14, 9);
     const Timestamp reminder = utcMoment(2025, 3, 13, 9);
@@ -236,7 +236,7 @@ void TodoScheduleTest::effectiveDate() {
     QCOMPARE(TodoSchedule{}.effectiveDate(berlin), std::nullopt);
 }
 
-void TodoScheduleTest::predicatesAndEquality() {
+void TodoScheduleTests::predicatesAndEquality() {
     const Timestamp t = utcMoment(2025, 3, 14, 9);
     const TodoSchedule reminderOnly{{}, {}, {}, t};
     QVERIFY(!reminderOnly.isEmpty());
@@ -252,7 +252,7 @@ void TodoScheduleTest::predicatesAndEquality() {
     QVERIFY(TodoSchedule({{}, {}, {}, {}}) != TodoSchedule({0, {}, {}, {}}));
 }
 
-void TodoScheduleTest::entrySchedule() {
+void TodoScheduleTests::entrySchedule() {
     Entry entry(QUuid::createUuid(), EntryType::todo, QStringLiteral("Pay rent"));
     QVERIFY(entry.schedule().isEmpty());
     const Timestamp t = utcMoment(2025, 3, 14, 9);
@@ -266,5 +266,5 @@ void TodoScheduleTest::entrySchedule() {
     QCOMPARE(entry.schedule(), TodoSchedule({20250314, {}, {}, t - 600}));
 }
 
-VARNIK_TEST_MAIN(TodoScheduleTest)
+VARNIK_TEST_MAIN(TodoScheduleTests)
 #include "tst_todo_schedule.moc"

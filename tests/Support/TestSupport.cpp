@@ -30,4 +30,8 @@ QString homePath(const QString& relative) {
     return relative.isEmpty() ? home : home + QLatin1Char('/') + relative;
 }
 
+bool desktopFacilitiesRequired() {
+    return qEnvironmentVariable("VARNIK_TESTS_REQUIRE_DESKTOP") == QLatin1String("1");
+}
+
 } // namespace varnik::test
