@@ -30,8 +30,10 @@ inline QDateTime dateTimeFromTimestamp(Timestamp t) {
                                           Qt::UTC);
 }
 
-// The current time; tests may replace the clock.
+// The current time.
 Timestamp now();
+// One of the few test hooks kept in production code: "now" is read in every layer, and threading a clock
+// through each service call would touch every signature for no gain to the application.
 void setClockForTesting(Timestamp (*clock)());
 
 } // namespace varnik

@@ -12,6 +12,7 @@
 #include "Services/WidgetRefreshService.h"
 #include "Shared/UuidText.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -125,15 +126,13 @@ struct SharedStoreFile {
     qint64 historyToken() const { return valueOf(seed->currentHistoryToken()); }
 };
 
-// Counts "Varnik.SharedStoreChanged" posts made since construction.
+// Counts "Varnik.SharedStoreChanged" posts made in this process since construction.
 class PostCounter {
 public:
-    PostCounter()
-        : m_start(SharedStoreChangeNotifier::postCountForTesting()) {}
-    int count() const { return SharedStoreChangeNotifier::postCountForTesting() - m_start; }
+    int count() const { return int(m_posts.count()); }
 
 private:
-    int m_start;
+    QSignalSpy m_posts{&SharedStoreChangeNotifier::instance(), &SharedStoreChangeNotifier::posted};
 };
 
 } // namespace varnik::test

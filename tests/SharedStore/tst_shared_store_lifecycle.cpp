@@ -67,7 +67,6 @@ private Q_SLOTS:
     void init() {
         QDir(m_root.path()).removeRecursively();
         QDir().mkpath(m_root.path());
-        CloudStorePreparation::setFailureInjectionForTesting({});
     }
 
     void firstLaunchPublishesAnEmptyStore() {
@@ -172,16 +171,15 @@ private Q_SLOTS:
         QFETCH(bool, snapshotRemains);
         QVERIFY(SharedStoreMigration::prepare(legacy(), storeDirectory()).ok());
         const QString store = storeDirectory() + QStringLiteral("/Primary.store");
-        CloudStorePreparation::setFailureInjectionForTesting([step](CloudStorePreparation::Step at) {
+        const auto failAtStep = [step](CloudStorePreparation::Step at) {
             return int(at) == step ? Status(PersistenceError::engine) : Status();
-        });
-        QVERIFY(!CloudStorePreparation::prepare(store).ok());
+        };
+        QVERIFY(!CloudStorePreparation::prepare(store, failAtStep).ok());
         QVERIFY(!QFileInfo::exists(storeDirectory() + QStringLiteral("/cloud-v11-prepared")));
         QCOMPARE(QFileInfo::exists(storeDirectory() + QStringLiteral("/BeforeCloudV11/Primary.store")),
                  snapshotRemains);
         QVERIFY(hiddenFolders(storeDirectory()).isEmpty());
 
-        CloudStorePreparation::setFailureInjectionForTesting({});
         QVERIFY(CloudStorePreparation::prepare(store).ok());
         QVERIFY(QFileInfo::exists(storeDirectory() + QStringLiteral("/cloud-v11-prepared")));
     }

@@ -20,16 +20,9 @@ namespace varnik::CloudStorePreparation {
 
 namespace {
 
-std::function<Status(Step)>& injection() {
-    static std::function<Status(Step)> inject;
-    return inject;
-}
+using StepCheck = std::function<Status(Step)>;
 
-Status injected(Step step) {
-    return injection() ? injection()(step) : Status();
-}
-
-Status takeSnapshot(const QString& storeURL, const QDir& directory) {
+Status takeSnapshot(const QString& storeURL, const QDir& directory, const StepCheck& injected) {
     StoreFolders::removeStaleStagingFolders(directory.path(), QString::fromLatin1(stagingPrefix));
     const QString staging = directory.filePath(StoreFolders::stagingName(QString::fromLatin1(stagingPrefix)));
     VARNIK_TRY(FileSafety::createPrivateDirectory(staging));
@@ -76,11 +69,8 @@ Status adoptEntriesWithoutBoard(ModelContext& context) {
 
 } // namespace
 
-void setFailureInjectionForTesting(std::function<Status(Step)> inject) {
-    injection() = std::move(inject);
-}
-
-Status prepare(const QString& storeURL) {
+Status prepare(const QString& storeURL, const StepCheck& beforeStep) {
+    const StepCheck injected = [&beforeStep](Step step) { return beforeStep ? beforeStep(step) : Status(); };
     const QDir directory = QFileInfo(storeURL).absoluteDir();
     if (QFileInfo::exists(directory.filePath(QString::fromLatin1(markerName))))
         return {};
@@ -88,7 +78,7 @@ Status prepare(const QString& storeURL) {
         return SharedStoreError::incompleteStore;
     const QString snapshot = directory.filePath(QString::fromLatin1(snapshotFolderName));
     if (!QFileInfo::exists(snapshot))
-        VARNIK_TRY(takeSnapshot(storeURL, directory));
+        VARNIK_TRY(takeSnapshot(storeURL, directory, injected));
     if (!QFileInfo::exists(QDir(snapshot).filePath(QStringLiteral("Primary.store"))))
         return SharedStoreError::incompleteStore;
 

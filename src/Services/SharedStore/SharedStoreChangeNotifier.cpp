@@ -5,13 +5,7 @@
 
 #include <QDBusMessage>
 
-#include <atomic>
-
 namespace varnik {
-
-namespace {
-std::atomic<int> postCount{0};
-} // namespace
 
 SharedStoreChangeNotifier& SharedStoreChangeNotifier::instance() {
     static SharedStoreChangeNotifier notifier;
@@ -31,7 +25,6 @@ QString SharedStoreChangeNotifier::busMember() {
 }
 
 void SharedStoreChangeNotifier::post(QDBusConnection bus) {
-    postCount.fetch_add(1, std::memory_order_relaxed);
     if (bus.isConnected())
         bus.send(QDBusMessage::createSignal(busPath(), busInterface(), busMember()));
     qCDebug(logSharedStore).noquote() << "Posted" << AppConstants::Persistence::externalChange();
@@ -40,10 +33,6 @@ void SharedStoreChangeNotifier::post(QDBusConnection bus) {
 
 bool SharedStoreChangeNotifier::isOwnBroadcast(const QString& sender, const QDBusConnection& bus) {
     return bus.isConnected() && !sender.isEmpty() && sender == bus.baseService();
-}
-
-int SharedStoreChangeNotifier::postCountForTesting() {
-    return postCount.load(std::memory_order_relaxed);
 }
 
 } // namespace varnik

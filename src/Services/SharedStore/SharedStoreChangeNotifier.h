@@ -30,9 +30,6 @@ public:
     static bool isOwnBroadcast(const QString& sender,
                                const QDBusConnection& bus = QDBusConnection::sessionBus());
 
-    // How many announcements this process has posted, so tests can observe them without a bus.
-    static int postCountForTesting();
-
 Q_SIGNALS:
     // This process posted the announcement.
     void posted();

@@ -1,8 +1,8 @@
 #include "Services/SharedStore/SharedStoreLocation.h"
 
-#include "Services/SharedStore/CloudStorePreparation.h"
 #include "Persistence/SharedModelContainer.h"
 #include "Persistence/SharedStoreMigration.h"
+#include "Services/SharedStore/CloudStorePreparation.h"
 #include "Shared/AppConstants.h"
 #include "Shared/FileSafety.h"
 #include "Shared/Logging.h"
