@@ -29,30 +29,35 @@ template <class Read> Status forEachRow(Database& db, const QByteArray& sql, Rea
             return stepped.error();
         if (!*stepped)
             return {};
-        read(*statement);
+        VARNIK_TRY(read(*statement));
     }
 }
 } // namespace
 
-Result<BackupRowsQuery::Rows> BackupRowsQuery::fetch(ModelContainer& container) {
+Status BackupRowsQuery::fetch(ModelContainer& container, const BoardsRead& boards, const EntryRead& entry) {
     Database& db = container.database();
-    // Boards and entries from the same moment: a save by another process between the two reads must not
-    // leave entries pointing at boards the backup lacks.
+    // Boards and entries from the same moment: a save by another process between the reads must not leave
+    // entries pointing at boards the caller lacks.
     auto transaction = Transaction::begin(db, Transaction::Kind::deferred);
     if (!transaction)
         return transaction.error();
-    Rows rows;
-    VARNIK_TRY(forEachRow(db, boardsSql,
-                          [&](const Statement& row) { rows.boards.push_back(boardValuesFromRow(row)); }));
-    VARNIK_TRY(forEachRow(db, entriesSql, [&](const Statement& row) {
-        EntryRow entry{entryValuesFromRow(row, nullptr), std::nullopt, row.optionalBlob(richTextColumn),
-                       row.optionalBlob(attachmentColumn)};
-        if (!row.isNull(boardIdColumn))
-            entry.boardID = uuidFromBytes(row.blob(boardIdColumn)).value_or(QUuid());
-        rows.entries.push_back(std::move(entry));
+    std::vector<BoardValues> boardRows;
+    VARNIK_TRY(forEachRow(db, boardsSql, [&](const Statement& row) -> Status {
+        boardRows.push_back(boardValuesFromRow(row));
+        return {};
     }));
-    VARNIK_TRY((*transaction)->commit());
-    return rows;
+    auto count = db.queryInt("SELECT count(*) FROM entry");
+    if (!count)
+        return count.error();
+    VARNIK_TRY(boards(boardRows, *count));
+    VARNIK_TRY(forEachRow(db, entriesSql, [&](const Statement& row) -> Status {
+        EntryRow read{entryValuesFromRow(row, nullptr), std::nullopt, row.optionalBlob(richTextColumn),
+                      row.optionalBlob(attachmentColumn)};
+        if (!row.isNull(boardIdColumn))
+            read.boardID = uuidFromBytes(row.blob(boardIdColumn)).value_or(QUuid());
+        return entry(std::move(read));
+    }));
+    return (*transaction)->commit();
 }
 
 } // namespace varnik

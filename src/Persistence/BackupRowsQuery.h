@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,12 +26,14 @@ public:
         std::optional<QByteArray> richTextData;
         std::optional<QByteArray> attachmentData;
     };
-    struct Rows {
-        std::vector<BoardValues> boards;
-        std::vector<EntryRow> entries;
-    };
+    // Called once, before any entry: every board and how many entries follow.
+    using BoardsRead = std::function<Status(const std::vector<BoardValues>& boards, qint64 entryCount)>;
+    // Called once per entry, in no defined order; the row's values may be moved from. An error stops the
+    // read.
+    using EntryRead = std::function<Status(EntryRow&& row)>;
 
-    static Result<Rows> fetch(ModelContainer& container);
+    // Hands the rows over one by one, so a caller that keeps them in its own form never holds two copies.
+    static Status fetch(ModelContainer& container, const BoardsRead& boards, const EntryRead& entry);
 };
 
 } // namespace varnik

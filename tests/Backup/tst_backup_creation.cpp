@@ -130,6 +130,9 @@ private Q_SLOTS:
         addEntry(context, 0x10, a, 1, 4);
         auto document = BackupService::over(context).createBackup(0);
         QCOMPARE(entryNumbers(*document), (QList<int>{0xC0, 0x10, 0xA0, 0xB0}));
+        QVERIFY(context.save().ok()); // read from the store's rows now
+        QCOMPARE(entryNumbers(*BackupService::over(context).createBackup(0)),
+                 (QList<int>{0xC0, 0x10, 0xA0, 0xB0}));
     }
 
     // Without unsaved changes the backup reads the store's rows; with them it reads the context. Both give

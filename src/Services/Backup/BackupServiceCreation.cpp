@@ -147,40 +147,56 @@ BackupDocument::EntryRecord entryRecord(BackupRowsQuery::EntryRow&& row, const Q
     return record;
 }
 
+// Puts the records in export order by sorting their positions and then moving each record once along the
+// cycles of that order, so no second array of records is ever held.
+void sortForExport(std::vector<BackupDocument::EntryRecord>& records) {
+    std::vector<std::size_t> order(records.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return exportLess(records[a], records[b]); });
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        BackupDocument::EntryRecord held = std::move(records[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t next = order[at];
+            records[at] = std::move(records[next]);
+            order[at] = at;
+            at = next;
+        }
+        records[at] = std::move(held);
+        order[at] = at;
+    }
+}
+
 // The document of what the store holds, read in one transaction as plain rows.
 Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) {
-    auto rows = BackupRowsQuery::fetch(container);
-    if (!rows)
-        return rows.error();
     std::vector<std::unique_ptr<Board>> owned;
-    std::vector<Board*> allBoards;
-    owned.reserve(rows->boards.size());
-    for (const BoardValues& values : rows->boards) {
-        owned.push_back(detachedBoard(values));
-        allBoards.push_back(owned.back().get());
-    }
-    const std::vector<Board*> exported = BoardService::visibleBoards(allBoards);
-    const QHash<QUuid, QUuid> mapping = exportedBoardMapping(exported, allBoards);
-
-    // Sorting pointers keeps the large rows in place.
-    std::vector<BackupRowsQuery::EntryRow*> entries;
-    entries.reserve(rows->entries.size());
-    for (auto& row : rows->entries) {
-        if (!row.boardID)
-            return BackupError::incompleteRelationships;
-        entries.push_back(&row);
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto* a, const auto* b) { return exportLess(a->values, b->values); });
-
-    BackupDocument document = emptyDocument(date, exported);
-    document.entries.reserve(entries.size());
-    for (BackupRowsQuery::EntryRow* row : entries) {
-        const auto it = mapping.constFind(*row->boardID);
+    QHash<QUuid, QUuid> mapping;
+    BackupDocument document;
+    const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
+        std::vector<Board*> allBoards;
+        for (const BoardValues& values : boards) {
+            owned.push_back(detachedBoard(values));
+            allBoards.push_back(owned.back().get());
+        }
+        const std::vector<Board*> exported = BoardService::visibleBoards(allBoards);
+        mapping = exportedBoardMapping(exported, allBoards);
+        document = emptyDocument(date, exported);
+        document.entries.reserve(static_cast<std::size_t>(entryCount));
+        return {};
+    };
+    const auto readEntry = [&](BackupRowsQuery::EntryRow&& row) -> Status {
+        const auto it = row.boardID ? mapping.constFind(*row.boardID) : mapping.constEnd();
         if (it == mapping.constEnd())
             return BackupError::incompleteRelationships;
-        document.entries.push_back(entryRecord(std::move(*row), *it));
-    }
+        document.entries.push_back(entryRecord(std::move(row), *it));
+        return {};
+    };
+    VARNIK_TRY(BackupRowsQuery::fetch(container, readBoards, readEntry));
+    sortForExport(document.entries);
     return document;
 }
 
