@@ -1,4 +1,5 @@
-// Building a backup document from a model context, and exporting it to a file.
+// Building a backup document from a model context (or from the store's rows when the context has nothing
+// unsaved), and exporting it to a file.
 #include "Services/Backup/BackupService.h"
 
 #include "Models/Board.h"
