@@ -143,6 +143,23 @@ void BM_CreateBackupFromStore(benchmark::State& state) {
     peak.report(state);
 }
 
+// The same document read through the context's records, as a backup reads it while the context has
+// unsaved changes (here one that leaves the document as it is).
+void BM_CreateBackupThroughContextRecords(benchmark::State& state) {
+    auto container = open(fixture().storePath);
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        auto context = container->makeContext();
+        auto unsaved = std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Unsaved"));
+        unsaved->setMergedIntoBoardID(QUuid::createUuid());
+        context->insert(std::move(unsaved));
+        auto document = BackupService::over(*context).createBackup(0);
+        benchmark::DoNotOptimize(document->entries.data());
+    }
+    peak.report(state);
+}
+
 void BM_Encode(benchmark::State& state) {
     PeakMemory peak;
     for (auto _ : state) {
@@ -354,6 +371,10 @@ void BM_RestoreIntoAnEmptyStore(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CreateBackupFromStore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_CreateBackupThroughContextRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_EncodeAndWrite)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_ExportFromStore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);

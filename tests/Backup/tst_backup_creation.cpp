@@ -130,6 +130,58 @@ private Q_SLOTS:
         addEntry(context, 0x10, a, 1, 4);
         auto document = BackupService::over(context).createBackup(0);
         QCOMPARE(entryNumbers(*document), (QList<int>{0xC0, 0x10, 0xA0, 0xB0}));
+        QVERIFY(context.save().ok()); // read from the store's rows now
+        QCOMPARE(entryNumbers(*BackupService::over(context).createBackup(0)),
+                 (QList<int>{0xC0, 0x10, 0xA0, 0xB0}));
+    }
+
+    // Without unsaved changes the backup reads the store's rows; with them it reads the context. Both give
+    // the same document, byte for byte once encoded.
+    void savedStoreGivesTheSameDocumentWithAndWithoutUnsavedChanges() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("same.store"));
+        {
+            auto container = openContainer(path);
+            ModelContext& context = container->mainContext();
+            Board* today =
+                addBoard(context, 1, QStringLiteral("Today"), 10, 0, QStringLiteral("today"), true);
+            Board* inbox =
+                addBoard(context, 2, QStringLiteral("Inbox"), 20, 1, QStringLiteral("inbox"), true);
+            Board* work = addBoard(context, 3, QStringLiteral("Work"), 30, 2);
+            work->setIsArchived(true);
+            work->setIcon(QStringLiteral("folder.fill"));
+            work->setIconColor(QStringLiteral("blue"));
+            Board* merged = addBoard(context, 4, QStringLiteral("Old work"), 40, 3);
+            merged->setMergedIntoBoardID(work->id());
+            Entry* note = addEntry(context, 10, inbox, 0, 1, QStringLiteral("text"));
+            note->setRichTextData(richTextBytes(QStringLiteral("Formatted")));
+            note->setAttachmentData(attachmentBytes());
+            Entry* todo = addEntry(context, 11, merged, 1, 2);
+            todo->setDueDate(90'000);
+            todo->setDueStartDate(86'400);
+            todo->setReminderDate(80'000);
+            Entry* done = addEntry(context, 12, today, 1, 2, QStringLiteral("weird"));
+            done->setIsCompleted(true);
+            done->setCompletedAt(16);
+            done->setDueDay(20260105);
+            addEntry(context, 13, work, 0, 3);
+            QVERIFY(context.save().ok());
+        }
+        auto container = openContainer(path);
+        ModelContext& context = container->mainContext();
+        QVERIFY(!context.hasChanges());
+        const auto fromStore = BackupService::over(context).createBackup(5);
+        QVERIFY(fromStore.ok());
+        QCOMPARE(fromStore->entries.size(), 4u);
+        QCOMPARE(fromStore->entries[0].attachmentData, std::optional<QByteArray>(attachmentBytes()));
+
+        // A change that leaves the document as it is: a board merged into one that does not exist.
+        addBoard(context, 5, QStringLiteral("Unsaved"), 50, 4)->setMergedIntoBoardID(fixedId(99));
+        QVERIFY(context.hasChanges());
+        const auto fromContext = BackupService::over(context).createBackup(5);
+        QVERIFY(fromContext.ok());
+        QCOMPARE(*fromStore, *fromContext);
+        QCOMPARE(*BackupFileIO::encode(*fromStore), *BackupFileIO::encode(*fromContext));
     }
 
     void exportWritesAValidFileAtomically() {

@@ -1,8 +1,10 @@
-// Building a backup document from a model context, and exporting it to a file.
+// Building a backup document from a model context (or from the store's rows when the context has nothing
+// unsaved), and exporting it to a file.
 #include "Services/Backup/BackupService.h"
 
 #include "Models/Board.h"
 #include "Models/Entry.h"
+#include "Persistence/BackupRowsQuery.h"
 #include "Persistence/ModelContext.h"
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
@@ -40,12 +42,17 @@ bool uuidTextLess(const QUuid& a, const QUuid& b) {
     return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
 }
 
+// Entries go into the document by position, then age, then identifier.
+template <class T> bool exportLess(const T& a, const T& b) {
+    if (a.sortOrder != b.sortOrder)
+        return a.sortOrder < b.sortOrder;
+    if (a.createdAt != b.createdAt)
+        return a.createdAt < b.createdAt;
+    return uuidTextLess(a.id, b.id);
+}
+
 bool entryExportLess(const Entry* a, const Entry* b) {
-    if (a->sortOrder() != b->sortOrder())
-        return a->sortOrder() < b->sortOrder();
-    if (a->createdAt() != b->createdAt())
-        return a->createdAt() < b->createdAt();
-    return uuidTextLess(a->id(), b->id());
+    return exportLess(a->values(), b->values());
 }
 
 QString applicationVersion() {
@@ -67,6 +74,131 @@ BackupDocument::BoardRecord boardRecord(const Board& board) {
     record.iconColor = board.iconColor();
     record.isArchived = board.isArchived();
     return record;
+}
+
+BackupDocument emptyDocument(Timestamp date, const std::vector<Board*>& exported) {
+    BackupDocument document;
+    document.schemaVersion = BackupDocument::currentSchemaVersion;
+    document.exportedAt = date;
+    document.appVersion = applicationVersion();
+    document.boards.reserve(exported.size());
+    for (const Board* board : exported)
+        document.boards.push_back(boardRecord(*board));
+    return document;
+}
+
+// Every stored board's entries go to the exported board that stands for it: the surviving system board of
+// its kind, the board it was merged into, or itself. Boards that map to no exported board are left out.
+QHash<QUuid, QUuid> exportedBoardMapping(const std::vector<Board*>& exported,
+                                         const std::vector<Board*>& all) {
+    QSet<QUuid> exportedIds;
+    exportedIds.reserve(static_cast<qsizetype>(exported.size()));
+    QHash<QString, QUuid> systemBoards; // normalised system identifier -> exported board
+    for (const Board* board : exported) {
+        exportedIds.insert(board->id());
+        if (const auto key = normalizedSystemIdentifier(*board); key && !systemBoards.contains(*key))
+            systemBoards.insert(*key, board->id());
+    }
+    QHash<QUuid, QUuid> mapping;
+    mapping.reserve(static_cast<qsizetype>(all.size()));
+    for (const Board* board : all) {
+        QUuid target = board->id();
+        const auto key = normalizedSystemIdentifier(*board);
+        if (key && systemBoards.contains(*key))
+            target = systemBoards.value(*key);
+        else if (board->mergedIntoBoardID())
+            target = *board->mergedIntoBoardID();
+        if (exportedIds.contains(target) && !mapping.contains(board->id()))
+            mapping.insert(board->id(), target);
+    }
+    return mapping;
+}
+
+// A board outside any context with the stored values, so the board rules above apply to it unchanged.
+std::unique_ptr<Board> detachedBoard(const BoardValues& values) {
+    auto board =
+        std::make_unique<Board>(values.id, values.name, values.createdAt, values.updatedAt, values.sortOrder,
+                                values.isSystem, std::vector<Entry*>{}, values.systemIdentifier);
+    board->setIsArchived(values.isArchived);
+    board->setIcon(values.icon);
+    board->setIconColor(values.iconColor);
+    board->setMergedIntoBoardID(values.mergedIntoBoardID);
+    return board;
+}
+
+BackupDocument::EntryRecord entryRecord(BackupRowsQuery::EntryRow&& row, const QUuid& boardID) {
+    EntryValues& values = row.values;
+    BackupDocument::EntryRecord record;
+    record.id = values.id;
+    record.boardID = boardID;
+    // Every stored kind other than exactly "todo" reads as a text entry, as the records read it.
+    record.type = values.typeRawValue == QLatin1String("todo") ? EntryType::todo : EntryType::text;
+    record.content = std::move(values.content);
+    record.richTextData = std::move(row.richTextData);
+    record.createdAt = values.createdAt;
+    record.updatedAt = values.updatedAt;
+    record.sortOrder = values.sortOrder;
+    record.isCompleted = values.isCompleted;
+    record.completedAt = values.completedAt;
+    record.dueDay = values.dueDay;
+    record.dueDate = values.dueDate;
+    record.dueStartDate = values.dueStartDate;
+    record.reminderDate = values.reminderDate;
+    record.attachmentData = std::move(row.attachmentData);
+    return record;
+}
+
+// Puts the records in export order by sorting their positions and then moving each record once along the
+// cycles of that order, so no second array of records is ever held.
+void sortForExport(std::vector<BackupDocument::EntryRecord>& records) {
+    std::vector<std::size_t> order(records.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return exportLess(records[a], records[b]); });
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        BackupDocument::EntryRecord held = std::move(records[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t next = order[at];
+            records[at] = std::move(records[next]);
+            order[at] = at;
+            at = next;
+        }
+        records[at] = std::move(held);
+        order[at] = at;
+    }
+}
+
+// The document of what the store holds, read in one transaction as plain rows.
+Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) {
+    std::vector<std::unique_ptr<Board>> owned;
+    QHash<QUuid, QUuid> mapping;
+    BackupDocument document;
+    const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
+        std::vector<Board*> allBoards;
+        for (const BoardValues& values : boards) {
+            owned.push_back(detachedBoard(values));
+            allBoards.push_back(owned.back().get());
+        }
+        const std::vector<Board*> exported = BoardService::visibleBoards(allBoards);
+        mapping = exportedBoardMapping(exported, allBoards);
+        document = emptyDocument(date, exported);
+        document.entries.reserve(static_cast<std::size_t>(entryCount));
+        return {};
+    };
+    const auto readEntry = [&](BackupRowsQuery::EntryRow&& row) -> Status {
+        const auto it = row.boardID ? mapping.constFind(*row.boardID) : mapping.constEnd();
+        if (it == mapping.constEnd())
+            return BackupError::incompleteRelationships;
+        document.entries.push_back(entryRecord(std::move(row), *it));
+        return {};
+    };
+    VARNIK_TRY(BackupRowsQuery::fetch(container, readBoards, readEntry));
+    sortForExport(document.entries);
+    return document;
 }
 
 } // namespace
@@ -96,36 +228,18 @@ BackupService BackupService::over(ModelContext& context, ReminderScheduling* rem
 }
 
 Result<BackupDocument> BackupService::createBackup(Timestamp date) const {
+    // Without unsaved changes the context shows what the store holds: read the store's rows directly
+    // instead of building a record for every entry.
+    if (!modelContext.hasChanges())
+        return backupOfStore(*modelContext.containerPointer(), date);
+
     auto exported = BoardService{modelContext}.boards();
     if (!exported)
         return exported.error();
     auto allBoards = modelContext.fetch(BoardFetch{});
     if (!allBoards)
         return allBoards.error();
-
-    QSet<QUuid> exportedIds;
-    exportedIds.reserve(static_cast<qsizetype>(exported->size()));
-    QHash<QString, QUuid> systemBoards; // normalised system identifier -> exported board
-    for (const Board* board : *exported) {
-        exportedIds.insert(board->id());
-        if (const auto key = normalizedSystemIdentifier(*board); key && !systemBoards.contains(*key))
-            systemBoards.insert(*key, board->id());
-    }
-
-    // Every stored board's entries go to the exported board that stands for it: the surviving system board
-    // of its kind, the board it was merged into, or itself.
-    QHash<QUuid, QUuid> mapping;
-    mapping.reserve(static_cast<qsizetype>(allBoards->size()));
-    for (const Board* board : *allBoards) {
-        QUuid target = board->id();
-        const auto key = normalizedSystemIdentifier(*board);
-        if (key && systemBoards.contains(*key))
-            target = systemBoards.value(*key);
-        else if (board->mergedIntoBoardID())
-            target = *board->mergedIntoBoardID();
-        if (exportedIds.contains(target) && !mapping.contains(board->id()))
-            mapping.insert(board->id(), target);
-    }
+    const QHash<QUuid, QUuid> mapping = exportedBoardMapping(*exported, *allBoards);
 
     auto fetchedEntries = modelContext.fetch(EntryFetch{});
     if (!fetchedEntries)
@@ -138,13 +252,7 @@ Result<BackupDocument> BackupService::createBackup(Timestamp date) const {
     // rather than write a backup that silently lacks them.
     VARNIK_TRY(modelContext.loadLargeValues(entries));
 
-    BackupDocument document;
-    document.schemaVersion = BackupDocument::currentSchemaVersion;
-    document.exportedAt = date;
-    document.appVersion = applicationVersion();
-    document.boards.reserve(exported->size());
-    for (const Board* board : *exported)
-        document.boards.push_back(boardRecord(*board));
+    BackupDocument document = emptyDocument(date, *exported);
     document.entries.reserve(entries.size());
     for (const Entry* entry : entries) {
         const auto it = mapping.constFind(entry->board()->id());
