@@ -1,8 +1,8 @@
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
-#include "Services/EntryService.h"
 #include "RichText/RichTextSerializer.h"
+#include "Services/EntryService.h"
 #include "Services/WidgetRefreshService.h"
 #include "Shared/EntryContentLimit.h"
 

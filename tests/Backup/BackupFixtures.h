@@ -4,9 +4,9 @@
 #include "Models/Entry.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
+#include "RichText/RichTextSerializer.h"
 #include "Services/Backup/BackupDocument.h"
 #include "Services/Backup/BackupService.h"
-#include "RichText/RichTextSerializer.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/EntryAttachmentPropertyList.h"
 

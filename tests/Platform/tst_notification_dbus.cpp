@@ -182,10 +182,12 @@ public Q_SLOTS:
 private Q_SLOTS:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            VARNIK_SKIP_WITHOUT_FACILITY("No session bus (DBUS_SESSION_BUS_ADDRESS is unset); run the tests under dbus-run-session");
+            VARNIK_SKIP_WITHOUT_FACILITY(
+                "No session bus (DBUS_SESSION_BUS_ADDRESS is unset); run the tests under dbus-run-session");
         QVERIFY(bus().isConnected());
         if (bus().interface()->isServiceRegistered(mockService).value())
-            VARNIK_SKIP_WITHOUT_FACILITY("A notification server already runs on this bus; run the tests under dbus-run-session");
+            VARNIK_SKIP_WITHOUT_FACILITY(
+                "A notification server already runs on this bus; run the tests under dbus-run-session");
         for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
             if (candidate.startsWith(QLatin1Char('/')) && !QFileInfo::exists(candidate))
                 continue;

@@ -58,7 +58,8 @@ class ReminderForwardingTests : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            VARNIK_SKIP_WITHOUT_FACILITY("No session bus (DBUS_SESSION_BUS_ADDRESS is unset); run the tests under dbus-run-session");
+            VARNIK_SKIP_WITHOUT_FACILITY(
+                "No session bus (DBUS_SESSION_BUS_ADDRESS is unset); run the tests under dbus-run-session");
         m_app = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("varnik-test-app"));
         m_widget =
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("varnik-test-widget"));
@@ -73,7 +74,8 @@ private Q_SLOTS:
 
     void forwardedRequestsReachTheApplicationsScheduler() {
         if (!m_app.registerService(ReminderForwarding::busService()))
-            VARNIK_SKIP_WITHOUT_FACILITY("The application's name is taken on this bus; run the tests under dbus-run-session");
+            VARNIK_SKIP_WITHOUT_FACILITY(
+                "The application's name is taken on this bus; run the tests under dbus-run-session");
         auto container = memoryContainer();
         auto& context = container->mainContext();
         Entry* todo =

@@ -1,6 +1,6 @@
-#include "RichText/RichTextTestSupport.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTestSupport.h"
 #include "Support/TestSupport.h"
 
 #include <QCryptographicHash>

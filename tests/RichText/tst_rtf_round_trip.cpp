@@ -1,7 +1,7 @@
-#include "RichText/RichTextTestSupport.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
+#include "RichText/RichTextTestSupport.h"
 #include "RichText/RtfReader.h"
 #include "RichText/RtfWriter.h"
 #include "Support/TestSupport.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Fakes/FakeReminderScheduler.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/PersistenceError.h"
-#include "Fakes/FakeReminderScheduler.h"
 #include "Services/WidgetRefreshService.h"
 
 #include <QLoggingCategory>

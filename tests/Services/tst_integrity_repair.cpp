@@ -1,6 +1,6 @@
 #include "ServiceFixtures.h"
-#include "Shared/EntryServiceError.h"
 #include "Services/DataIntegrityService.h"
+#include "Shared/EntryServiceError.h"
 #include "Support/TestSupport.h"
 
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "Services/BoardServiceError.h"
-#include "Shared/EntryServiceError.h"
 #include "RichText/RichTextSerializationError.h"
+#include "Services/BoardServiceError.h"
+#include "Services/UserFacingError.h"
 #include "Shared/AppConstants.h"
 #include "Shared/AttachmentError.h"
+#include "Shared/EntryServiceError.h"
 #include "Shared/FileSafety.h"
-#include "Services/UserFacingError.h"
 #include "Support/TestSupport.h"
 
 #include <optional>

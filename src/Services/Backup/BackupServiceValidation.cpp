@@ -3,8 +3,8 @@
 
 #include "Models/BoardIcon.h"
 #include "Models/BoardIconColor.h"
-#include "Services/Backup/BackupError.h"
 #include "RichText/RichTextSerializer.h"
+#include "Services/Backup/BackupError.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/TodoSchedule.h"
 
