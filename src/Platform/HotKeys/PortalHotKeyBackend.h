@@ -29,7 +29,7 @@ public:
     void release(quint32 handle) override;
     QString name() const override { return QStringLiteral("GlobalShortcuts portal"); }
 
-    // The combination in the form of the XDG shortcuts specification ("CTRL+ALT+space"); none for a key
+    // The combination as the portal spells a preferred trigger ("CTRL+ALT+space"); none for a key
     // without a key symbol.
     static std::optional<QString> trigger(QKeyCombination keys);
 
