@@ -18,7 +18,7 @@ Status ModelContext::refreshAllObjects() {
     const QByteArray entrySql = QByteArray("SELECT ") + entryColumns + " FROM entry WHERE entry.pk = ?";
     std::vector<std::pair<qint64, Board*>> boards(m_boardsByKey.begin(), m_boardsByKey.end());
     for (auto [key, board] : boards) {
-        auto stmt = db.prepare(boardSql.constData());
+        auto stmt = db.cached(boardSql);
         if (!stmt)
             return stmt.error();
         stmt->bind(1, key);
@@ -38,7 +38,7 @@ Status ModelContext::refreshAllObjects() {
     }
     std::vector<std::pair<qint64, Entry*>> entries(m_entriesByKey.begin(), m_entriesByKey.end());
     for (auto [key, entry] : entries) {
-        auto stmt = db.prepare(entrySql.constData());
+        auto stmt = db.cached(entrySql);
         if (!stmt)
             return stmt.error();
         stmt->bind(1, key);
