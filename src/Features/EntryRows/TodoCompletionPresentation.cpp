@@ -1,0 +1,40 @@
+#include "Features/EntryRows/TodoCompletionPresentation.h"
+
+#include <QTimer>
+
+namespace varnik {
+
+TodoCompletionPresentation::TodoCompletionPresentation(std::chrono::milliseconds linger, QObject* parent)
+    : QObject(parent)
+    , m_linger(linger) {}
+
+QList<BoardEntrySnapshot>
+TodoCompletionPresentation::entriesForDisplay(const QList<BoardEntrySnapshot>& entries) const {
+    QList<BoardEntrySnapshot> result = entries;
+    for (const BoardEntrySnapshot& retained : m_retained) {
+        const bool shown = std::any_of(entries.begin(), entries.end(), [&](const BoardEntrySnapshot& entry) {
+            return entry.id == retained.id;
+        });
+        if (!shown && !retained.boardID.isNull())
+            result.append(retained);
+    }
+    return result;
+}
+
+Status TodoCompletionPresentation::complete(const BoardEntrySnapshot& entry,
+                                            const std::function<Status()>& action) {
+    Status status = action();
+    if (!status)
+        return status;
+    m_retained.append(entry);
+    Q_EMIT retainedEntriesChanged();
+    QTimer::singleShot(m_linger, this, [this, id = entry.id] {
+        const auto removed =
+            m_retained.removeIf([&](const BoardEntrySnapshot& kept) { return kept.id == id; });
+        if (removed > 0)
+            Q_EMIT retainedEntriesChanged();
+    });
+    return status;
+}
+
+} // namespace varnik
