@@ -41,6 +41,8 @@ struct CompletedFilter {
     // Whether anything narrows the list (the custom dates alone never do).
     bool isActive() const;
 
+    friend bool operator==(const CompletedFilter&, const CompletedFilter&) = default;
+
     static QString title(Period value);
     static QString title(Schedule value);
     static QString title(BoardStatus value);
