@@ -84,7 +84,10 @@ bool CompletedController::refreshList() {
             m_filter.boardID.reset();
     }
     const LocalCalendar calendar = LocalCalendar::current();
-    QList<TodoListItem> filtered = m_filter.apply(m_source.items(), clockNow(), calendar);
+    // Texts are prepared for searching once a query is typed, and kept up to date from then on.
+    if (!m_filter.query.isEmpty() || !m_searchableTexts.isEmpty())
+        CompletedFilter::prepare(m_searchableTexts, m_source.items());
+    QList<TodoListItem> filtered = m_filter.apply(m_source.items(), clockNow(), calendar, &m_searchableTexts);
     if (filtered == m_filtered && boards == m_visibleBoards && filterBefore == m_filter)
         return false;
     m_appliedFilter = m_filter;

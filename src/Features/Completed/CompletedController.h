@@ -72,6 +72,7 @@ private:
     Dependencies m_dependencies;
     TodoListSource m_source;
     CompletedFilter m_filter;
+    CompletedFilter::SearchableTexts m_searchableTexts;
     CompletedFilter m_appliedFilter; // the filter of the last published list
     std::vector<BoardSnapshot> m_visibleBoards;
     QList<TodoListItem> m_filtered;

@@ -1,6 +1,6 @@
 #include "Features/Completed/CompletedFilter.h"
 
-#include "Services/SearchService.h"
+#include "Services/SearchMatcher.h"
 #include "Shared/UuidText.h"
 
 #include <QCoreApplication>
@@ -68,21 +68,49 @@ bool newerFirst(const TodoListItem& left, const TodoListItem& right) {
 
 } // namespace
 
+void CompletedFilter::prepare(SearchableTexts& texts, const QList<TodoListItem>& entries) {
+    SearchableTexts fresh;
+    fresh.reserve(entries.size());
+    for (const TodoListItem& item : entries) {
+        const auto known = texts.constFind(item.id());
+        if (known != texts.constEnd() && known->content == item.entry.content) {
+            fresh.insert(item.id(), *known);
+            continue;
+        }
+        QByteArray utf8 = item.entry.content.toUtf8();
+        std::optional<QByteArray> folded = SearchMatcher::foldedUtf8(utf8);
+        fresh.insert(item.id(), {item.entry.content, std::move(utf8), std::move(folded)});
+    }
+    texts = std::move(fresh);
+}
+
 QList<TodoListItem> CompletedFilter::apply(const QList<TodoListItem>& entries, Timestamp now,
-                                           const LocalCalendar& calendar) const {
+                                           const LocalCalendar& calendar,
+                                           const SearchableTexts* texts) const {
     const std::optional<Window> window = windowOf(*this, now, calendar);
-    QList<TodoListItem> completed;
+    // Sorted and tested through pointers: only the todos that pass are copied.
+    std::vector<const TodoListItem*> completed;
+    completed.reserve(size_t(entries.size()));
     for (const TodoListItem& item : entries)
         if (item.entry.type == EntryType::todo && item.entry.isCompleted && item.board)
-            completed.append(item);
-    std::sort(completed.begin(), completed.end(), newerFirst);
+            completed.push_back(&item);
+    std::sort(completed.begin(), completed.end(),
+              [](const TodoListItem* left, const TodoListItem* right) { return newerFirst(*left, *right); });
 
+    const SearchMatcher matcher(query); // the query folded once for the whole list
     QList<TodoListItem> kept;
-    for (TodoListItem& item : completed) {
+    for (const TodoListItem* candidate : completed) {
+        const TodoListItem& item = *candidate;
         if (boardID && item.board->id != *boardID)
             continue;
-        if (!SearchService::matches(item.entry.content, query))
-            continue;
+        if (!matcher.isEmpty()) {
+            const auto prepared = texts ? texts->constFind(item.id()) : SearchableTexts::const_iterator();
+            const bool found = texts && prepared != texts->constEnd()
+                                   ? matcher.matchesUtf8(prepared->utf8, prepared->folded)
+                                   : matcher.matches(item.entry.content);
+            if (!found)
+                continue;
+        }
         const Timestamp completion = item.completionTime();
         if (window && !(window->start <= completion && completion < window->end))
             continue;
@@ -94,7 +122,7 @@ QList<TodoListItem> CompletedFilter::apply(const QList<TodoListItem>& entries, T
         if ((schedule == Schedule::hadDueDate && !hasDue) || (schedule == Schedule::noDueDate && hasDue) ||
             (schedule == Schedule::late && !completedLate(item, completion, calendar)))
             continue;
-        kept.append(std::move(item));
+        kept.append(item);
     }
     return kept;
 }

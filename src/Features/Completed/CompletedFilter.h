@@ -3,6 +3,8 @@
 #include "Features/Completed/LocalCalendar.h"
 #include "Features/Upcoming/TodoListItem.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -34,10 +36,21 @@ struct CompletedFilter {
     Timestamp startDate = now(); // only its day counts, and only for a custom period
     Timestamp endDate = now();   // inclusive
 
+    // An entry's text as the query is compared with it (see SearchMatcher): kept between filterings so
+    // that typing a query does not fold every text again.
+    struct SearchableText {
+        QString content;
+        QByteArray utf8;
+        std::optional<QByteArray> folded;
+    };
+    using SearchableTexts = QHash<QUuid, SearchableText>;
+    // Brings the cache up to the entries: new or changed texts are prepared, gone ones dropped.
+    static void prepare(SearchableTexts& texts, const QList<TodoListItem>& entries);
+
     // The completed todos that still have a board and pass every rule: newest completion first, then
-    // newest creation, then id text.
+    // newest creation, then id text. `texts`, when given, must have been prepared for the entries.
     QList<TodoListItem> apply(const QList<TodoListItem>& entries, Timestamp now,
-                              const LocalCalendar& calendar) const;
+                              const LocalCalendar& calendar, const SearchableTexts* texts = nullptr) const;
     // Whether anything narrows the list (the custom dates alone never do).
     bool isActive() const;
 

@@ -3,6 +3,7 @@
 #include "Features/Board/BoardEntrySnapshot.h"
 
 #include <QString>
+#include <QTypeInfo>
 #include <QUuid>
 
 #include <optional>
@@ -38,3 +39,7 @@ struct TodoListItem {
 };
 
 } // namespace varnik
+
+// Its members (strings, ids, optionals of plain values) move by memory copy, so long lists grow without
+// copying every item.
+Q_DECLARE_TYPEINFO(varnik::TodoListItem, Q_RELOCATABLE_TYPE);
