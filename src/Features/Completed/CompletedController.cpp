@@ -1,0 +1,175 @@
+#include "Features/Completed/CompletedController.h"
+
+#include "Features/Board/BoardRecords.h"
+#include "Features/Completed/SelectionAfterRemoving.h"
+#include "Features/Upcoming/MovedSelection.h"
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/ModelContext.h"
+#include "Services/BoardService.h"
+#include "Services/EntryService.h"
+#include "Services/Reminders/ScheduleClock.h"
+#include "Services/UserFacingError.h"
+#include "Shared/EntryServiceError.h"
+
+namespace varnik {
+
+namespace {
+
+Timestamp clockNow() {
+    const ScheduleClock* clock = ScheduleClock::shared();
+    return clock ? clock->now() : now();
+}
+
+} // namespace
+
+CompletedController::CompletedController(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
+    , m_source(m_dependencies.contextSource, TodoListSource::completedTodos()) {
+    connect(&m_source, &TodoListSource::refreshed, this, &CompletedController::recompute);
+    refreshList();
+}
+
+void CompletedController::setFilter(const CompletedFilter& filter) {
+    m_filter = filter;
+    refreshList();
+    Q_EMIT changed();
+}
+
+void CompletedController::filterByBoard(const QUuid& boardID) {
+    m_filter.boardID = boardID;
+    refreshList();
+    Q_EMIT changed();
+}
+
+QList<QUuid> CompletedController::visibleIDs() const {
+    QList<QUuid> ids;
+    ids.reserve(m_filtered.size());
+    for (const TodoListItem& item : m_filtered)
+        ids.append(item.id());
+    return ids;
+}
+
+void CompletedController::setSelectedEntryID(const std::optional<QUuid>& id) {
+    if (m_selected == id)
+        return;
+    m_selected = id;
+    Q_EMIT changed();
+}
+
+void CompletedController::clearError() {
+    if (m_errorMessage.isEmpty())
+        return;
+    m_errorMessage.clear();
+    Q_EMIT changed();
+}
+
+void CompletedController::recompute() {
+    if (refreshList())
+        Q_EMIT changed();
+}
+
+bool CompletedController::refreshList() {
+    const std::vector<BoardSnapshot> boards = m_visibleBoards;
+    const CompletedFilter filterBefore = m_appliedFilter;
+    readBoards();
+    // A board filter must name a board the picker offers: a deleted or merged board would hide
+    // everything with no visible cause.
+    if (m_filter.boardID) {
+        const bool offered =
+            std::any_of(m_visibleBoards.begin(), m_visibleBoards.end(),
+                        [&](const BoardSnapshot& board) { return board.id == *m_filter.boardID; });
+        if (!offered)
+            m_filter.boardID.reset();
+    }
+    const LocalCalendar calendar = LocalCalendar::current();
+    // Texts are prepared for searching once a query is typed, and kept up to date from then on.
+    if (!m_filter.query.isEmpty() || !m_searchableTexts.isEmpty())
+        CompletedFilter::prepare(m_searchableTexts, m_source.items());
+    QList<TodoListItem> filtered = m_filter.apply(m_source.items(), clockNow(), calendar, &m_searchableTexts);
+    if (filtered == m_filtered && boards == m_visibleBoards && filterBefore == m_filter)
+        return false;
+    m_appliedFilter = m_filter;
+    m_filtered = std::move(filtered);
+    m_groups = CompletedTodoGroup::groups(m_filtered, calendar);
+    if (m_selected && !visibleIDs().contains(*m_selected))
+        m_selected.reset();
+    return true;
+}
+
+void CompletedController::readBoards() {
+    m_visibleBoards.clear();
+    ModelContext* context = m_source.context();
+    if (!context)
+        return;
+    const auto boards = context->fetch(BoardFetch{.sortBy = standardBoardOrder()});
+    if (!boards)
+        return;
+    for (const Board* board : BoardService::visibleBoards(*boards))
+        m_visibleBoards.push_back(BoardSnapshot::of(*board));
+}
+
+bool CompletedController::handleKey(BoardKeyboardAction action) {
+    using Kind = BoardKeyboardAction::Kind;
+    const QList<QUuid> ids = visibleIDs();
+    switch (action.kind) {
+    case Kind::navigate:
+        m_selected = movedSelection(m_selected, ids, action.offset);
+        m_scrollTarget = m_selected;
+        Q_EMIT changed();
+        return m_selected.has_value();
+    case Kind::move:
+    case Kind::edit:
+        return false;
+    case Kind::clearSelection:
+        setSelectedEntryID(std::nullopt);
+        return true;
+    case Kind::remove:
+    case Kind::complete:
+        break;
+    }
+    if (!m_selected || !ids.contains(*m_selected))
+        return false;
+    const QUuid id = *m_selected;
+    const Status status = action.kind == Kind::remove ? deleteEntry(id) : restore(id);
+    if (!status) {
+        m_errorMessage = UserFacingError::message(status.error());
+    } else {
+        m_selected = selectionAfterRemoving(id, ids);
+        m_scrollTarget = m_selected;
+    }
+    Q_EMIT changed();
+    return true;
+}
+
+Status CompletedController::restore(const QUuid& id) {
+    ModelContext* context = m_source.context();
+    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
+    if (!entry)
+        return EntryServiceError::entryUnavailable;
+    const EntryService service{.modelContext = *context};
+    return service.restoreTodo(*entry, now(), std::nullopt);
+}
+
+Status CompletedController::deleteEntry(const QUuid& id) {
+    ModelContext* context = m_source.context();
+    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
+    if (!entry)
+        return EntryServiceError::entryUnavailable;
+    const EntryService service{.modelContext = *context,
+                               .undoManager = m_dependencies.undoManager,
+                               .currentContext = m_dependencies.contextSource};
+    return service.deleteEntry(*entry);
+}
+
+void CompletedController::show(const std::optional<QUuid>& entryID) {
+    if (entryID)
+        m_filter = CompletedFilter();
+    m_selected = entryID;
+    m_scrollTarget = entryID;
+    refreshList();
+    Q_EMIT changed();
+}
+
+} // namespace varnik

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Board/BoardSnapshot.h"
+#include "Features/Completed/CompletedFilter.h"
+#include "Features/Completed/CompletedTodoGroup.h"
+#include "Features/Upcoming/TodoListSource.h"
+#include "Shared/Result.h"
+
+#include <QObject>
+
+#include <optional>
+#include <vector>
+
+namespace varnik {
+
+class UndoManager;
+
+// The state of the Completed list: the filter, the filtered todos grouped by day, the keyboard selection
+// and the row to scroll to, and the error to show. Restores and deletes go through the entry service;
+// deletes register their undo with the window's undo manager.
+class CompletedController : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        TodoListSource::ContextSource contextSource;
+        UndoManager* undoManager = nullptr;
+    };
+
+    explicit CompletedController(Dependencies dependencies, QObject* parent = nullptr);
+
+    const CompletedFilter& filter() const { return m_filter; }
+    void setFilter(const CompletedFilter& filter);
+    // The board button of a row: only the board changes.
+    void filterByBoard(const QUuid& boardID);
+
+    // The boards the board picker offers: every visible board, archived ones included, in board order.
+    const std::vector<BoardSnapshot>& visibleBoards() const { return m_visibleBoards; }
+    // Whether the store holds any completed todo at all (decides which empty state is shown).
+    bool hasCompletedTodos() const { return !m_source.items().isEmpty(); }
+
+    // The filtered todos at `now` and their day groups, kept from the last change.
+    const QList<TodoListItem>& filtered() const { return m_filtered; }
+    const QList<CompletedTodoGroup>& groups() const { return m_groups; }
+    QList<QUuid> visibleIDs() const;
+
+    const std::optional<QUuid>& selectedEntryID() const { return m_selected; }
+    void setSelectedEntryID(const std::optional<QUuid>& id);
+    const std::optional<QUuid>& scrollTargetID() const { return m_scrollTarget; }
+    const QString& errorMessage() const { return m_errorMessage; }
+    void clearError();
+
+    bool handleKey(BoardKeyboardAction action);
+    Status restore(const QUuid& id);
+    Status deleteEntry(const QUuid& id); // undoable
+    // A request to show one completed entry: the filter is reset so nothing hides it, and it is selected.
+    void show(const std::optional<QUuid>& entryID);
+
+    // The clock moved (a new day moves the period windows) or the zone changed.
+    void recompute();
+
+    TodoListSource& source() { return m_source; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void readBoards();
+    // Reads the boards and applies the filter; whether the list, the boards or the filter changed.
+    bool refreshList();
+
+    Dependencies m_dependencies;
+    TodoListSource m_source;
+    CompletedFilter m_filter;
+    CompletedFilter::SearchableTexts m_searchableTexts;
+    CompletedFilter m_appliedFilter; // the filter of the last published list
+    std::vector<BoardSnapshot> m_visibleBoards;
+    QList<TodoListItem> m_filtered;
+    QList<CompletedTodoGroup> m_groups;
+    std::optional<QUuid> m_selected;
+    std::optional<QUuid> m_scrollTarget;
+    QString m_errorMessage;
+};
+
+} // namespace varnik

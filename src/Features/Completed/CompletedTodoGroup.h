@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Features/Completed/LocalCalendar.h"
+#include "Features/Upcoming/TodoListItem.h"
+
+#include <QList>
+
+namespace varnik {
+
+// The completed todos of one local day, in the order they came in; groups run newest day first.
+struct CompletedTodoGroup {
+    Timestamp date = 0; // the start of the day
+    QList<TodoListItem> entries;
+
+    Timestamp id() const { return date; }
+
+    static QList<CompletedTodoGroup> groups(const QList<TodoListItem>& entries,
+                                            const LocalCalendar& calendar);
+};
+
+} // namespace varnik

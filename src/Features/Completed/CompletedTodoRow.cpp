@@ -1,0 +1,178 @@
+#include "Features/Completed/CompletedTodoRow.h"
+
+#include "Features/EntryRows/EntryAttachmentsView.h"
+#include "Features/EntryRows/OversizedEntryView.h"
+#include "Services/Reminders/ScheduleClock.h"
+#include "Services/UserFacingError.h"
+#include "Shared/EntryContentLimit.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+namespace {
+
+QFont captionFont(const QWidget* widget) {
+    QFont font = widget->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+
+} // namespace
+
+CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, const TodoListItem& item,
+                                   Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(environment)
+    , m_item(item)
+    , m_actions(std::move(actions)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(10);
+    auto* check = new QLabel(this);
+    check->setPixmap(QIcon(QStringLiteral(":/icons/checkmark.circle.svg")).pixmap(16, 16));
+    check->setAlignment(Qt::AlignTop);
+    layout->addWidget(check, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    m_textHolder = new QWidget(this);
+    auto* textLayout = new QVBoxLayout(m_textHolder);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_textHolder);
+    m_board = new QPushButton(this);
+    m_board->setFlat(true);
+    m_board->setCursor(Qt::PointingHandCursor);
+    m_board->setFont(captionFont(this));
+    m_board->setToolTip(tr("Show completed entries from this board"));
+    connect(m_board, &QPushButton::clicked, this, [this] {
+        if (m_item.board)
+            m_actions.onFilterBoard(m_item.board->id);
+    });
+    column->addWidget(m_board, 0, Qt::AlignLeft);
+    m_schedule = new QLabel(this);
+    m_schedule->setTextFormat(Qt::PlainText);
+    m_schedule->setFont(captionFont(this));
+    m_schedule->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(m_schedule);
+    m_attachments = new EntryAttachmentsView({.environment = environment, .entry = item.entry}, this);
+    column->addWidget(m_attachments);
+    layout->addLayout(column, 1);
+
+    m_time = new QLabel(this);
+    m_time->setFont(captionFont(this));
+    m_time->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(m_time, 0, Qt::AlignTop);
+    setItem(item);
+}
+
+void CompletedTodoRow::setItem(const TodoListItem& item) {
+    const bool textChanged = !m_text || item.entry.content != m_item.entry.content ||
+                             item.entry.contentOverLimits != m_item.entry.contentOverLimits;
+    m_item = item;
+    if (textChanged) {
+        delete m_text;
+        if (item.entry.contentOverLimits) {
+            m_text =
+                new OversizedEntryView({.environment = m_environment, .entry = item.entry}, m_textHolder);
+        } else {
+            auto* label = new QLabel(item.entry.content, m_textHolder);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setForegroundRole(QPalette::PlaceholderText);
+            QFont struck = label->font();
+            struck.setStrikeOut(true);
+            label->setFont(struck);
+            m_text = label;
+        }
+        m_textHolder->layout()->addWidget(m_text);
+    }
+    m_board->setVisible(item.board.has_value());
+    if (item.board) {
+        const QString name = item.board->name;
+        m_board->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_board->setIcon(QIcon(item.board->isArchived
+                                   ? QStringLiteral(":/icons/archivebox.svg")
+                                   : QStringLiteral(":/icons/%1.svg")
+                                         .arg(item.board->icon.value_or(QStringLiteral("checklist")))));
+        m_board->setAccessibleName(tr("Filter completed entries by ") + name);
+    }
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const ScheduleClock* clock = ScheduleClock::shared();
+    const Timestamp now = clock ? clock->now() : varnik::now();
+    const std::optional<QString> due = item.entry.schedule.dueLabel(now, zone);
+    m_schedule->setText(due.value_or(QString()));
+    m_schedule->setVisible(due.has_value());
+    m_attachments->setEntry(item.entry);
+    m_time->setText(QLocale().toString(dateTimeFromTimestamp(item.completionTime()).toTimeZone(zone).time(),
+                                       QLocale::ShortFormat));
+    QStringList summary{EntryContentLimit::preview(item.entry.content) + QStringLiteral(", completed")};
+    if (const QString spoken = item.entry.schedule.accessibilityLabel(true, now, zone); !spoken.isEmpty())
+        summary.append(spoken);
+    setAccessibleName(summary.join(QStringLiteral(", ")));
+}
+
+void CompletedTodoRow::setSelected(bool selected) {
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void CompletedTodoRow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!m_selected)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = palette().color(QPalette::Highlight);
+    fill.setAlphaF(0.18f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+}
+
+void CompletedTodoRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_actions.onSelect();
+    QWidget::mousePressEvent(event);
+}
+
+void CompletedTodoRow::contextMenuEvent(QContextMenuEvent* event) {
+    m_actions.onSelect();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString preview = EntryContentLimit::preview(m_item.entry.content);
+    QAction* restore = menu->addAction(QIcon(QStringLiteral(":/icons/arrow.uturn.backward.svg")),
+                                       tr("Restore"), this, [this] { run(m_actions.onRestore); });
+    restore->setToolTip(tr("Restore ") + preview);
+    menu->addSeparator();
+    QAction* remove = menu->addAction(QIcon(QStringLiteral(":/icons/trash.svg")), tr("Delete"), this,
+                                      [this] { run(m_actions.onDelete); });
+    remove->setToolTip(tr("Delete ") + preview);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void CompletedTodoRow::run(const std::function<Status()>& action) {
+    const Status status = action();
+    if (status)
+        return;
+    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Unable to Complete Action"),
+                                  UserFacingError::message(status.error()), QMessageBox::Ok, this);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+} // namespace varnik

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Features/EntryRows/EntryViewEnvironment.h"
+#include "Features/Upcoming/TodoListItem.h"
+#include "Shared/Result.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace varnik {
+
+class EntryAttachmentsView;
+
+// One completed todo: its struck-through text, a pill that filters by its board, its schedule and
+// attachments, and the time it was completed. Restore and Delete from its context menu.
+class CompletedTodoRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> onSelect = [] {};
+        std::function<Status()> onRestore = [] { return Status(); };
+        std::function<Status()> onDelete = [] { return Status(); };
+        std::function<void(const QUuid& boardID)> onFilterBoard = [](const QUuid&) {};
+    };
+
+    CompletedTodoRow(const EntryViewEnvironment& environment, const TodoListItem& item, Actions actions,
+                     QWidget* parent = nullptr);
+
+    const QUuid& entryID() const { return m_item.id(); }
+    void setItem(const TodoListItem& item);
+    void setSelected(bool selected);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void run(const std::function<Status()>& action);
+
+    EntryViewEnvironment m_environment;
+    TodoListItem m_item;
+    Actions m_actions;
+    QWidget* m_textHolder = nullptr;
+    QWidget* m_text = nullptr;
+    QPushButton* m_board = nullptr;
+    QLabel* m_schedule = nullptr;
+    EntryAttachmentsView* m_attachments = nullptr;
+    QLabel* m_time = nullptr;
+    bool m_selected = false;
+};
+
+} // namespace varnik

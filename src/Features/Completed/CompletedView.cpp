@@ -1,0 +1,372 @@
+#include "Features/Completed/CompletedView.h"
+
+#include "App/ContentUnavailableView.h"
+#include "Features/Completed/CompletedTodoRow.h"
+#include "Services/Reminders/ScheduleClock.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+namespace {
+
+QLabel* titleLabel(const QString& text, qreal scale, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+// "Today", "Yesterday", or the day, month name and year in the locale's order, without the weekday.
+QString dayTitle(const QDate& day, const QDate& today) {
+    if (day == today)
+        return CompletedView::tr("Today");
+    if (day == today.addDays(-1))
+        return CompletedView::tr("Yesterday");
+    QString format = QLocale().dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    return QLocale().toString(day, format.trimmed());
+}
+
+template <typename Value, size_t N> void fillPicker(QComboBox* picker, const std::array<Value, N>& values) {
+    for (const Value value : values)
+        picker->addItem(CompletedFilter::title(value), int(value));
+}
+
+QDate dateOf(Timestamp t) {
+    return dateTimeFromTimestamp(t).toLocalTime().date();
+}
+
+Timestamp timestampOf(const QDate& date) {
+    return timestampFromDateTime(date.startOfDay().addSecs(12 * 3600));
+}
+
+} // namespace
+
+CompletedView::CompletedView(Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_options(std::move(options)) {
+    setObjectName(QStringLiteral("completedView"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_controller = new CompletedController({.contextSource = m_options.environment.contextSource,
+                                            .undoManager = m_options.environment.undoManager},
+                                           this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(16);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/checkmark.circle.svg")).pixmap(28, 28));
+    header->addWidget(icon);
+    header->addWidget(titleLabel(tr("Completed"), 1.9, this));
+    header->addStretch(1);
+    layout->addLayout(header);
+    layout->addWidget(buildFilterBar());
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_list = new QWidget(m_scroll);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(6);
+    m_scroll->setWidget(m_list);
+    layout->addWidget(m_scroll, 1);
+    m_noneYet = new ContentUnavailableView(QStringLiteral("checkmark.circle"), tr("No completed todos yet."),
+                                           QString(), this);
+    m_noMatch = new ContentUnavailableView(QStringLiteral("checkmark.circle"),
+                                           tr("No matching completed todos"), QString(), this);
+    layout->addWidget(m_noneYet, 1);
+    layout->addWidget(m_noMatch, 1);
+
+    connect(m_controller, &CompletedController::changed, this, [this] {
+        updateFilterBar();
+        rebuildList();
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const QScrollBar* bar = m_scroll->verticalScrollBar();
+        if (value < bar->maximum() - bar->pageStep() || m_rows.size() < m_rowLimit)
+            return;
+        m_rowLimit += rowPage;
+        rebuildList();
+    });
+    if (ScheduleClock* clock = ScheduleClock::shared())
+        connect(clock, &ScheduleClock::nowChanged, m_controller, &CompletedController::recompute);
+    updateFilterBar();
+    rebuildList();
+}
+
+CompletedView::~CompletedView() = default;
+
+QWidget* CompletedView::buildFilterBar() {
+    auto* bar = new QWidget(this);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    m_search = new QLineEdit(bar);
+    m_search->setPlaceholderText(tr("Search completed entries"));
+    m_search->setAccessibleName(tr("Search completed entries"));
+    m_search->setClearButtonEnabled(true);
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        editFilter([&](CompletedFilter& filter) { filter.query = text; });
+    });
+    column->addWidget(m_search);
+
+    const auto picker = [&](const QString& accessibleName) {
+        auto* box = new QComboBox(bar);
+        box->setAccessibleName(accessibleName);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        return box;
+    };
+    m_boardPicker = picker(tr("Filter by board"));
+    m_periodPicker = picker(tr("Filter by completion date"));
+    fillPicker(m_periodPicker, CompletedFilter::allPeriods);
+    m_schedulePicker = picker(tr("Filter by due date"));
+    fillPicker(m_schedulePicker, CompletedFilter::allSchedules);
+    m_statusPicker = picker(tr("Filter by board status"));
+    fillPicker(m_statusPicker, CompletedFilter::allBoardStatuses);
+    m_clear = new QPushButton(tr("Clear Filters"), bar);
+    connect(m_boardPicker, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_boardPicker->itemData(index);
+        editFilter([&](CompletedFilter& filter) {
+            filter.boardID = id.isValid() ? std::optional(id.toUuid()) : std::nullopt;
+        });
+    });
+    connect(m_periodPicker, &QComboBox::activated, this, [this](int index) {
+        editFilter([&](CompletedFilter& filter) {
+            filter.period = CompletedFilter::Period(m_periodPicker->itemData(index).toInt());
+        });
+    });
+    connect(m_schedulePicker, &QComboBox::activated, this, [this](int index) {
+        editFilter([&](CompletedFilter& filter) {
+            filter.schedule = CompletedFilter::Schedule(m_schedulePicker->itemData(index).toInt());
+        });
+    });
+    connect(m_statusPicker, &QComboBox::activated, this, [this](int index) {
+        editFilter([&](CompletedFilter& filter) {
+            filter.boardStatus = CompletedFilter::BoardStatus(m_statusPicker->itemData(index).toInt());
+        });
+    });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller->setFilter(CompletedFilter()); });
+    m_pickers = new QGridLayout;
+    m_pickers->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_pickers);
+    arrangePickers();
+
+    m_rangeRow = new QWidget(bar);
+    auto* range = new QHBoxLayout(m_rangeRow);
+    range->setContentsMargins(0, 0, 0, 0);
+    m_from = new QDateEdit(m_rangeRow);
+    m_from->setCalendarPopup(true);
+    m_through = new QDateEdit(m_rangeRow);
+    m_through->setCalendarPopup(true);
+    range->addWidget(new QLabel(tr("From"), m_rangeRow));
+    range->addWidget(m_from);
+    range->addWidget(new QLabel(tr("Through"), m_rangeRow));
+    range->addWidget(m_through);
+    range->addStretch(1);
+    connect(m_from, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        editFilter([&](CompletedFilter& filter) {
+            filter.startDate = timestampOf(date);
+            // Through never lies before From.
+            if (dateOf(filter.endDate) < date)
+                filter.endDate = filter.startDate;
+        });
+    });
+    connect(m_through, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        editFilter([&](CompletedFilter& filter) { filter.endDate = timestampOf(date); });
+    });
+    column->addWidget(m_rangeRow);
+    return bar;
+}
+
+void CompletedView::arrangePickers() {
+    const QList<QWidget*> order{m_boardPicker, m_periodPicker, m_schedulePicker, m_statusPicker, m_clear};
+    int oneRowWidth = 0;
+    for (QWidget* widget : order)
+        oneRowWidth += widget->sizeHint().width() + m_pickers->horizontalSpacing();
+    const bool oneRow = oneRowWidth <= width() - 64 || width() == 0;
+    if (oneRow == m_pickersInOneRow && m_pickers->count() > 0)
+        return;
+    m_pickersInOneRow = oneRow;
+    for (QWidget* widget : order)
+        m_pickers->removeWidget(widget);
+    for (int column = 0; column < 6; ++column)
+        m_pickers->setColumnStretch(column, 0);
+    if (oneRow) {
+        for (int i = 0; i < int(order.size()); ++i)
+            m_pickers->addWidget(order[i], 0, i, Qt::AlignLeft);
+        m_pickers->setColumnStretch(int(order.size()), 1);
+    } else {
+        m_pickers->addWidget(m_boardPicker, 0, 0, Qt::AlignLeft);
+        m_pickers->addWidget(m_periodPicker, 0, 1, Qt::AlignLeft);
+        m_pickers->addWidget(m_schedulePicker, 1, 0, Qt::AlignLeft);
+        m_pickers->addWidget(m_statusPicker, 1, 1, Qt::AlignLeft);
+        m_pickers->addWidget(m_clear, 1, 2, Qt::AlignLeft);
+        m_pickers->setColumnStretch(3, 1);
+    }
+}
+
+void CompletedView::updateFilterBar() {
+    m_updatingBar = true;
+    const CompletedFilter& filter = m_controller->filter();
+    if (m_search->text() != filter.query)
+        m_search->setText(filter.query);
+    m_boardPicker->clear();
+    m_boardPicker->addItem(tr("All boards"));
+    for (const BoardSnapshot& board : m_controller->visibleBoards())
+        m_boardPicker->addItem(board.name, board.id); // the stored name, as typed
+    m_boardPicker->setCurrentIndex(filter.boardID ? std::max(0, m_boardPicker->findData(*filter.boardID))
+                                                  : 0);
+    m_periodPicker->setCurrentIndex(m_periodPicker->findData(int(filter.period)));
+    m_schedulePicker->setCurrentIndex(m_schedulePicker->findData(int(filter.schedule)));
+    m_statusPicker->setCurrentIndex(m_statusPicker->findData(int(filter.boardStatus)));
+    m_clear->setEnabled(filter.isActive());
+    m_rangeRow->setVisible(filter.period == CompletedFilter::Period::custom);
+    m_from->setDate(dateOf(filter.startDate));
+    m_through->setMinimumDate(dateOf(filter.startDate));
+    m_through->setDate(dateOf(filter.endDate));
+    m_updatingBar = false;
+}
+
+void CompletedView::editFilter(const std::function<void(CompletedFilter&)>& change) {
+    if (m_updatingBar)
+        return;
+    CompletedFilter filter = m_controller->filter();
+    change(filter);
+    m_controller->setFilter(filter);
+}
+
+void CompletedView::rebuildList() {
+    while (QLayoutItem* item = m_listLayout->takeAt(0))
+        delete item; // the layout item only; row widgets are reused or deleted below
+    for (const QPointer<QLabel>& header : std::as_const(m_headers))
+        if (header)
+            header->deleteLater();
+    m_headers.clear();
+
+    const std::optional<QUuid>& selected = m_controller->selectedEntryID();
+    const QList<QUuid> visible = m_controller->visibleIDs();
+    // Rows are built a page at a time as the list scrolls; a selection further down extends the page.
+    for (const std::optional<QUuid>& wanted : {selected, m_controller->scrollTargetID()})
+        if (wanted)
+            if (const qsizetype index = visible.indexOf(*wanted); index >= m_rowLimit)
+                m_rowLimit = (index / rowPage + 1) * rowPage;
+
+    const QDate today = dateTimeFromTimestamp(now()).toLocalTime().date();
+    QHash<QUuid, QPointer<CompletedTodoRow>> kept;
+    qsizetype built = 0;
+    for (const CompletedTodoGroup& group : m_controller->groups()) {
+        if (built >= m_rowLimit)
+            break;
+        auto* header = titleLabel(dayTitle(dateOf(group.date + 1), today), 1.1, m_list);
+        header->setContentsMargins(0, m_headers.isEmpty() ? 0 : 14, 0, 0);
+        m_headers.append(header);
+        m_listLayout->addWidget(header);
+        for (const TodoListItem& item : group.entries) {
+            if (built++ >= m_rowLimit)
+                break;
+            const QUuid id = item.id();
+            QPointer<CompletedTodoRow> row = m_rows.take(id);
+            if (!row)
+                row = new CompletedTodoRow(
+                    m_options.environment, item,
+                    {.onSelect = [this, id] { m_controller->setSelectedEntryID(id); },
+                     .onRestore = [this, id] { return m_controller->restore(id); },
+                     .onDelete = [this, id] { return m_controller->deleteEntry(id); },
+                     .onFilterBoard = [this](const QUuid& boardID) { m_controller->filterByBoard(boardID); }},
+                    m_list);
+            else
+                row->setItem(item);
+            row->setSelected(selected == id);
+            m_listLayout->addWidget(row);
+            row->show();
+            kept.insert(id, row);
+        }
+    }
+    m_listLayout->addStretch(1);
+    for (const QPointer<CompletedTodoRow>& gone : std::as_const(m_rows))
+        if (gone)
+            gone->deleteLater();
+    m_rows = std::move(kept);
+
+    const bool empty = m_controller->groups().isEmpty();
+    m_scroll->setVisible(!empty);
+    m_noneYet->setVisible(empty && !m_controller->hasCompletedTodos());
+    m_noMatch->setVisible(empty && m_controller->hasCompletedTodos());
+    if (const std::optional<QUuid>& target = m_controller->scrollTargetID(); target != m_scrolledTo) {
+        m_scrolledTo = target;
+        if (const QPointer<CompletedTodoRow> row = target ? m_rows.value(*target) : nullptr)
+            m_scroll->ensureWidgetVisible(row, 0, m_scroll->viewport()->height() / 3);
+    }
+    showErrorIfAny();
+}
+
+void CompletedView::keyPressEvent(QKeyEvent* event) {
+    const std::optional<BoardKeyboardAction> action = BoardKeyboardAction::fromEvent(*event);
+    if (action && m_controller->handleKey(*action)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CompletedView::mousePressEvent(QMouseEvent* event) {
+    m_controller->setSelectedEntryID(std::nullopt);
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+void CompletedView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangePickers();
+}
+
+bool CompletedView::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in the search field gives the keyboard back to the list and keeps the text.
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CompletedView::showErrorIfAny() {
+    if (m_alertShown || m_controller->errorMessage().isEmpty())
+        return;
+    m_alertShown = true;
+    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Unable to Complete Action"),
+                                  m_controller->errorMessage(), QMessageBox::Ok, this);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QMessageBox::finished, this, [this] {
+        m_alertShown = false;
+        m_controller->clearError();
+    });
+    alert->open();
+}
+
+} // namespace varnik

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Features/Completed/CompletedController.h"
+#include "Features/EntryRows/EntryViewEnvironment.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace varnik {
+
+class CompletedTodoRow;
+class ContentUnavailableView;
+
+// The Completed pane: completed todos grouped by day, newest first, narrowed by the filter bar; restore
+// and delete from the keyboard or a row's menu.
+class CompletedView : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        EntryViewEnvironment environment;
+    };
+
+    explicit CompletedView(Options options, QWidget* parent = nullptr);
+    ~CompletedView() override;
+
+    CompletedController& controller() { return *m_controller; }
+    QLineEdit& searchField() { return *m_search; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildFilterBar();
+    void arrangePickers();
+    void updateFilterBar();
+    void rebuildList();
+    void editFilter(const std::function<void(CompletedFilter&)>& change);
+    void showErrorIfAny();
+
+    Options m_options;
+    CompletedController* m_controller = nullptr;
+    QLineEdit* m_search = nullptr;
+    QComboBox* m_boardPicker = nullptr;
+    QComboBox* m_periodPicker = nullptr;
+    QComboBox* m_schedulePicker = nullptr;
+    QComboBox* m_statusPicker = nullptr;
+    QPushButton* m_clear = nullptr;
+    QGridLayout* m_pickers = nullptr;
+    bool m_pickersInOneRow = true;
+    QWidget* m_rangeRow = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_through = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    ContentUnavailableView* m_noneYet = nullptr;
+    ContentUnavailableView* m_noMatch = nullptr;
+    QHash<QUuid, QPointer<CompletedTodoRow>> m_rows;
+    QList<QPointer<QLabel>> m_headers;
+    static constexpr qsizetype rowPage = 60;
+    qsizetype m_rowLimit = rowPage;
+    std::optional<QUuid> m_scrolledTo;
+    bool m_updatingBar = false;
+    bool m_alertShown = false;
+};
+
+} // namespace varnik

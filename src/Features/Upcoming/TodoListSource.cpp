@@ -1,0 +1,72 @@
+#include "Features/Upcoming/TodoListSource.h"
+
+#include "Models/Entry.h"
+#include "Models/EntryType.h"
+#include "Persistence/ModelContext.h"
+
+namespace varnik {
+
+TodoListSource::TodoListSource(ContextSource contextSource, EntryPredicate predicate, QObject* parent)
+    : QObject(parent)
+    , m_contextSource(std::move(contextSource))
+    , m_predicate(std::move(predicate)) {
+    refreshNow();
+}
+
+EntryPredicate TodoListSource::upcomingTodos() {
+    return EntryPredicate::equal(EntryField::typeRawValue, rawValue(EntryType::todo)) &&
+           EntryPredicate::equal(EntryField::isCompleted, false) &&
+           (EntryPredicate::isNotNull(EntryField::dueDay) || EntryPredicate::isNotNull(EntryField::dueDate) ||
+            EntryPredicate::isNotNull(EntryField::reminderDate));
+}
+
+EntryPredicate TodoListSource::completedTodos() {
+    return EntryPredicate::equal(EntryField::typeRawValue, rawValue(EntryType::todo)) &&
+           EntryPredicate::equal(EntryField::isCompleted, true);
+}
+
+void TodoListSource::contextReplaced() {
+    watch(context());
+    scheduleRefresh();
+}
+
+void TodoListSource::refreshNow() {
+    ModelContext* current = context();
+    if (current != m_watched)
+        watch(current);
+    QList<TodoListItem> items;
+    if (current) {
+        if (auto entries = current->fetch(EntryFetch{m_predicate, standardEntryOrder(), {}})) {
+            items.reserve(qsizetype(entries->size()));
+            for (const Entry* entry : *entries)
+                items.append(TodoListItem::of(*entry));
+        }
+    }
+    if (items != m_items) {
+        m_items = std::move(items);
+        Q_EMIT itemsChanged();
+    }
+    Q_EMIT refreshed();
+}
+
+void TodoListSource::watch(ModelContext* context) {
+    disconnect(m_saveConnection);
+    m_watched = context;
+    if (context)
+        m_saveConnection = connect(context, &ModelContext::didSave, this, &TodoListSource::scheduleRefresh);
+}
+
+void TodoListSource::scheduleRefresh() {
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            refreshNow();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace varnik

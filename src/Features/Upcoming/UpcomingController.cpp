@@ -1,0 +1,172 @@
+#include "Features/Upcoming/UpcomingController.h"
+
+#include "Features/Board/BoardRecords.h"
+#include "Features/Completed/SelectionAfterRemoving.h"
+#include "Features/Upcoming/MovedSelection.h"
+#include "Models/Entry.h"
+#include "Persistence/ModelContext.h"
+#include "Services/EntryService.h"
+#include "Services/UserFacingError.h"
+#include "Shared/EntryContentLimit.h"
+#include "Shared/EntryServiceError.h"
+
+namespace varnik {
+
+UpcomingController::UpcomingController(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
+    , m_source(m_dependencies.contextSource, TodoListSource::upcomingTodos())
+    , m_completion(m_dependencies.completionLinger) {
+    connect(&m_source, &TodoListSource::itemsChanged, this, [this] {
+        reconcileSelection();
+        Q_EMIT changed();
+    });
+    connect(&m_completion, &TodoCompletionPresentation::retainedEntriesChanged, this, [this] {
+        reconcileSelection();
+        Q_EMIT changed();
+    });
+    m_lastKeyboardIDs = keyboardIDs(groups(now()));
+}
+
+QList<UpcomingGroup> UpcomingController::groups(Timestamp now, const QTimeZone& zone) const {
+    QList<TodoListItem> shown;
+    for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
+        const bool listed = std::any_of(m_source.items().begin(), m_source.items().end(),
+                                        [&](const TodoListItem& item) { return item.id() == retained.id; });
+        if (listed)
+            continue;
+        // Retained todos keep the board they were shown with.
+        TodoListItem item{.entry = retained};
+        item.board = TodoListItem::BoardSummary{.id = retained.boardID};
+        shown.append(item);
+    }
+    QSet<QUuid> retainedIDs;
+    for (const BoardEntrySnapshot& retained : m_completion.retainedEntries())
+        retainedIDs.insert(retained.id);
+    return UpcomingGroup::groups(m_source.items() + shown, now, zone, retainedIDs);
+}
+
+QList<QUuid> UpcomingController::keyboardIDs(const QList<UpcomingGroup>& groups) {
+    QList<QUuid> ids;
+    for (const UpcomingGroup& group : groups)
+        for (const TodoListItem& item : group.entries)
+            if (!item.entry.isCompleted)
+                ids.append(item.id());
+    return ids;
+}
+
+void UpcomingController::setSelectedEntryID(const std::optional<QUuid>& id) {
+    if (m_selected == id)
+        return;
+    m_selected = id;
+    Q_EMIT changed();
+}
+
+void UpcomingController::setEditingID(const std::optional<QUuid>& id) {
+    if (m_editing == id)
+        return;
+    m_editing = id;
+    Q_EMIT changed();
+}
+
+void UpcomingController::clearError() {
+    if (m_errorMessage.isEmpty())
+        return;
+    m_errorMessage.clear();
+    Q_EMIT changed();
+}
+
+void UpcomingController::showError(const Error& error) {
+    m_errorMessage = UserFacingError::message(error);
+    Q_EMIT changed();
+}
+
+bool UpcomingController::handleKey(BoardKeyboardAction action, const QList<QUuid>& keyboardList) {
+    using Kind = BoardKeyboardAction::Kind;
+    switch (action.kind) {
+    case Kind::navigate:
+        setSelectedEntryID(movedSelection(m_selected, keyboardList, action.offset));
+        return m_selected.has_value();
+    case Kind::move:
+        return false;
+    case Kind::clearSelection:
+        setSelectedEntryID(std::nullopt);
+        return true;
+    case Kind::edit:
+    case Kind::remove:
+    case Kind::complete:
+        break;
+    }
+    if (!m_selected || !keyboardList.contains(*m_selected))
+        return false;
+    const QUuid id = *m_selected;
+    if (action.kind == Kind::edit) {
+        beginEditing(id);
+        return true;
+    }
+    if (action.kind == Kind::remove) {
+        if (const Status status = deleteEntry(id); !status)
+            showError(status.error());
+        else
+            setSelectedEntryID(selectionAfterRemoving(id, keyboardList));
+        return true;
+    }
+    if (const Status status = complete(id); !status)
+        showError(status.error());
+    else
+        setSelectedEntryID(std::nullopt);
+    return true;
+}
+
+void UpcomingController::beginEditing(const QUuid& id) {
+    const auto found = std::find_if(m_source.items().begin(), m_source.items().end(),
+                                    [&](const TodoListItem& item) { return item.id() == id; });
+    if (found == m_source.items().end() || found->entry.contentOverLimits)
+        return;
+    ModelContext* context = m_source.context();
+    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
+    if (entry && entry->richTextData() &&
+        entry->richTextData()->size() > EntryContentLimit::maximumEncodedSize)
+        return;
+    setEditingID(id);
+}
+
+Status UpcomingController::complete(const QUuid& id) {
+    ModelContext* context = m_source.context();
+    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
+    if (!entry)
+        return EntryServiceError::entryUnavailable;
+    if (entry->isCompleted())
+        return {};
+    // Kept on screen as what it is after the action: a completed todo.
+    BoardEntrySnapshot snapshot = BoardEntrySnapshot::of(*entry);
+    snapshot.isCompleted = true;
+    const Timestamp at = now();
+    snapshot.completedAt = at;
+    return m_completion.complete(snapshot, [&]() -> Status {
+        const EntryService service{.modelContext = *context};
+        return service.completeTodo(*entry, at, std::nullopt, true);
+    });
+}
+
+Status UpcomingController::deleteEntry(const QUuid& id) {
+    ModelContext* context = m_source.context();
+    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
+    if (!entry)
+        return EntryServiceError::entryUnavailable;
+    const EntryService service{.modelContext = *context,
+                               .undoManager = m_dependencies.undoManager,
+                               .currentContext = m_dependencies.contextSource};
+    return service.deleteEntry(*entry);
+}
+
+void UpcomingController::reconcileSelection() {
+    const QList<QUuid> ids = keyboardIDs(groups(now()));
+    if (ids == m_lastKeyboardIDs)
+        return;
+    m_lastKeyboardIDs = ids;
+    if (m_selected && !ids.contains(*m_selected))
+        m_selected.reset();
+}
+
+} // namespace varnik

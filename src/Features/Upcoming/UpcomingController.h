@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/EntryRows/TodoCompletionPresentation.h"
+#include "Features/Upcoming/TodoListSource.h"
+#include "Features/Upcoming/UpcomingGroup.h"
+#include "Shared/Result.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace varnik {
+
+class UndoManager;
+
+// The state of the Upcoming list: its todos grouped by time, the keyboard selection, the row being
+// edited, just-completed todos kept on screen for a moment, and the error to show. Deletes register
+// their undo with the window's undo manager.
+class UpcomingController : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        TodoListSource::ContextSource contextSource;
+        UndoManager* undoManager = nullptr;
+        std::chrono::milliseconds completionLinger = std::chrono::milliseconds(500);
+    };
+
+    explicit UpcomingController(Dependencies dependencies, QObject* parent = nullptr);
+
+    // The sections at `now` (the schedule clock's time) in the system zone unless one is given.
+    QList<UpcomingGroup> groups(Timestamp now, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
+    // The open todos of the groups in display order: what the arrow keys walk.
+    static QList<QUuid> keyboardIDs(const QList<UpcomingGroup>& groups);
+
+    const std::optional<QUuid>& selectedEntryID() const { return m_selected; }
+    void setSelectedEntryID(const std::optional<QUuid>& id);
+    const std::optional<QUuid>& editingID() const { return m_editing; }
+    void setEditingID(const std::optional<QUuid>& id);
+    const QString& errorMessage() const { return m_errorMessage; }
+    void clearError();
+    void showError(const Error& error);
+
+    // One key on the keyboard list; whether it was handled.
+    bool handleKey(BoardKeyboardAction action, const QList<QUuid>& keyboardList);
+    // Opens the todo's inline editor unless it is beyond the content limits.
+    void beginEditing(const QUuid& id);
+    // Completes the todo (nothing when it already is) and keeps it shown for a moment.
+    Status complete(const QUuid& id);
+    // Deletes the todo; Edit > Undo brings it back.
+    Status deleteEntry(const QUuid& id);
+
+    TodoListSource& source() { return m_source; }
+    TodoCompletionPresentation& completion() { return m_completion; }
+
+Q_SIGNALS:
+    // Anything shown changed: the todos, the retained ones, selection, editing or the error.
+    void changed();
+
+private:
+    void reconcileSelection();
+
+    Dependencies m_dependencies;
+    TodoListSource m_source;
+    TodoCompletionPresentation m_completion;
+    std::optional<QUuid> m_selected;
+    std::optional<QUuid> m_editing;
+    QString m_errorMessage;
+    QList<QUuid> m_lastKeyboardIDs;
+};
+
+} // namespace varnik

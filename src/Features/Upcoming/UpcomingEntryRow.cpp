@@ -1,0 +1,101 @@
+#include "Features/Upcoming/UpcomingEntryRow.h"
+
+#include "Features/EntryRows/EntryAttachmentsView.h"
+#include "Features/EntryRows/TodoRow.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+namespace {
+
+QString boardTitle(const TodoListItem& item) {
+    return item.board && !item.board->name.isEmpty() ? item.board->name : UpcomingEntryRow::tr("Board");
+}
+
+} // namespace
+
+UpcomingEntryRow::UpcomingEntryRow(const EntryViewEnvironment& environment, const TodoListItem& item,
+                                   Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_item(item)
+    , m_actions(std::move(actions)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(2);
+    m_todo = new TodoRow({.environment = environment,
+                          .entry = item.entry,
+                          .onBeginEditing = [this] { m_actions.onBeginEditing(); },
+                          .onFinishEditing = [this] { m_actions.onFinishEditing(); },
+                          .onComplete = [this] { return m_actions.onComplete(); },
+                          .onUpdate = [this](const QString& text) { return m_actions.onUpdate(text); }},
+                         this);
+    layout->addWidget(m_todo);
+    m_attachments = new EntryAttachmentsView({.environment = environment, .entry = item.entry}, this);
+    m_attachments->setContentsMargins(30, 0, 0, 0);
+    layout->addWidget(m_attachments);
+    m_board = new QPushButton(this);
+    m_board->setFlat(true);
+    m_board->setCursor(Qt::PointingHandCursor);
+    m_board->setToolTip(tr("Open in Board"));
+    m_board->setStyleSheet(
+        QStringLiteral("QPushButton { color: palette(link); border: none; text-align: left; "
+                       "padding: 0 0 0 25px; }"));
+    QFont caption = m_board->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_board->setFont(caption);
+    connect(m_board, &QPushButton::clicked, this, [this] { m_actions.onOpenBoard(); });
+    layout->addWidget(m_board, 0, Qt::AlignLeft);
+    setItem(item);
+}
+
+void UpcomingEntryRow::setItem(const TodoListItem& item) {
+    m_item = item;
+    m_todo->setEntry(item.entry);
+    m_attachments->setEntry(item.entry);
+    // The board's name is the person's text: shown as typed, never as a mnemonic.
+    m_board->setText(boardTitle(item).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setAttribute(Qt::WA_TransparentForMouseEvents, item.entry.isCompleted);
+}
+
+void UpcomingEntryRow::setSelected(bool selected) {
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void UpcomingEntryRow::setEditing(bool editing) {
+    m_todo->setEditing(editing);
+}
+
+void UpcomingEntryRow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!m_selected)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = palette().color(QPalette::Highlight);
+    fill.setAlphaF(0.18f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+}
+
+void UpcomingEntryRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !m_item.entry.isCompleted)
+        m_actions.onSelect();
+    QWidget::mousePressEvent(event);
+}
+
+void UpcomingEntryRow::contextMenuEvent(QContextMenuEvent* event) {
+    m_actions.onSelect();
+    m_actions.onContextMenu(event->globalPos());
+    event->accept();
+}
+
+} // namespace varnik

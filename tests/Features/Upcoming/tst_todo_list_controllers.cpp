@@ -1,0 +1,155 @@
+#include "Entries/EntryFixtures.h"
+#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Completed/CompletedController.h"
+#include "Features/Upcoming/UpcomingController.h"
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/ModelContext.h"
+
+#include <QtTest>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+const BoardKeyboardAction down = BoardKeyboardAction::navigate(1);
+const BoardKeyboardAction up = BoardKeyboardAction::navigate(-1);
+const BoardKeyboardAction deleteKey{BoardKeyboardAction::Kind::remove};
+const BoardKeyboardAction complete{BoardKeyboardAction::Kind::complete};
+const BoardKeyboardAction escape{BoardKeyboardAction::Kind::clearSelection};
+const BoardKeyboardAction edit{BoardKeyboardAction::Kind::edit};
+
+// Three open todos due on the first three days of 2040 (A, B, C in display order), one completed todo
+// and one text entry, on board A.
+QStringList upcomingEntries() {
+    return {"A A todo 0 - - 20400101", "B A todo 1 - - 20400102", "C A todo 2 - - 20400103",
+            "done A todo 3 c 100 20400104", "note A text 4"};
+}
+
+// Completed todos newest first: N (completed at 300), M (200), O (100), and one open todo.
+QStringList completedEntries() {
+    return {"O A todo 0 c 100", "M B todo 1 c 200", "N A todo 2 c 300", "open A todo 3"};
+}
+
+} // namespace
+
+class TodoListControllerTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void upcomingKeys() {
+        EntryStore store(upcomingEntries());
+        UpcomingController controller({.contextSource = [&] { return store.context.get(); },
+                                       .undoManager = &store.undo,
+                                       .completionLinger = std::chrono::milliseconds(50)});
+        QList<QUuid> keys = UpcomingController::keyboardIDs(controller.groups(now()));
+        QCOMPARE(keys, (QList<QUuid>{store["A"]->id(), store["B"]->id(), store["C"]->id()}));
+
+        QVERIFY(!controller.handleKey(edit, keys)); // nothing selected
+        QVERIFY(controller.handleKey(escape, keys));
+        QVERIFY(controller.handleKey(up, keys));
+        QCOMPARE(controller.selectedEntryID(), std::optional(store["C"]->id()));
+        QVERIFY(controller.handleKey(down, keys)); // held at the end
+        QCOMPARE(controller.selectedEntryID(), std::optional(store["C"]->id()));
+        QVERIFY(!controller.handleKey(BoardKeyboardAction::move(1), keys));
+
+        // Delete moves the selection on, and Undo brings the todo back.
+        controller.setSelectedEntryID(store["B"]->id());
+        const QUuid b = store["B"]->id();
+        QVERIFY(controller.handleKey(deleteKey, keys));
+        QCOMPARE(controller.selectedEntryID(), std::optional(store["C"]->id()));
+        QVERIFY(!store.storeHolds(b));
+        QCOMPARE(store.undo.undoActionName(), QStringLiteral("Delete Entry"));
+        store.undo.undo();
+        QVERIFY(store.storeHolds(b));
+        settle();
+
+        // Completing clears the selection; the todo stays in its section for a moment but not in the keys.
+        keys = UpcomingController::keyboardIDs(controller.groups(now()));
+        QCOMPARE(keys.size(), 3);
+        controller.setSelectedEntryID(keys.first());
+        QVERIFY(controller.handleKey(complete, keys));
+        QCOMPARE(controller.selectedEntryID(), std::nullopt);
+        settle();
+        QCOMPARE(UpcomingController::keyboardIDs(controller.groups(now())).size(), 2);
+        qsizetype shown = 0;
+        for (const UpcomingGroup& group : controller.groups(now()))
+            shown += group.entries.size();
+        QCOMPARE(shown, 3);
+        QTRY_COMPARE(controller.completion().retainedEntries().size(), 0);
+    }
+
+    void upcomingSelectionLeavesWithItsTodo() {
+        EntryStore store(upcomingEntries());
+        UpcomingController controller({.contextSource = [&] { return store.context.get(); }});
+        controller.setSelectedEntryID(store["A"]->id());
+        QVERIFY(store.plainService().deleteEntry(*store["A"]));
+        settle();
+        QCOMPARE(controller.selectedEntryID(), std::nullopt);
+    }
+
+    void completedKeys() {
+        EntryStore store(completedEntries());
+        CompletedController controller(
+            {.contextSource = [&] { return store.context.get(); }, .undoManager = &store.undo});
+        const QUuid n = store["N"]->id(), m = store["M"]->id(), o = store["O"]->id();
+        QCOMPARE(controller.visibleIDs(), (QList<QUuid>{n, m, o}));
+        QVERIFY(controller.handleKey(down));
+        QCOMPARE(controller.selectedEntryID(), std::optional(n));
+        QVERIFY(!controller.handleKey(edit));
+
+        controller.setSelectedEntryID(m);
+        QVERIFY(controller.handleKey(deleteKey));
+        QCOMPARE(controller.selectedEntryID(), std::optional(o));
+        QVERIFY(!store.storeHolds(m));
+        store.undo.undo();
+        QVERIFY(store.storeHolds(m));
+
+        // The complete key restores the todo to its board.
+        settle();
+        controller.setSelectedEntryID(o);
+        QVERIFY(controller.handleKey(complete));
+        QVERIFY(!store["O"]->isCompleted());
+        settle();
+        QVERIFY(!controller.visibleIDs().contains(o));
+    }
+
+    void boardFilterFollowsVisibleBoards() {
+        EntryStore store(completedEntries());
+        CompletedController controller({.contextSource = [&] { return store.context.get(); }});
+        CompletedFilter filter;
+        filter.boardID = store.board("B")->id();
+        filter.query = QStringLiteral("M");
+        controller.setFilter(filter);
+        QCOMPARE(controller.visibleIDs(), QList<QUuid>{store["M"]->id()});
+
+        // Merged into A: no longer offered, so the filter lets go of it and keeps the rest.
+        store.board("B")->setMergedIntoBoardID(store.board("A")->id());
+        QVERIFY(store.context->save());
+        settle();
+        QCOMPARE(controller.filter().boardID, std::nullopt);
+        QCOMPARE(controller.filter().query, QStringLiteral("M"));
+    }
+
+    void showingAnEntryResetsTheFilter() {
+        EntryStore store(completedEntries());
+        CompletedController controller({.contextSource = [&] { return store.context.get(); }});
+        CompletedFilter filter;
+        filter.query = QStringLiteral("nothing matches this");
+        controller.setFilter(filter);
+        QVERIFY(controller.visibleIDs().isEmpty());
+        QVERIFY(controller.hasCompletedTodos());
+        controller.show(store["O"]->id());
+        QVERIFY(!controller.filter().isActive());
+        QCOMPARE(controller.selectedEntryID(), std::optional(store["O"]->id()));
+        QCOMPARE(controller.scrollTargetID(), std::optional(store["O"]->id()));
+    }
+};
+
+QTEST_MAIN(TodoListControllerTests)
+#include "tst_todo_list_controllers.moc"
