@@ -12,7 +12,7 @@
 
 namespace varnik {
 
-namespace {
+namespace backupjson {
 
 constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -331,7 +331,8 @@ qint64 expectedSize(const BackupDocument& document) {
     return size;
 }
 
-void writeDocument(JsonSink& out, const BackupDocument& document) {
+// Everything before the first entry.
+void writeOpening(JsonSink& out, const BackupDocument& document) {
     bool first = true;
     out.ch('{');
     out.key("appVersion", first);
@@ -346,12 +347,11 @@ void writeDocument(JsonSink& out, const BackupDocument& document) {
     out.ch(']');
     out.key("entries", first);
     out.ch('[');
-    for (std::size_t i = 0; i < document.entries.size() && !out.failed(); ++i) {
-        if (i > 0)
-            out.ch(',');
-        writeEntry(out, document.entries[i]);
-        out.flushIfFull();
-    }
+}
+
+// Everything after the last entry.
+void writeClosing(JsonSink& out, const BackupDocument& document) {
+    bool first = false;
     out.ch(']');
     out.key("exportedAt", first);
     out.number(document.exportedAt);
@@ -359,6 +359,17 @@ void writeDocument(JsonSink& out, const BackupDocument& document) {
     out.integer(document.schemaVersion);
     out.ch('}');
     out.flush();
+}
+
+void writeDocument(JsonSink& out, const BackupDocument& document) {
+    writeOpening(out, document);
+    for (std::size_t i = 0; i < document.entries.size() && !out.failed(); ++i) {
+        if (i > 0)
+            out.ch(',');
+        writeEntry(out, document.entries[i]);
+        out.flushIfFull();
+    }
+    writeClosing(out, document);
 }
 
 Status outcome(const JsonSink& out) {
@@ -371,7 +382,9 @@ Status outcome(const JsonSink& out) {
     return {};
 }
 
-} // namespace
+} // namespace backupjson
+
+using namespace backupjson;
 
 Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit) {
     JsonSink out(limit, expectedSize(document));
@@ -384,6 +397,34 @@ Status writeBackupJson(const BackupDocument& document, qint64 limit, const FileS
     JsonSink out(limit, expectedSize(document), append);
     writeDocument(out, document);
     return outcome(out);
+}
+
+BackupJsonStream::BackupJsonStream(qint64 limit, FileSafety::AppendBytes append)
+    : m_sink(std::make_unique<JsonSink>(limit, limit, std::move(append))) {}
+
+BackupJsonStream::~BackupJsonStream() = default;
+
+void BackupJsonStream::begin(const BackupDocument& header) {
+    writeOpening(*m_sink, header);
+}
+
+void BackupJsonStream::entry(const BackupDocument::EntryRecord& entry) {
+    if (m_sink->failed())
+        return;
+    if (!m_firstEntry)
+        m_sink->ch(',');
+    m_firstEntry = false;
+    writeEntry(*m_sink, entry);
+    m_sink->flushIfFull();
+}
+
+Status BackupJsonStream::finish(const BackupDocument& header) {
+    writeClosing(*m_sink, header);
+    return outcome(*m_sink);
+}
+
+Status BackupJsonStream::status() const {
+    return outcome(*m_sink);
 }
 
 } // namespace varnik

@@ -5,11 +5,15 @@
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/BackupRowsQuery.h"
+#include "Persistence/Database.h"
 #include "Persistence/ModelContext.h"
+#include "Services/Backup/BackupEntryRules.h"
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
+#include "Services/Backup/BackupJsonWriter.h"
 #include "Services/BoardService.h"
 #include "Shared/AttachmentError.h"
+#include "Shared/FileSafety.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -76,11 +80,12 @@ BackupDocument::BoardRecord boardRecord(const Board& board) {
     return record;
 }
 
-BackupDocument emptyDocument(Timestamp date, const std::vector<Board*>& exported) {
+BackupDocument emptyDocument(Timestamp date, const std::vector<Board*>& exported,
+                             const QString& appVersion = applicationVersion()) {
     BackupDocument document;
     document.schemaVersion = BackupDocument::currentSchemaVersion;
     document.exportedAt = date;
-    document.appVersion = applicationVersion();
+    document.appVersion = appVersion;
     document.boards.reserve(exported.size());
     for (const Board* board : exported)
         document.boards.push_back(boardRecord(*board));
@@ -172,20 +177,33 @@ void sortForExport(std::vector<BackupDocument::EntryRecord>& records) {
     }
 }
 
+// The stored boards as a backup has them: the document without entries, and the exported board that
+// stands for each stored board.
+struct ExportedBoards {
+    BackupDocument document;
+    QHash<QUuid, QUuid> mapping;
+};
+
+ExportedBoards exportedBoards(const std::vector<BoardValues>& boards, Timestamp date,
+                              const QString& appVersion) {
+    std::vector<std::unique_ptr<Board>> owned;
+    std::vector<Board*> allBoards;
+    for (const BoardValues& values : boards) {
+        owned.push_back(detachedBoard(values));
+        allBoards.push_back(owned.back().get());
+    }
+    const std::vector<Board*> exported = BoardService::visibleBoards(allBoards);
+    return {emptyDocument(date, exported, appVersion), exportedBoardMapping(exported, allBoards)};
+}
+
 // The document of what the store holds, read in one transaction as plain rows.
 Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) {
-    std::vector<std::unique_ptr<Board>> owned;
     QHash<QUuid, QUuid> mapping;
     BackupDocument document;
     const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
-        std::vector<Board*> allBoards;
-        for (const BoardValues& values : boards) {
-            owned.push_back(detachedBoard(values));
-            allBoards.push_back(owned.back().get());
-        }
-        const std::vector<Board*> exported = BoardService::visibleBoards(allBoards);
-        mapping = exportedBoardMapping(exported, allBoards);
-        document = emptyDocument(date, exported);
+        ExportedBoards read = exportedBoards(boards, date, applicationVersion());
+        document = std::move(read.document);
+        mapping = std::move(read.mapping);
         document.entries.reserve(static_cast<std::size_t>(entryCount));
         return {};
     };
@@ -199,6 +217,52 @@ Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) 
     VARNIK_TRY(BackupRowsQuery::fetch(container, readBoards, readEntry));
     sortForExport(document.entries);
     return document;
+}
+
+// Writes the backup of what the store file holds straight into the file at `path`, reading the entries one
+// at a time in document order over a read-only connection of its own, so neither the document nor its text
+// is ever held whole. Runs on a worker thread. The checks of BackupService::validate run as the rows arrive;
+// any failure, or a cancellation, removes the temporary file and leaves the target as it was.
+Status streamBackupOfStore(const QString& storePath, const QString& path, Timestamp date,
+                           const QString& appVersion, const BackupFileIO::CancellationCheck& cancelled) {
+    auto database = Database::open(storePath, Database::Mode::readOnly);
+    if (!database)
+        return database.error();
+    return FileSafety::writeFileAtomically(path, [&](const FileSafety::AppendBytes& append) -> Status {
+        BackupJsonStream out(BackupDocument::maximumSize, [&](QByteArrayView chunk) -> Status {
+            if (cancelled())
+                return CancellationError::cancelled;
+            return append(chunk);
+        });
+        ExportedBoards header;
+        QSet<QUuid> boardIds;
+        QSet<QUuid> entryIds;
+        const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
+            header = exportedBoards(boards, date, appVersion);
+            // Every rule of the document apart from those on entries, which are checked as they come.
+            VARNIK_TRY(BackupService::validate(header.document));
+            for (const auto& board : header.document.boards)
+                boardIds.insert(board.id);
+            entryIds.reserve(static_cast<qsizetype>(entryCount));
+            out.begin(header.document);
+            return out.status();
+        };
+        const auto readEntry = [&](BackupRowsQuery::EntryRow&& row) -> Status {
+            const auto it = row.boardID ? header.mapping.constFind(*row.boardID) : header.mapping.constEnd();
+            if (it == header.mapping.constEnd())
+                return BackupError::incompleteRelationships;
+            const BackupDocument::EntryRecord record = entryRecord(std::move(row), *it);
+            const qsizetype known = entryIds.size();
+            entryIds.insert(record.id);
+            if (entryIds.size() == known ||
+                !backupEntryIsValid(record, header.document.schemaVersion, boardIds))
+                return BackupError::invalidDocument;
+            out.entry(record);
+            return out.status();
+        };
+        VARNIK_TRY(BackupRowsQuery::fetchInExportOrder(**database, readBoards, readEntry));
+        return out.finish(header.document);
+    });
 }
 
 } // namespace
@@ -264,6 +328,18 @@ Result<BackupDocument> BackupService::createBackup(Timestamp date) const {
 }
 
 QFuture<Status> BackupService::exportTo(const QString& path) const {
+    ModelContainer& store = *modelContext.containerPointer();
+    // Without unsaved changes the store holds what the context shows: stream it from the file. A store in
+    // memory has no file a second connection could read.
+    if (!modelContext.hasChanges() && !store.configuration().isStoredInMemoryOnly) {
+        return QtConcurrent::run([storePath = store.database().path(), path, date = now(),
+                                  appVersion = applicationVersion()](QPromise<Status>& promise) {
+            const auto cancelled = [&promise] { return promise.isCanceled(); };
+            Status written = streamBackupOfStore(storePath, path, date, appVersion, cancelled);
+            if (!cancelled())
+                promise.addResult(std::move(written));
+        });
+    }
     auto document = createBackup(now());
     Status checked = document ? validate(*document) : Status(document.error());
     if (!checked)
