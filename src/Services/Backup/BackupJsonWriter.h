@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 
 namespace varnik {
@@ -28,7 +29,12 @@ Status writeBackupJson(const BackupDocument& document, qint64 limit, const FileS
 // and finish returns the error, as writeBackupJson would.
 class BackupJsonStream {
 public:
-    BackupJsonStream(qint64 limit, FileSafety::AppendBytes append);
+    // Called with the text's buffer each time it holds a few megabytes, and once at the end: it may take
+    // the bytes (leaving another buffer, or none, in their place), so they can be written on another thread
+    // while the next ones are made. An error ends the writing and is returned unchanged.
+    using ChunkReady = std::function<Status(QByteArray& chunk)>;
+
+    BackupJsonStream(qint64 limit, ChunkReady chunkReady);
     ~BackupJsonStream();
     BackupJsonStream(const BackupJsonStream&) = delete;
     BackupJsonStream& operator=(const BackupJsonStream&) = delete;

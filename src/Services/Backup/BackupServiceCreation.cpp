@@ -11,6 +11,7 @@
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
 #include "Services/Backup/BackupJsonWriter.h"
+#include "Services/Backup/BoundedQueue.h"
 #include "Services/BoardService.h"
 #include "Shared/AttachmentError.h"
 #include "Shared/FileSafety.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <variant>
 
 namespace varnik {
 
@@ -219,49 +222,113 @@ Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) 
     return document;
 }
 
-// Writes the backup of what the store file holds straight into the file at `path`, reading the entries one
-// at a time in document order over a read-only connection of its own, so neither the document nor its text
-// is ever held whole. Runs on a worker thread. The checks of BackupService::validate run as the rows arrive;
-// any failure, or a cancellation, removes the temporary file and leaves the target as it was.
-Status streamBackupOfStore(const QString& storePath, const QString& path, Timestamp date,
-                           const QString& appVersion, const BackupFileIO::CancellationCheck& cancelled) {
+// What the reading thread hands to the encoding one: first the document without entries, then each entry.
+using ExportPiece = std::variant<BackupDocument, BackupDocument::EntryRecord>;
+
+// Reads the store file's boards and entries, in document order, over a read-only connection of its own and
+// hands them on, checking the rules of BackupService::validate as the rows arrive. Stops without an error of
+// its own when `pieces` is closed by the side that takes them.
+Status readForExport(const QString& storePath, Timestamp date, const QString& appVersion,
+                     BoundedQueue<ExportPiece>& pieces) {
     auto database = Database::open(storePath, Database::Mode::readOnly);
     if (!database)
         return database.error();
+    ExportedBoards header;
+    QSet<QUuid> boardIds;
+    QSet<QUuid> entryIds;
+    bool refused = false;
+    const auto handOn = [&](ExportPiece piece) -> Status {
+        if (pieces.push(std::move(piece)))
+            return {};
+        refused = true;
+        return CancellationError::cancelled;
+    };
+    const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
+        header = exportedBoards(boards, date, appVersion);
+        // Every rule of the document apart from those on entries, which are checked as they come.
+        VARNIK_TRY(BackupService::validate(header.document));
+        for (const auto& board : header.document.boards)
+            boardIds.insert(board.id);
+        entryIds.reserve(static_cast<qsizetype>(entryCount));
+        return handOn(header.document);
+    };
+    const auto readEntry = [&](BackupRowsQuery::EntryRow&& row) -> Status {
+        const auto it = row.boardID ? header.mapping.constFind(*row.boardID) : header.mapping.constEnd();
+        if (it == header.mapping.constEnd())
+            return BackupError::incompleteRelationships;
+        BackupDocument::EntryRecord record = entryRecord(std::move(row), *it);
+        const qsizetype known = entryIds.size();
+        entryIds.insert(record.id);
+        if (entryIds.size() == known || !backupEntryIsValid(record, header.document.schemaVersion, boardIds))
+            return BackupError::invalidDocument;
+        return handOn(std::move(record));
+    };
+    const Status read = BackupRowsQuery::fetchInExportOrder(**database, readBoards, readEntry);
+    return refused ? Status{} : read;
+}
+
+// Writes the backup of what the store file holds straight into the file at `path`, so neither the document
+// nor its text is ever held whole. Reading the rows, encoding them and writing the text each take a thread
+// of their own (this one encodes), handing their work on through short queues. Any failure, or a
+// cancellation, removes the temporary file and leaves the target as it was.
+Status streamBackupOfStore(const QString& storePath, const QString& path, Timestamp date,
+                           const QString& appVersion, const BackupFileIO::CancellationCheck& cancelled) {
     return FileSafety::writeFileAtomically(path, [&](const FileSafety::AppendBytes& append) -> Status {
-        BackupJsonStream out(BackupDocument::maximumSize, [&](QByteArrayView chunk) -> Status {
+        // A few dozen entries and two buffers of text in flight: enough to keep each thread busy.
+        BoundedQueue<ExportPiece> pieces(64);
+        BoundedQueue<QByteArray> chunks(2);
+        BoundedQueue<QByteArray> written(2); // emptied buffers, reused rather than allocated again
+
+        Status readStatus;
+        std::thread reader([&] {
+            readStatus = readForExport(storePath, date, appVersion, pieces);
+            pieces.close();
+        });
+        Status writeStatus;
+        std::thread writer([&] {
+            while (std::optional<QByteArray> chunk = chunks.pop()) {
+                writeStatus = append(*chunk);
+                if (!writeStatus) {
+                    chunks.close();
+                    break;
+                }
+                chunk->resize(0);
+                written.tryPush(std::move(*chunk));
+            }
+        });
+
+        BackupJsonStream out(BackupDocument::maximumSize, [&](QByteArray& chunk) -> Status {
             if (cancelled())
                 return CancellationError::cancelled;
-            return append(chunk);
+            QByteArray full = std::exchange(chunk, written.tryPop().value_or(QByteArray()));
+            if (!chunks.push(std::move(full)))
+                return CancellationError::cancelled; // the writer stopped: its error is the one to give
+            return {};
         });
-        ExportedBoards header;
-        QSet<QUuid> boardIds;
-        QSet<QUuid> entryIds;
-        const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
-            header = exportedBoards(boards, date, appVersion);
-            // Every rule of the document apart from those on entries, which are checked as they come.
-            VARNIK_TRY(BackupService::validate(header.document));
-            for (const auto& board : header.document.boards)
-                boardIds.insert(board.id);
-            entryIds.reserve(static_cast<qsizetype>(entryCount));
-            out.begin(header.document);
-            return out.status();
-        };
-        const auto readEntry = [&](BackupRowsQuery::EntryRow&& row) -> Status {
-            const auto it = row.boardID ? header.mapping.constFind(*row.boardID) : header.mapping.constEnd();
-            if (it == header.mapping.constEnd())
-                return BackupError::incompleteRelationships;
-            const BackupDocument::EntryRecord record = entryRecord(std::move(row), *it);
-            const qsizetype known = entryIds.size();
-            entryIds.insert(record.id);
-            if (entryIds.size() == known ||
-                !backupEntryIsValid(record, header.document.schemaVersion, boardIds))
-                return BackupError::invalidDocument;
-            out.entry(record);
-            return out.status();
-        };
-        VARNIK_TRY(BackupRowsQuery::fetchInExportOrder(**database, readBoards, readEntry));
-        return out.finish(header.document);
+        std::optional<BackupDocument> header;
+        Status encodeStatus;
+        while (std::optional<ExportPiece> piece = pieces.pop()) {
+            if (auto* document = std::get_if<BackupDocument>(&*piece)) {
+                header = std::move(*document);
+                out.begin(*header);
+            } else {
+                out.entry(std::get<BackupDocument::EntryRecord>(*piece));
+            }
+            encodeStatus = out.status();
+            if (!encodeStatus)
+                break;
+        }
+        pieces.close();
+        reader.join();
+        if (encodeStatus && readStatus && header)
+            encodeStatus = out.finish(*header);
+        chunks.close();
+        writer.join();
+        if (!writeStatus)
+            return writeStatus;
+        if (!encodeStatus)
+            return encodeStatus;
+        return readStatus;
     });
 }
 
