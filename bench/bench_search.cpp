@@ -1,7 +1,9 @@
-// A two-word search over the generated 100,000-entry store, warm (the folded copy is kept) and cold (the
-// first search of a context, which reads the store directly), each with the rows of a first screen built,
-// beside a raw SQLite LIKE scan and a plain in-memory substring scan of the same texts, in the same run.
+// A two-word search over the generated 100,000-entry store, warm (the folded copy is kept), first of a new
+// context, first after a save, and cold (the first search on a freshly opened store, which reads the store
+// directly), each with the rows of a first screen built, beside a raw SQLite LIKE scan and a plain in-memory
+// substring scan of the same texts, in the same run.
 #include "Persistence/Database.h"
+#include "Persistence/FetchDescriptor.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Services/SearchCorpusCache.h"
@@ -65,19 +67,71 @@ void BM_SearchTwoWordsWarm(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-// The first search of a context, or the first after a save: it reads the store while the copy is made.
-void BM_SearchTwoWordsCold(benchmark::State& state) {
+// The first search of a new context on a store that was searched before.
+void BM_SearchTwoWordsNewContext(benchmark::State& state) {
     auto container = openDataset();
+    {
+        auto first = container->makeContext();
+        searchFirstScreen(state, *first, query);
+        waitForCopy(*first);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         auto context = container->makeContext();
         state.ResumeTiming();
         benchmark::DoNotOptimize(searchFirstScreen(state, *context, query));
+        state.PauseTiming();
+        context.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The first search after a save: another context of the same store edits a few entries and saves them.
+void BM_SearchTwoWordsAfterSave(benchmark::State& state) {
+    auto container = [] {
+        ModelConfiguration configuration;
+        configuration.url = bench::workingCopy(QStringLiteral("search-after-save"));
+        auto opened = ModelContainer::create(configuration);
+        if (!opened)
+            qFatal("cannot open the dataset");
+        return *opened;
+    }();
+    auto context = container->makeContext();
+    searchFirstScreen(state, *context, query);
+    waitForCopy(*context);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto writer = container->makeContext();
+            auto entries = writer->fetch(EntryFetch{{}, {}, 5});
+            if (!entries)
+                qFatal("cannot fetch entries");
+            for (Entry* entry : *entries)
+                entry->setContent(QStringLiteral("garden tax round %1").arg(++round));
+            if (!writer->save())
+                qFatal("cannot save");
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(searchFirstScreen(state, *context, query));
+    }
+}
+
+// The first search on a store just opened: nothing is kept yet, so it reads the store while the copy is
+// made.
+void BM_SearchTwoWordsCold(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto container = openDataset();
+        auto context = container->makeContext();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(searchFirstScreen(state, *context, query));
         // Outside the time: the copy, so copies of earlier rounds never compete with the next, and
-        // dropping the context with everything it holds.
+        // dropping the store with everything it holds.
         state.PauseTiming();
         waitForCopy(*context);
         context.reset();
+        container.reset();
         state.ResumeTiming();
     }
 }
@@ -149,6 +203,8 @@ void BM_MatcherOnly(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_SearchTwoWordsWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoWordsNewContext)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoWordsAfterSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWordsCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchOneLetterWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLikeScan)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,10 @@ const QByteArray entriesSql = QByteArray("SELECT ") + entryColumns +
                               ", board.id, entry.rich_text_data, entry_attachment.data FROM entry "
                               "LEFT JOIN board ON board.pk = entry.board_pk "
                               "LEFT JOIN entry_attachment ON entry_attachment.entry_pk = entry.pk";
+// Sorting only the keys keeps the sorter's rows small; the wide rows, payloads included, are then read one
+// at a time by key. (An ORDER BY on the joined query would copy every payload into the sorter.)
+const QByteArray exportOrderSql = "SELECT pk FROM entry ORDER BY sort_order, created_at, id, pk";
+const QByteArray entryByKeySql = entriesSql + " WHERE entry.pk = ?";
 
 template <class Read> Status forEachRow(Database& db, const QByteArray& sql, Read read) {
     auto statement = db.prepare(sql.constData());
@@ -32,6 +36,27 @@ template <class Read> Status forEachRow(Database& db, const QByteArray& sql, Rea
         VARNIK_TRY(read(*statement));
     }
 }
+
+BackupRowsQuery::EntryRow entryRow(const Statement& row) {
+    BackupRowsQuery::EntryRow read{entryValuesFromRow(row, nullptr), std::nullopt,
+                                   row.optionalBlob(richTextColumn), row.optionalBlob(attachmentColumn)};
+    if (!row.isNull(boardIdColumn))
+        read.boardID = uuidFromBytes(row.blob(boardIdColumn)).value_or(QUuid());
+    return read;
+}
+
+// Boards and the number of entries, handed to `boards`; called inside the caller's read transaction.
+Status readBoards(Database& db, const BackupRowsQuery::BoardsRead& boards) {
+    std::vector<BoardValues> boardRows;
+    VARNIK_TRY(forEachRow(db, boardsSql, [&](const Statement& row) -> Status {
+        boardRows.push_back(boardValuesFromRow(row));
+        return {};
+    }));
+    auto count = db.queryInt("SELECT count(*) FROM entry");
+    if (!count)
+        return count.error();
+    return boards(boardRows, *count);
+}
 } // namespace
 
 Status BackupRowsQuery::fetch(ModelContainer& container, const BoardsRead& boards, const EntryRead& entry) {
@@ -41,22 +66,34 @@ Status BackupRowsQuery::fetch(ModelContainer& container, const BoardsRead& board
     auto transaction = Transaction::begin(db, Transaction::Kind::deferred);
     if (!transaction)
         return transaction.error();
-    std::vector<BoardValues> boardRows;
-    VARNIK_TRY(forEachRow(db, boardsSql, [&](const Statement& row) -> Status {
-        boardRows.push_back(boardValuesFromRow(row));
+    VARNIK_TRY(readBoards(db, boards));
+    VARNIK_TRY(forEachRow(db, entriesSql, [&](const Statement& row) { return entry(entryRow(row)); }));
+    return (*transaction)->commit();
+}
+
+Status BackupRowsQuery::fetchInExportOrder(Database& db, const BoardsRead& boards, const EntryRead& entry) {
+    auto transaction = Transaction::begin(db, Transaction::Kind::deferred);
+    if (!transaction)
+        return transaction.error();
+    VARNIK_TRY(readBoards(db, boards));
+    std::vector<qint64> keys;
+    VARNIK_TRY(forEachRow(db, exportOrderSql, [&](const Statement& row) -> Status {
+        keys.push_back(row.int64(0));
         return {};
     }));
-    auto count = db.queryInt("SELECT count(*) FROM entry");
-    if (!count)
-        return count.error();
-    VARNIK_TRY(boards(boardRows, *count));
-    VARNIK_TRY(forEachRow(db, entriesSql, [&](const Statement& row) -> Status {
-        EntryRow read{entryValuesFromRow(row, nullptr), std::nullopt, row.optionalBlob(richTextColumn),
-                      row.optionalBlob(attachmentColumn)};
-        if (!row.isNull(boardIdColumn))
-            read.boardID = uuidFromBytes(row.blob(boardIdColumn)).value_or(QUuid());
-        return entry(std::move(read));
-    }));
+    auto byKey = db.prepare(entryByKeySql.constData());
+    if (!byKey)
+        return byKey.error();
+    for (const qint64 key : keys) {
+        byKey->reset();
+        byKey->bind(1, key);
+        auto found = byKey->step();
+        if (!found)
+            return found.error();
+        // Every key comes from the same read transaction, so each row is still there.
+        if (*found)
+            VARNIK_TRY(entry(entryRow(*byKey)));
+    }
     return (*transaction)->commit();
 }
 

@@ -13,6 +13,7 @@
 
 namespace varnik {
 
+class Database;
 class ModelContainer;
 
 // Every saved board and entry, with each entry's board identifier, formatted text and attachments, read as
@@ -34,6 +35,10 @@ public:
 
     // Hands the rows over one by one, so a caller that keeps them in its own form never holds two copies.
     static Status fetch(ModelContainer& container, const BoardsRead& boards, const EntryRead& entry);
+    // The same over any connection to the store, with the entries handed over in export order: sort order,
+    // creation time, identifier (whose bytes order as its text does), then row key. Each row is read when it
+    // is handed over, so a caller that writes the rows as they come holds one entry at a time.
+    static Status fetchInExportOrder(Database& database, const BoardsRead& boards, const EntryRead& entry);
 };
 
 } // namespace varnik

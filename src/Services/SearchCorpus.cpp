@@ -8,6 +8,7 @@
 #include "Shared/UuidText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace varnik {
@@ -17,14 +18,48 @@ namespace {
 // Only what a search row shows and what orders the rows; rich text and attachments stay in the store.
 constexpr const char* boardKeysSql = "SELECT pk, id FROM board";
 constexpr const char* entryCountSql = "SELECT count(*) FROM entry";
-constexpr const char* entriesSql =
-    "SELECT id, type_raw_value, content, created_at, sort_order, is_completed, due_day, due_date, "
-    "due_start_date, reminder_date, board_pk FROM entry";
+#define VARNIK_SEARCH_ENTRY_COLUMNS                                                                          \
+    "SELECT entry.id, entry.type_raw_value, entry.content, entry.created_at, entry.sort_order, "             \
+    "entry.is_completed, entry.due_day, entry.due_date, entry.due_start_date, entry.reminder_date, "         \
+    "entry.board_pk, entry.pk"
+constexpr const char* entriesSql = VARNIK_SEARCH_ENTRY_COLUMNS " FROM entry";
+// One entry again after it was written, with its board's identifier.
+constexpr const char* entryByKeySql = VARNIK_SEARCH_ENTRY_COLUMNS
+    ", board.id FROM entry LEFT JOIN board ON board.pk = entry.board_pk WHERE entry.pk = ?";
+#undef VARNIK_SEARCH_ENTRY_COLUMNS
+constexpr int boardKeyColumn = 10;
+constexpr int entryKeyColumn = 11;
+constexpr int boardIdColumn = 12;
+
+// What a row of the entry queries gives, apart from the texts and the board's identifier.
+SearchCorpus::Item itemOf(const Statement& row) {
+    SearchCorpus::Item item;
+    item.key = row.int64(entryKeyColumn);
+    item.id = uuidFromBytes(row.blob(0)).value_or(QUuid());
+    item.isTodo = row.utf8(1) == "todo";
+    item.createdAt = row.real(3);
+    item.sortOrder = row.int64(4);
+    item.isCompleted = row.int64(5) != 0;
+    item.schedule =
+        TodoSchedule{row.optionalInt64(6), row.optionalReal(7), row.optionalReal(8), row.optionalReal(9)};
+    return item;
+}
+
+// A fixed order of board identifiers, cheaper than QUuid's own (which first works out each one's variant).
+int compareBoards(const QUuid& a, const QUuid& b) {
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1 ? -1 : 1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2 ? -1 : 1;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3 ? -1 : 1;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4);
+}
 
 // The standard entry order, after grouping by board (any fixed order of boards will do).
 bool itemLess(const SearchCorpus::Item& a, const SearchCorpus::Item& b) {
-    if (a.boardID != b.boardID)
-        return a.boardID < b.boardID;
+    if (const int board = compareBoards(a.boardID, b.boardID); board != 0)
+        return board < 0;
     if (a.sortOrder != b.sortOrder)
         return a.sortOrder < b.sortOrder;
     if (a.createdAt != b.createdAt)
@@ -74,15 +109,8 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& databas
         std::optional<QByteArray> folded = SearchMatcher::foldedUtf8(content);
         if (matching && !matching->matchesUtf8(content, folded))
             return;
-        Item item;
-        item.id = uuidFromBytes(row.blob(0)).value_or(QUuid());
-        item.isTodo = row.utf8(1) == "todo";
-        item.createdAt = row.real(3);
-        item.sortOrder = row.int64(4);
-        item.isCompleted = row.int64(5) != 0;
-        item.schedule =
-            TodoSchedule{row.optionalInt64(6), row.optionalReal(7), row.optionalReal(8), row.optionalReal(9)};
-        if (const auto boardKey = row.optionalInt64(10))
+        Item item = itemOf(row);
+        if (const auto boardKey = row.optionalInt64(boardKeyColumn))
             item.boardID = boardIDs.value(*boardKey);
         corpus->add(std::move(item), content, std::move(folded));
     }));
@@ -112,10 +140,66 @@ std::shared_ptr<const SearchCorpus> SearchCorpus::of(const std::vector<Entry*>& 
 }
 
 void SearchCorpus::add(Item item, QByteArrayView content, std::optional<QByteArray> folded) {
-    item.text = m_texts.append(content);
+    item.text = m_texts->append(content);
     if (folded)
-        item.folded = folded->isEmpty() ? QByteArrayView("", 0) : m_texts.append(*folded);
+        item.folded = folded->isEmpty() ? QByteArrayView("", 0) : m_texts->append(*folded);
+    if (item.key != 0)
+        m_places.insert(item.key, static_cast<qint32>(m_items.size()));
     m_items.push_back(std::move(item));
+}
+
+Status SearchCorpus::update(std::shared_ptr<SearchCorpus>& corpus, Database& database,
+                            const QSet<qint64>& entryKeys) {
+    if (entryKeys.isEmpty())
+        return {};
+    if (corpus.use_count() > 1)
+        corpus = std::make_shared<SearchCorpus>(*corpus);
+    SearchCorpus& self = *corpus;
+    auto byKey = database.prepare(entryByKeySql);
+    if (!byKey)
+        return byKey.error();
+    const auto less = [&self](qint32 a, qint32 b) {
+        return itemLess(self.m_items[static_cast<std::size_t>(a)], self.m_items[static_cast<std::size_t>(b)]);
+    };
+    // Every written entry leaves its place in the order, whether it changed or went away.
+    QSet<qint32> left;
+    for (const qint64 key : entryKeys) {
+        if (const auto place = self.m_places.constFind(key); place != self.m_places.constEnd()) {
+            left.insert(*place);
+            self.m_places.erase(place);
+        }
+    }
+    std::erase_if(self.m_order, [&left](qint32 place) { return left.contains(place); });
+    std::vector<qint32> added;
+    for (const qint64 key : entryKeys) {
+        byKey->reset();
+        byKey->bind(1, key);
+        auto found = byKey->step();
+        if (!found)
+            return found.error();
+        if (!*found)
+            continue;
+        Item item = itemOf(*byKey);
+        item.boardID = byKey->isNull(boardIdColumn)
+                           ? QUuid()
+                           : uuidFromBytes(byKey->blob(boardIdColumn)).value_or(QUuid());
+        const QByteArrayView content = byKey->utf8(2);
+        self.add(std::move(item), content, SearchMatcher::foldedUtf8(content));
+        added.push_back(static_cast<qint32>(self.m_items.size() - 1));
+    }
+    // A few entries go to their places one by one; many are sorted in with the rest.
+    if (added.size() <= 64) {
+        for (const qint32 place : added)
+            self.m_order.insert(std::upper_bound(self.m_order.begin(), self.m_order.end(), place, less),
+                                place);
+    } else {
+        std::sort(added.begin(), added.end(), less);
+        const auto middle = static_cast<std::ptrdiff_t>(self.m_order.size());
+        self.m_order.insert(self.m_order.end(), added.begin(), added.end());
+        std::inplace_merge(self.m_order.begin(), self.m_order.begin() + middle, self.m_order.end(), less);
+    }
+    self.indexBoards();
+    return {};
 }
 
 void SearchCorpus::index() {
@@ -126,6 +210,11 @@ void SearchCorpus::index() {
     std::stable_sort(m_order.begin(), m_order.end(), [this](qint32 a, qint32 b) {
         return itemLess(m_items[static_cast<std::size_t>(a)], m_items[static_cast<std::size_t>(b)]);
     });
+    indexBoards();
+}
+
+void SearchCorpus::indexBoards() {
+    m_boards.clear();
     const auto n = static_cast<qsizetype>(m_order.size());
     for (qsizetype first = 0; first < n;) {
         const QUuid& board = item(first).boardID;

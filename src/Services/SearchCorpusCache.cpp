@@ -13,9 +13,10 @@ namespace varnik {
 
 namespace {
 
-constexpr const char* stampSql = "SELECT total_changes(), data_version FROM pragma_data_version";
+using Copy = std::shared_ptr<SearchCorpus>;
 
-using Copy = std::shared_ptr<const SearchCorpus>;
+// Past this many written entries, reading them one by one costs more than copying the store again.
+constexpr qsizetype largestUpdate = 5000;
 
 // Runs on a worker thread: touches nothing of the context, only a read-only connection of its own.
 Copy copyStore(const QString& path) {
@@ -24,79 +25,81 @@ Copy copyStore(const QString& path) {
         qCDebug(logPersistence, "Search copy not made: %s", qPrintable(database.error().errorDescription()));
         return nullptr;
     }
+    // Pages mapped rather than copied in: each is read once.
+    if (Status mapped = (*database)->exec("PRAGMA mmap_size = 268435456"); !mapped)
+        qCDebug(logPersistence, "Search copy reads without mapping: %s",
+                qPrintable(mapped.error().errorDescription()));
     auto corpus = SearchCorpus::read(**database);
     if (!corpus) {
         qCDebug(logPersistence, "Search copy not made: %s", qPrintable(corpus.error().errorDescription()));
         return nullptr;
     }
-    return *corpus;
+    // Made here and handed over whole: nothing else holds it yet.
+    return std::const_pointer_cast<SearchCorpus>(*corpus);
 }
 
 } // namespace
 
-SearchCorpusCache::SearchCorpusCache(ModelContext& context)
-    : QObject(&context)
-    , m_context(context) {
-    connect(&context, &ModelContext::didSave, this, [this] { m_corpus.reset(); });
-}
+SearchCorpusCache::SearchCorpusCache(ModelContainer& container)
+    : QObject(&container)
+    , m_container(container)
+    , m_writes(container.database(), "entry") {}
 
 SearchCorpusCache& SearchCorpusCache::of(ModelContext& context) {
-    if (auto* cache = context.findChild<SearchCorpusCache*>(QString(), Qt::FindDirectChildrenOnly))
+    ModelContainer& container = *context.containerPointer();
+    if (auto* cache = container.findChild<SearchCorpusCache*>(QString(), Qt::FindDirectChildrenOnly))
         return *cache;
-    return *new SearchCorpusCache(context); // the context owns it
+    return *new SearchCorpusCache(container); // the container owns it
 }
 
-Result<SearchCorpusCache::Stamp> SearchCorpusCache::currentStamp() {
-    auto stmt = m_context.containerPointer()->database().prepare(stampSql);
-    if (!stmt)
-        return stmt.error();
-    auto row = stmt->step();
-    if (!row)
-        return row.error();
-    if (!*row)
-        return Stamp{-1, -1};
-    return Stamp{stmt->int64(0), stmt->int64(1)};
-}
-
-void SearchCorpusCache::startCopying(const Stamp& stamp) {
+void SearchCorpusCache::startCopying(qint64 dataVersion) {
     m_copying = true;
-    auto* watcher = new QFutureWatcher<Copy>(this); // deleted when the copy arrives, or with the context
-    connect(watcher, &QFutureWatcher<Copy>::finished, this, [this, watcher, stamp] {
+    m_written.clear(); // what is written from now on is read again once the copy is kept
+    auto* watcher = new QFutureWatcher<Copy>(this); // deleted when the copy arrives, or with the container
+    connect(watcher, &QFutureWatcher<Copy>::finished, this, [this, watcher, dataVersion] {
         watcher->deleteLater();
         m_copying = false;
-        // Kept with the counters read before copying began: a write since then makes the next search copy
-        // again.
+        // Kept with the version read before copying began: a write by another connection since then makes
+        // the next search copy again.
         if (Copy copy = watcher->result()) {
             m_corpus = std::move(copy);
-            m_stamp = stamp;
+            m_corpusVersion = dataVersion;
             Q_EMIT copyReady();
         }
     });
-    watcher->setFuture(QtConcurrent::run(copyStore, m_context.containerPointer()->database().path()));
+    watcher->setFuture(QtConcurrent::run(copyStore, m_container.database().path()));
 }
 
 Result<std::shared_ptr<const SearchCorpus>> SearchCorpusCache::savedEntries(const SearchMatcher& matcher) {
     // Read before the entries, so a write that lands in between makes the next search read again.
-    auto stamp = currentStamp();
-    if (!stamp)
-        return stamp.error();
-    if (m_corpus && m_stamp == *stamp)
-        return m_corpus;
+    auto version = m_container.dataVersion();
+    if (!version)
+        return version.error();
+    m_written.unite(m_writes.take());
+    Database& database = m_container.database();
+    if (m_corpus && m_corpusVersion == *version && m_written.size() <= largestUpdate) {
+        if (Status updated = SearchCorpus::update(m_corpus, database, m_written); !updated) {
+            m_corpus.reset(); // it may be half brought up to date
+            return updated.error();
+        }
+        m_written.clear();
+        return std::shared_ptr<const SearchCorpus>(m_corpus);
+    }
     m_corpus.reset();
-    Database& database = m_context.containerPointer()->database();
-    if (m_context.containerPointer()->configuration().isStoredInMemoryOnly) {
+    if (m_container.configuration().isStoredInMemoryOnly) {
         // No second connection can see a store in memory; it is small enough to copy here.
+        m_written.clear();
         auto corpus = SearchCorpus::read(database);
         if (!corpus)
             return corpus.error();
-        m_corpus = *corpus;
-        m_stamp = *stamp;
-        return m_corpus;
+        m_corpus = std::const_pointer_cast<SearchCorpus>(*corpus);
+        m_corpusVersion = *version;
+        return *corpus;
     }
     auto matching = SearchCorpus::read(database, &matcher);
     // Copying starts after this search so the two do not compete for the memory they both fill.
     if (!m_copying)
-        startCopying(*stamp);
+        startCopying(*version);
     return matching;
 }
 

@@ -1,32 +1,35 @@
 #pragma once
 
+#include "Persistence/RowChangeTracker.h"
 #include "Shared/Result.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace varnik {
 
+class ModelContainer;
 class ModelContext;
 class SearchCorpus;
 class SearchMatcher;
 
-// The folded copy of a context's saved entries, kept between searches. A save through the context drops it;
-// a write by any other context or process is noticed by the store's change counters before it is reused.
-// A store file is copied on a worker thread over a connection of its own, and until the copy is ready a
-// search reads the store directly, keeping only what matches: no search waits for the copy. Owned by its
-// context (a child object), so it goes away with it. Main thread only.
+// The folded copy of a store's saved entries, kept between searches for every context of one container
+// (they share its connection). Writes through that connection are noted row by row, and the next search
+// reads only the entries written again; a write by another connection or process is noticed by the store's
+// data version, and the copy is made anew. A store file is copied on a worker thread over a connection of its
+// own, and until the copy is ready a search reads the store directly, keeping only what matches: no search
+// waits for the copy. Owned by its container (a child object), so it goes away with it. Main thread only.
 class SearchCorpusCache : public QObject {
     Q_OBJECT
 public:
-    // The cache of this context, made on first use.
+    // The cache of this context's container, made on first use.
     static SearchCorpusCache& of(ModelContext& context);
 
-    // The saved entries to search for `matcher`: every entry from the kept copy when nothing was written
-    // since it was read, else the matching entries read from the store now.
+    // The saved entries to search for `matcher`: every entry from the kept copy, brought up to date, when no
+    // other connection wrote since it was read, else the matching entries read from the store now.
     Result<std::shared_ptr<const SearchCorpus>> savedEntries(const SearchMatcher& matcher);
 
 Q_SIGNALS:
@@ -34,16 +37,16 @@ Q_SIGNALS:
     void copyReady();
 
 private:
-    explicit SearchCorpusCache(ModelContext& context);
+    explicit SearchCorpusCache(ModelContainer& container);
 
-    // Changes committed through this connection, and the counter of commits by every other connection.
-    using Stamp = std::pair<qint64, qint64>;
-    Result<Stamp> currentStamp();
-    void startCopying(const Stamp& stamp);
+    void startCopying(qint64 dataVersion);
 
-    ModelContext& m_context;
-    std::shared_ptr<const SearchCorpus> m_corpus;
-    std::optional<Stamp> m_stamp;
+    ModelContainer& m_container;
+    RowChangeTracker m_writes;
+    std::shared_ptr<SearchCorpus> m_corpus;
+    qint64 m_corpusVersion = -1; // the store's data version when the copy was begun
+    // Entries written through this connection since the kept copy (or the one being made) was begun.
+    QSet<qint64> m_written;
     bool m_copying = false;
 };
 

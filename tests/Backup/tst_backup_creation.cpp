@@ -3,6 +3,7 @@
 #include "Services/Backup/BackupFileIO.h"
 #include "Support/TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace varnik;
@@ -182,6 +183,64 @@ private Q_SLOTS:
         QVERIFY(fromContext.ok());
         QCOMPARE(*fromStore, *fromContext);
         QCOMPARE(*BackupFileIO::encode(*fromStore), *BackupFileIO::encode(*fromContext));
+    }
+
+    // A store without unsaved changes is exported by streaming its rows into the file; the bytes are those of
+    // the document built in memory and encoded whole, and a refused export leaves the file as it was.
+    void exportedStoreFileEqualsTheEncodedDocument() {
+        QTemporaryDir dir;
+        auto container = openContainer(dir.filePath(QStringLiteral("streamed.store")));
+        ModelContext& context = container->mainContext();
+        Board* inbox = addBoard(context, 1, QStringLiteral("Inbox"), 10, 0, QStringLiteral("inbox"), true);
+        Board* work = addBoard(context, 2, QString::fromUtf8("Work / \"Ops\" ✓"), 20, 1);
+        work->setIsArchived(true);
+        work->setIcon(QStringLiteral("folder.fill"));
+        Board* merged = addBoard(context, 3, QStringLiteral("Old work"), 30, 2);
+        merged->setMergedIntoBoardID(work->id());
+        Entry* note = addEntry(context, 10, inbox, 0, 1, QStringLiteral("text"));
+        note->setContent(QString());
+        note->setRichTextData(richTextBytes(QString::fromUtf8("Formatted </b> \u2028 😀")));
+        note->setAttachmentData(attachmentBytes());
+        // Bytes whose Base64 holds "/" (the digit of 63) and padding.
+        Entry* odd = addEntry(context, 11, merged, 0, 1, QStringLiteral("text"));
+        odd->setContent(QString::fromUtf8("tab\tquote\"back\\slash/\x01\x1f\u00e9\U0001F600 \u2028end"));
+        odd->setRichTextData(QByteArray("\xff\xff\xfe\xfb\xef", 5));
+        Entry* todo = addEntry(context, 12, work, 0, 1);
+        todo->setDueDate(90'000);
+        todo->setDueStartDate(86'400);
+        todo->setReminderDate(80'000);
+        todo->setIsCompleted(true);
+        todo->setCompletedAt(1e-7);
+        addEntry(context, 13, inbox, 5, 2.5)->setDueDay(20260105);
+        QVERIFY(context.save().ok());
+        QVERIFY(!context.hasChanges());
+
+        const QString path = dir.filePath(QStringLiteral("streamed.varnikbackup"));
+        auto exported = BackupService::over(context).exportTo(path);
+        QVERIFY(await(exported));
+        QVERIFY(exported.result().ok());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray streamed = file.readAll();
+        file.close();
+        auto read = BackupFileIO::decode(streamed);
+        QVERIFY(read.ok());
+        QCOMPARE(read->entries.size(), 4u);
+        const auto document = BackupService::over(context).createBackup(read->exportedAt);
+        QVERIFY(document.ok());
+        QCOMPARE(streamed, *BackupFileIO::encode(*document));
+        QVERIFY(streamed.contains("\\/"));
+
+        work->setName(QStringLiteral("   "));
+        QVERIFY(context.save().ok());
+        auto refused = BackupService::over(context).exportTo(path);
+        QVERIFY(await(refused));
+        QVERIFY(refused.result().error().is(BackupError::invalidDocument));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), streamed);
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*varnikbackup*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("streamed.varnikbackup")});
     }
 
     void exportWritesAValidFileAtomically() {

@@ -14,6 +14,16 @@ namespace {
 enum class Writer { thisContextSaving, thisContextUnsaved, anotherContext, anotherConnection };
 // What the writer does: the entry "bread" comes to hold "milk", or the entry "milk" goes away.
 enum class Change { textEdited, entryDeleted };
+// Writes after which a kept copy is brought up to date rather than read again.
+enum class Edit {
+    inserted,
+    textEdited,
+    deleted,
+    movedToAnotherBoard,
+    reordered,
+    boardArchived,
+    boardDeleted
+};
 
 QStringList contents(const SearchResults& rows) {
     QStringList got;
@@ -48,10 +58,50 @@ bool apply(Change change, ModelContext& context, bool save) {
     return !save || context.save().ok();
 }
 
+QList<SearchResult> allRows(const SearchResults& results) {
+    return QList<SearchResult>(results.begin(), results.end());
+}
+
+bool apply(Edit edit, ModelContext& context) {
+    const auto board = [&context](const QString& name) -> Board* {
+        auto found = context.fetch(BoardFetch{BoardPredicate::equal(BoardField::name, name), {}, {}});
+        return found && found->size() == 1 ? found->front() : nullptr;
+    };
+    switch (edit) {
+    case Edit::inserted: {
+        auto entry = std::make_unique<Entry>(rankedId(50, 1));
+        entry->setContent(QStringLiteral("milk tea"));
+        entry->setSortOrder(1);
+        context.insert(std::move(entry))->setBoard(board(QStringLiteral("B")));
+        break;
+    }
+    case Edit::textEdited:
+        entryWithText(context, QStringLiteral("bread"))->setContent(QString::fromUtf8("bread and MÍLK"));
+        break;
+    case Edit::deleted:
+        context.remove(entryWithText(context, QStringLiteral("oat milk")));
+        break;
+    case Edit::movedToAnotherBoard:
+        entryWithText(context, QStringLiteral("milk"))->setBoard(board(QStringLiteral("C")));
+        break;
+    case Edit::reordered:
+        entryWithText(context, QStringLiteral("milk"))->setSortOrder(9);
+        break;
+    case Edit::boardArchived:
+        board(QStringLiteral("B"))->setIsArchived(true);
+        break;
+    case Edit::boardDeleted:
+        context.remove(board(QStringLiteral("C")));
+        break;
+    }
+    return context.save().ok();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Edit)
 
 class SearchServiceTests : public QObject {
     Q_OBJECT
@@ -275,6 +325,72 @@ private Q_SLOTS:
         }
         }
         QCOMPARE(contents(*SearchService{*context}.search(QStringLiteral("milk"))), found);
+    }
+
+    // A copy brought up to date after writes through the store's own connection finds exactly what a
+    // store opened afresh finds, whether that one reads the store directly or from its own new copy.
+    void keptCopyUpdatedLikeAFreshRead_data() {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<bool>("otherContext");
+        const std::pair<const char*, Edit> edits[] = {
+            {"insert", Edit::inserted},
+            {"edit", Edit::textEdited},
+            {"delete", Edit::deleted},
+            {"move to another board", Edit::movedToAnotherBoard},
+            {"reorder", Edit::reordered},
+            {"archive a board", Edit::boardArchived},
+            {"delete a board", Edit::boardDeleted},
+        };
+        for (const auto& [name, edit] : edits) {
+            QTest::addRow("%s, this context", name) << edit << false;
+            // Board rows show the searching context's own records, which learn of another context's saves
+            // only when refreshed: for boards, only this context's writes are compared.
+            if (edit != Edit::boardArchived)
+                QTest::addRow("%s, another context", name) << edit << true;
+        }
+    }
+    void keptCopyUpdatedLikeAFreshRead() {
+        QFETCH(Edit, edit);
+        QFETCH(bool, otherContext);
+        const QString path = homePath(QStringLiteral("kept-copy.store"));
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+        auto container = fileContainer(path);
+        auto context = container->makeContext();
+        BoardTable boards;
+        boards.add(*context, {"A 1 0", "B 2 1", "C 3 2"});
+        EntryTable entries;
+        entries.add(*context, boards,
+                    {"milk A text 0", "oat B todo 1", "bread A text 1", "shake C todo 0", "cafe A text 2"});
+        entries["oat"]->setContent(QStringLiteral("oat milk"));
+        entries["shake"]->setContent(QStringLiteral("Milk shake"));
+        entries["cafe"]->setContent(QString::fromUtf8("Café au lait, milk"));
+        QVERIFY(context->save());
+        QVERIFY(SearchService{*context}.search(QStringLiteral("milk")));
+        QSignalSpy copied(&SearchCorpusCache::of(*context), &SearchCorpusCache::copyReady);
+        QVERIFY(copied.wait());
+
+        if (otherContext) {
+            auto writer = container->makeContext();
+            QVERIFY(apply(edit, *writer));
+        } else {
+            QVERIFY(apply(edit, *context));
+        }
+        const QStringList queries{"milk", "a", "MILK oat", QString::fromUtf8("mílk"), "lait"};
+        std::vector<QList<SearchResult>> updated;
+        for (const QString& query : queries)
+            updated.push_back(allRows(*SearchService{*context}.search(query)));
+        QVERIFY2(!copied.wait(200), "the kept copy was read again instead of being brought up to date");
+
+        auto fresh = fileContainer(path);
+        auto freshContext = fresh->makeContext();
+        for (std::size_t i = 0; i < updated.size(); ++i)
+            QCOMPARE(allRows(*SearchService{*freshContext}.search(queries[i])), updated[i]);
+        QSignalSpy freshCopied(&SearchCorpusCache::of(*freshContext), &SearchCorpusCache::copyReady);
+        QVERIFY(freshCopied.wait());
+        for (std::size_t i = 0; i < updated.size(); ++i)
+            QCOMPARE(allRows(*SearchService{*freshContext}.search(queries[i])), updated[i]);
+        QVERIFY(!updated.front().isEmpty());
     }
 
     void blankQueryReadsNothing() {

@@ -8,11 +8,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace varnik {
 
-namespace {
+namespace backupjson {
 
 constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -36,6 +37,55 @@ qint64 slashCount(const unsigned char* src, qsizetype whole, qsizetype rest) {
     return count;
 }
 
+// Pairs of Base64 digits for every 12 bits, so most groups of three bytes take two lookups.
+struct DigitPairs {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    constexpr DigitPairs() {
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            pairs[i] = {base64Alphabet[i >> 6], base64Alphabet[i & 63]};
+    }
+};
+constexpr DigitPairs digitPairs;
+
+// Whether any of the four sextets of a 24-bit group is 63 (all six bits set), the digit "/".
+bool holdsSlash(quint32 v) {
+    constexpr quint32 lowBits = (1u << 18) | (1u << 12) | (1u << 6) | 1u;
+    return (v & (v >> 1) & (v >> 2) & (v >> 3) & (v >> 4) & (v >> 5) & lowBits) != 0;
+}
+
+// Writes the padded Base64 digits of the bytes at `dst`, each "/" as "\/", and returns the end.
+char* encodeBase64(const unsigned char* src, qsizetype whole, qsizetype rest, char* dst) {
+    const auto digit = [&dst](quint32 sextet) {
+        if (sextet == 63)
+            *dst++ = '\\';
+        *dst++ = base64Alphabet[sextet];
+    };
+    for (qsizetype i = 0; i < whole; i += 3) {
+        const quint32 v = (quint32(src[i]) << 16) | (quint32(src[i + 1]) << 8) | quint32(src[i + 2]);
+        if (!holdsSlash(v)) {
+            std::memcpy(dst, digitPairs.pairs[v >> 12].data(), 2);
+            std::memcpy(dst + 2, digitPairs.pairs[v & 0xFFF].data(), 2);
+            dst += 4;
+            continue;
+        }
+        digit((v >> 18) & 63);
+        digit((v >> 12) & 63);
+        digit((v >> 6) & 63);
+        digit(v & 63);
+    }
+    if (rest > 0) {
+        const quint32 v = (quint32(src[whole]) << 16) | (rest == 2 ? quint32(src[whole + 1]) << 8 : 0);
+        digit((v >> 18) & 63);
+        digit((v >> 12) & 63);
+        if (rest == 2)
+            digit((v >> 6) & 63);
+        else
+            *dst++ = '=';
+        *dst++ = '=';
+    }
+    return dst;
+}
+
 // Appends to one buffer and refuses, once and for good, anything that would take the text past the limit.
 // With an `append` function the buffer is handed on whenever it fills, so the text is never held whole.
 class JsonSink {
@@ -45,6 +95,12 @@ public:
         , m_append(std::move(append)) {
         m_out.reserve(static_cast<qsizetype>(std::min({expectedSize, limit, m_append ? chunkSize : limit})));
     }
+    // Hands each full buffer to `handOff`, which may take it and leave another in its place.
+    JsonSink(qint64 limit, BackupJsonStream::ChunkReady handOff)
+        : m_limit(limit)
+        , m_handOff(std::move(handOff)) {
+        m_out.reserve(static_cast<qsizetype>(std::min(chunkSize, limit)));
+    }
 
     bool failed() const { return m_overflow || m_badNumber || m_appendError; }
     bool overflowed() const { return m_overflow; }
@@ -53,16 +109,18 @@ public:
 
     // Hands the buffer on once it holds a chunk; called between records.
     void flushIfFull() {
-        if (m_append && m_out.size() >= chunkSize)
+        if ((m_append || m_handOff) && m_out.size() >= chunkSize)
             flush();
     }
     void flush() {
-        if (!m_append || failed() || m_out.isEmpty())
+        if ((!m_append && !m_handOff) || failed() || m_out.isEmpty())
             return;
-        if (Status appended = m_append(m_out); !appended)
-            m_appendError = appended.error();
         m_flushed += m_out.size();
+        if (Status appended = m_handOff ? m_handOff(m_out) : m_append(m_out); !appended)
+            m_appendError = appended.error();
         m_out.resize(0); // keeps the capacity for the next chunk
+        if (m_out.capacity() < chunkSize)
+            m_out.reserve(static_cast<qsizetype>(chunkSize));
     }
 
     void raw(const char* data, qsizetype size) {
@@ -148,41 +206,26 @@ public:
         const qsizetype whole = bytes.size() / 3 * 3;
         const qsizetype rest = bytes.size() - whole;
         // "/" is a Base64 digit and is written "\/" like in any other string, so the exact length is known
-        // only once the slashes are counted. Counting first keeps the limit exact and means an oversized
-        // payload is never materialised as text.
-        const qint64 length = 4 * ((qint64(bytes.size()) + 2) / 3) + slashCount(src, whole, rest) + 2;
-        if (length > room()) {
-            m_overflow = true;
-            return;
+        // only once the digits are made. When even a text of nothing but slashes would fit, the digits are
+        // encoded straight into the output in one pass and the length checked after; otherwise the slashes
+        // are counted first, so the limit stays exact and an oversized payload is never made text.
+        const qint64 digits = 4 * ((qint64(bytes.size()) + 2) / 3);
+        qint64 space = 2 * digits + 2;
+        if (space > room()) {
+            space = digits + slashCount(src, whole, rest) + 2;
+            if (space > room()) {
+                m_overflow = true;
+                return;
+            }
         }
-        // Encoded straight into the output: no intermediate copy of what may be megabytes of payload.
         const qsizetype start = m_out.size();
-        m_out.resize(start + static_cast<qsizetype>(length));
-        char* dst = m_out.data() + start;
+        m_out.resize(start + static_cast<qsizetype>(space));
+        char* const first = m_out.data() + start;
+        char* dst = first;
         *dst++ = '"';
-        const auto digit = [&dst](quint32 sextet) {
-            if (sextet == 63)
-                *dst++ = '\\';
-            *dst++ = base64Alphabet[sextet];
-        };
-        for (qsizetype i = 0; i < whole; i += 3) {
-            const quint32 v = (quint32(src[i]) << 16) | (quint32(src[i + 1]) << 8) | quint32(src[i + 2]);
-            digit((v >> 18) & 63);
-            digit((v >> 12) & 63);
-            digit((v >> 6) & 63);
-            digit(v & 63);
-        }
-        if (rest > 0) {
-            const quint32 v = (quint32(src[whole]) << 16) | (rest == 2 ? quint32(src[whole + 1]) << 8 : 0);
-            digit((v >> 18) & 63);
-            digit((v >> 12) & 63);
-            if (rest == 2)
-                digit((v >> 6) & 63);
-            else
-                *dst++ = '=';
-            *dst++ = '=';
-        }
+        dst = encodeBase64(src, whole, rest, dst);
         *dst++ = '"';
+        m_out.resize(start + (dst - first));
     }
 
 private:
@@ -229,6 +272,7 @@ private:
     qint64 m_limit;
     qint64 m_flushed = 0;
     FileSafety::AppendBytes m_append;
+    BackupJsonStream::ChunkReady m_handOff;
     std::optional<Error> m_appendError;
     bool m_overflow = false;
     bool m_badNumber = false;
@@ -331,7 +375,8 @@ qint64 expectedSize(const BackupDocument& document) {
     return size;
 }
 
-void writeDocument(JsonSink& out, const BackupDocument& document) {
+// Everything before the first entry.
+void writeOpening(JsonSink& out, const BackupDocument& document) {
     bool first = true;
     out.ch('{');
     out.key("appVersion", first);
@@ -346,12 +391,11 @@ void writeDocument(JsonSink& out, const BackupDocument& document) {
     out.ch(']');
     out.key("entries", first);
     out.ch('[');
-    for (std::size_t i = 0; i < document.entries.size() && !out.failed(); ++i) {
-        if (i > 0)
-            out.ch(',');
-        writeEntry(out, document.entries[i]);
-        out.flushIfFull();
-    }
+}
+
+// Everything after the last entry.
+void writeClosing(JsonSink& out, const BackupDocument& document) {
+    bool first = false;
     out.ch(']');
     out.key("exportedAt", first);
     out.number(document.exportedAt);
@@ -359,6 +403,17 @@ void writeDocument(JsonSink& out, const BackupDocument& document) {
     out.integer(document.schemaVersion);
     out.ch('}');
     out.flush();
+}
+
+void writeDocument(JsonSink& out, const BackupDocument& document) {
+    writeOpening(out, document);
+    for (std::size_t i = 0; i < document.entries.size() && !out.failed(); ++i) {
+        if (i > 0)
+            out.ch(',');
+        writeEntry(out, document.entries[i]);
+        out.flushIfFull();
+    }
+    writeClosing(out, document);
 }
 
 Status outcome(const JsonSink& out) {
@@ -371,7 +426,9 @@ Status outcome(const JsonSink& out) {
     return {};
 }
 
-} // namespace
+} // namespace backupjson
+
+using namespace backupjson;
 
 Result<QByteArray> writeBackupJson(const BackupDocument& document, qint64 limit) {
     JsonSink out(limit, expectedSize(document));
@@ -384,6 +441,34 @@ Status writeBackupJson(const BackupDocument& document, qint64 limit, const FileS
     JsonSink out(limit, expectedSize(document), append);
     writeDocument(out, document);
     return outcome(out);
+}
+
+BackupJsonStream::BackupJsonStream(qint64 limit, ChunkReady chunkReady)
+    : m_sink(std::make_unique<JsonSink>(limit, std::move(chunkReady))) {}
+
+BackupJsonStream::~BackupJsonStream() = default;
+
+void BackupJsonStream::begin(const BackupDocument& header) {
+    writeOpening(*m_sink, header);
+}
+
+void BackupJsonStream::entry(const BackupDocument::EntryRecord& entry) {
+    if (m_sink->failed())
+        return;
+    if (!m_firstEntry)
+        m_sink->ch(',');
+    m_firstEntry = false;
+    writeEntry(*m_sink, entry);
+    m_sink->flushIfFull();
+}
+
+Status BackupJsonStream::finish(const BackupDocument& header) {
+    writeClosing(*m_sink, header);
+    return outcome(*m_sink);
+}
+
+Status BackupJsonStream::status() const {
+    return outcome(*m_sink);
 }
 
 } // namespace varnik

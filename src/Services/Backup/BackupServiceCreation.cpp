@@ -5,11 +5,16 @@
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/BackupRowsQuery.h"
+#include "Persistence/Database.h"
 #include "Persistence/ModelContext.h"
+#include "Services/Backup/BackupEntryRules.h"
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
+#include "Services/Backup/BackupJsonWriter.h"
+#include "Services/Backup/BoundedQueue.h"
 #include "Services/BoardService.h"
 #include "Shared/AttachmentError.h"
+#include "Shared/FileSafety.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -19,6 +24,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <variant>
 
 namespace varnik {
 
@@ -76,11 +83,12 @@ BackupDocument::BoardRecord boardRecord(const Board& board) {
     return record;
 }
 
-BackupDocument emptyDocument(Timestamp date, const std::vector<Board*>& exported) {
+BackupDocument emptyDocument(Timestamp date, const std::vector<Board*>& exported,
+                             const QString& appVersion = applicationVersion()) {
     BackupDocument document;
     document.schemaVersion = BackupDocument::currentSchemaVersion;
     document.exportedAt = date;
-    document.appVersion = applicationVersion();
+    document.appVersion = appVersion;
     document.boards.reserve(exported.size());
     for (const Board* board : exported)
         document.boards.push_back(boardRecord(*board));
@@ -172,20 +180,33 @@ void sortForExport(std::vector<BackupDocument::EntryRecord>& records) {
     }
 }
 
+// The stored boards as a backup has them: the document without entries, and the exported board that
+// stands for each stored board.
+struct ExportedBoards {
+    BackupDocument document;
+    QHash<QUuid, QUuid> mapping;
+};
+
+ExportedBoards exportedBoards(const std::vector<BoardValues>& boards, Timestamp date,
+                              const QString& appVersion) {
+    std::vector<std::unique_ptr<Board>> owned;
+    std::vector<Board*> allBoards;
+    for (const BoardValues& values : boards) {
+        owned.push_back(detachedBoard(values));
+        allBoards.push_back(owned.back().get());
+    }
+    const std::vector<Board*> exported = BoardService::visibleBoards(allBoards);
+    return {emptyDocument(date, exported, appVersion), exportedBoardMapping(exported, allBoards)};
+}
+
 // The document of what the store holds, read in one transaction as plain rows.
 Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) {
-    std::vector<std::unique_ptr<Board>> owned;
     QHash<QUuid, QUuid> mapping;
     BackupDocument document;
     const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
-        std::vector<Board*> allBoards;
-        for (const BoardValues& values : boards) {
-            owned.push_back(detachedBoard(values));
-            allBoards.push_back(owned.back().get());
-        }
-        const std::vector<Board*> exported = BoardService::visibleBoards(allBoards);
-        mapping = exportedBoardMapping(exported, allBoards);
-        document = emptyDocument(date, exported);
+        ExportedBoards read = exportedBoards(boards, date, applicationVersion());
+        document = std::move(read.document);
+        mapping = std::move(read.mapping);
         document.entries.reserve(static_cast<std::size_t>(entryCount));
         return {};
     };
@@ -199,6 +220,116 @@ Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) 
     VARNIK_TRY(BackupRowsQuery::fetch(container, readBoards, readEntry));
     sortForExport(document.entries);
     return document;
+}
+
+// What the reading thread hands to the encoding one: first the document without entries, then each entry.
+using ExportPiece = std::variant<BackupDocument, BackupDocument::EntryRecord>;
+
+// Reads the store file's boards and entries, in document order, over a read-only connection of its own and
+// hands them on, checking the rules of BackupService::validate as the rows arrive. Stops without an error of
+// its own when `pieces` is closed by the side that takes them.
+Status readForExport(const QString& storePath, Timestamp date, const QString& appVersion,
+                     BoundedQueue<ExportPiece>& pieces) {
+    auto database = Database::open(storePath, Database::Mode::readOnly);
+    if (!database)
+        return database.error();
+    ExportedBoards header;
+    QSet<QUuid> boardIds;
+    QSet<QUuid> entryIds;
+    bool refused = false;
+    const auto handOn = [&](ExportPiece piece) -> Status {
+        if (pieces.push(std::move(piece)))
+            return {};
+        refused = true;
+        return CancellationError::cancelled;
+    };
+    const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
+        header = exportedBoards(boards, date, appVersion);
+        // Every rule of the document apart from those on entries, which are checked as they come.
+        VARNIK_TRY(BackupService::validate(header.document));
+        for (const auto& board : header.document.boards)
+            boardIds.insert(board.id);
+        entryIds.reserve(static_cast<qsizetype>(entryCount));
+        return handOn(header.document);
+    };
+    const auto readEntry = [&](BackupRowsQuery::EntryRow&& row) -> Status {
+        const auto it = row.boardID ? header.mapping.constFind(*row.boardID) : header.mapping.constEnd();
+        if (it == header.mapping.constEnd())
+            return BackupError::incompleteRelationships;
+        BackupDocument::EntryRecord record = entryRecord(std::move(row), *it);
+        const qsizetype known = entryIds.size();
+        entryIds.insert(record.id);
+        if (entryIds.size() == known || !backupEntryIsValid(record, header.document.schemaVersion, boardIds))
+            return BackupError::invalidDocument;
+        return handOn(std::move(record));
+    };
+    const Status read = BackupRowsQuery::fetchInExportOrder(**database, readBoards, readEntry);
+    return refused ? Status{} : read;
+}
+
+// Writes the backup of what the store file holds straight into the file at `path`, so neither the document
+// nor its text is ever held whole. Reading the rows, encoding them and writing the text each take a thread
+// of their own (this one encodes), handing their work on through short queues. Any failure, or a
+// cancellation, removes the temporary file and leaves the target as it was.
+Status streamBackupOfStore(const QString& storePath, const QString& path, Timestamp date,
+                           const QString& appVersion, const BackupFileIO::CancellationCheck& cancelled) {
+    return FileSafety::writeFileAtomically(path, [&](const FileSafety::AppendBytes& append) -> Status {
+        // A few dozen entries and two buffers of text in flight: enough to keep each thread busy.
+        BoundedQueue<ExportPiece> pieces(64);
+        BoundedQueue<QByteArray> chunks(2);
+        BoundedQueue<QByteArray> written(2); // emptied buffers, reused rather than allocated again
+
+        Status readStatus;
+        std::thread reader([&] {
+            readStatus = readForExport(storePath, date, appVersion, pieces);
+            pieces.close();
+        });
+        Status writeStatus;
+        std::thread writer([&] {
+            while (std::optional<QByteArray> chunk = chunks.pop()) {
+                writeStatus = append(*chunk);
+                if (!writeStatus) {
+                    chunks.close();
+                    break;
+                }
+                chunk->resize(0);
+                written.tryPush(std::move(*chunk));
+            }
+        });
+
+        BackupJsonStream out(BackupDocument::maximumSize, [&](QByteArray& chunk) -> Status {
+            if (cancelled())
+                return CancellationError::cancelled;
+            QByteArray full = std::exchange(chunk, written.tryPop().value_or(QByteArray()));
+            if (!chunks.push(std::move(full)))
+                return CancellationError::cancelled; // the writer stopped: its error is the one to give
+            return {};
+        });
+        std::optional<BackupDocument> header;
+        Status encodeStatus;
+        while (std::optional<ExportPiece> piece = pieces.pop()) {
+            if (auto* document = std::get_if<BackupDocument>(&*piece)) {
+                header = std::move(*document);
+                out.begin(*header);
+            } else {
+                out.entry(std::get<BackupDocument::EntryRecord>(*piece));
+            }
+            encodeStatus = out.status();
+            if (!encodeStatus)
+                break;
+        }
+        pieces.close();
+        reader.join();
+        if (encodeStatus && readStatus && header)
+            encodeStatus = out.finish(*header);
+        chunks.close();
+        writer.join();
+        if (!writeStatus)
+            return writeStatus;
+        if (!encodeStatus)
+            return encodeStatus;
+        return readStatus;
+    });
 }
 
 } // namespace
@@ -264,6 +395,18 @@ Result<BackupDocument> BackupService::createBackup(Timestamp date) const {
 }
 
 QFuture<Status> BackupService::exportTo(const QString& path) const {
+    ModelContainer& store = *modelContext.containerPointer();
+    // Without unsaved changes the store holds what the context shows: stream it from the file. A store in
+    // memory has no file a second connection could read.
+    if (!modelContext.hasChanges() && !store.configuration().isStoredInMemoryOnly) {
+        return QtConcurrent::run([storePath = store.database().path(), path, date = now(),
+                                  appVersion = applicationVersion()](QPromise<Status>& promise) {
+            const auto cancelled = [&promise] { return promise.isCanceled(); };
+            Status written = streamBackupOfStore(storePath, path, date, appVersion, cancelled);
+            if (!cancelled())
+                promise.addResult(std::move(written));
+        });
+    }
     auto document = createBackup(now());
     Status checked = document ? validate(*document) : Status(document.error());
     if (!checked)

@@ -4,6 +4,7 @@
 #include "Models/BoardIcon.h"
 #include "Models/BoardIconColor.h"
 #include "RichText/RichTextSerializer.h"
+#include "Services/Backup/BackupEntryRules.h"
 #include "Services/Backup/BackupError.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/TodoSchedule.h"
@@ -51,8 +52,10 @@ bool boardIsValid(const BackupDocument::BoardRecord& board, QSet<QString>& syste
     return true;
 }
 
-bool entryIsValid(const BackupDocument::EntryRecord& entry, qint64 schemaVersion,
-                  const QSet<QUuid>& boardIds) {
+} // namespace
+
+bool backupEntryIsValid(const BackupDocument::EntryRecord& entry, qint64 schemaVersion,
+                        const QSet<QUuid>& boardIds) {
     if (schemaVersion <= 6 && entry.dueStartDate)
         return false;
     if (schemaVersion <= 2 && entry.attachmentData)
@@ -79,8 +82,6 @@ bool entryIsValid(const BackupDocument::EntryRecord& entry, qint64 schemaVersion
         return false;
     return true;
 }
-
-} // namespace
 
 Status BackupService::validate(const BackupDocument& document) {
     if (document.schemaVersion < BackupDocument::oldestSchemaVersion ||
@@ -109,7 +110,7 @@ Status BackupService::validate(const BackupDocument& document) {
             return BackupError::invalidDocument;
     }
     for (const auto& entry : document.entries) {
-        if (!entryIsValid(entry, document.schemaVersion, boardIds))
+        if (!backupEntryIsValid(entry, document.schemaVersion, boardIds))
             return BackupError::invalidDocument;
     }
     return {};
