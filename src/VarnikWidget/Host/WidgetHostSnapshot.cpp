@@ -47,13 +47,23 @@ int run(WidgetPlugin& plugin) {
     plugin.prepareProcess();
 
     bool ok = false;
+    // The board named by VARNIK_SNAPSHOT_BOARD, else the Inbox.
+    WidgetConfiguration configuration;
+    const QString board = qEnvironmentVariable("VARNIK_SNAPSHOT_BOARD");
+    if (const auto choices = plugin.suggestedChoices(); choices && !board.isEmpty()) {
+        for (const WidgetChoice& choice : *choices) {
+            if (choice.title == board)
+                configuration.choice = choice;
+        }
+    }
+
     if (const auto family = familyOf(scene)) {
         std::unique_ptr<WidgetFace> face = plugin.makeFace(*family);
         auto* view = qobject_cast<QWidget*>(face->view());
-        face->show(plugin.timeline({}, {.family = *family}).entry);
+        face->show(plugin.timeline(configuration, {.family = *family}).entry);
         ok = view && saved(*view, path);
     } else if (scene == QLatin1String("edit")) {
-        WidgetEditDialog dialog(QString(), plugin.suggestedChoices(), std::nullopt);
+        WidgetEditDialog dialog(QString(), plugin.suggestedChoices(), configuration.choice);
         ok = saved(dialog, path);
     }
     if (!ok)
