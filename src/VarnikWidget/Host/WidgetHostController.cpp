@@ -53,6 +53,7 @@ WidgetHostController::WidgetHostController(WidgetPlugin& plugin, Options options
 }
 
 WidgetHostController::~WidgetHostController() {
+    delete m_editDialog;
     if (m_saveTimer.isActive())
         save();
     if (m_options.bus.isConnected()) {
@@ -141,10 +142,12 @@ void WidgetHostController::editWidget(const QString& instanceID) {
         return;
     if (m_editDialog)
         m_editDialog->close();
-    auto* dialog = new WidgetEditDialog(instanceID, m_plugin.suggestedChoices(),
-                                        current->configuration.choice, window(instanceID));
+    // A window of its own: as a child of a widget kept below the others it could open hidden behind them.
+    auto* dialog =
+        new WidgetEditDialog(instanceID, m_plugin.suggestedChoices(), current->configuration.choice);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowFlag(Qt::Window);
+    if (const WidgetHostWindow* widget = window(instanceID))
+        dialog->move(widget->pos());
     connect(dialog, &WidgetEditDialog::choiceAccepted, this, &WidgetHostController::setChoice);
     m_editDialog = dialog;
     dialog->open();
@@ -194,6 +197,7 @@ void WidgetHostController::onTimeChanged() {
 }
 
 void WidgetHostController::reload(const QStringList& instanceIDs) {
+    qCInfo(logWidgetHost, "Reloading %lld widget timelines", static_cast<long long>(instanceIDs.size()));
     for (const QString& id : instanceIDs) {
         const WidgetInstanceRecord* current = record(id);
         const auto found = m_instances.find(id);
