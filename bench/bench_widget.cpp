@@ -10,6 +10,7 @@
 #include "Services/Intents/CompleteTodoIntent.h"
 #include "Shared/UuidText.h"
 #include "VarnikWidget/Plugin/TodoTimelineProvider.h"
+#include "VarnikWidget/Plugin/TodoWidgetQuery.h"
 #include "VarnikWidget/Plugin/TodoWidgetView.h"
 #include "support/Dataset.h"
 
@@ -67,6 +68,29 @@ void BM_WidgetTimeline(benchmark::State& state) {
     }
 }
 
+// What each timeline pays before it reads: opening the existing store.
+void BM_OpenExistingStore(benchmark::State& state) {
+    static const Fixture fixture(QStringLiteral("widget-open"));
+    for (auto _ : state) {
+        auto container = fixture.factory()();
+        if (!container)
+            state.SkipWithError("cannot open");
+        benchmark::DoNotOptimize(container->get());
+    }
+}
+
+// The board query alone on an open store.
+void BM_WidgetQuery(benchmark::State& state) {
+    static const Fixture fixture(QStringLiteral("widget-query"));
+    auto container = fixture.open();
+    for (auto _ : state) {
+        auto context = container->makeContext();
+        auto entry = TodoWidgetQuery::load(*context, WidgetFamily::systemLarge, fixture.board);
+        if (!entry || entry->todos.isEmpty())
+            state.SkipWithError("no entry");
+    }
+}
+
 // The same rows straight from SQLite on an open connection.
 void BM_RawOpenTodosOfBoard(benchmark::State& state) {
     static const Fixture fixture(QStringLiteral("widget-raw"));
@@ -120,6 +144,8 @@ BENCHMARK(BM_WidgetTimeline)
     ->Arg(int(WidgetFamily::systemLarge))
     ->Arg(int(WidgetFamily::systemExtraLarge))
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenExistingStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WidgetQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawOpenTodosOfBoard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WidgetToggleToRefreshedView)->Unit(benchmark::kMillisecond)->Iterations(50);
 

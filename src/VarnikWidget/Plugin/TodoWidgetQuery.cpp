@@ -2,6 +2,7 @@
 
 #include "Models/Board.h"
 #include "Models/Entry.h"
+#include "Persistence/FetchDescriptor.h"
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
 #include "Services/EntryService.h"
@@ -48,7 +49,9 @@ Result<TodoWidgetEntry> load(ModelContext& context, WidgetFamily family,
     const auto predicate = EntryPredicate::equal(EntryField::boardID, shownID) &&
                            EntryPredicate::equal(EntryField::typeRawValue, QStringLiteral("todo")) &&
                            EntryPredicate::equal(EntryField::isCompleted, false);
-    auto fetched = context.fetch(EntryFetch{predicate, {}, {}});
+    // Only the rows shown come from the store, already in board order: a board with thousands of open
+    // todos costs no more than a short one. The order is applied again below, as for any list of entries.
+    auto fetched = context.fetch(EntryFetch{predicate, standardEntryOrder(), rowLimit(family)});
     if (!fetched)
         return fetched.error();
     const std::vector<Entry*> todos = EntryService::activeTodos(*fetched, shownID);
