@@ -1,0 +1,76 @@
+#include "VarnikWidget/Host/WidgetEditDialog.h"
+
+#include "Shared/Translate.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+WidgetEditDialog::WidgetEditDialog(const QString& instanceID, const Result<QList<WidgetChoice>>& choices,
+                                   const std::optional<WidgetChoice>& current, QWidget* parent)
+    : QDialog(parent)
+    , m_instanceID(instanceID)
+    , m_boards(new QComboBox(this)) {
+    setWindowTitle(tr("Edit Widget"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* title = new QLabel(tr("Varnik Board Todos"), this);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    auto* description = new QLabel(tr("View and complete active todos from a board you choose."), this);
+    description->setWordWrap(true);
+    description->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(description);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Board"), m_boards);
+    layout->addLayout(form);
+
+    if (choices)
+        m_choices = *choices;
+    for (const WidgetChoice& choice : std::as_const(m_choices))
+        m_boards->addItem(choice.title, choice.id);
+    if (current) {
+        const int index = m_boards->findData(current->id);
+        m_boards->setCurrentIndex(index >= 0 ? index : 0);
+    }
+
+    if (!choices || m_choices.isEmpty()) {
+        m_boards->setEnabled(false);
+        auto* note = new QLabel(this);
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->setText(!choices ? choices.error().errorDescription()
+                               : tr("There are no boards to choose from."));
+        if (note->text().isEmpty())
+            note->setText(tr("Open Varnik to load your todos."));
+        layout->addWidget(note);
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!m_choices.isEmpty());
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(this, &QDialog::accepted, this, [this] {
+        if (const auto choice = selectedChoice())
+            Q_EMIT choiceAccepted(m_instanceID, *choice);
+    });
+    setMinimumWidth(340);
+}
+
+std::optional<WidgetChoice> WidgetEditDialog::selectedChoice() const {
+    const int index = m_boards->currentIndex();
+    if (index < 0 || index >= m_choices.size())
+        return std::nullopt;
+    return m_choices[index];
+}
+
+} // namespace varnik

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/WidgetHosting/WidgetFamily.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class QMenu;
+
+namespace varnik {
+
+// One widget on the desktop: a frameless window kept below the others that holds the plug-in's face.
+// Dragging moves it; its context menu adds, edits and removes widgets.
+class WidgetHostWindow final : public QWidget {
+    Q_OBJECT
+public:
+    WidgetHostWindow(QString instanceID, WidgetFamily family, QWidget* face);
+
+    const QString& instanceID() const { return m_instanceID; }
+    WidgetFamily family() const { return m_family; }
+    QWidget* face() const { return m_face; }
+
+    // The window flags for this desktop session: keep-below (and no taskbar entry) on X11, an ordinary
+    // frameless window on Wayland, whose compositors place and stack windows themselves.
+    static Qt::WindowFlags flagsFor(const QString& platformName);
+
+Q_SIGNALS:
+    void addRequested(varnik::WidgetFamily family);
+    void editRequested(const QString& instanceID);
+    void removeRequested(const QString& instanceID);
+    void moved(const QString& instanceID, const QPoint& position);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    QMenu* makeMenu();
+
+    QString m_instanceID;
+    WidgetFamily m_family;
+    QWidget* m_face;
+    std::optional<QPoint> m_pressPosition;
+    QPoint m_pressWindowPosition;
+    bool m_dragging = false;
+};
+
+} // namespace varnik

@@ -1,0 +1,283 @@
+// The widget host: its instances, its settings file and when it asks the plug-in for timelines.
+
+#include "App/AppTestSupport.h"
+#include "Services/WidgetRefreshService.h"
+#include "VarnikWidget/FakeWidgetPlugin.h"
+#include "VarnikWidget/Host/WidgetEditDialog.h"
+#include "VarnikWidget/Host/WidgetHostController.h"
+#include "VarnikWidget/Host/WidgetHostWindow.h"
+
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+QDateTime fakeNow;
+
+QDateTime fakeClock() {
+    return fakeNow;
+}
+
+} // namespace
+
+class WidgetHostTests : public QObject {
+    Q_OBJECT
+
+    struct Host {
+        QString folder = homePath(QStringLiteral("host-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
+        FakeWidgetPlugin plugin;
+        QList<QUrl> opened;
+        std::unique_ptr<WidgetHostController> controller;
+
+        explicit Host(QDBusConnection bus = QDBusConnection(QString())) {
+            QDir().mkpath(folder);
+            WidgetHostController::Options options{
+                .settings = WidgetHostSettings(settingsPath()),
+                .autostart = WidgetHostAutostart(autostartPath(), QStringLiteral("/usr/bin/true")),
+                .clock = &fakeClock,
+                .openLink = [this](const QUrl& link) { opened << link; },
+                .bus = bus,
+            };
+            controller = std::make_unique<WidgetHostController>(plugin, std::move(options));
+        }
+        QString settingsPath() const { return folder + QStringLiteral("/widget-host.json"); }
+        QString autostartPath() const {
+            return folder + QStringLiteral("/autostart/varnik-widget-host.desktop");
+        }
+        // Lets queued reloads run.
+        void settle() {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+    };
+
+private Q_SLOTS:
+    void init() { fakeNow = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC); }
+
+    void theProcessIsPreparedBeforeAnythingElse() {
+        Host host;
+        QCOMPARE(host.plugin.calls, QStringList{QStringLiteral("prepareProcess")});
+    }
+
+    void aFirstStartPutsOneWidgetUpAndRegistersAutostart() {
+        Host host;
+        QVERIFY(!QFile::exists(host.autostartPath()));
+        host.controller->start();
+        QCOMPARE(host.controller->instances().size(), 1);
+        QCOMPARE(host.controller->instances().first().family, WidgetFamily::systemMedium);
+        QVERIFY(QFile::exists(host.autostartPath()));
+        QVERIFY(QFile(host.autostartPath()).open(QIODevice::ReadOnly));
+        host.settle();
+        QCOMPARE(host.plugin.count(QStringLiteral("timeline systemMedium inbox")), 1);
+        QCOMPARE(host.plugin.faces.first()->shown, QStringLiteral("timeline 1"));
+        const WidgetHostWindow* window = host.controller->window(host.controller->instances().first().id);
+        QVERIFY(window);
+        QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    void instancesComeBackFromTheSettingsFile() {
+        QList<WidgetInstanceRecord> saved;
+        {
+            Host host;
+            host.controller->start();
+            const QString id = host.controller->addWidget(WidgetFamily::systemLarge, QPoint(40, 50));
+            host.controller->setChoice(id, {QStringLiteral("B0A4D"), QStringLiteral("Work")});
+            saved = host.controller->instances();
+            // A second host over the same file.
+            FakeWidgetPlugin plugin;
+            WidgetHostController again(plugin, {.settings = WidgetHostSettings(host.settingsPath()),
+                                                .autostart = WidgetHostAutostart(host.autostartPath()),
+                                                .clock = &fakeClock,
+                                                .openLink = {},
+                                                .bus = QDBusConnection(QString())});
+            again.start();
+            QCOMPARE(again.instances(), saved);
+            host.settle();
+            QCOMPARE(plugin.count(QStringLiteral("timeline systemLarge B0A4D")), 1);
+        }
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(saved.last().position, std::optional<QPoint>(QPoint(40, 50)));
+    }
+
+    void aCorruptSettingsFileIsKeptAside() {
+        Host host;
+        QFile file(host.settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"version\": 1, \"widgets\": [");
+        file.close();
+        host.controller->start();
+        // The host starts afresh with one widget; the unreadable file is still there under another name.
+        QCOMPARE(host.controller->instances().size(), 1);
+        const QStringList aside =
+            QDir(host.folder).entryList({QStringLiteral("widget-host.json.corrupt-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(host.folder + QLatin1Char('/') + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("{\"version\": 1, \"widgets\": ["));
+    }
+
+    void settingsDecoding_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("records"); // -1: not a settings document
+        QTest::newRow("not JSON") << QByteArray("widgets") << -1;
+        QTest::newRow("an array") << QByteArray("[]") << -1;
+        QTest::newRow("another version") << QByteArray(R"({"version":2,"widgets":[]})") << -1;
+        QTest::newRow("empty") << QByteArray(R"({"version":1,"widgets":[]})") << 0;
+        QTest::newRow("unknown family and bad id skipped")
+            << QByteArray(
+                   R"({"version":1,"widgets":[{"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","family":"systemSmall"},)"
+                   R"({"id":"2f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","family":"huge"},{"id":"x","family":"systemSmall"}]})")
+            << 1;
+        QTest::newRow("duplicate id once")
+            << QByteArray(
+                   R"({"version":1,"widgets":[{"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","family":"systemSmall"},)"
+                   R"({"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","family":"systemLarge"}]})")
+            << 1;
+    }
+    void settingsDecoding() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, records);
+        const auto decoded = WidgetHostSettings::decode(bytes);
+        QCOMPARE(decoded ? int(decoded->size()) : -1, records);
+    }
+
+    void eachTimelineReloadsAtItsDate() {
+        Host host;
+        host.plugin.reloadAfter = fakeNow.addSecs(10);
+        host.controller->start();
+        host.settle();
+        QCOMPARE(host.plugin.timelines, 1);
+        QVERIFY(host.controller->scheduler().pendingWaitMs() > 9'000);
+        QVERIFY(host.controller->scheduler().pendingWaitMs() <= 10'001);
+
+        fakeNow = fakeNow.addSecs(5);
+        host.controller->scheduler().checkDue();
+        host.settle();
+        QCOMPARE(host.plugin.timelines, 1);
+
+        host.plugin.reloadAfter = fakeNow.addDays(2);
+        fakeNow = fakeNow.addSecs(5);
+        host.controller->scheduler().checkDue();
+        host.settle();
+        QCOMPARE(host.plugin.timelines, 2);
+        // A far reload date is still checked at least once a minute.
+        QCOMPARE(host.controller->scheduler().pendingWaitMs(), WidgetReloadScheduler::longestWaitMs);
+    }
+
+    void reloadRequestsAreCoalesced() {
+        Host host;
+        host.plugin.reloadAfter = fakeNow.addDays(1);
+        host.controller->start();
+        host.controller->addWidget(WidgetFamily::systemSmall);
+        host.settle();
+        QCOMPARE(host.plugin.timelines, 2);
+
+        host.controller->onReloadTimelines(QStringLiteral("Varnik.BoardTodos"));
+        host.controller->onReloadTimelines(QStringLiteral("Varnik.BoardTodos"));
+        host.controller->onTimeChanged();
+        host.controller->onReloadTimelines(QStringLiteral("Someone.Else"));
+        host.settle();
+        QCOMPARE(host.plugin.timelines, 4); // once more for each of the two widgets
+
+        host.controller->onReloadTimelines(QStringLiteral("Someone.Else"));
+        host.settle();
+        QCOMPARE(host.plugin.timelines, 4);
+    }
+
+    void theApplicationsBroadcastReachesTheHost() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            VARNIK_SKIP_WITHOUT_FACILITY("no session bus");
+        Host host(bus);
+        host.plugin.reloadAfter = fakeNow.addDays(1);
+        host.controller->start();
+        host.settle();
+        QCOMPARE(host.plugin.timelines, 1);
+        WidgetRefreshService::reloadTodoWidgets();
+        WidgetRefreshService::reloadTodoWidgets();
+        QTRY_COMPARE(host.plugin.timelines, 2);
+        QTest::qWait(100);
+        QCOMPARE(host.plugin.timelines, 2);
+    }
+
+    void aToggleRunsTheIntentThenReloads() {
+        Host host;
+        host.plugin.reloadAfter = fakeNow.addDays(1);
+        host.controller->start();
+        host.settle();
+        host.plugin.calls.clear();
+        host.plugin.faces.first()->onAction({QStringLiteral("CompleteTodoIntent"), QStringLiteral("ABC")});
+        QCOMPARE(host.plugin.calls, QStringList{QStringLiteral("perform CompleteTodoIntent ABC")});
+        host.settle();
+        QCOMPARE(host.plugin.calls.size(), 2);
+        QVERIFY(host.plugin.calls.last().startsWith(QStringLiteral("timeline")));
+    }
+
+    void aClickOpensTheFacesLink() {
+        Host host;
+        host.controller->start();
+        host.plugin.faces.first()->onOpenLink(QUrl(QStringLiteral("varnik://board/inbox")));
+        QCOMPARE(host.opened, QList<QUrl>{QUrl(QStringLiteral("varnik://board/inbox"))});
+    }
+
+    void editingOffersTheSuggestedBoards() {
+        Host host;
+        host.plugin.choices = QList<WidgetChoice>{{QStringLiteral("I"), QStringLiteral("Inbox")},
+                                                  {QStringLiteral("W"), QStringLiteral("Work")}};
+        host.controller->start();
+        const QString id = host.controller->instances().first().id;
+        host.controller->editWidget(id);
+        WidgetEditDialog* dialog = host.controller->editDialog();
+        QVERIFY(dialog);
+        auto* boards = dialog->findChild<QComboBox*>();
+        QCOMPARE(boards->count(), 2);
+        boards->setCurrentIndex(1);
+        dialog->accept();
+        QCOMPARE(host.controller->instances().first().configuration.choice,
+                 std::optional<WidgetChoice>(WidgetChoice{QStringLiteral("W"), QStringLiteral("Work")}));
+        host.settle();
+        QCOMPARE(host.plugin.count(QStringLiteral("timeline systemMedium W")), 1);
+        QVERIFY(WidgetHostSettings(host.settingsPath()).load() == host.controller->instances());
+    }
+
+    void editingWithoutAStoreSaysWhy() {
+        Host host;
+        host.plugin.choices = Error(QStringLiteral("test"), 1, QStringLiteral("The store is not ready."));
+        host.controller->start();
+        host.controller->editWidget(host.controller->instances().first().id);
+        WidgetEditDialog* dialog = host.controller->editDialog();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->findChild<QComboBox*>()->isEnabled());
+        QVERIFY(!dialog->selectedChoice());
+    }
+
+    void removingTheLastWidgetRemovesAutostart() {
+        Host host;
+        host.controller->start();
+        const QString second = host.controller->addWidget(WidgetFamily::systemSmall);
+        QSignalSpy last(host.controller.get(), &WidgetHostController::lastWidgetRemoved);
+        host.controller->removeWidget(second);
+        QVERIFY(QFile::exists(host.autostartPath()));
+        QCOMPARE(last.count(), 0);
+        host.controller->removeWidget(host.controller->instances().first().id);
+        QVERIFY(!QFile::exists(host.autostartPath()));
+        QCOMPARE(last.count(), 1);
+        QVERIFY(WidgetHostSettings(host.settingsPath()).load().isEmpty());
+        QVERIFY(QFile::exists(host.settingsPath()));
+    }
+
+    void windowFlagsPerSession() {
+        QVERIFY(WidgetHostWindow::flagsFor(QStringLiteral("xcb")) & Qt::WindowStaysOnBottomHint);
+        QVERIFY(!(WidgetHostWindow::flagsFor(QStringLiteral("wayland")) & Qt::WindowStaysOnBottomHint));
+        QVERIFY(WidgetHostWindow::flagsFor(QStringLiteral("wayland")) & Qt::FramelessWindowHint);
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(WidgetHostTests)
+#include "tst_widget_host.moc"
