@@ -240,8 +240,9 @@ QTextTableFormat tableFormat(const std::shared_ptr<const TextTable>& table, int 
     format.setCellSpacing(0);
     format.setCellPadding(0);
     format.setMargin(0);
-    format.setTopMargin(4);
-    format.setBottomMargin(4);
+    // Room above for the column handles and below for the add-row button.
+    format.setTopMargin(24);
+    format.setBottomMargin(22);
     QList<QTextLength> widths;
     for (int column = 0; column < columns; ++column)
         widths.append(QTextLength(QTextLength::FixedLength, RichTextTable::defaultColumnWidth));

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -87,7 +88,10 @@ RichTextFormattingToolbar::RichTextFormattingToolbar(std::function<void(const Ri
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(18);
-    auto* link = formattingButton(this, varnik::tr("Insert Link"), QStringLiteral("\U0001F517"), base);
+    // The desktop's link icon when its theme has one; a plain arrow otherwise (emoji fonts are not a given).
+    auto* link = formattingButton(this, varnik::tr("Insert Link"), QStringLiteral("\u2197"), base);
+    if (const QIcon icon = QIcon::fromTheme(QStringLiteral("insert-link")); !icon.isNull())
+        link->setIcon(icon);
     connect(link, &QToolButton::clicked, this, [this] {
         if (m_onLink)
             m_onLink();
