@@ -60,13 +60,13 @@ void settle() {
 }
 
 // Types a character and deletes it again, each keystroke through to its repaint.
+// Processing the posted events runs the editor's follow-up and paints the region the keystroke dirtied,
+// as the event loop does after a real key press.
 void typeAndDelete(QTextEdit& view) {
     type(&view, Qt::Key_X, QStringLiteral("x"));
     settle();
-    view.viewport()->repaint();
     type(&view, Qt::Key_Backspace, QString());
     settle();
-    view.viewport()->repaint();
 }
 
 struct ShownEditor {

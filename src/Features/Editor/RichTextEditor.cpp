@@ -207,6 +207,11 @@ AttributedString RichTextEditor::text() const {
     return m_text;
 }
 
+const AttributedString& RichTextEditor::currentText() const {
+    ensureFresh();
+    return m_text;
+}
+
 void RichTextEditor::setText(const AttributedString& text) {
     ensureFresh();
     if (text == m_text && m_textView->document()->characterCount() > 0 && !m_text.isEmpty())
@@ -801,11 +806,15 @@ int RichTextEditor::heightForWidth(int width) const {
         return m_heightCache.height;
     const QMargins margins = m_layout->contentsMargins();
     const int textWidth = std::max(width - margins.left() - margins.right(), 1);
+    const double layoutWidth =
+        std::max<double>(textWidth, RichTextTable::minimumWidth(m_text) + 2 * document->documentMargin());
     double height = 0;
-    {
+    if (qFuzzyCompare(document->textWidth(), layoutWidth)) {
+        // The width the view lays out at already: its own layout answers without a copy.
+        height = document->size().height();
+    } else {
         std::unique_ptr<QTextDocument> copy(document->clone());
-        copy->setTextWidth(std::max<double>(textWidth, RichTextTable::minimumWidth(m_text) +
-                                                           2 * document->documentMargin()));
+        copy->setTextWidth(layoutWidth);
         height = copy->size().height();
     }
     const QMargins inset = m_options.textContainerInset;

@@ -57,6 +57,8 @@ public:
     ~RichTextEditor() override;
 
     AttributedString text() const;
+    // The text as the editor holds it now, without a copy (valid until the next change).
+    const AttributedString& currentText() const;
     // Replaces the text from outside: undo and redo are cleared. Writing back what the editor already
     // holds keeps the caret and selection.
     void setText(const AttributedString& text);

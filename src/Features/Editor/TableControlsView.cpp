@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -47,9 +49,22 @@ void TableControlsView::update() {
     if (m_resize)
         return;
     setGeometry(parentWidget()->rect());
-    const AttributedString text = m_editor.text();
+    const AttributedString& text = m_editor.currentText();
     const TextRange selection = m_editor.selectedRange();
     const auto active = TableEditing::activeCell(text, selection);
+    const auto current = TableEditing::currentCell(text, selection);
+    m_caretCell.reset();
+    if (current && active && current->table == active->table)
+        m_caretCell = std::make_pair(current->startingRow, current->startingColumn);
+    QTextEdit& view = m_editor.textView();
+    const LayoutKey key{active ? active->table.get() : nullptr, view.document()->size(),
+                        QPoint(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value()),
+                        view.viewport()->size(), m_caretCell};
+    if (active && isVisible() && m_layoutKey == key) {
+        parentWidget()->update();
+        return;
+    }
+    m_layoutKey = key;
     const auto grid = active ? RichTextTable::Grid::read(text, active->table.get()) : std::nullopt;
     if (!active || !grid) {
         hide();
@@ -128,7 +143,7 @@ void TableControlsView::rebuildButtons(const RichTextTable::Grid& grid) {
         auto* add = makeButton(varnik::tr("Add row"), QStringLiteral("+"),
                                QRectF(first.rect.left() - 23, last.rect.bottom() + 2, 20, 20));
         connect(add, &QToolButton::clicked, this, [this] {
-            const auto current = TableEditing::activeGrid(m_editor.text(), m_editor.selectedRange());
+            const auto current = TableEditing::activeGrid(m_editor.currentText(), m_editor.selectedRange());
             if (current)
                 m_editor.editTable(RichTextTable::Grid::Edit::insertRow(int(current->rows.size())));
         });
@@ -138,7 +153,7 @@ void TableControlsView::rebuildButtons(const RichTextTable::Grid& grid) {
         auto* add = makeButton(varnik::tr("Add column"), QStringLiteral("+"),
                                QRectF(anchor.rect.right() + 2, first.rect.top(), 20, 24));
         connect(add, &QToolButton::clicked, this, [this] {
-            const auto current = TableEditing::activeGrid(m_editor.text(), m_editor.selectedRange());
+            const auto current = TableEditing::activeGrid(m_editor.currentText(), m_editor.selectedRange());
             if (current)
                 m_editor.editTable(
                     RichTextTable::Grid::Edit::insertColumn(int(current->columnWidths.size())));
@@ -183,7 +198,7 @@ std::optional<TableControlsView::Cell> TableControlsView::boundary(QPointF point
 void TableControlsView::mousePressEvent(QMouseEvent* event) {
     const QPointF point = event->position();
     const auto edge = boundary(point);
-    const AttributedString text = m_editor.text();
+    const AttributedString text = m_editor.currentText();
     auto grid = TableEditing::activeGrid(text, m_editor.selectedRange());
     if (!edge || !grid || edge->column >= grid->columnWidths.size()) {
         event->ignore();
@@ -222,7 +237,7 @@ void TableControlsView::mouseReleaseEvent(QMouseEvent* event) {
     m_resize.reset();
     unsetCursor();
     const double moved = event->position().x() - resize.startX;
-    const AttributedString text = m_editor.text();
+    const AttributedString text = m_editor.currentText();
     const bool stillSame =
         rangeEnd(resize.grid.range) <= text.length() &&
         text.string().mid(resize.grid.range.location, resize.grid.range.length) == resize.original;
@@ -238,7 +253,7 @@ void TableControlsView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TableControlsView::showMenu(Axis axis, QToolButton* sender) {
-    const auto grid = TableEditing::activeGrid(m_editor.text(), m_editor.selectedRange());
+    const auto grid = TableEditing::activeGrid(m_editor.currentText(), m_editor.selectedRange());
     if (!grid)
         return;
     const auto items = axis.kind == Axis::Kind::row ? TableHandleCommands::rowItems(*grid, axis.index)
@@ -253,7 +268,7 @@ void TableControlsView::showMenu(Axis axis, QToolButton* sender) {
         const TableHandleCommands::Command command = item.command;
         connect(action, &QAction::triggered, this, [this, command] {
             using Kind = TableHandleCommands::Command::Kind;
-            const auto current = TableEditing::activeGrid(m_editor.text(), m_editor.selectedRange());
+            const auto current = TableEditing::activeGrid(m_editor.currentText(), m_editor.selectedRange());
             if (!current)
                 return;
             if (command.kind == Kind::edit) {
@@ -273,12 +288,7 @@ void TableControlsView::showMenu(Axis axis, QToolButton* sender) {
 void TableControlsView::paintOverlay(QPainter& painter) const {
     const QColor accent = palette().color(QPalette::Highlight);
     painter.setRenderHint(QPainter::Antialiasing);
-    std::optional<std::pair<int, int>> caretCell;
-    if (!m_selectedAxis) {
-        const auto cell = TableEditing::currentCell(m_editor.text(), m_editor.selectedRange());
-        if (cell)
-            caretCell = std::make_pair(cell->startingRow, cell->startingColumn);
-    }
+    const auto& caretCell = m_caretCell;
     for (const Cell& cell : m_cells) {
         bool highlighted = false;
         if (m_selectedAxis)

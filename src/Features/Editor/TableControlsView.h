@@ -70,6 +70,18 @@ private:
     QList<Cell> m_cells;
     std::optional<Axis> m_selectedAxis;
     std::optional<Resize> m_resize;
+    std::optional<std::pair<int, int>> m_caretCell; // row and column of the caret's cell, when in this table
+
+    // What the last layout depended on: while it holds, the cells are where they were.
+    struct LayoutKey {
+        const TextTable* table = nullptr;
+        QSizeF documentSize;
+        QPoint scroll;
+        QSize viewport;
+        std::optional<std::pair<int, int>> caretCell;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    std::optional<LayoutKey> m_layoutKey;
 };
 
 } // namespace varnik
