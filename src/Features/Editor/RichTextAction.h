@@ -31,10 +31,10 @@ struct RichTextAction {
 
     Kind kind = Kind::normalText;
     HeadingLevel headingLevel = HeadingLevel::one;
-    QString language;
+    QString language{};
     int rows = 0;
     int columns = 0;
-    QUrl url;
+    QUrl url{};
 
     static RichTextAction heading(HeadingLevel level) {
         return {.kind = Kind::heading, .headingLevel = level};

@@ -1,105 +1,995 @@
 #include "Features/Editor/RichTextEditor.h"
 
-#include <QEvent>
+#include "Features/Editor/DocumentHighlighter.h"
+#include "Features/Editor/FormattingPanel.h"
+#include "Features/Editor/InsertLinkDialog.h"
+#include "Features/Editor/RichTextFormatting.h"
+#include "Features/Editor/RichTextView.h"
+#include "Features/Editor/TableControlsView.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
+#include "Shared/EntryContentLimit.h"
+#include "Shared/Translate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace varnik {
 
-// A plain-text editor with the full interface; formatting arrives with the document bridge.
+namespace {
+
+constexpr int codeCardPadding = 12;
+constexpr int tableInset = 28;
+
+// A scratch document for pasted HTML that never loads an image, a style sheet or a file.
+class PastedDocument final : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+// Pasted formatting keeps what an entry can hold: body-sized fonts with their bold and italic, links that
+// may be opened, tables and code; sizes, colours and everything else from the other application go.
+AttributedString pastedText(const AttributedString& pasted) {
+    AttributedString result = pasted;
+    result.transformRuns([](TextAttributes& attributes, TextRange) {
+        if (attributes.font) {
+            TextFont font = attributes.font->isFixedPitch() ? TextFont::monospaced() : TextFont::system();
+            font.bold = attributes.font->bold;
+            font.italic = attributes.font->italic;
+            attributes.font = font;
+        }
+        attributes.foregroundColor.reset();
+        attributes.backgroundColor.reset();
+        attributes.attachment.reset();
+        if (attributes.link && !RichTextSerializer::canOpenLink(*attributes.link))
+            attributes.link.reset();
+        if (attributes.paragraphStyle) {
+            attributes.paragraphStyle->paragraphSpacingBefore = 0;
+            attributes.paragraphStyle->lineSpacing = 0;
+        }
+    });
+    return RichTextTable::repairingIncompleteTables(result, TextRange{0, 0}).text;
+}
+
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightness() < 128;
+}
+
+} // namespace
+
 RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_textView = new QTextEdit(this);
-    m_textView->setAcceptRichText(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(8);
+
+    m_header = new QWidget(this);
+    auto* headerLayout = new QHBoxLayout(m_header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_languageButton = new QToolButton(m_header);
+    m_languageButton->setAutoRaise(true);
+    m_languageButton->setPopupMode(QToolButton::InstantPopup);
+    m_languageButton->setFocusPolicy(Qt::NoFocus);
+    m_languageButton->setAccessibleName(tr("Code language"));
+    connect(m_languageButton, &QToolButton::pressed, this, &RichTextEditor::chooseLanguage);
+    m_copyButton = new QToolButton(m_header);
+    m_copyButton->setAutoRaise(true);
+    m_copyButton->setFocusPolicy(Qt::NoFocus);
+    m_copyButton->setText(tr("Copy"));
+    connect(m_copyButton, &QToolButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(text().string()); });
+    QFont caption = m_header->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_header->setFont(caption);
+    headerLayout->addWidget(m_languageButton);
+    headerLayout->addStretch(1);
+    headerLayout->addWidget(m_copyButton);
+    m_header->hide();
+    m_layout->addWidget(m_header);
+
+    m_textView = new RichTextView(this);
+    m_textView->setAccessibleName(tr("Text entry editor"));
+    m_textView->allowsFormatting = m_options.allowsFormatting;
+    m_textView->hasChooseType = bool(m_options.onChooseType);
+    m_textView->setAcceptRichText(m_options.allowsFormatting);
     m_textView->setPlaceholderText(m_options.placeholder);
-    m_textView->document()->setDocumentMargin(m_options.textContainerInset.left());
     m_textView->installEventFilter(this);
-    layout->addWidget(m_textView);
-    connect(m_textView, &QTextEdit::textChanged, this, [this] {
-        if (!m_settingText && m_options.onTextChange)
-            m_options.onTextChange(text());
+    m_textView->viewport()->installEventFilter(this);
+    m_layout->addWidget(m_textView);
+
+    QTextDocument* document = m_textView->document();
+    const DocumentConversion::Appearance look = appearance();
+    QFont body(look.systemFamily);
+    body.setPointSizeF(systemFontSize);
+    document->setDefaultFont(body);
+    const QMargins inset = m_options.textContainerInset;
+    document->setDocumentMargin(std::max({inset.left(), inset.top(), inset.right(), inset.bottom(), 0}));
+    if (m_options.allowsFormatting)
+        m_highlighter = new DocumentHighlighter(document);
+
+    auto& hooks = m_textView->hooks;
+    hooks.allowsReplacing = [this](int from, int to, const QString& replacement) {
+        return allowsReplacing(from, to, replacement);
+    };
+    hooks.inTableCell = [this] { return inTableCell(); };
+    hooks.inCodeBlock = [this] { return inCodeBlock(); };
+    hooks.onEscape = [this] {
+        if (m_options.onEscape)
+            m_options.onEscape();
+        else
+            endEditing();
+    };
+    hooks.onSubmit = [this] { return submit(); };
+    hooks.onChooseType = [this](EntryType type) {
+        if (m_options.onChooseType)
+            m_options.onChooseType(type);
+    };
+    hooks.onFormattingShortcut = [this](const RichTextAction& action) { apply(action); };
+    hooks.onTab = [this](bool backwards) { return tab(backwards); };
+    hooks.onUndo = [this](bool redo) { undo(redo); };
+    hooks.onPasteHtml = [this](const QString& html) { return pasteHtml(html); };
+    hooks.onPaint = [this] {
+        if (m_tableControls && m_tableControls->isVisible()) {
+            QPainter painter(m_textView->viewport());
+            m_tableControls->paintOverlay(painter);
+        }
+    };
+
+    connect(document, &QTextDocument::contentsChanged, this, &RichTextEditor::documentChanged);
+    connect(m_textView, &QTextEdit::selectionChanged, this, &RichTextEditor::updateSelectionFollowUp);
+    connect(m_textView, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::updateSelectionFollowUp);
+    connect(m_textView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        scheduleTableControlsUpdate();
+        if (m_panel)
+            showFormatting();
     });
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        updateGeometry();
+        scheduleTableControlsUpdate();
+    });
+
+    setText(AttributedString());
+    if (m_options.initialSelection) {
+        const Range range = *m_options.initialSelection;
+        setSelectedRange(TextRange{range.location, range.length});
+    }
 }
 
-RichTextEditor::~RichTextEditor() = default;
+RichTextEditor::~RichTextEditor() {
+    if (m_panel)
+        m_panel->deleteLater();
+}
+
+DocumentConversion::Appearance RichTextEditor::appearance() const {
+    return DocumentConversion::Appearance{
+        .dark = isDark(palette()),
+        .systemFamily = QApplication::font().family(),
+        .monospacedFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+    };
+}
+
+// ---- The text and its publication
+
+void RichTextEditor::ensureFresh() const {
+    if (!m_dirty)
+        return;
+    const auto reading = DocumentConversion::readWithPositions(*m_textView->document());
+    m_text = m_options.allowsFormatting ? CodeSyntax::highlighted(reading.text) : reading.text;
+    m_map = reading.map;
+    m_dirty = false;
+}
 
 AttributedString RichTextEditor::text() const {
-    return AttributedString(m_textView->toPlainText());
+    ensureFresh();
+    if (!m_options.allowsFormatting)
+        return RichTextSerializer::plainRichText(m_text.string());
+    return m_text;
+}
+
+const AttributedString& RichTextEditor::currentText() const {
+    ensureFresh();
+    return m_text;
 }
 
 void RichTextEditor::setText(const AttributedString& text) {
-    if (text.string() == m_textView->toPlainText())
+    ensureFresh();
+    if (text == m_text && m_textView->document()->characterCount() > 0 && !m_text.isEmpty())
         return;
+    const TextRange selection = selectedRange();
     m_settingText = true;
-    m_textView->setPlainText(text.string());
+    m_textView->document()->clearUndoRedoStacks();
+    DocumentConversion::write(text, *m_textView->document(), appearance());
+    // The host's text replaces the history too: older steps would refer to ranges of another text.
     m_textView->document()->clearUndoRedoStacks();
     m_settingText = false;
+    m_dirty = true;
+    ensureFresh();
+    setSelectedRange(selection);
+    m_publishPending = false;
+    processChange(false);
 }
+
+void RichTextEditor::documentChanged() {
+    m_heightCache.revision = -1;
+    if (m_settingText)
+        return;
+    m_dirty = true;
+    m_publishPending = true;
+    scheduleProcessing();
+}
+
+void RichTextEditor::scheduleProcessing() {
+    if (m_processingScheduled)
+        return;
+    m_processingScheduled = true;
+    // Repairs and colouring change the document, so they never run inside its own change signal.
+    QMetaObject::invokeMethod(
+        this, [this] { processChange(true); }, Qt::QueuedConnection);
+}
+
+void RichTextEditor::processChange(bool repair) {
+    m_processingScheduled = false;
+    ensureFresh();
+    if (repair && m_options.allowsFormatting && !m_textView->hasPreedit()) {
+        const auto repaired = RichTextTable::repairingIncompleteTables(m_text, selectedRange());
+        if (repaired.text.string() != m_text.string() && withinLimits(repaired.text)) {
+            rewrite(repaired.text, repaired.selection, {.joinPrevious = true});
+            ensureFresh();
+        }
+    }
+    if (m_highlighter) {
+        QList<DocumentHighlighter::Span> spans;
+        const bool dark = isDark(palette());
+        for (const auto& run : m_text.ranges(AttributeKey::foregroundColor)) {
+            if (!run.attributes.codeLanguage || !run.attributes.foregroundColor)
+                continue;
+            const QColor color = DocumentConversion::resolvedColor(*run.attributes.foregroundColor, dark);
+            // Cut the run where the document's positions jump (around tables).
+            qsizetype offset = run.range.location;
+            const qsizetype end = rangeEnd(run.range);
+            while (offset < end) {
+                const int position = m_map.position(offset);
+                qsizetype length = 1;
+                while (offset + length < end && m_map.position(offset + length) == position + length)
+                    ++length;
+                spans.append({position, int(length), color});
+                offset += length;
+            }
+        }
+        // Colouring is layout only: it is no edit of the text.
+        const bool wasSettingText = m_settingText;
+        m_settingText = true;
+        m_highlighter->setSpans(std::move(spans));
+        m_settingText = wasSettingText;
+    }
+    updateCodeHeader();
+    updateLayoutForTables();
+    scheduleTableControlsUpdate();
+    if (m_publishPending) {
+        m_publishPending = false;
+        if (m_options.onTextChange)
+            m_options.onTextChange(text());
+    }
+}
+
+bool RichTextEditor::withinLimits(const AttributedString& text) const {
+    return EntryContentLimit::isWithinLimits(text.string());
+}
+
+bool RichTextEditor::allowsReplacing(int from, int to, const QString& replacement) {
+    const QTextDocument* document = m_textView->document();
+    // Most keystrokes are far inside the limits: every character is at least one UTF-16 unit and at most
+    // three UTF-8 bytes per unit, so no segmentation is needed.
+    const qsizetype units = document->characterCount() - (to - from) + replacement.size();
+    if (units <= EntryContentLimit::maximumLength && units * 3 <= EntryContentLimit::maximumEncodedSize)
+        return true;
+    ensureFresh();
+    const qsizetype start = m_map.offset(from);
+    const qsizetype end = m_map.offset(to);
+    return EntryContentLimit::allowsReplacing(
+        m_text.string(), TextRange{start, std::max<qsizetype>(end - start, 0)}, replacement);
+}
+
+bool RichTextEditor::rewrite(const AttributedString& text, TextRange selection, RewriteOptions options) {
+    ensureFresh();
+    if (text.string() != m_text.string() && !withinLimits(text)) {
+        m_textView->showContentLimit();
+        return false;
+    }
+    const int scrollX = m_textView->horizontalScrollBar()->value();
+    const int scrollY = m_textView->verticalScrollBar()->value();
+    QTextCursor bracket(m_textView->document());
+    if (options.joinPrevious)
+        bracket.joinPreviousEditBlock();
+    else
+        bracket.beginEditBlock();
+    DocumentConversion::write(text, *m_textView->document(), appearance());
+    bracket.endEditBlock();
+    m_dirty = true;
+    ensureFresh();
+    setSelectedRange(selection);
+    m_textView->horizontalScrollBar()->setValue(scrollX);
+    m_textView->verticalScrollBar()->setValue(scrollY);
+    return true;
+}
+
+TextRange RichTextEditor::selectedRange() const {
+    ensureFresh();
+    const QTextCursor cursor = m_textView->textCursor();
+    const qsizetype start = m_map.offset(cursor.selectionStart());
+    const qsizetype end = m_map.offset(cursor.selectionEnd());
+    return TextRange{start, std::max<qsizetype>(end - start, 0)};
+}
+
+void RichTextEditor::setSelectedRange(TextRange range) {
+    ensureFresh();
+    const qint64 location =
+        std::clamp<qint64>(range.location == TextRange::notFound ? 0 : range.location, 0, m_text.length());
+    const qint64 length = std::clamp<qint64>(range.length, 0, m_text.length() - location);
+    QTextCursor cursor(m_textView->document());
+    cursor.setPosition(m_map.position(location));
+    if (length > 0)
+        cursor.setPosition(m_map.position(location + length), QTextCursor::KeepAnchor);
+    m_textView->setTextCursor(cursor);
+}
+
+TextAttributes RichTextEditor::typingAttributes() const {
+    return DocumentConversion::characterAttributes(m_textView->currentCharFormat());
+}
+
+void RichTextEditor::setTypingAttributes(const TextAttributes& attributes) {
+    TextAttributes typing = attributes;
+    typing.paragraphStyle.reset();
+    m_textView->setCurrentCharFormat(DocumentConversion::charFormat(typing, appearance()));
+}
+
+void RichTextEditor::undo(bool redo) {
+    QTextDocument* document = m_textView->document();
+    if (redo ? !document->isRedoAvailable() : !document->isUndoAvailable())
+        return;
+    redo ? m_textView->redo() : m_textView->undo();
+    // An undone text is coloured and published again, but never repaired: that would redo the edit.
+    m_processingScheduled = false;
+    processChange(false);
+}
+
+// ---- Keys
+
+bool RichTextEditor::inTableCell() const {
+    if (!m_options.allowsFormatting)
+        return false;
+    return m_textView->textCursor().currentTable() != nullptr;
+}
+
+bool RichTextEditor::inCodeBlock() const {
+    // The text as last processed: typing never turns an entry into a code block or back.
+    return CodeSyntax::isBlock(m_text) || typingAttributes().codeBlock;
+}
+
+bool RichTextEditor::submit() {
+    if (!m_options.onSubmit || m_textView->hasPreedit())
+        return false;
+    ensureFresh();
+    AttributedString before;
+    AttributedString after;
+    if (m_options.allowsFormatting) {
+        const TextRange selection = selectedRange();
+        before = m_text.substring(TextRange{0, selection.location});
+        after = m_text.substring(TextRange{rangeEnd(selection), m_text.length() - rangeEnd(selection)});
+    } else {
+        before = text();
+    }
+    hideFormatting();
+    m_options.onSubmit(before, after);
+    return true;
+}
+
+bool RichTextEditor::tab(bool backwards) {
+    ensureFresh();
+    const auto outcome = backwards ? TableEditing::previousCell(m_text, selectedRange())
+                                   : TableEditing::nextCell(m_text, selectedRange());
+    if (outcome.refusal == TableEditing::Refusal::ignored)
+        return true; // Shift+Tab in the first cell: nothing
+    applyTableOutcome(outcome);
+    return true;
+}
+
+bool RichTextEditor::pasteHtml(const QString& html) {
+    PastedDocument scratch;
+    scratch.setHtml(html);
+    const AttributedString pasted = pastedText(DocumentConversion::read(scratch));
+    if (pasted.isEmpty())
+        return false;
+    ensureFresh();
+    const TextRange selection = selectedRange();
+    if (!EntryContentLimit::allowsReplacing(m_text.string(), selection, pasted.string())) {
+        m_textView->showContentLimit();
+        return true;
+    }
+    AttributedString result = m_text;
+    result.replace(selection, pasted);
+    rewrite(result, TextRange{selection.location + pasted.length(), 0});
+    return true;
+}
+
+// ---- Commands
+
+void RichTextEditor::apply(const RichTextCommand& command) {
+    if (m_lastCommandID == command.id)
+        return;
+    m_lastCommandID = command.id;
+    apply(command.action);
+}
+
+void RichTextEditor::apply(const RichTextAction& action) {
+    using Kind = RichTextAction::Kind;
+    ensureFresh();
+    const TextRange selection = selectedRange();
+    const bool caret = selection.length == 0;
+    const auto applyTrait = [&](RichTextFormatting::Trait trait) {
+        if (caret)
+            setTypingAttributes(RichTextFormatting::toggledTrait(typingAttributes(), trait));
+        else
+            rewrite(RichTextFormatting::togglingTrait(m_text, selection, trait), selection);
+    };
+    const auto applyDecoration = [&](RichTextFormatting::Decoration decoration) {
+        if (caret)
+            setTypingAttributes(RichTextFormatting::toggledDecoration(typingAttributes(), decoration));
+        else
+            rewrite(RichTextFormatting::togglingDecoration(m_text, selection, decoration), selection);
+    };
+    const auto applyCode = [&](const std::optional<QString>& language) {
+        if (caret)
+            setTypingAttributes(RichTextFormatting::toggledCode(typingAttributes(), language));
+        else
+            rewrite(RichTextFormatting::togglingCode(m_text, selection, language), selection);
+    };
+    const auto applyHeading = [&](std::optional<HeadingLevel> level) {
+        const TextAttributes typing = typingAttributes();
+        if (!m_text.isEmpty())
+            rewrite(RichTextSerializer::applyingHeading(level, m_text), selection);
+        setTypingAttributes(RichTextFormatting::headingTypingAttributes(level, typing));
+        m_draftCodeLanguage.reset();
+    };
+    const bool formatting = m_options.allowsFormatting;
+    switch (action.kind) {
+    case Kind::heading:
+        if (formatting)
+            applyHeading(action.headingLevel);
+        break;
+    case Kind::normalText:
+        if (formatting)
+            applyHeading(std::nullopt);
+        break;
+    case Kind::bold:
+    case Kind::italic:
+        if (formatting)
+            applyTrait(action.kind == Kind::bold ? RichTextFormatting::Trait::bold
+                                                 : RichTextFormatting::Trait::italic);
+        break;
+    case Kind::underline:
+    case Kind::strikethrough:
+        if (formatting)
+            applyDecoration(action.kind == Kind::underline ? RichTextFormatting::Decoration::underline
+                                                           : RichTextFormatting::Decoration::strikethrough);
+        break;
+    case Kind::code:
+        if (formatting)
+            applyCode(std::nullopt);
+        break;
+    case Kind::codeLanguage:
+        if (formatting)
+            applyCode(action.language);
+        break;
+    case Kind::codeBlock: {
+        if (!formatting)
+            break;
+        const QString language = action.language.isEmpty() ? CodeSyntax::autoLanguage : action.language;
+        if (!m_text.isEmpty())
+            rewrite(CodeSyntax::applying(language, true, m_text), selection);
+        setTypingAttributes(CodeSyntax::attributes(language, true));
+        m_draftCodeLanguage = language;
+        hideFormatting();
+        updateCodeHeader();
+        break;
+    }
+    case Kind::link:
+        if (!formatting || !action.url.isValid())
+            break;
+        if (caret) {
+            const auto inserted = RichTextFormatting::insertingLink(m_text, selection.location, action.url);
+            rewrite(inserted.text, TextRange{inserted.caret, 0});
+        } else {
+            rewrite(RichTextFormatting::linking(m_text, selection, action.url), selection);
+        }
+        break;
+    case Kind::table:
+        if (formatting)
+            applyTableOutcome(TableEditing::insertTable(m_text, selection, action.rows, action.columns,
+                                                        {.typingInCodeBlock = typingAttributes().codeBlock}));
+        break;
+    case Kind::tableRow:
+        if (formatting)
+            applyTableOutcome(TableEditing::appendRow(m_text, selection));
+        break;
+    case Kind::deleteTable:
+        if (formatting) {
+            applyTableOutcome(TableEditing::deleteTable(m_text, selection));
+            setTypingAttributes(RichTextSerializer::plainRichText(QStringLiteral(" ")).attributesAt(0));
+        }
+        break;
+    case Kind::tableColumn: {
+        if (!formatting)
+            break;
+        const auto cell = TableEditing::activeCell(m_text, selection);
+        if (cell && cell->table)
+            editTable(RichTextTable::Grid::Edit::insertColumn(cell->table->numberOfColumns));
+        break;
+    }
+    case Kind::lists:
+        if (formatting && !caret) {
+            // Bullets are part of the text, as the stored form keeps lists.
+            AttributedString listed = m_text;
+            qsizetype start =
+                m_text.string().lastIndexOf(u'\n', std::max<qsizetype>(selection.location - 1, 0));
+            start = selection.location == 0 ? 0 : start + 1;
+            const QString bullet = QStringLiteral("\u2022 ");
+            const bool removing = m_text.string().mid(start, bullet.size()) == bullet;
+            qsizetype end = rangeEnd(selection);
+            qsizetype position = start;
+            while (position <= end && position <= listed.length()) {
+                if (removing) {
+                    if (listed.string().mid(position, bullet.size()) == bullet) {
+                        listed.remove(TextRange{position, bullet.size()});
+                        end -= bullet.size();
+                    }
+                } else {
+                    listed.replace(TextRange{position, 0},
+                                   AttributedString(
+                                       bullet, listed.attributesAt(std::min(position, listed.length() - 1))));
+                    end += bullet.size();
+                }
+                const qsizetype next = listed.string().indexOf(u'\n', position);
+                if (next < 0 || next >= end)
+                    break;
+                position = next + 1;
+            }
+            rewrite(listed, TextRange{start, end - start});
+        }
+        break;
+    }
+    // One publication per action, also when only the typing attributes changed.
+    m_publishPending = true;
+    scheduleProcessing();
+    if (window() && !isShowingLinkSheet())
+        m_textView->setFocus(Qt::OtherFocusReason);
+}
+
+void RichTextEditor::applyTableOutcome(const TableEditing::Outcome& outcome) {
+    switch (outcome.refusal) {
+    case TableEditing::Refusal::ignored:
+        return;
+    case TableEditing::Refusal::beep:
+        QApplication::beep();
+        return;
+    case TableEditing::Refusal::contentLimit:
+        m_textView->showContentLimit();
+        return;
+    case TableEditing::Refusal::none:
+        break;
+    }
+    if (!outcome.rewritesText) {
+        setSelectedRange(TextRange{outcome.caret, 0});
+    } else if (rewrite(outcome.text, TextRange{outcome.caret, 0})) {
+        if (outcome.caret < outcome.text.length()) {
+            TextAttributes typing = outcome.text.attributesAt(outcome.caret);
+            setTypingAttributes(typing);
+        }
+    }
+    m_textView->ensureCursorVisible();
+    scheduleTableControlsUpdate();
+}
+
+void RichTextEditor::editTable(const RichTextTable::Grid::Edit& edit) {
+    if (m_textView->hasPreedit() || !m_options.allowsFormatting) {
+        QApplication::beep();
+        return;
+    }
+    ensureFresh();
+    if (m_tableControls)
+        m_tableControls->clearSelectedAxis();
+    applyTableOutcome(TableEditing::editTable(m_text, selectedRange(), edit));
+    m_publishPending = true;
+    scheduleProcessing();
+}
+
+void RichTextEditor::replaceTable(const RichTextTable::Grid& grid, std::optional<int> row,
+                                  std::optional<int> column) {
+    if (m_textView->hasPreedit())
+        return;
+    ensureFresh();
+    applyTableOutcome(TableEditing::replaceTable(m_text, selectedRange(), grid, row, column));
+}
+
+// ---- Tables on screen
+
+QList<RichTextEditor::CellGeometry> RichTextEditor::cellGeometry(const TextTable* table) const {
+    ensureFresh();
+    QList<CellGeometry> result;
+    if (!table)
+        return result;
+    const auto cells = RichTextTable::cells(m_text, table);
+    if (cells.isEmpty())
+        return result;
+    QTextDocument* document = m_textView->document();
+    QTextCursor at(document);
+    at.setPosition(m_map.position(cells.first().range.location));
+    QTextTable* qtTable = at.currentTable();
+    if (!qtTable)
+        return result;
+    auto* layout = document->documentLayout();
+    const QPointF offset(-m_textView->horizontalScrollBar()->value(),
+                         -m_textView->verticalScrollBar()->value());
+    const QTextTableCellFormat sample;
+    QHash<int, QPair<double, double>> rowSpans; // row → top, bottom
+    for (int r = 0; r < qtTable->rows(); ++r) {
+        for (int c = 0; c < qtTable->columns(); ++c) {
+            const QTextTableCell cell = qtTable->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            QRectF rect;
+            for (QTextBlock block = cell.firstCursorPosition().block();
+                 block.isValid() && block.position() <= cell.lastCursorPosition().position();
+                 block = block.next())
+                rect = rect.united(layout->blockBoundingRect(block));
+            const double padding = RichTextTable::cellPadding;
+            rect.adjust(-padding, -padding, padding, padding);
+            result.append(CellGeometry{r, c, rect});
+            auto& span = rowSpans[r];
+            span.first =
+                rowSpans.contains(r) && span.second > 0 ? std::min(span.first, rect.top()) : rect.top();
+            span.second = std::max(span.second, rect.bottom());
+        }
+    }
+    for (auto& cell : result) {
+        const auto span = rowSpans.value(cell.row);
+        cell.rect.setTop(span.first);
+        cell.rect.setBottom(span.second);
+        cell.rect.translate(offset);
+    }
+    return result;
+}
+
+void RichTextEditor::scheduleTableControlsUpdate() {
+    if (m_tableUpdatePending || !m_options.allowsFormatting)
+        return;
+    if (!m_tableControls && !RichTextTable::containsTable(m_text))
+        return;
+    m_tableUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_tableUpdatePending = false;
+            if (!m_tableControls) {
+                m_tableControls = new TableControlsView(*this, m_textView->viewport());
+                m_textView->setTableControls(m_tableControls);
+            }
+            m_tableControls->update();
+        },
+        Qt::QueuedConnection);
+}
+
+void RichTextEditor::updateLayoutForTables() {
+    const QMargins inset = m_options.textContainerInset;
+    int margin = std::max({inset.left(), inset.top(), inset.right(), inset.bottom(), 0});
+    const bool hasTable = m_options.allowsFormatting && RichTextTable::containsTable(m_text);
+    if (hasTable)
+        margin = std::max(margin, tableInset);
+    QTextDocument* document = m_textView->document();
+    if (document->documentMargin() != margin)
+        document->setDocumentMargin(margin);
+    const int needed = hasTable ? int(std::ceil(RichTextTable::minimumWidth(m_text))) + 2 * margin : 0;
+    if (needed > m_textView->viewport()->width()) {
+        if (m_textView->lineWrapMode() != QTextEdit::FixedPixelWidth ||
+            m_textView->lineWrapColumnOrWidth() != needed) {
+            m_textView->setLineWrapMode(QTextEdit::FixedPixelWidth);
+            m_textView->setLineWrapColumnOrWidth(needed);
+        }
+    } else if (m_textView->lineWrapMode() != QTextEdit::WidgetWidth) {
+        m_textView->setLineWrapMode(QTextEdit::WidgetWidth);
+    }
+}
+
+// ---- Code header
+
+std::optional<QString> RichTextEditor::codeLanguage() const {
+    ensureFresh();
+    if (CodeSyntax::isBlock(m_text))
+        return CodeSyntax::language(m_text, 0);
+    return m_draftCodeLanguage;
+}
+
+void RichTextEditor::updateCodeHeader() {
+    const auto language = m_options.allowsFormatting ? codeLanguage() : std::nullopt;
+    if (language) {
+        m_languageButton->setText(CodeSyntax::title(*language) + QStringLiteral(" \u25BE"));
+        m_header->show();
+        m_layout->setContentsMargins(codeCardPadding, codeCardPadding, codeCardPadding, codeCardPadding);
+    } else {
+        m_header->hide();
+        m_layout->setContentsMargins(0, 0, 0, 0);
+    }
+    update();
+}
+
+void RichTextEditor::chooseLanguage() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const auto& language : CodeSyntax::languages()) {
+        QAction* item = menu->addAction(QString(language.name).replace(u'&', QStringLiteral("&&")));
+        const QString id = language.id;
+        connect(item, &QAction::triggered, this, [this, id] {
+            apply(RichTextCommand{QUuid::createUuid(), RichTextAction::codeBlock(id)});
+            setFocused(true);
+        });
+    }
+    menu->popup(m_languageButton->mapToGlobal(QPoint(0, m_languageButton->height())));
+    m_languageButton->setDown(false);
+}
+
+void RichTextEditor::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!m_header->isVisible())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(card, DocumentConversion::resolvedColor(
+                               TextColor::semantic(SemanticColor::quaternaryLabel), isDark(palette())));
+}
+
+void RichTextEditor::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_settingText) {
+        // Semantic colours follow the appearance: the same text is written again in the new colours.
+        const AttributedString current = text();
+        const TextRange selection = selectedRange();
+        m_settingText = true;
+        QTextCursor bracket(m_textView->document());
+        DocumentConversion::write(current, *m_textView->document(), appearance());
+        m_textView->document()->clearUndoRedoStacks();
+        m_settingText = false;
+        m_dirty = true;
+        setSelectedRange(selection);
+        processChange(false);
+        m_publishPending = false;
+    }
+}
+
+void RichTextEditor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateLayoutForTables();
+    scheduleTableControlsUpdate();
+}
+
+// ---- Size
+
+bool RichTextEditor::hasHeightForWidth() const {
+    return true;
+}
+
+int RichTextEditor::heightForWidth(int width) const {
+    QTextDocument* document = m_textView->document();
+    if (m_heightCache.revision == document->revision() && m_heightCache.width == width)
+        return m_heightCache.height;
+    const QMargins margins = m_layout->contentsMargins();
+    const int textWidth = std::max(width - margins.left() - margins.right(), 1);
+    const double layoutWidth =
+        std::max<double>(textWidth, RichTextTable::minimumWidth(m_text) + 2 * document->documentMargin());
+    double height = 0;
+    if (qFuzzyCompare(document->textWidth(), layoutWidth)) {
+        // The width the view lays out at already: its own layout answers without a copy.
+        height = document->size().height();
+    } else {
+        std::unique_ptr<QTextDocument> copy(document->clone());
+        copy->setTextWidth(layoutWidth);
+        height = copy->size().height();
+    }
+    const QMargins inset = m_options.textContainerInset;
+    const int minimum = inset.isNull() ? int(systemFontSize) + 4 : tableInset;
+    int total = std::max(int(std::ceil(height)), minimum) + margins.top() + margins.bottom();
+    if (m_header->isVisible())
+        total += m_header->sizeHint().height() + m_layout->spacing();
+    if (m_textView->lineWrapMode() == QTextEdit::FixedPixelWidth)
+        total += m_textView->horizontalScrollBar()->sizeHint().height();
+    m_heightCache = {document->revision(), width, total};
+    return total;
+}
+
+QSize RichTextEditor::sizeHint() const {
+    const int width = this->width() > 0 ? this->width() : 400;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize RichTextEditor::minimumSizeHint() const {
+    const QMargins inset = m_options.textContainerInset;
+    return QSize(0, inset.isNull() ? int(systemFontSize) + 4 : tableInset);
+}
+
+// ---- Focus
 
 bool RichTextEditor::isFocused() const {
     return m_isFocused;
 }
 
 void RichTextEditor::setFocused(bool focused) {
-    if (focused)
-        QTimer::singleShot(0, m_textView, [view = m_textView] { view->setFocus(Qt::OtherFocusReason); });
-    else if (m_textView->hasFocus())
-        m_textView->clearFocus();
+    if (!focused) {
+        if (m_textView->hasFocus())
+            m_textView->clearFocus();
+        return;
+    }
+    QPointer<RichTextView> view = m_textView;
+    QTimer::singleShot(0, this, [view] {
+        if (!view || view->hasFocus())
+            return;
+        // One editor holds the focus in a window: never take it from another editor that has it.
+        if (QWidget* current = view->window()->focusWidget();
+            qobject_cast<RichTextView*>(current) && current != view)
+            return;
+        view->setFocus(Qt::OtherFocusReason);
+    });
 }
 
-void RichTextEditor::apply(const RichTextCommand& command) {
-    if (m_lastCommandID == command.id)
+void RichTextEditor::endEditing() {
+    hideFormatting();
+    if (m_textView->hasFocus())
+        m_textView->clearFocus();
+    else
+        focusEnded();
+}
+
+void RichTextEditor::focusEnded() {
+    QPointer<RichTextEditor> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->m_textView->hasFocus() || self->isShowingLinkSheet() || !self->m_isFocused)
+            return;
+        self->m_isFocused = false;
+        self->hideFormatting();
+        Q_EMIT self->focusedChanged(false);
+        if (self->m_options.onEditingEnded)
+            self->m_options.onEditingEnded();
+    });
+}
+
+bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_textView) {
+        if (event->type() == QEvent::FocusIn && !m_isFocused) {
+            m_isFocused = true;
+            Q_EMIT focusedChanged(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason)
+                focusEnded();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- The formatting panel and the link sheet
+
+void RichTextEditor::updateSelectionFollowUp() {
+    if (m_selectionFollowUpPending)
         return;
-    m_lastCommandID = command.id;
+    m_selectionFollowUpPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_selectionFollowUpPending = false;
+            const QTextCursor cursor = m_textView->textCursor();
+            if (!cursor.hasSelection() && cursor.currentTable()) {
+                // The caret in a cell types at the body size, whatever heading font it came from.
+                QTextCharFormat format = m_textView->currentCharFormat();
+                if (format.hasProperty(QTextFormat::FontPointSize) &&
+                    format.fontPointSize() != systemFontSize) {
+                    format.setFontPointSize(systemFontSize);
+                    m_textView->setCurrentCharFormat(format);
+                }
+            }
+            showFormatting();
+            scheduleTableControlsUpdate();
+        },
+        Qt::QueuedConnection);
+}
+
+FormattingPanel* RichTextEditor::formattingPanel() const {
+    return m_panel;
+}
+
+void RichTextEditor::showFormatting() {
+    const QTextCursor cursor = m_textView->textCursor();
+    ensureFresh();
+    if (!m_textView->window() || !m_textView->hasFocus() || !m_options.allowsFormatting ||
+        CodeSyntax::isBlock(m_text) || typingAttributes().codeBlock || !cursor.hasSelection()) {
+        hideFormatting();
+        return;
+    }
+    QTextCursor start(m_textView->document());
+    start.setPosition(cursor.selectionStart());
+    const QRect line = m_textView->cursorRect(start);
+    if (!m_textView->viewport()->rect().intersects(line)) {
+        hideFormatting();
+        return;
+    }
+    if (!m_panel) {
+        m_panel = new FormattingPanel(m_textView->window());
+        m_panel->onAction = [self = QPointer<RichTextEditor>(this)](const RichTextAction& action) {
+            if (self)
+                self->apply(action);
+        };
+        m_panel->onLink = [self = QPointer<RichTextEditor>(this)] {
+            if (!self)
+                return;
+            self->hideFormatting();
+            self->showLinkSheet();
+        };
+    }
+    const QRect global(m_textView->viewport()->mapToGlobal(line.topLeft()), line.size());
+    m_panel->placeAbove(global);
+}
+
+void RichTextEditor::hideFormatting() {
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+}
+
+void RichTextEditor::showLinkSheet() {
+    if (m_linkSheet)
+        return;
+    m_linkSheet = new InsertLinkDialog(window());
+    connect(m_linkSheet, &InsertLinkDialog::linkChosen, this, [this](const QUrl& url) {
+        apply(RichTextCommand{QUuid::createUuid(),
+                              RichTextAction{.kind = RichTextAction::Kind::link, .url = url}});
+    });
+    connect(m_linkSheet, &QDialog::finished, this, [this] {
+        if (m_linkSheet)
+            m_linkSheet->deleteLater();
+        m_linkSheet = nullptr;
+        setFocused(true);
+    });
+    m_linkSheet->open();
+}
+
+bool RichTextEditor::isShowingLinkSheet() const {
+    return m_linkSheet != nullptr;
 }
 
 QTextEdit& RichTextEditor::textView() {
     return *m_textView;
-}
-
-bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_textView)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        m_isFocused = true;
-        Q_EMIT focusedChanged(true);
-        break;
-    case QEvent::FocusOut:
-        m_isFocused = false;
-        Q_EMIT focusedChanged(false);
-        if (m_options.onEditingEnded)
-            m_options.onEditingEnded();
-        break;
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            if (m_options.onEscape)
-                m_options.onEscape();
-            else
-                m_textView->clearFocus();
-            return true;
-        }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_options.onSubmit &&
-            key->modifiers() == Qt::NoModifier) {
-            const QString whole = m_textView->toPlainText();
-            const int caret = m_textView->textCursor().selectionStart();
-            const int end = m_textView->textCursor().selectionEnd();
-            m_options.onSubmit(AttributedString(whole.left(caret)), AttributedString(whole.mid(end)));
-            return true;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace varnik

@@ -1,18 +1,30 @@
 #pragma once
 
+#include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/RichTextAction.h"
+#include "Features/Editor/TableEditing.h"
 #include "Models/EntryType.h"
 #include "RichText/AttributedString.h"
+#include "RichText/RichTextTableGrid.h"
 
 #include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class QTextEdit;
+class QToolButton;
+class QVBoxLayout;
 
 namespace varnik {
+
+class DocumentHighlighter;
+class FormattingPanel;
+class InsertLinkDialog;
+class RichTextView;
+class TableControlsView;
 
 // The in-place editor of a text entry (or, without formatting, of a plain line). The host owns the
 // text: it sets it with setText() and hears every edit through Options::onTextChange.
@@ -45,6 +57,8 @@ public:
     ~RichTextEditor() override;
 
     AttributedString text() const;
+    // The text as the editor holds it now, without a copy (valid until the next change).
+    const AttributedString& currentText() const;
     // Replaces the text from outside: undo and redo are cleared. Writing back what the editor already
     // holds keeps the caret and selection.
     void setText(const AttributedString& text);
@@ -55,21 +69,111 @@ public:
 
     // Applies the command once for each new id.
     void apply(const RichTextCommand& command);
+    // Applies an action at once (the formatting panel, the shortcuts and the "/" menu).
+    void apply(const RichTextAction& action);
 
     QTextEdit& textView();
+
+    // The language of the code block being edited, or none.
+    std::optional<QString> codeLanguage() const;
+    // The selection in text offsets.
+    TextRange selectedRange() const;
+    void setSelectedRange(TextRange range);
+
+    // Table operations for the table controls; each is one undo step and stays within the content limits.
+    void editTable(const RichTextTable::Grid::Edit& edit);
+    void replaceTable(const RichTextTable::Grid& grid, std::optional<int> row, std::optional<int> column);
+    // The document rectangles of a table's cells (viewport coordinates), by row and column.
+    struct CellGeometry {
+        int row = 0;
+        int column = 0;
+        QRectF rect;
+    };
+    QList<CellGeometry> cellGeometry(const TextTable* table) const;
+    void scheduleTableControlsUpdate();
+    // The formatting panel above the selection, or none.
+    FormattingPanel* formattingPanel() const;
+    void showFormatting();
+    void hideFormatting();
+    // The "Insert Link" sheet; its Insert applies a link command.
+    void showLinkSheet();
+    bool isShowingLinkSheet() const;
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void focusedChanged(bool focused);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Publish { ifChanged, always };
+    struct RewriteOptions {
+        bool joinPrevious = false;
+    };
+
+    DocumentConversion::Appearance appearance() const;
+    void documentChanged();
+    void scheduleProcessing();
+    void processChange(bool repair = true);
+    bool rewrite(const AttributedString& text, TextRange selection) {
+        return rewrite(text, selection, RewriteOptions{});
+    }
+    bool rewrite(const AttributedString& text, TextRange selection, RewriteOptions options);
+    void setTypingAttributes(const TextAttributes& attributes);
+    TextAttributes typingAttributes() const;
+    bool withinLimits(const AttributedString& text) const;
+    void undo(bool redo);
+    bool submit();
+    bool tab(bool backwards);
+    bool pasteHtml(const QString& html);
+    bool allowsReplacing(int from, int to, const QString& text);
+    bool inTableCell() const;
+    bool inCodeBlock() const;
+    void applyTableOutcome(const TableEditing::Outcome& outcome);
+    void updateCodeHeader();
+    void updateLayoutForTables();
+    void updateSelectionFollowUp();
+    void ensureFresh() const;
+    void focusEnded();
+    void endEditing();
+    void chooseLanguage();
+
     Options m_options;
-    QTextEdit* m_textView = nullptr;
+    RichTextView* m_textView = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_header = nullptr;
+    QToolButton* m_languageButton = nullptr;
+    QToolButton* m_copyButton = nullptr;
+    DocumentHighlighter* m_highlighter = nullptr;
+    QPointer<FormattingPanel> m_panel;
+    QPointer<TableControlsView> m_tableControls;
+    QPointer<InsertLinkDialog> m_linkSheet;
+
+    // The text as last read from the document, highlighted, with its offsets in the document.
+    mutable AttributedString m_text;
+    mutable DocumentConversion::PositionMap m_map;
+    mutable bool m_dirty = false;
+    bool m_processingScheduled = false;
+    bool m_settingText = false;
+    bool m_publishPending = false;
+    bool m_tableUpdatePending = false;
+    bool m_selectionFollowUpPending = false;
     std::optional<QUuid> m_lastCommandID;
     bool m_isFocused = false;
-    bool m_settingText = false;
+    std::optional<QString> m_draftCodeLanguage;
+    mutable struct {
+        int revision = -1;
+        int width = -1;
+        int height = 0;
+    } m_heightCache;
 };
 
 } // namespace varnik

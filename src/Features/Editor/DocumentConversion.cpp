@@ -1,0 +1,549 @@
+#include "Features/Editor/DocumentConversion.h"
+
+#include "RichText/RichTextTable.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <map>
+
+Q_DECLARE_METATYPE(varnik::TextBlockRef)
+
+namespace varnik::DocumentConversion {
+
+namespace {
+
+// Tables larger than this are shown as plain paragraphs: a stored text with absurd table bounds must not
+// make Qt allocate millions of cells.
+constexpr int maximumShownRows = 1000;
+constexpr int maximumShownColumns = 100;
+
+QColor fromRgba(Rgba value) {
+    return QColor(value.red, value.green, value.blue, value.alpha);
+}
+
+} // namespace
+
+QColor resolvedColor(const TextColor& color, bool dark) {
+    if (!color.isSemantic() || !dark)
+        return fromRgba(color.approximateRgba());
+    switch (color.semanticColor()) {
+    case SemanticColor::label:
+        return QColor(255, 255, 255, 217);
+    case SemanticColor::secondaryLabel:
+        return QColor(235, 235, 245, 153);
+    case SemanticColor::quaternaryLabel:
+        return QColor(255, 255, 255, 26);
+    case SemanticColor::separator:
+        return QColor(255, 255, 255, 41);
+    case SemanticColor::systemPurple:
+        return QColor(191, 90, 242);
+    case SemanticColor::systemGreen:
+        return QColor(48, 209, 88);
+    case SemanticColor::systemOrange:
+        return QColor(255, 159, 10);
+    case SemanticColor::systemBlue:
+        return QColor(10, 132, 255);
+    case SemanticColor::systemPink:
+        return QColor(255, 55, 95);
+    case SemanticColor::systemRed:
+        return QColor(255, 69, 58);
+    }
+    return fromRgba(color.approximateRgba());
+}
+
+QTextCharFormat charFormat(const TextAttributes& attributes, const Appearance& appearance) {
+    QTextCharFormat format;
+    if (attributes.font) {
+        const TextFont& font = *attributes.font;
+        format.setProperty(fontRoleProperty, int(font.role));
+        const QString& family =
+            font.role == FontRole::monospaced ? appearance.monospacedFamily : appearance.systemFamily;
+        if (!family.isEmpty())
+            format.setFontFamilies(QStringList{family});
+        format.setFontFixedPitch(font.role == FontRole::monospaced);
+        format.setFontPointSize(font.pointSize > 0 ? font.pointSize : systemFontSize);
+        format.setFontWeight(font.bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(font.italic);
+    }
+    if (attributes.underline)
+        format.setFontUnderline(true);
+    if (attributes.strikethrough)
+        format.setFontStrikeOut(true);
+    if (attributes.foregroundColor) {
+        format.setProperty(foregroundNameProperty, attributes.foregroundColor->name());
+        format.setForeground(resolvedColor(*attributes.foregroundColor, appearance.dark));
+    }
+    if (attributes.backgroundColor) {
+        format.setProperty(backgroundNameProperty, attributes.backgroundColor->name());
+        format.setBackground(resolvedColor(*attributes.backgroundColor, appearance.dark));
+    }
+    if (attributes.link) {
+        format.setAnchor(true);
+        format.setAnchorHref(*attributes.link);
+        if (!attributes.foregroundColor)
+            format.setForeground(
+                resolvedColor(TextColor::semantic(SemanticColor::systemBlue), appearance.dark));
+    }
+    if (attributes.codeLanguage)
+        format.setProperty(codeLanguageProperty, *attributes.codeLanguage);
+    if (attributes.codeBlock)
+        format.setProperty(codeBlockProperty, true);
+    return format;
+}
+
+TextAttributes characterAttributes(const QTextCharFormat& format) {
+    TextAttributes attributes;
+    const bool hasFont =
+        format.hasProperty(fontRoleProperty) || format.hasProperty(QTextFormat::FontWeight) ||
+        format.hasProperty(QTextFormat::FontItalic) || format.hasProperty(QTextFormat::FontPointSize);
+    if (hasFont) {
+        TextFont font;
+        if (format.hasProperty(fontRoleProperty))
+            font.role = format.intProperty(fontRoleProperty) == int(FontRole::monospaced)
+                            ? FontRole::monospaced
+                            : FontRole::system;
+        else
+            font.role = format.fontFixedPitch() ? FontRole::monospaced : FontRole::system;
+        font.pointSize = format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0
+                             ? format.fontPointSize()
+                             : systemFontSize;
+        font.bold = format.fontWeight() >= QFont::DemiBold;
+        font.italic = format.fontItalic();
+        attributes.font = font;
+    }
+    attributes.underline = format.fontUnderline();
+    attributes.strikethrough = format.fontStrikeOut();
+    if (format.hasProperty(foregroundNameProperty))
+        attributes.foregroundColor = TextColor::fromName(format.stringProperty(foregroundNameProperty));
+    if (format.hasProperty(backgroundNameProperty))
+        attributes.backgroundColor = TextColor::fromName(format.stringProperty(backgroundNameProperty));
+    if (format.isAnchor() && !format.anchorHref().isEmpty())
+        attributes.link = format.anchorHref();
+    if (format.hasProperty(codeLanguageProperty))
+        attributes.codeLanguage = format.stringProperty(codeLanguageProperty);
+    attributes.codeBlock = format.boolProperty(codeBlockProperty);
+    return attributes;
+}
+
+qsizetype PositionMap::offset(int position) const {
+    const auto found = std::upper_bound(m_segments.cbegin(), m_segments.cend(), position,
+                                        [](int p, const Segment& s) { return p < s.position; });
+    if (found == m_segments.cbegin())
+        return 0;
+    const Segment& segment = *(found - 1);
+    const qsizetype inside = position - segment.position;
+    if (inside < segment.length)
+        return segment.offset + inside;
+    // Past the segment: the start of the next one, or the end of the text.
+    return found == m_segments.cend() ? m_length : found->offset;
+}
+
+int PositionMap::position(qsizetype offset) const {
+    const auto found = std::upper_bound(m_segments.cbegin(), m_segments.cend(), offset,
+                                        [](qsizetype o, const Segment& s) { return o < s.offset; });
+    if (found == m_segments.cbegin())
+        return m_segments.isEmpty() ? 0 : m_segments.first().position;
+    const Segment& segment = *(found - 1);
+    const qsizetype inside = std::min(offset - segment.offset, std::max<qsizetype>(segment.length - 1, 0));
+    return segment.position + int(inside);
+}
+
+namespace {
+
+QTextBlockFormat blockFormat(const ParagraphStyle& style, const AttributedString& text, qsizetype newlineAt,
+                             const Appearance& appearance) {
+    QTextBlockFormat format;
+    format.setProperty(paragraphProperty, true);
+    if (style.paragraphSpacingBefore != 0) {
+        format.setProperty(spacingBeforeProperty, style.paragraphSpacingBefore);
+        format.setTopMargin(style.paragraphSpacingBefore);
+    }
+    if (style.lineSpacing != 0) {
+        format.setProperty(lineSpacingProperty, style.lineSpacing);
+        format.setLineHeight(style.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    }
+    if (newlineAt >= 0 && newlineAt < text.length()) {
+        TextAttributes newline = text.attributesAt(newlineAt);
+        newline.paragraphStyle.reset();
+        format.setProperty(newlineFormatProperty,
+                           QVariant::fromValue<QTextFormat>(charFormat(newline, appearance)));
+    }
+    return format;
+}
+
+// Writes one paragraph's characters at the cursor, which stands at the start of an empty block.
+TextAttributes paragraphStartAttributes(const AttributedString& text, qsizetype start) {
+    TextAttributes first = text.attributesAt(std::min(start, text.length() - 1));
+    first.paragraphStyle.reset();
+    return first;
+}
+
+// The first block of a table cell keeps the cell's format as its block character format.
+enum class BlockCharFormat { set, keepCellFormat };
+
+void writeParagraph(QTextCursor& cursor, const AttributedString& text, qsizetype start, qsizetype end,
+                    const Appearance& appearance, BlockCharFormat blockCharFormat = BlockCharFormat::set) {
+    if (blockCharFormat == BlockCharFormat::set)
+        cursor.setBlockCharFormat(charFormat(paragraphStartAttributes(text, start), appearance));
+    if (end <= start)
+        return;
+    for (const AttributeRun& run : text.runs(TextRange{start, end - start})) {
+        TextAttributes attributes = run.attributes;
+        attributes.paragraphStyle.reset();
+        cursor.insertText(text.string().mid(run.range.location, run.range.length),
+                          charFormat(attributes, appearance));
+    }
+}
+
+struct Paragraph {
+    qsizetype start = 0;
+    qsizetype end = 0; // the line feed, or the text's end
+    std::shared_ptr<const TableCellBlock> cell;
+};
+
+QList<Paragraph> paragraphs(const AttributedString& text) {
+    QList<Paragraph> result;
+    const QString& string = text.string();
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = string.indexOf(u'\n', start);
+        if (end < 0)
+            end = string.size();
+        Paragraph paragraph{start, end, nullptr};
+        if (!string.isEmpty()) {
+            const TextAttributes& attributes = text.attributesAt(std::min(start, string.size() - 1));
+            if (attributes.paragraphStyle)
+                paragraph.cell = attributes.paragraphStyle->lastTableCell();
+            if (paragraph.cell && !paragraph.cell->table)
+                paragraph.cell.reset();
+        }
+        result.append(paragraph);
+        if (end >= string.size())
+            break;
+        start = end + 1;
+    }
+    return result;
+}
+
+QTextTableFormat tableFormat(const std::shared_ptr<const TextTable>& table, int columns) {
+    QTextTableFormat format;
+    format.setProperty(tableObjectProperty, QVariant::fromValue<TextBlockRef>(table));
+    format.setBorderCollapse(true);
+    format.setBorder(0.5);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setCellSpacing(0);
+    format.setCellPadding(0);
+    format.setMargin(0);
+    // Room above for the column handles and below for the add-row button.
+    format.setTopMargin(24);
+    format.setBottomMargin(22);
+    QList<QTextLength> widths;
+    for (int column = 0; column < columns; ++column)
+        widths.append(QTextLength(QTextLength::FixedLength, RichTextTable::defaultColumnWidth));
+    format.setColumnWidthConstraints(widths);
+    return format;
+}
+
+QTextTableCellFormat cellFormat(const std::shared_ptr<const TableCellBlock>& cell,
+                                const Appearance& appearance) {
+    QTextTableCellFormat format;
+    format.setProperty(cellObjectProperty, QVariant::fromValue<TextBlockRef>(cell));
+    format.setPadding(RichTextTable::cellPadding);
+    const QColor border = resolvedColor(TextColor::semantic(SemanticColor::separator), appearance.dark);
+    format.setBorder(RichTextTable::cellBorder);
+    format.setBorderBrush(QBrush(border.alpha() < 80 ? QColor(128, 128, 128, 140) : border));
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    if (cell->geometry.backgroundColor)
+        format.setBackground(resolvedColor(*cell->geometry.backgroundColor, appearance.dark));
+    return format;
+}
+
+// Column widths of a table from its header cells: their content width plus padding and border, else the
+// default.
+QList<QTextLength> columnWidths(const QList<std::shared_ptr<const TableCellBlock>>& cells, int columns) {
+    QList<double> widths(columns, RichTextTable::defaultColumnWidth);
+    for (const auto& cell : cells) {
+        const BlockValue& content = cell->contentWidth();
+        if (cell->startingRow == 0 && cell->columnSpan == 1 && cell->startingColumn >= 0 &&
+            cell->startingColumn < columns && content.type == BlockValueType::absolute && content.value > 0 &&
+            std::isfinite(content.value))
+            widths[cell->startingColumn] =
+                RichTextTable::clampedColumnWidth(content.value + RichTextTable::cellChrome);
+    }
+    QList<QTextLength> result;
+    for (double width : widths)
+        result.append(QTextLength(QTextLength::FixedLength, width));
+    return result;
+}
+
+// Writes the paragraphs [first, last) of one table. False when the table cannot be shown as one, so that
+// its paragraphs are written as plain paragraphs instead.
+bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<Paragraph>& all,
+                qsizetype first, qsizetype last, const Appearance& appearance) {
+    const auto table = all[first].cell->table;
+    // Cells in text order; a cell of several paragraphs is one entry.
+    QList<std::shared_ptr<const TableCellBlock>> cells;
+    QList<QList<qsizetype>> cellParagraphs;
+    int rows = 0;
+    int columns = std::max(table->numberOfColumns, 1);
+    for (qsizetype index = first; index < last; ++index) {
+        const auto& cell = all[index].cell;
+        if (cells.isEmpty() || cells.last() != cell) {
+            cells.append(cell);
+            cellParagraphs.append(QList<qsizetype>());
+        }
+        cellParagraphs.last().append(index);
+        if (cell->startingRow < 0 || cell->startingColumn < 0 || cell->rowSpan < 1 || cell->columnSpan < 1)
+            return false;
+        rows = std::max<qint64>(rows, qint64(cell->startingRow) + cell->rowSpan) > maximumShownRows
+                   ? maximumShownRows + 1
+                   : std::max(rows, cell->startingRow + cell->rowSpan);
+        columns =
+            std::max<qint64>(columns, qint64(cell->startingColumn) + cell->columnSpan) > maximumShownColumns
+                ? maximumShownColumns + 1
+                : std::max(columns, cell->startingColumn + cell->columnSpan);
+    }
+    if (rows < 1 || rows > maximumShownRows || columns > maximumShownColumns)
+        return false;
+
+    QTextTableFormat format = tableFormat(table, columns);
+    format.setColumnWidthConstraints(columnWidths(cells, columns));
+    QTextTable* qtTable = cursor.insertTable(rows, columns, format);
+    QHash<quint64, bool> filled;
+    for (qsizetype index = 0; index < cells.size(); ++index) {
+        const auto& cell = cells[index];
+        QTextTableCell target = qtTable->cellAt(cell->startingRow, cell->startingColumn);
+        if (!target.isValid())
+            continue;
+        if (cell->rowSpan > 1 || cell->columnSpan > 1) {
+            qtTable->mergeCells(cell->startingRow, cell->startingColumn,
+                                std::min(cell->rowSpan, rows - cell->startingRow),
+                                std::min(cell->columnSpan, columns - cell->startingColumn));
+            target = qtTable->cellAt(cell->startingRow, cell->startingColumn);
+        }
+        const quint64 key = (quint64(cell->startingRow) << 32) | quint32(cell->startingColumn);
+        QTextCursor inCell = target.lastCursorPosition();
+        bool firstParagraph = !filled.value(key);
+        if (firstParagraph) {
+            // The cell's format is also the character format of its first, empty paragraph.
+            QTextCharFormat typing = charFormat(
+                paragraphStartAttributes(text, all[cellParagraphs[index].first()].start), appearance);
+            typing.clearBackground();
+            QTextTableCellFormat format = cellFormat(cell, appearance);
+            format.merge(typing);
+            target.setFormat(format);
+        }
+        const bool cellStart = firstParagraph;
+        filled.insert(key, true);
+        for (qsizetype paragraphIndex : cellParagraphs[index]) {
+            const Paragraph& paragraph = all[paragraphIndex];
+            const QTextBlockFormat block = blockFormat(
+                text.attributesAt(std::min(paragraph.start, text.length() - 1)).paragraphStyleOrDefault(),
+                text, paragraph.end, appearance);
+            if (firstParagraph)
+                inCell.setBlockFormat(block);
+            else
+                inCell.insertBlock(block);
+            writeParagraph(inCell, text, paragraph.start, paragraph.end, appearance,
+                           firstParagraph && cellStart ? BlockCharFormat::keepCellFormat
+                                                       : BlockCharFormat::set);
+            firstParagraph = false;
+        }
+    }
+    cursor = qtTable->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    return true;
+}
+
+} // namespace
+
+void write(const AttributedString& text, QTextDocument& document, const Appearance& appearance) {
+    QTextCursor cursor(&document);
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    // What is left is one empty block; frames that survived the removal are cleared with it.
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    if (text.isEmpty()) {
+        QTextBlockFormat format;
+        format.setProperty(paragraphProperty, true);
+        cursor.setBlockFormat(format);
+        return;
+    }
+
+    const QList<Paragraph> all = paragraphs(text);
+    bool fresh = true; // the cursor's block holds nothing written yet
+    qsizetype index = 0;
+    while (index < all.size()) {
+        const Paragraph& paragraph = all[index];
+        if (paragraph.cell) {
+            qsizetype last = index + 1;
+            while (last < all.size() && all[last].cell && all[last].cell->table == paragraph.cell->table)
+                ++last;
+            if (writeTable(cursor, text, all, index, last, appearance)) {
+                fresh = true;
+                index = last;
+                continue;
+            }
+        }
+        const QTextBlockFormat block = blockFormat(
+            text.attributesAt(std::min(paragraph.start, text.length() - 1)).paragraphStyleOrDefault(), text,
+            paragraph.end, appearance);
+        if (fresh)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
+        fresh = false;
+        writeParagraph(cursor, text, paragraph.start, paragraph.end, appearance);
+        ++index;
+    }
+}
+
+namespace {
+
+struct TableReader {
+    QHash<const QTextTable*, std::shared_ptr<const TextTable>> tables;
+    QHash<QPair<const QTextTable*, quint64>, std::shared_ptr<const TableCellBlock>> cells;
+
+    std::shared_ptr<const TextTable> tableFor(const QTextTable* table) {
+        auto found = tables.constFind(table);
+        if (found != tables.cend())
+            return *found;
+        std::shared_ptr<const TextTable> result;
+        const QVariant stored = table->format().property(tableObjectProperty);
+        if (stored.canConvert<TextBlockRef>())
+            result = asTable(stored.value<TextBlockRef>());
+        if (!result || result->numberOfColumns != table->columns())
+            result = RichTextTable::newTable(table->columns());
+        tables.insert(table, result);
+        return result;
+    }
+
+    std::shared_ptr<const TableCellBlock> cellFor(const QTextTable* table, const QTextTableCell& cell) {
+        const quint64 key = (quint64(cell.row()) << 32) | quint32(cell.column());
+        const auto mapKey = qMakePair(table, key);
+        auto found = cells.constFind(mapKey);
+        if (found != cells.cend())
+            return *found;
+        const auto owner = tableFor(table);
+        std::shared_ptr<const TableCellBlock> result;
+        const QVariant stored = cell.format().property(cellObjectProperty);
+        if (stored.canConvert<TextBlockRef>()) {
+            const auto block = asTableCell(stored.value<TextBlockRef>());
+            if (block && block->table == owner && block->startingRow == cell.row() &&
+                block->startingColumn == cell.column() && block->rowSpan == cell.rowSpan() &&
+                block->columnSpan == cell.columnSpan())
+                result = block;
+        }
+        if (!result) {
+            auto made = RichTextTable::newCellBlock(owner, cell.row(), cell.column());
+            made->rowSpan = cell.rowSpan();
+            made->columnSpan = cell.columnSpan();
+            result = made;
+        }
+        cells.insert(mapKey, result);
+        return result;
+    }
+};
+
+std::optional<ParagraphStyle> paragraphStyle(const QTextBlockFormat& format,
+                                             std::shared_ptr<const TableCellBlock> cell) {
+    ParagraphStyle style;
+    if (format.hasProperty(spacingBeforeProperty))
+        style.paragraphSpacingBefore = format.doubleProperty(spacingBeforeProperty);
+    if (format.hasProperty(lineSpacingProperty))
+        style.lineSpacing = format.doubleProperty(lineSpacingProperty);
+    if (cell)
+        style.textBlocks.append(cell);
+    if (style == ParagraphStyle{})
+        return std::nullopt;
+    return style;
+}
+
+} // namespace
+
+Reading readWithPositions(const QTextDocument& document) {
+    Reading reading;
+    TableReader tables;
+    AttributedString text;
+    const QString& string = text.string();
+    const auto appendPiece = [&](const QString& chunk, const TextAttributes& attributes) {
+        if (!chunk.isEmpty())
+            text.append(chunk, attributes);
+    };
+
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextTable* table = qobject_cast<const QTextTable*>(QTextCursor(block).currentFrame());
+        std::shared_ptr<const TableCellBlock> cell;
+        if (table) {
+            const QTextTableCell tableCell = table->cellAt(block.position());
+            if (tableCell.isValid())
+                cell = tables.cellFor(table, tableCell);
+        }
+        const QTextBlockFormat format = block.blockFormat();
+        const std::optional<ParagraphStyle> style = paragraphStyle(format, cell);
+        const QTextBlock next = block.next();
+        const bool isLast = !next.isValid();
+        const bool nextInTable =
+            !isLast && qobject_cast<const QTextTable*>(QTextCursor(next).currentFrame()) != nullptr &&
+            qobject_cast<const QTextTable*>(QTextCursor(next).currentFrame()) != table;
+        const bool isEmpty = block.length() <= 1;
+        bool newline = !isLast;
+        if (cell) {
+            newline = true;
+        } else if (nextInTable && isEmpty && !format.boolProperty(paragraphProperty)) {
+            // Qt keeps a block before every table; an empty one we did not write is no paragraph.
+            continue;
+        }
+        if (isLast && !cell && isEmpty && string.isEmpty())
+            break;
+
+        const qsizetype segmentStart = string.size();
+        TextAttributes lastAttributes;
+        bool any = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat charFormat = fragment.charFormat();
+            QString chunk = fragment.text();
+            if (charFormat.isImageFormat())
+                chunk.remove(QChar::ObjectReplacementCharacter);
+            TextAttributes attributes = characterAttributes(charFormat);
+            attributes.paragraphStyle = style;
+            lastAttributes = attributes;
+            any = true;
+            appendPiece(chunk, attributes);
+        }
+        if (newline) {
+            TextAttributes attributes;
+            const QVariant stored = format.property(newlineFormatProperty);
+            if (stored.isValid())
+                attributes = characterAttributes(stored.value<QTextFormat>().toCharFormat());
+            else if (any)
+                attributes = lastAttributes;
+            else
+                attributes = characterAttributes(block.charFormat());
+            attributes.paragraphStyle = style;
+            appendPiece(QStringLiteral("\n"), attributes);
+        }
+        reading.map.add(
+            PositionMap::Segment{block.position(), segmentStart, qsizetype(string.size() - segmentStart)});
+    }
+
+    reading.map.setTextLength(text.length());
+    reading.text = std::move(text);
+    return reading;
+}
+
+AttributedString read(const QTextDocument& document) {
+    return readWithPositions(document).text;
+}
+
+} // namespace varnik::DocumentConversion

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "RichText/AttributedString.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QTextFormat>
+
+class QTextDocument;
+class QTextCharFormat;
+class QTextBlockFormat;
+
+// The editor's edge: formatted text written into a QTextDocument for editing, and read back from it.
+// Tables become QTextTables, code attributes and colour names custom format properties, links anchors.
+// The block objects of tables and cells ride along in format properties, so reading back what was
+// written gives the same objects.
+namespace varnik::DocumentConversion {
+
+// Custom format properties the conversion reads and writes.
+enum Property {
+    fontRoleProperty = QTextFormat::UserProperty + 1, // int FontRole: the run has a font of its own
+    foregroundNameProperty,                           // TextColor::name()
+    backgroundNameProperty,
+    codeLanguageProperty, // "VarnikCodeLanguage"
+    codeBlockProperty,    // "VarnikCodeBlock"
+    lineSpacingProperty,  // block: the paragraph's extra line spacing
+    spacingBeforeProperty,
+    paragraphProperty,     // block: written from a paragraph of the text (not a block Qt added)
+    newlineFormatProperty, // block: the QTextCharFormat of the line feed that ends the paragraph
+    tableObjectProperty,   // table format: the TextTable it was written from
+    cellObjectProperty,    // cell format: the TableCellBlock it was written from
+};
+
+// How semantic colours and font roles look on screen.
+struct Appearance {
+    bool dark = false;
+    QString systemFamily;
+    QString monospacedFamily;
+};
+
+QColor resolvedColor(const TextColor& color, bool dark);
+
+QTextCharFormat charFormat(const TextAttributes& attributes, const Appearance& appearance);
+// The character attributes of a format (without a paragraph style).
+TextAttributes characterAttributes(const QTextCharFormat& format);
+
+// Maps offsets between the text read from a document and the document's positions.
+class PositionMap {
+public:
+    struct Segment {
+        int position = 0;     // document position of the segment's first character
+        qsizetype offset = 0; // text offset of the same character
+        qsizetype length = 0; // characters, the paragraph's line feed included
+    };
+
+    void add(Segment segment) { m_segments.append(segment); }
+    // The text offset of a document position (positions between segments go to the next segment).
+    qsizetype offset(int position) const;
+    // The document position of a text offset.
+    int position(qsizetype offset) const;
+    const QList<Segment>& segments() const { return m_segments; }
+    void setTextLength(qsizetype length) { m_length = length; }
+
+private:
+    QList<Segment> m_segments; // ascending in both positions and offsets
+    qsizetype m_length = 0;
+};
+
+struct Reading {
+    AttributedString text;
+    PositionMap map;
+};
+
+// Replaces the whole content of the document with the text. The caller brackets it in an edit block
+// when it should be one undo step.
+void write(const AttributedString& text, QTextDocument& document, const Appearance& appearance);
+Reading readWithPositions(const QTextDocument& document);
+AttributedString read(const QTextDocument& document);
+
+} // namespace varnik::DocumentConversion

@@ -1,0 +1,288 @@
+#include "Features/Editor/RichTextView.h"
+
+#include "Features/Editor/TableControlsView.h"
+#include "RichText/HeadingLevel.h"
+#include "RichText/RichTextSerializer.h"
+#include "Shared/EntryContentLimit.h"
+#include "Shared/EntryServiceError.h"
+#include "Shared/Translate.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+namespace varnik {
+
+namespace {
+
+bool isReturn(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+bool isUndoKey(const QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & (commandModifiers | Qt::ShiftModifier);
+    return event->key() == Qt::Key_Z &&
+           (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+bool isFormattingKey(const QKeyEvent* event) {
+    return (event->modifiers() & (commandModifiers | Qt::ShiftModifier)) == Qt::ControlModifier &&
+           (event->key() == Qt::Key_B || event->key() == Qt::Key_I || event->key() == Qt::Key_U);
+}
+
+} // namespace
+
+RichTextView::RichTextView(QWidget* parent)
+    : QTextEdit(parent) {
+    setAcceptRichText(true);
+    setTabChangesFocus(false);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+RichTextView::~RichTextView() = default;
+
+void RichTextView::showContentLimit() {
+    if (m_isShowingLimit)
+        return;
+    QWidget* host = window();
+    if (!host || !isVisible()) {
+        QApplication::beep();
+        return;
+    }
+    m_isShowingLimit = true;
+    auto* alert = new QMessageBox(QMessageBox::Warning, varnik::tr("Entry too large"),
+                                  varnik::tr("Entry too large"), QMessageBox::Ok, host);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(ErrorTraits<EntryServiceError>::description(EntryServiceError::contentTooLong));
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QDialog::finished, this, [this] { m_isShowingLimit = false; });
+    alert->open();
+}
+
+bool RichTextView::insertIfAllowed(const QString& text) {
+    const QTextCursor cursor = textCursor();
+    if (hooks.allowsReplacing &&
+        !hooks.allowsReplacing(cursor.selectionStart(), cursor.selectionEnd(), text)) {
+        showContentLimit();
+        return false;
+    }
+    return true;
+}
+
+void RichTextView::clearHandleSelection() {
+    if (m_tableControls)
+        m_tableControls->clearSelectedAxis();
+}
+
+bool RichTextView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Keys the editor answers itself are kept from the window's shortcuts while it has focus.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isUndoKey(key) || key->key() == Qt::Key_Escape || (isFormattingKey(key) && allowsFormatting) ||
+            (isReturn(key) && (key->modifiers() & Qt::ControlModifier) &&
+             ((hooks.inTableCell && hooks.inTableCell()) || (hooks.inCodeBlock && hooks.inCodeBlock())))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void RichTextView::keyPressEvent(QKeyEvent* event) {
+    clearHandleSelection();
+    if (isUndoKey(event) && !m_hasPreedit) {
+        if (hooks.onUndo)
+            hooks.onUndo(event->modifiers() & Qt::ShiftModifier);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        if (hooks.onEscape)
+            hooks.onEscape();
+        return;
+    }
+    const bool inCell = hooks.inTableCell && hooks.inTableCell();
+    const bool inCode = hooks.inCodeBlock && hooks.inCodeBlock();
+    if (isReturn(event) && (event->modifiers() & Qt::ControlModifier) && !m_hasPreedit &&
+        (inCell || inCode)) {
+        if (hooks.onEscape)
+            hooks.onEscape();
+        return;
+    }
+    if (isFormattingKey(event) && allowsFormatting) {
+        if (hooks.onFormattingShortcut) {
+            const auto kind = event->key() == Qt::Key_B   ? RichTextAction::Kind::bold
+                              : event->key() == Qt::Key_I ? RichTextAction::Kind::italic
+                                                          : RichTextAction::Kind::underline;
+            hooks.onFormattingShortcut(RichTextAction{.kind = kind});
+        }
+        return;
+    }
+    if (!m_hasPreedit && !(event->modifiers() & commandModifiers)) {
+        if (event->text() == QStringLiteral("/") && document()->isEmpty() && hasChooseType && !inCode) {
+            showBlockMenu();
+            return;
+        }
+        if (isReturn(event)) {
+            if (inCell || inCode) {
+                // A new paragraph inside the cell, or a new line of the code.
+                if (insertIfAllowed(QStringLiteral("\n")))
+                    textCursor().insertBlock();
+                return;
+            }
+            if (event->modifiers() & Qt::ShiftModifier) {
+                if (insertIfAllowed(QString(QChar::LineSeparator)))
+                    textCursor().insertText(QString(QChar::LineSeparator));
+                return;
+            }
+            if (hooks.onSubmit && hooks.onSubmit())
+                return;
+            if (insertIfAllowed(QStringLiteral("\n")))
+                QTextEdit::keyPressEvent(event);
+            return;
+        }
+        if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+            const bool backwards = event->key() == Qt::Key_Backtab;
+            if (inCell && hooks.onTab && hooks.onTab(backwards))
+                return;
+            if (inCell || backwards)
+                return; // Shift+Tab never inserts; Tab in a cell was answered above
+        }
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+        text[0].isPrint()) {
+        if (!insertIfAllowed(text))
+            return;
+    } else if (event->key() == Qt::Key_Tab && !insertIfAllowed(QStringLiteral("\t"))) {
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichTextView::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() && !insertIfAllowed(event->commitString())) {
+        QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+        m_hasPreedit = !event->preeditString().isEmpty();
+        QTextEdit::inputMethodEvent(&withoutCommit);
+        return;
+    }
+    m_hasPreedit = !event->preeditString().isEmpty();
+    QTextEdit::inputMethodEvent(event);
+}
+
+bool RichTextView::canInsertFromMimeData(const QMimeData* source) const {
+    return source && (source->hasText() || (allowsFormatting && source->hasHtml()));
+}
+
+void RichTextView::insertFromMimeData(const QMimeData* source) {
+    if (!source)
+        return;
+    // Only plain text and HTML are taken; anything else (images, files, other formats) is ignored.
+    const bool useHtml = allowsFormatting && source->hasHtml();
+    const QString format = useHtml ? QStringLiteral("text/html") : QStringLiteral("text/plain");
+    if (!useHtml && !source->hasText())
+        return;
+    if (source->data(format).size() > EntryContentLimit::maximumEncodedSize) {
+        showContentLimit();
+        return;
+    }
+    if (useHtml) {
+        if (hooks.onPasteHtml && hooks.onPasteHtml(source->html()))
+            return;
+        if (!source->hasText())
+            return;
+    }
+    const QString text = source->text();
+    if (text.isEmpty())
+        return;
+    if (!insertIfAllowed(text))
+        return;
+    textCursor().insertText(text);
+    ensureCursorVisible();
+}
+
+QMimeData* RichTextView::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    data->setText(textCursor().selection().toPlainText());
+    if (allowsFormatting)
+        data->setHtml(textCursor().selection().toHtml());
+    return data;
+}
+
+QVariant RichTextView::loadResource(int, const QUrl&) {
+    // Text never loads images or files: pasted HTML may name local files or remote addresses.
+    return {};
+}
+
+void RichTextView::mousePressEvent(QMouseEvent* event) {
+    clearHandleSelection();
+    m_pressPosition = event->position().toPoint();
+    QTextEdit::mousePressEvent(event);
+}
+
+void RichTextView::mouseReleaseEvent(QMouseEvent* event) {
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton ||
+        (event->position().toPoint() - m_pressPosition).manhattanLength() > 3 || textCursor().hasSelection())
+        return;
+    const QString link = anchorAt(event->position().toPoint());
+    if (link.isEmpty())
+        return;
+    if (RichTextSerializer::canOpenLink(link))
+        QDesktopServices::openUrl(QUrl(link));
+    else
+        QApplication::beep();
+}
+
+void RichTextView::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    if (hooks.onPaint)
+        hooks.onPaint();
+}
+
+void RichTextView::showBlockMenu() {
+    if (!hasChooseType || !document()->isEmpty())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto choose = [this](EntryType type) {
+        if (hooks.onChooseType)
+            hooks.onChooseType(type);
+    };
+    const auto shortcut = [this](const RichTextAction& action) {
+        if (hooks.onFormattingShortcut)
+            hooks.onFormattingShortcut(action);
+    };
+    menu->addAction(varnik::tr("Text"), this, [this, choose, shortcut] {
+        if (allowsFormatting)
+            shortcut(RichTextAction{.kind = RichTextAction::Kind::normalText});
+        choose(EntryType::text);
+    });
+    menu->addAction(varnik::tr("Todo"), this, [choose] { choose(EntryType::todo); });
+    if (allowsFormatting) {
+        menu->addAction(varnik::tr("Table"), this, [shortcut] { shortcut(RichTextAction::table(3, 3)); });
+        menu->addAction(varnik::tr("Code Block"), this,
+                        [shortcut] { shortcut(RichTextAction::codeBlock()); });
+        for (const HeadingLevel level : allHeadingLevels)
+            menu->addAction(title(level), this,
+                            [shortcut, level] { shortcut(RichTextAction::heading(level)); });
+    }
+    menu->popup(viewport()->mapToGlobal(QPoint(int(document()->documentMargin()), 28)));
+}
+
+} // namespace varnik

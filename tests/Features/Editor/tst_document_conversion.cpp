@@ -1,0 +1,133 @@
+#include "Features/Editor/DocumentConversion.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
+#include "RichText/RichTextTestSupport.h"
+
+#include <QTest>
+#include <QTextDocument>
+
+Q_DECLARE_METATYPE(varnik::AttributedString)
+
+using namespace varnik;
+
+namespace {
+
+AttributedString styled(const QString& text, const std::function<void(TextAttributes&)>& change) {
+    TextAttributes attributes;
+    attributes.font = TextFont::system();
+    change(attributes);
+    return AttributedString(text, attributes);
+}
+
+AttributedString plain(const QString& text) {
+    return RichTextSerializer::plainRichText(text);
+}
+
+AttributedString concat(std::initializer_list<AttributedString> parts) {
+    AttributedString result;
+    for (const auto& part : parts)
+        result.append(part);
+    return result;
+}
+
+// A table whose cells hold the given texts, row by row.
+AttributedString table(int rows, int columns, const QStringList& texts) {
+    AttributedString result = RichTextTable::make(rows, columns);
+    // Fill from the back so earlier offsets stay valid.
+    qsizetype cellEnd = result.length() - 1; // the normal paragraph's line feed
+    for (int index = rows * columns - 1; index >= 0; --index) {
+        --cellEnd;
+        const QString& content = index < texts.size() ? texts[index] : QString();
+        if (!content.isEmpty())
+            result.replace(TextRange{cellEnd, 0}, AttributedString(content, result.attributesAt(cellEnd)));
+    }
+    return result;
+}
+
+DocumentConversion::Appearance appearance() {
+    return {.dark = false,
+            .systemFamily = QStringLiteral("Sans"),
+            .monospacedFamily = QStringLiteral("Monospace")};
+}
+
+} // namespace
+
+class TestDocumentConversion : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip_data() {
+        QTest::addColumn<AttributedString>("text");
+        QTest::newRow("empty") << AttributedString();
+        QTest::newRow("plain") << plain(QStringLiteral("Hello world"));
+        QTest::newRow("trailing line feed") << plain(QStringLiteral("one\ntwo\n"));
+        QTest::newRow("no attributes") << AttributedString(QStringLiteral("bare\ntext"));
+        QTest::newRow("bold italic") << concat({plain("a "),
+                                                styled("bold", [](auto& a) { a.font->bold = true; }),
+                                                styled(" it", [](auto& a) { a.font->italic = true; })});
+        QTest::newRow("underline strike")
+            << concat({styled("under", [](auto& a) { a.underline = true; }), plain(" "),
+                       styled("gone", [](auto& a) { a.strikethrough = true; })});
+        QTest::newRow("inline code") << concat(
+            {plain("run "), AttributedString("ls -l", CodeSyntax::attributes("auto", false)), plain(" now")});
+        QTest::newRow("link") << concat({plain("see "), styled("here", [](auto& a) {
+                                             a.link = QStringLiteral("https://example.org/a?b=c");
+                                         })});
+        QTest::newRow("heading") << RichTextSerializer::applyingHeading(HeadingLevel::two, plain("Title"));
+        QTest::newRow("list") << plain(QStringLiteral("\t•\tone\n\t•\ttwo\n\t1.\tthree"));
+        QTest::newRow("code block") << CodeSyntax::applying("plaintext", true, plain("let x = 1\nprint(x)"));
+        QTest::newRow("emoji and surrogates")
+            << concat({plain(QStringLiteral("😀 𝒳 ")),
+                       styled(QStringLiteral("👍🏽🇩🇪"), [](auto& a) { a.font->bold = true; })});
+        QTest::newRow("line separator") << plain(QStringLiteral("one\u2028two"));
+        QTest::newRow("table alone") << table(2, 2, {"a", "b", "c", "d"});
+        QTest::newRow("text table text")
+            << concat({plain("before\n"), table(2, 3, {"h1", "h2", "h3", "x", "", "z"}), plain("after")});
+        QTest::newRow("empty line before table") << concat({plain("\n"), table(1, 1, {"only"})});
+        QTest::newRow("two tables") << concat({table(1, 2, {"a", "b"}), table(1, 1, {"c"})});
+        QTest::newRow("cell of two paragraphs") << table(1, 2, {"one\ntwo", "b"});
+        QTest::newRow("spacing and line spacing") << styled("spaced", [](auto& a) {
+            a.paragraphStyle = ParagraphStyle{.paragraphSpacingBefore = 8, .lineSpacing = 3};
+        });
+    }
+    void roundTrip() {
+        QFETCH(AttributedString, text);
+        QTextDocument document;
+        DocumentConversion::write(text, document, appearance());
+        const AttributedString back = DocumentConversion::read(document);
+        QVERIFY2(test::sameUpToBlockIdentity(back, text),
+                 qPrintable(test::describeRuns(back) + QStringLiteral("\n  vs\n") + test::describeRuns(text) +
+                            QStringLiteral("\n") + back.string().toUtf8().toPercentEncoding() +
+                            QStringLiteral(" vs ") + text.string().toUtf8().toPercentEncoding()));
+        // The block objects come back as the same objects, so the texts are equal outright.
+        QVERIFY(back == text);
+    }
+
+    void positionsFollowTheText() {
+        QTextDocument document;
+        const AttributedString text = concat({plain("ab\n"), table(1, 2, {"c", "d"}), plain("e")});
+        DocumentConversion::write(text, document, appearance());
+        const auto reading = DocumentConversion::readWithPositions(document);
+        QCOMPARE(reading.text.string(), text.string());
+        for (qsizetype offset = 0; offset < text.length(); ++offset) {
+            const int position = reading.map.position(offset);
+            QCOMPARE(reading.map.offset(position), offset);
+            if (text.string()[offset] != u'\n')
+                QCOMPARE(document.characterAt(position), text.string()[offset]);
+        }
+    }
+
+    void hugeTableBoundsAreShownAsParagraphs() {
+        auto owner = RichTextTable::newTable(3);
+        auto cell = RichTextTable::newCellBlock(owner, 5'000'000, 0);
+        TextAttributes attributes;
+        attributes.paragraphStyle = ParagraphStyle{.textBlocks = {cell}};
+        const AttributedString text(QStringLiteral("x\n"), attributes);
+        QTextDocument document;
+        DocumentConversion::write(text, document, appearance());
+        QCOMPARE(DocumentConversion::read(document).string(), text.string());
+    }
+};
+
+QTEST_MAIN(TestDocumentConversion)
+#include "tst_document_conversion.moc"

@@ -1,0 +1,328 @@
+#include "Features/Editor/EditorCommitView.h"
+#include "Features/Editor/RichTextEditor.h"
+#include "Features/Editor/RichTextView.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using namespace varnik;
+
+namespace {
+
+AttributedString body(const QString& text) {
+    return RichTextSerializer::plainRichText(text);
+}
+
+// An editor in a shown window, counting its text changes.
+struct Fixture {
+    explicit Fixture(RichTextEditor::Options options = {}) {
+        options.onTextChange = [this](const AttributedString& text) {
+            ++changes;
+            published = text;
+        };
+        window.resize(500, 300);
+        auto* layout = new QVBoxLayout(&window);
+        editor = new RichTextEditor(std::move(options), &window);
+        layout->addWidget(editor);
+        window.show();
+        editor->textView().setFocus();
+    }
+    QTextEdit& view() { return editor->textView(); }
+    void settle() {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+    RichTextEditor* editor = nullptr;
+    int changes = 0;
+    AttributedString published;
+};
+
+} // namespace
+
+class TestRichTextEditor : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void replacingTheTextClearsUndo() {
+        Fixture f;
+        QTest::keyClicks(&f.view(), "abc");
+        f.settle();
+        QVERIFY(f.view().document()->isUndoAvailable());
+        f.editor->setText(body("from the host"));
+        QVERIFY(!f.view().document()->isUndoAvailable());
+        QVERIFY(!f.view().document()->isRedoAvailable());
+        QTest::keyClick(&f.view(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.editor->text().string(), QStringLiteral("from the host"));
+    }
+
+    void echoKeepsSelectionAndUndo() {
+        Fixture f;
+        QTest::keyClicks(&f.view(), "hello");
+        f.settle();
+        f.editor->setSelectedRange(TextRange{1, 2});
+        f.editor->setText(f.published);
+        QCOMPARE(f.editor->selectedRange(), (TextRange{1, 2}));
+        QVERIFY(f.view().document()->isUndoAvailable());
+    }
+
+    void commandsApplyOncePerIdAndPublishOnce() {
+        Fixture f;
+        f.editor->setText(body("word"));
+        f.editor->setSelectedRange(TextRange{0, 4});
+        const RichTextCommand bold{QUuid::createUuid(), RichTextAction{.kind = RichTextAction::Kind::bold}};
+        for (int i = 0; i < 10; ++i)
+            f.editor->apply(bold);
+        f.settle();
+        QCOMPARE(f.changes, 1);
+        QVERIFY(f.published.attributesAt(0).font->bold);
+        // The same action in a new command applies again (and later commands are not ignored).
+        f.editor->apply(RichTextCommand{QUuid::createUuid(), bold.action});
+        f.settle();
+        QCOMPARE(f.changes, 2);
+        QVERIFY(!f.published.attributesAt(0).font->bold);
+        // One undo step per command.
+        QTest::keyClick(&f.view(), Qt::Key_Z, Qt::ControlModifier);
+        f.settle();
+        QVERIFY(f.editor->text().attributesAt(0).font->bold);
+    }
+
+    void shortcutsFormatTheSelection() {
+        Fixture f;
+        f.editor->setText(body("make bold"));
+        f.editor->setSelectedRange(TextRange{5, 4});
+        QTest::keyClick(&f.view(), Qt::Key_B, Qt::ControlModifier);
+        f.settle();
+        QVERIFY(f.published.attributesAt(5).font->bold);
+        QVERIFY(!f.published.attributesAt(0).font || !f.published.attributesAt(0).font->bold);
+    }
+
+    void contentLimit_data() {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("to 10,000") << 9'999 << true;
+        QTest::newRow("to 10,001") << 10'000 << false;
+    }
+    void contentLimit() {
+        QFETCH(int, existing);
+        QFETCH(bool, accepted);
+        Fixture f;
+        f.editor->setText(body(QString(existing, u'x')));
+        f.view().moveCursor(QTextCursor::End);
+        QTest::keyClick(&f.view(), Qt::Key_Y);
+        f.settle();
+        QCOMPARE(f.editor->text().length(), accepted ? existing + 1 : existing);
+        // Close the alert sheet if one opened.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget))
+                dialog->reject();
+        }
+    }
+
+    void pasteLimitsAndKinds() {
+        Fixture f;
+        f.editor->setText(body("ab"));
+        f.view().moveCursor(QTextCursor::End);
+        // An empty clipboard or one without text is ignored, without an alert.
+        QMimeData image;
+        image.setImageData(QImage(2, 2, QImage::Format_RGB32));
+        static_cast<RichTextView&>(f.view()).insertFromMimeData(&image);
+        QMimeData empty;
+        static_cast<RichTextView&>(f.view()).insertFromMimeData(&empty);
+        QCOMPARE(f.editor->text().string(), QStringLiteral("ab"));
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QDialog*>(widget) || !widget->isVisible());
+        // More than 1 MiB is refused before it is read.
+        QMimeData huge;
+        huge.setText(QString(1'048'577, u'x'));
+        static_cast<RichTextView&>(f.view()).insertFromMimeData(&huge);
+        QCOMPARE(f.editor->text().string(), QStringLiteral("ab"));
+        // HTML keeps its formatting, loads no image and runs nothing.
+        QMimeData html;
+        html.setHtml(QStringLiteral("<b>bold</b><img src=\"file:///etc/passwd\"><script>x()</script>"));
+        static_cast<RichTextView&>(f.view()).insertFromMimeData(&html);
+        f.settle();
+        QCOMPARE(f.editor->text().string(), QStringLiteral("abbold"));
+        QVERIFY(f.editor->text().attributesAt(3).font->bold);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget))
+                dialog->reject();
+        }
+    }
+
+    void returnSubmitsTheSplit_data() {
+        QTest::addColumn<bool>("formatting");
+        QTest::addColumn<qint64>("location");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("caret after the space") << true << qint64(6) << qint64(0) << "Hello "
+                                               << "world";
+        QTest::newRow("selection dropped") << true << qint64(3) << qint64(5) << "Hel"
+                                           << "rld";
+        QTest::newRow("plain editor") << false << qint64(3) << qint64(0) << "Hello world"
+                                      << "";
+    }
+    void returnSubmitsTheSplit() {
+        QFETCH(bool, formatting);
+        QFETCH(qint64, location);
+        QFETCH(qint64, length);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QString submittedBefore;
+        QString submittedAfter;
+        Fixture f(
+            RichTextEditor::Options{.allowsFormatting = formatting,
+                                    .onSubmit = [&](const AttributedString& b, const AttributedString& a) {
+                                        submittedBefore = b.string();
+                                        submittedAfter = a.string();
+                                    }});
+        f.editor->setText(body("Hello world"));
+        f.editor->setSelectedRange(TextRange{location, length});
+        QTest::keyClick(&f.view(), Qt::Key_Return);
+        QCOMPARE(submittedBefore, before);
+        QCOMPARE(submittedAfter, after);
+        QCOMPARE(f.editor->text().string(), QStringLiteral("Hello world"));
+        // Shift+Return never submits.
+        submittedBefore.clear();
+        QTest::keyClick(&f.view(), Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(submittedBefore.isEmpty());
+    }
+
+    void escapeAndControlReturn() {
+        int escapes = 0;
+        Fixture f(RichTextEditor::Options{.onEscape = [&] { ++escapes; }});
+        QTest::keyClick(&f.view(), Qt::Key_Escape);
+        QCOMPARE(escapes, 1);
+        f.editor->setText(CodeSyntax::applying("plaintext", true, body("x = 1")));
+        QTest::keyClick(&f.view(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(escapes, 2);
+        // Return in a code block adds a line.
+        f.view().moveCursor(QTextCursor::End);
+        QTest::keyClick(&f.view(), Qt::Key_Return);
+        f.settle();
+        QCOMPARE(f.editor->text().string(), QStringLiteral("x = 1\n"));
+        QVERIFY(CodeSyntax::isBlock(f.editor->text()));
+    }
+
+    void slashOpensTheBlockMenuOnlyWhenEmpty() {
+        std::optional<EntryType> chosen;
+        Fixture f(RichTextEditor::Options{.onChooseType = [&](EntryType type) { chosen = type; }});
+        QTest::keyClick(&f.view(), Qt::Key_Slash);
+        QCOMPARE(f.editor->text().string(), QString());
+        QMenu* menu = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<QMenu*>(widget); candidate && candidate->isVisible())
+                menu = candidate;
+        }
+        QVERIFY(menu);
+        QStringList titles;
+        for (QAction* action : menu->actions())
+            titles << action->text();
+        QCOMPARE(titles,
+                 (QStringList{"Text", "Todo", "Table", "Code Block", "Heading 1", "Heading 2", "Heading 3"}));
+        menu->actions().at(2)->trigger(); // Table
+        menu->close();
+        f.settle();
+        QVERIFY(RichTextTable::containsTable(f.editor->text()));
+        QVERIFY(f.view().textCursor().currentTable());
+
+        Fixture typed(RichTextEditor::Options{.onChooseType = [&](EntryType) {}});
+        typed.editor->setText(body("a"));
+        typed.view().moveCursor(QTextCursor::End);
+        QTest::keyClick(&typed.view(), Qt::Key_Slash);
+        QCOMPARE(typed.editor->text().string(), QStringLiteral("a/"));
+    }
+
+    void tabMovesBetweenCells() {
+        Fixture f;
+        f.editor->apply(RichTextAction::table(1, 2));
+        f.settle();
+        QTest::keyClicks(&f.view(), "a");
+        QTest::keyClick(&f.view(), Qt::Key_Tab);
+        QTest::keyClicks(&f.view(), "b");
+        QTest::keyClick(&f.view(), Qt::Key_Backtab);
+        QTest::keyClicks(&f.view(), "c");
+        f.settle();
+        const auto grid = RichTextTable::Grid::read(
+            f.editor->text(), RichTextTable::cellsByTable(f.editor->text()).keys().first());
+        QVERIFY(grid);
+        QCOMPARE(grid->rows[0][0].string(), QStringLiteral("ca\n"));
+        QCOMPARE(grid->rows[0][1].string(), QStringLiteral("b\n"));
+        // Tab in the last cell adds a row.
+        f.view().moveCursor(QTextCursor::End);
+        f.editor->setSelectedRange(TextRange{3, 0});
+        QTest::keyClick(&f.view(), Qt::Key_Tab);
+        f.settle();
+        QCOMPARE(RichTextTable::Grid::read(f.editor->text(),
+                                           RichTextTable::cellsByTable(f.editor->text()).keys().first())
+                     ->rows.size(),
+                 2);
+    }
+
+    void codeBlockHeaderFollowsTheLanguage() {
+        Fixture f;
+        QVERIFY(!f.editor->codeLanguage());
+        f.editor->apply(RichTextAction::codeBlock());
+        f.settle();
+        QCOMPARE(f.editor->codeLanguage(), QStringLiteral("auto"));
+        f.editor->apply(RichTextAction{.kind = RichTextAction::Kind::normalText});
+        f.settle();
+        QVERIFY(!f.editor->codeLanguage());
+    }
+
+    void heightGrowsWithLines() {
+        Fixture f(RichTextEditor::Options{.textContainerInset = QMargins(0, 0, 0, 0)});
+        const int one = f.editor->heightForWidth(300);
+        QCOMPARE(one >= 17, true);
+        f.editor->setText(body("one\ntwo\nthree\nfour"));
+        QVERIFY(f.editor->heightForWidth(300) > one);
+        QCOMPARE(f.editor->heightForWidth(300), f.editor->heightForWidth(300));
+    }
+
+    void commitViewCommitsOnOutsideClicks() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* host = new QWidget(&window);
+        host->setMinimumSize(200, 50);
+        auto* commit = new EditorCommitView(host);
+        auto* outside = new QPushButton(QStringLiteral("Elsewhere"), &window);
+        layout->addWidget(host);
+        layout->addWidget(outside);
+        int commits = 0;
+        bool clicked = false;
+        commit->commit = [&] { ++commits; };
+        connect(outside, &QPushButton::clicked, [&] { clicked = true; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(outside, Qt::LeftButton);
+        QCOMPARE(commits, 0);
+        commit->setEndsEditingOnOutsideClick(true);
+        QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(commits, 0);
+        QTest::mouseClick(outside, Qt::LeftButton);
+        QCOMPARE(commits, 1);
+        QVERIFY(clicked); // the click still reached its target
+        commit->setEndsEditingOnOutsideClick(false);
+        QTest::mouseClick(outside, Qt::LeftButton);
+        QCOMPARE(commits, 1);
+        window.close();
+        QCOMPARE(commits, 2);
+    }
+};
+
+QTEST_MAIN(TestRichTextEditor)
+#include "tst_rich_text_editor.moc"
