@@ -1,6 +1,8 @@
 #include "Features/EntryRows/EntryAttachmentsView.h"
 
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/CaptionFont.h"
+#include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/AttachmentChipView.h"
 #include "Features/EntryRows/AttachmentOpening.h"
 #include "Features/EntryRows/AttachmentStripLayout.h"
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -43,12 +46,18 @@ EntryAttachmentsView::EntryAttachmentsView(Options options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
-    QFont strip = font();
-    strip.setPointSizeF(strip.pointSizeF());
-    setFont(strip);
-    m_unreadable = new QLabel(tr("⚠ Attachments could not be read."), this);
-    m_unreadable->setTextFormat(Qt::PlainText);
-    m_unreadable->setForegroundRole(QPalette::PlaceholderText);
+    m_unreadable = new QWidget(this);
+    auto* unreadable = new QHBoxLayout(m_unreadable);
+    unreadable->setContentsMargins(0, 0, 0, 0);
+    auto* warning = new QLabel(m_unreadable);
+    warning->setPixmap(SymbolPixmap::make(QStringLiteral("exclamationmark.triangle"),
+                                          palette().color(QPalette::PlaceholderText), 12,
+                                          devicePixelRatioF()));
+    auto* unreadableText = new QLabel(tr("Attachments could not be read."), m_unreadable);
+    unreadableText->setTextFormat(Qt::PlainText);
+    unreadableText->setForegroundRole(QPalette::PlaceholderText);
+    unreadable->addWidget(warning);
+    unreadable->addWidget(unreadableText, 1);
     layout->addWidget(m_unreadable);
     m_grid = new QWidget(this);
     m_gridLayout = new QGridLayout(m_grid);
@@ -59,9 +68,7 @@ EntryAttachmentsView::EntryAttachmentsView(Options options, QWidget* parent)
     m_caption = new QLabel(tr("Up to 3 files per entry · 10 MB per file"), this);
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = m_caption->font();
-    caption.setPointSizeF(std::max(8.0, caption.pointSizeF() - 2));
-    m_caption->setFont(caption);
+    m_caption->setFont(CaptionFont::smaller(m_caption->font(), 2));
     layout->addWidget(m_caption);
     setEntry(m_options.entry);
 }

@@ -78,7 +78,7 @@ private:
     bool m_reloadAfterDrag = false;
     int m_columns = 1;
 
-    QLabel* m_unreadable = nullptr;
+    QWidget* m_unreadable = nullptr;
     QWidget* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;
     QLabel* m_caption = nullptr;

@@ -1,11 +1,10 @@
 #include "Features/EntryRows/NewEntryView.h"
 
-#include "Features/Common/AlertDialog.h"
+#include "Features/Common/DraftFailureDialog.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/EntryInsertionMenu.h"
-#include "Features/EntryRows/TextDraftClipboard.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
 #include "Services/UserFacingError.h"
@@ -167,30 +166,23 @@ void NewEntryView::failCreation(const Error& error) {
     m_finished = false;
     m_showingError = true;
     const QPointer<NewEntryView> view(this);
-    const auto closed = [view] {
-        if (view) {
-            view->m_showingError = false;
-            view->m_editor->setFocused(true);
-        }
-    };
-    AlertDialog::show(
-        this, tr("Unable to Create Entry"), UserFacingError::message(error),
-        {{.title = tr("OK"), .role = AlertDialog::Button::Role::cancel, .action = closed},
-         {.title = tr("Copy Text"),
-          .action =
-              [view, closed] {
-                  closed();
-                  if (view)
-                      TextDraftClipboard::copy(view->m_editor->text());
-              }},
-         {.title = tr("Discard Changes"), .role = AlertDialog::Button::Role::destructive, .action = [view] {
-              if (!view)
-                  return;
-              view->m_showingError = false;
-              view->m_finished = true;
-              view->m_editor->setFocused(false);
-              view->m_options.onCancel();
-          }}});
+    DraftFailureDialog::show(this, tr("Unable to Create Entry"), UserFacingError::message(error),
+                             {.onClose =
+                                  [view] {
+                                      if (view) {
+                                          view->m_showingError = false;
+                                          view->m_editor->setFocused(true);
+                                      }
+                                  },
+                              .draft = [view] { return view ? view->m_editor->text() : AttributedString(); },
+                              .onDiscard =
+                                  [view] {
+                                      if (!view)
+                                          return;
+                                      view->m_finished = true;
+                                      view->m_editor->setFocused(false);
+                                      view->m_options.onCancel();
+                                  }});
 }
 
 void NewEntryView::hideEvent(QHideEvent* event) {

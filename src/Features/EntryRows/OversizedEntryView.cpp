@@ -1,6 +1,7 @@
 #include "Features/EntryRows/OversizedEntryView.h"
 
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/CaptionFont.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/OversizedEntryExport.h"
@@ -36,9 +37,7 @@ OversizedEntryView::OversizedEntryView(Options options, QWidget* parent)
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     note->setForegroundRole(QPalette::PlaceholderText);
-    QFont caption = note->font();
-    caption.setPointSizeF(std::max(8.0, caption.pointSizeF() - 1.5));
-    note->setFont(caption);
+    note->setFont(CaptionFont::smaller(note->font(), 1.5));
     layout->addWidget(note);
 
     auto* buttons = new QHBoxLayout;

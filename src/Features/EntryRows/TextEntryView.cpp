@@ -1,12 +1,12 @@
 #include "Features/EntryRows/TextEntryView.h"
 
 #include "App/AppPreferences.h"
-#include "Features/Common/AlertDialog.h"
+#include "Features/Common/CaptionFont.h"
+#include "Features/Common/DraftFailureDialog.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
-#include "Features/EntryRows/TextDraftClipboard.h"
 #include "Features/EntryRows/TextEntryDraft.h"
 #include "Models/Entry.h"
 #include "RichText/CodeSyntax.h"
@@ -67,9 +67,7 @@ TextEntryView::TextEntryView(Options options, QWidget* parent)
     header->addStretch(1);
     header->addWidget(copy);
     for (QWidget* control : {static_cast<QWidget*>(m_language), static_cast<QWidget*>(copy)}) {
-        QFont caption = control->font();
-        caption.setPointSizeF(std::max(8.0, caption.pointSizeF() - 1.5));
-        control->setFont(caption);
+        control->setFont(CaptionFont::smaller(control->font(), 1.5));
     }
     m_layout->addWidget(m_codeHeader);
 
@@ -271,26 +269,18 @@ void TextEntryView::showStoreError(const Error& error) {
         return;
     m_showingError = true;
     const QPointer<TextEntryView> view(this);
-    const auto closed = [view] {
-        if (view)
-            view->m_showingError = false;
-    };
-    AlertDialog::show(this, tr("Unable to Save Text"), UserFacingError::message(error),
-                      {{.title = tr("OK"), .role = AlertDialog::Button::Role::cancel, .action = closed},
-                       {.title = tr("Copy Text"),
-                        .action =
-                            [view, closed] {
-                                closed();
-                                if (view)
-                                    TextDraftClipboard::copy(view->m_draft->text());
-                            }},
-                       {.title = tr("Discard Changes"),
-                        .role = AlertDialog::Button::Role::destructive,
-                        .action = [view, closed] {
-                            closed();
-                            if (view)
-                                view->discardChanges();
-                        }}});
+    DraftFailureDialog::show(this, tr("Unable to Save Text"), UserFacingError::message(error),
+                             {.onClose =
+                                  [view] {
+                                      if (view)
+                                          view->m_showingError = false;
+                                  },
+                              .draft = [view] { return view ? view->m_draft->text() : AttributedString(); },
+                              .onDiscard =
+                                  [view] {
+                                      if (view)
+                                          view->discardChanges();
+                                  }});
 }
 
 void TextEntryView::hideEvent(QHideEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "App/AppPreferences.h"
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/CaptionFont.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/EntryAttachmentButton.h"
@@ -60,9 +61,7 @@ TodoRow::TodoRow(Options options, QWidget* parent)
     m_notificationHint = new QLabel(tr("Notifications disabled on this desktop"), this);
     m_notificationHint->setTextFormat(Qt::PlainText);
     m_notificationHint->setForegroundRole(QPalette::PlaceholderText);
-    QFont small = m_notificationHint->font();
-    small.setPointSizeF(std::max(8.0, small.pointSizeF() - 2));
-    m_notificationHint->setFont(small);
+    m_notificationHint->setFont(CaptionFont::smaller(m_notificationHint->font(), 2));
     m_column->addWidget(m_notificationHint);
     layout->addLayout(m_column, 1);
 

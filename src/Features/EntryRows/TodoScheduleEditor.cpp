@@ -1,6 +1,7 @@
 #include "Features/EntryRows/TodoScheduleEditor.h"
 
 #include "App/AppPreferences.h"
+#include "Features/Common/CaptionFont.h"
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Common/ToggleSwitchButton.h"
@@ -35,9 +36,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent, const QColor& color =
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QFont small = label->font();
-    small.setPointSizeF(std::max(8.0, small.pointSizeF() - 1.5));
-    label->setFont(small);
+    label->setFont(CaptionFont::smaller(label->font(), 1.5));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText,
                      color.isValid() ? color : palette.color(QPalette::PlaceholderText));

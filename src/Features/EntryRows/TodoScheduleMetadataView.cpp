@@ -1,5 +1,6 @@
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
 
+#include "Features/Common/CaptionFont.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/TodoScheduleLine.h"
 #include "Services/Reminders/ScheduleClock.h"
@@ -26,9 +27,7 @@ TodoScheduleMetadataView::TodoScheduleMetadataView(Options options, QWidget* par
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
-    QFont small = font();
-    small.setPointSizeF(std::max(8.0, small.pointSizeF() - 1));
-    setFont(small);
+    setFont(CaptionFont::smaller(font(), 1));
     m_calendar = symbolLabel(QStringLiteral("calendar"), QColor(0xff, 0x95, 0x00), this);
     m_due = new QLabel(this);
     m_bell = symbolLabel(QStringLiteral("bell.fill"), QColor(0xaf, 0x52, 0xde), this);

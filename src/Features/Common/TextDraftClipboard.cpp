@@ -1,4 +1,4 @@
-#include "Features/EntryRows/TextDraftClipboard.h"
+#include "Features/Common/TextDraftClipboard.h"
 
 #include "RichText/RichTextSerializer.h"
 
