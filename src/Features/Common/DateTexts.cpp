@@ -6,19 +6,31 @@
 
 namespace varnik::DateTexts {
 
+namespace {
+
+// The locale's short time without seconds (some locales' short form carries them).
+QString timeText(const QTime& time) {
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    for (const char* seconds : {":ss", ".ss", ":s"})
+        format.remove(QLatin1String(seconds));
+    return QLocale().toString(time, format);
+}
+
+} // namespace
+
 QString abbreviatedDateTime(Timestamp t, const QTimeZone& zone) {
     if (!isRepresentable(t))
         return {};
     const QDateTime local = CalendarDays::localDateTime(t, zone);
     const QLocale locale;
     return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+           timeText(local.time());
 }
 
 QString shortTime(Timestamp t, const QTimeZone& zone) {
     if (!isRepresentable(t))
         return {};
-    return QLocale().toString(CalendarDays::localTime(t, zone), QLocale::ShortFormat);
+    return timeText(CalendarDays::localTime(t, zone));
 }
 
 QString dayMonthTime(Timestamp t, const QTimeZone& zone) {
@@ -27,7 +39,7 @@ QString dayMonthTime(Timestamp t, const QTimeZone& zone) {
     const QDateTime local = CalendarDays::localDateTime(t, zone);
     const QLocale locale;
     return locale.toString(local.date(), QStringLiteral("d MMM")) + QStringLiteral(", ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+           timeText(local.time());
 }
 
 } // namespace varnik::DateTexts

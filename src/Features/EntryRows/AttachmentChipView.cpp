@@ -66,7 +66,11 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     layout->setContentsMargins(9, 5, 3, 5);
     layout->setSpacing(7);
     auto* icon = new QLabel(this);
-    icon->setPixmap(fileIcon(m_options.filename).pixmap(18, 18));
+    const QIcon themed = fileIcon(m_options.filename);
+    icon->setPixmap(themed.isNull() ? SymbolPixmap::make(QStringLiteral("doc"),
+                                                         palette().color(QPalette::PlaceholderText), 18,
+                                                         devicePixelRatioF())
+                                    : themed.pixmap(18, 18));
     icon->setFixedSize(18, 18);
     auto* name = new MiddleElidedLabel(m_options.filename, this);
     QFont medium = name->font();

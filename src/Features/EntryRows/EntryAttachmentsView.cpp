@@ -131,8 +131,9 @@ int EntryAttachmentsView::columnCount() const {
 }
 
 void EntryAttachmentsView::layoutChips() {
-    const auto layout = AttachmentStripLayout::forWidth(m_grid->width() > 0 ? m_grid->width() : width());
+    const auto layout = AttachmentStripLayout::forWidth(width());
     m_columns = layout.columns;
+    m_columnWidth = layout.columnWidth;
     for (AttachmentChipView* chip : std::as_const(m_chips))
         m_gridLayout->removeWidget(chip);
     for (qsizetype index = 0; index < m_chips.size(); ++index) {
@@ -145,8 +146,8 @@ void EntryAttachmentsView::layoutChips() {
 
 void EntryAttachmentsView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (AttachmentStripLayout::forWidth(event->size().width()).columns != m_columns ||
-        event->size().width() < AttachmentStripLayout::maximumChipWidth)
+    const auto layout = AttachmentStripLayout::forWidth(event->size().width());
+    if (layout.columns != m_columns || layout.columnWidth != m_columnWidth)
         layoutChips();
 }
 

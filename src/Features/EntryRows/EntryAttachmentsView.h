@@ -77,6 +77,7 @@ private:
     bool m_isDragging = false;
     bool m_reloadAfterDrag = false;
     int m_columns = 1;
+    double m_columnWidth = 0;
 
     QWidget* m_unreadable = nullptr;
     QWidget* m_grid = nullptr;

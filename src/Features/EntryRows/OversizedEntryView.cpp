@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,11 +28,18 @@ OversizedEntryView::OversizedEntryView(Options options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_preview = new QLabel(this);
-    m_preview->setTextFormat(Qt::PlainText);
-    m_preview->setWordWrap(true);
-    m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_preview->setMaximumHeight(m_preview->fontMetrics().lineSpacing() * 6);
+    // Wraps anywhere (an oversized text may be one unbroken run) and shows at most six lines.
+    m_preview = new QPlainTextEdit(this);
+    m_preview->setReadOnly(true);
+    m_preview->setFrameShape(QFrame::NoFrame);
+    m_preview->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_preview->setFocusPolicy(Qt::NoFocus);
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_preview->viewport()->setAutoFillBackground(false);
+    m_preview->document()->setDocumentMargin(0);
+    m_preview->setFixedHeight(m_preview->fontMetrics().lineSpacing() * 6 + 2);
     layout->addWidget(m_preview);
     auto* note = new QLabel(tr("This entry is too large to edit here. Its full content is preserved."), this);
     note->setTextFormat(Qt::PlainText);
@@ -67,7 +75,7 @@ OversizedEntryView::~OversizedEntryView() = default;
 
 void OversizedEntryView::setEntry(const BoardEntrySnapshot& entry) {
     m_options.entry = entry;
-    m_preview->setText(EntryContentLimit::preview(entry.content));
+    m_preview->setPlainText(EntryContentLimit::preview(entry.content));
     QMenu* menu = m_export->menu();
     menu->clear();
     menu->addAction(tr("Export Text…"), this, [this] { exportEntry(false); });

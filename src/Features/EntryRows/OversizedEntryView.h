@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-class QLabel;
+class QPlainTextEdit;
 class QToolButton;
 
 namespace varnik {
@@ -31,7 +31,7 @@ public:
 
 private:
     Options m_options;
-    QLabel* m_preview = nullptr;
+    QPlainTextEdit* m_preview = nullptr;
     QToolButton* m_export = nullptr;
 };
 

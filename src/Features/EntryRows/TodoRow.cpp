@@ -51,6 +51,8 @@ TodoRow::TodoRow(Options options, QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::PlainText);
+    // A long unbroken word is cut at the row's edge rather than widening the row.
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);
     m_text->setAccessibleDescription(tr("Double-click to edit"));

@@ -21,7 +21,7 @@ EntryAttachment file(const QString& name) {
 
 QStringList names(const Entry& entry) {
     QStringList result;
-    for (const auto& attachment : *EntryAttachment::decode(entry.attachmentData()))
+    for (const auto& attachment : EntryAttachment::decode(entry.attachmentData()).value())
         result << attachment.filename;
     return result;
 }
