@@ -1,33 +1,87 @@
 #include "Features/EntryRows/EntryInsertionMenu.h"
 
+#include "Features/Common/SymbolPixmap.h"
+#include "Features/EntryRows/TableSizePopover.h"
+#include "RichText/HeadingLevel.h"
+
 #include <QMenu>
+#include <QPainter>
 
 namespace varnik {
 
 EntryInsertionMenu::EntryInsertionMenu(Options options, QWidget* parent)
     : QToolButton(parent)
     , m_options(std::move(options)) {
-    setText(QStringLiteral("+"));
     setAccessibleName(m_options.accessibilityTitle);
     setPopupMode(QToolButton::InstantPopup);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(22, 22);
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(this);
-    const auto choose = [this](EntryType type, std::optional<RichTextAction> action) {
-        if (m_options.onChoose)
-            m_options.onChoose(type, action);
-    };
-    menu->addAction(tr("Text"), this, [choose] { choose(EntryType::text, std::nullopt); });
-    menu->addAction(tr("Todo"), this, [choose] { choose(EntryType::todo, std::nullopt); });
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-        if (m_options.onPresentationChange)
-            m_options.onPresentationChange(true);
-    });
-    connect(menu, &QMenu::aboutToHide, this, [this] {
-        if (m_options.onPresentationChange)
-            m_options.onPresentationChange(false);
-    });
+    menu->addAction(tr("Text"), this, [this] { choose(EntryType::text, std::nullopt); });
+    menu->addAction(tr("Todo"), this, [this] { choose(EntryType::todo, std::nullopt); });
+    for (HeadingLevel level : allHeadingLevels)
+        menu->addAction(title(level), this,
+                        [this, level] { choose(EntryType::text, RichTextAction::heading(level)); });
+    menu->addAction(tr("Code Block"), this, [this] { choose(EntryType::text, RichTextAction::codeBlock()); });
+    QMenu* tables = menu->addMenu(tr("Table"));
+    tables->addAction(tr("2 × 2"), this, [this] { choose(EntryType::text, RichTextAction::table(2, 2)); });
+    tables->addAction(tr("3 × 3"), this, [this] { choose(EntryType::text, RichTextAction::table(3, 3)); });
+    tables->addAction(tr("4 columns × 3 rows"), this,
+                      [this] { choose(EntryType::text, RichTextAction::table(3, 4)); });
+    tables->addAction(tr("Custom Size…"), this, &EntryInsertionMenu::showTableSize, Qt::QueuedConnection);
     setMenu(menu);
 }
 
-EntryInsertionMenu::~EntryInsertionMenu() = default;
+EntryInsertionMenu::~EntryInsertionMenu() {
+    delete m_tableSize;
+}
+
+TableSizePopover* EntryInsertionMenu::tableSizePopover() const {
+    return m_tableSize;
+}
+
+void EntryInsertionMenu::choose(EntryType type, std::optional<RichTextAction> action) {
+    if (m_options.onChoose)
+        m_options.onChoose(type, action);
+}
+
+void EntryInsertionMenu::presentationChanged(bool shown) {
+    if (m_options.onPresentationChange)
+        m_options.onPresentationChange(shown);
+}
+
+void EntryInsertionMenu::showTableSize() {
+    if (!isEnabled() || m_tableSize)
+        return;
+    presentationChanged(true);
+    m_tableSize =
+        new TableSizePopover({.initial = m_lastTableSize,
+                              .onInsert =
+                                  [this](TableSizeChoice size) {
+                                      choose(EntryType::text, RichTextAction::table(size.rows, size.columns));
+                                  }},
+                             window());
+    connect(m_tableSize, &Popover::closed, this, [this] {
+        if (!m_tableSize)
+            return;
+        // The numbers last entered come back the next time, while this menu lives.
+        m_lastTableSize = m_tableSize->choice();
+        m_tableSize->deleteLater();
+        m_tableSize = nullptr;
+        presentationChanged(false);
+    });
+    m_tableSize->showAt(this);
+}
+
+void EntryInsertionMenu::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QColor accent = palette().color(QPalette::Highlight);
+    if (!isEnabled())
+        accent.setAlphaF(0.4);
+    painter.drawPixmap(QRect(4, 4, 14, 14),
+                       SymbolPixmap::make(QStringLiteral("plus"), accent, 14, devicePixelRatioF()));
+}
 
 } // namespace varnik

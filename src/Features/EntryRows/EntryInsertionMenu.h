@@ -1,14 +1,18 @@
 #pragma once
 
 #include "Features/Editor/RichTextAction.h"
+#include "Features/EntryRows/TableSizeChoice.h"
 #include "Models/EntryType.h"
 
+#include <QPointer>
 #include <QToolButton>
 
 #include <functional>
 #include <optional>
 
 namespace varnik {
+
+class TableSizePopover;
 
 // The "+" button with the entry-type and insertion menu: text, todo, code block, a table of a chosen
 // size, a heading.
@@ -24,8 +28,20 @@ public:
     explicit EntryInsertionMenu(Options options, QWidget* parent = nullptr);
     ~EntryInsertionMenu() override;
 
+    // Opens the table size popover (as "Custom Size…" does).
+    void showTableSize();
+    TableSizePopover* tableSizePopover() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void choose(EntryType type, std::optional<RichTextAction> action);
+    void presentationChanged(bool shown);
+
     Options m_options;
+    TableSizeChoice m_lastTableSize;
+    QPointer<TableSizePopover> m_tableSize;
 };
 
 } // namespace varnik

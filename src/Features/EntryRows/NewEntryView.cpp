@@ -1,53 +1,194 @@
 #include "Features/EntryRows/NewEntryView.h"
 
+#include "Features/Common/DraftFailureDialog.h"
+#include "Features/Common/SymbolPixmap.h"
+#include "Features/Editor/EditorCommitView.h"
 #include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/EntryInsertionMenu.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
+#include "Services/UserFacingError.h"
 
-#include <QVBoxLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
 
 namespace varnik {
+
+bool NewEntryView::hasContent(const AttributedString& text) {
+    return RichTextSerializer::containsTable(text) || !text.string().trimmed().isEmpty();
+}
 
 NewEntryView::NewEntryView(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QHBoxLayout(this);
+    const int padding = m_options.boardSpacing == AppPreferences::BoardSpacing::comfortable ? 10 : 6;
+    layout->setContentsMargins(0, padding, 0, padding);
+    layout->setSpacing(6);
+    layout->setAlignment(Qt::AlignTop);
+    if (m_options.onChooseType) {
+        m_menu = new EntryInsertionMenu(
+            {.onChoose = [this](EntryType type,
+                                std::optional<RichTextAction> action) { chooseType(type, action); },
+             .accessibilityTitle = tr("Choose entry type"),
+             .onPresentationChange =
+                 [this](bool shown) {
+                     m_choosingTableSize = shown;
+                     if (!shown && m_editor)
+                         m_editor->setFocused(true);
+                 }},
+            this);
+        layout->addWidget(m_menu, 0, Qt::AlignTop);
+    }
+    if (m_options.type == EntryType::todo) {
+        auto* circle = new QLabel(this);
+        circle->setPixmap(SymbolPixmap::make(QStringLiteral("circle"), palette().color(QPalette::Highlight),
+                                             16, devicePixelRatioF()));
+        circle->setContentsMargins(0, 6, 0, 0);
+        layout->addWidget(circle, 0, Qt::AlignTop);
+    }
+    const bool isTodo = m_options.type == EntryType::todo;
     m_editor = new RichTextEditor(
-        {.placeholder = m_options.type == EntryType::todo ? tr("New todo") : tr("New text"),
-         .allowsFormatting = m_options.type == EntryType::text,
-         .onEditingEnded = [this] { finish(); },
-         .onSubmit =
-             [this](const AttributedString& before, const AttributedString& after) {
-                 if (before.string().trimmed().isEmpty())
-                     return;
-                 m_finished = true;
-                 if (!m_options.onCreate(before)) {
-                     m_finished = false;
-                     return;
-                 }
-                 if (m_options.onContinue)
-                     m_options.onContinue(after);
-             }},
+        {.placeholder = isTodo ? tr("Todo") : tr("Write, or type / for commands…"),
+         .allowsFormatting = !isTodo,
+         .onTextChange =
+             [this](const AttributedString&) {
+                 if (m_acceptsEditorCallbacks)
+                     updateMenu();
+             },
+         .onEditingEnded =
+             [this] {
+                 if (m_acceptsEditorCallbacks && !m_showingError)
+                     finish();
+             },
+         .onSubmit = m_options.onContinue
+                         ? std::function<void(const AttributedString&, const AttributedString&)>(
+                               [this](const AttributedString& before, const AttributedString& after) {
+                                   if (m_acceptsEditorCallbacks)
+                                       submit(before, after);
+                               })
+                         : nullptr,
+         .onChooseType = m_options.onChooseType ? std::function<void(EntryType)>([this](EntryType type) {
+             if (m_acceptsEditorCallbacks)
+                 chooseType(type, std::nullopt);
+         })
+                                                : nullptr,
+         .textContainerInset = QMargins(6, 6, 6, 6)},
         this);
+    layout->addWidget(m_editor, 1);
+    m_commitView = new EditorCommitView(this);
+    m_commitView->commit = [this] { finish(); };
+    m_commitView->canLeave = [this] { return m_finished; };
+
     m_editor->setText(m_options.initialText);
-    layout->addWidget(m_editor);
+    updateMenu();
+    if (const auto action = m_options.initialAction) {
+        if (action->kind == RichTextAction::Kind::table) {
+            m_editor->setText(RichTextTable::make(action->rows, action->columns));
+            // Created as soon as the composer is on screen.
+            QTimer::singleShot(0, this, [this] { finish(); });
+        } else {
+            m_editor->apply({.id = QUuid::createUuid(), .action = *action});
+        }
+    }
+    m_editor->setFocused(!m_finished);
 }
 
-NewEntryView::~NewEntryView() = default;
+NewEntryView::~NewEntryView() {
+    m_acceptsEditorCallbacks = false;
+    delete m_editor;
+}
 
 void NewEntryView::focusEditor() {
     m_editor->setFocused(true);
 }
 
+void NewEntryView::updateMenu() {
+    if (m_menu)
+        m_menu->setEnabled(!hasContent(m_editor->text()));
+}
+
 void NewEntryView::finish() {
-    if (m_finished)
+    if (m_finished || m_choosingTableSize)
         return;
-    m_finished = true;
     const AttributedString draft = m_editor->text();
-    if (draft.string().trimmed().isEmpty()) {
+    m_finished = true;
+    if (!hasContent(draft)) {
         m_options.onCancel();
         return;
     }
-    (void)m_options.onCreate(draft);
+    if (const Status status = m_options.onCreate(draft); !status)
+        failCreation(status.error());
+}
+
+void NewEntryView::submit(const AttributedString& before, const AttributedString& after) {
+    if (m_finished)
+        return;
+    if (hasContent(before)) {
+        m_finished = true;
+        if (const Status status = m_options.onCreate(before); !status) {
+            failCreation(status.error());
+            return;
+        }
+        if (m_options.onContinue)
+            m_options.onContinue(after);
+        return;
+    }
+    if (m_options.type == EntryType::todo && !hasContent(m_editor->text())) {
+        chooseType(EntryType::text, std::nullopt);
+        return;
+    }
+    m_editor->setText(after);
+}
+
+void NewEntryView::chooseType(EntryType type, std::optional<RichTextAction> action) {
+    if (hasContent(m_editor->text()))
+        return;
+    if (type == m_options.type) {
+        if (action && action->kind == RichTextAction::Kind::table) {
+            m_editor->setText(RichTextTable::make(action->rows, action->columns));
+            finish();
+        } else if (action) {
+            m_editor->apply({.id = QUuid::createUuid(), .action = *action});
+        }
+    } else {
+        m_finished = true;
+        if (m_options.onChooseType)
+            m_options.onChooseType(type, action);
+    }
+    m_editor->setFocused(!m_finished);
+}
+
+void NewEntryView::failCreation(const Error& error) {
+    m_finished = false;
+    m_showingError = true;
+    const QPointer<NewEntryView> view(this);
+    DraftFailureDialog::show(this, tr("Unable to Create Entry"), UserFacingError::message(error),
+                             {.onClose =
+                                  [view] {
+                                      if (view) {
+                                          view->m_showingError = false;
+                                          view->m_editor->setFocused(true);
+                                      }
+                                  },
+                              .draft = [view] { return view ? view->m_editor->text() : AttributedString(); },
+                              .onDiscard =
+                                  [view] {
+                                      if (!view)
+                                          return;
+                                      view->m_finished = true;
+                                      view->m_editor->setFocused(false);
+                                      view->m_options.onCancel();
+                                  }});
+}
+
+void NewEntryView::hideEvent(QHideEvent* event) {
+    if (!m_showingError)
+        finish();
+    QWidget::hideEvent(event);
 }
 
 } // namespace varnik

@@ -14,6 +14,8 @@
 
 namespace varnik {
 
+class EditorCommitView;
+class EntryInsertionMenu;
 class RichTextEditor;
 
 // The composer of a new entry: an editor that creates the entry on Return or when editing ends.
@@ -40,12 +42,30 @@ public:
     // Gives the composer's editor keyboard focus.
     void focusEditor();
 
-private:
+    // Creates the entry from the text, or gives up when there is none; once only.
     void finish();
+    // A kind chosen in the insertion menu or the editor's "/" menu.
+    void chooseType(EntryType type, std::optional<RichTextAction> action);
+    bool hasFinished() const { return m_finished; }
+    // A table, or text that is not blank.
+    static bool hasContent(const AttributedString& text);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void submit(const AttributedString& before, const AttributedString& after);
+    void failCreation(const Error& error);
+    void updateMenu();
 
     Options m_options;
     RichTextEditor* m_editor = nullptr;
+    EntryInsertionMenu* m_menu = nullptr;
+    EditorCommitView* m_commitView = nullptr;
     bool m_finished = false;
+    bool m_choosingTableSize = false;
+    bool m_showingError = false;
+    bool m_acceptsEditorCallbacks = true;
 };
 
 } // namespace varnik

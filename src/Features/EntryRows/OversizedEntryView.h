@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+class QPlainTextEdit;
+class QToolButton;
+
 namespace varnik {
 
 // Shown instead of the editors for an entry beyond the content limits: a preview and export.
@@ -21,8 +24,15 @@ public:
 
     void setEntry(const BoardEntrySnapshot& entry);
 
+    // Puts the entry's whole plain text on the clipboard.
+    void copyFullText();
+    // Asks for a file and writes the plain text or the stored formatted text there.
+    void exportEntry(bool formatted);
+
 private:
     Options m_options;
+    QPlainTextEdit* m_preview = nullptr;
+    QToolButton* m_export = nullptr;
 };
 
 } // namespace varnik

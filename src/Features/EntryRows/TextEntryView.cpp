@@ -1,7 +1,27 @@
 #include "Features/EntryRows/TextEntryView.h"
 
-#include <QLabel>
-#include <QMouseEvent>
+#include "App/AppPreferences.h"
+#include "Features/Common/CaptionFont.h"
+#include "Features/Common/DraftFailureDialog.h"
+#include "Features/Common/SymbolPixmap.h"
+#include "Features/Editor/EditorCommitView.h"
+#include "Features/EntryRows/EntryViewActions.h"
+#include "Features/EntryRows/RichTextDisplayView.h"
+#include "Features/EntryRows/TextEntryDraft.h"
+#include "Models/Entry.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/TextFont.h"
+#include "Services/UserFacingError.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace varnik {
@@ -9,34 +29,276 @@ namespace varnik {
 TextEntryView::TextEntryView(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_text = new QLabel(this);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    layout->addWidget(m_text);
-    setEntry(m_options.entry);
+    m_draft = new TextEntryDraft(
+        {.store = [this](const AttributedString& text) { return m_options.onUpdate(text); }}, this);
+    connect(m_draft, &TextEntryDraft::storeFailed, this, &TextEntryView::showStoreError);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 5, 0, 5);
+    m_layout->setSpacing(0);
+
+    m_codeHeader = new QWidget(this);
+    auto* header = new QHBoxLayout(m_codeHeader);
+    header->setContentsMargins(0, 0, 0, 8);
+    m_language = new QToolButton(m_codeHeader);
+    m_language->setAutoRaise(true);
+    m_language->setPopupMode(QToolButton::InstantPopup);
+    m_language->setAccessibleName(tr("Code language"));
+    auto* languages = new QMenu(m_language);
+    // The list comes from the highlighter: built when first opened, not for every row.
+    connect(languages, &QMenu::aboutToShow, this, [this, languages] {
+        if (!languages->isEmpty())
+            return;
+        for (const auto& language : CodeSyntax::languages()) {
+            languages->addAction(QString(language.name).replace(QLatin1Char('&'), QStringLiteral("&&")), this,
+                                 [this, id = language.id] { changeCodeLanguage(id); });
+        }
+    });
+    m_language->setMenu(languages);
+    auto* copy = new QToolButton(m_codeHeader);
+    copy->setAutoRaise(true);
+    copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    copy->setText(tr("Copy"));
+    copy->setIcon(SymbolPixmap::make(QStringLiteral("doc.on.doc"), palette().color(QPalette::PlaceholderText),
+                                     12, devicePixelRatioF()));
+    connect(copy, &QToolButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(displayedText().string()); });
+    header->addWidget(m_language);
+    header->addStretch(1);
+    header->addWidget(copy);
+    for (QWidget* control : {static_cast<QWidget*>(m_language), static_cast<QWidget*>(copy)}) {
+        control->setFont(CaptionFont::smaller(control->font(), 1.5));
+    }
+    m_layout->addWidget(m_codeHeader);
+
+    m_display = new RichTextDisplayView(
+        {.scale = scale(),
+         .onSelect = [this] { m_options.onSelect(); },
+         .onKey = [this](BoardKeyboardAction action) { return m_options.onKey(action); },
+         .onSelection =
+             [this](int location, int length) {
+                 m_initialSelection = RichTextEditor::Range{location, length};
+                 m_options.onBeginEditing();
+             }},
+        this);
+    m_display->setAccessibleDescription(tr("Click to edit; select text to format"));
+    m_layout->addWidget(m_display);
+
+    m_commitView = new EditorCommitView(this);
+    m_commitView->commit = [this] { commitEditing(); };
+    m_commitView->canLeave = [this] { return !hasUnsavedChanges(); };
+
+    if (AppPreferences* preferences = m_options.environment.preferences)
+        connect(preferences, &AppPreferences::fontSizeChanged, this,
+                [this] { m_display->setScale(scale()); });
+
+    load();
+    if (m_options.isEditing)
+        showEditor();
+    updateDisplay();
 }
 
-TextEntryView::~TextEntryView() = default;
+TextEntryView::~TextEntryView() {
+    m_acceptsEditorCallbacks = false;
+    delete m_editor;
+}
+
+double TextEntryView::scale() const {
+    const int points = m_options.environment.preferences ? int(m_options.environment.preferences->fontSize())
+                                                         : int(AppPreferences::FontSize::standard);
+    return points / systemFontSize;
+}
+
+AttributedString TextEntryView::storedText() const {
+    const Entry* stored = EntryViewActions::entry(m_options.environment, m_options.entry.id);
+    if (!stored)
+        return RichTextSerializer::plainRichText(m_options.entry.content);
+    return RichTextSerializer::richText(stored->richTextData(), stored->content());
+}
+
+void TextEntryView::load() {
+    m_draft->load(storedText());
+}
+
+AttributedString TextEntryView::displayedText() const {
+    return m_draft->isLoaded() ? m_draft->text() : RichTextSerializer::plainRichText(m_options.entry.content);
+}
+
+bool TextEntryView::hasUnsavedChanges() const {
+    return m_draft->hasUnsavedChanges();
+}
 
 void TextEntryView::setEntry(const BoardEntrySnapshot& entry) {
+    const bool sameEntry = entry.id == m_options.entry.id;
+    const bool changed = !sameEntry || entry.content != m_options.entry.content ||
+                         entry.updatedAt != m_options.entry.updatedAt;
     m_options.entry = entry;
-    m_text->setText(entry.content);
+    if (!sameEntry) {
+        load();
+    } else if (changed) {
+        const AttributedString stored = storedText();
+        if (!m_draft->reload(stored))
+            return; // the unsaved draft wins until it is stored or discarded
+        // Our own store read back: leave the editor (and its caret) alone when it already holds it.
+        if (m_editor && !(m_editor->text() == stored))
+            m_editor->setText(stored);
+    }
+    updateDisplay();
 }
 
 void TextEntryView::setEditing(bool editing) {
+    if (editing == m_options.isEditing)
+        return;
     m_options.isEditing = editing;
+    if (editing) {
+        if (!m_draft->isLoaded())
+            load();
+        showEditor();
+    } else {
+        (void)m_draft->persistIfNeeded();
+        removeEditor();
+        m_initialSelection.reset();
+    }
+    updateDisplay();
 }
 
-void TextEntryView::mousePressEvent(QMouseEvent* event) {
-    m_options.onSelect();
-    QWidget::mousePressEvent(event);
+void TextEntryView::showEditor() {
+    if (m_editor)
+        return;
+    m_editor = new RichTextEditor(
+        {.placeholder = QString(),
+         .allowsFormatting = true,
+         .onTextChange =
+             [this](const AttributedString& text) {
+                 if (m_acceptsEditorCallbacks)
+                     m_draft->change(text);
+             },
+         .onEditingEnded =
+             [this] {
+                 if (m_acceptsEditorCallbacks && !m_showingError)
+                     commitEditing();
+             },
+         .onSubmit = m_options.onSubmit
+                         ? std::function<void(const AttributedString&, const AttributedString&)>(
+                               [this](const AttributedString& before, const AttributedString& after) {
+                                   if (m_acceptsEditorCallbacks)
+                                       submit(before, after);
+                               })
+                         : nullptr,
+         .initialSelection = m_initialSelection,
+         .textContainerInset = QMargins(6, 6, 6, 6)},
+        this);
+    m_editor->setText(m_draft->text());
+    m_layout->addWidget(m_editor);
+    m_editor->setFocused(true);
 }
 
-void TextEntryView::mouseDoubleClickEvent(QMouseEvent* event) {
-    m_options.onBeginEditing();
-    QWidget::mouseDoubleClickEvent(event);
+void TextEntryView::removeEditor() {
+    if (!m_editor)
+        return;
+    m_acceptsEditorCallbacks = false;
+    RichTextEditor* editor = std::exchange(m_editor, nullptr);
+    editor->hide();
+    editor->deleteLater();
+    m_acceptsEditorCallbacks = true;
+}
+
+void TextEntryView::updateDisplay() {
+    const bool editing = m_editor != nullptr;
+    const AttributedString text = displayedText();
+    const bool code = !editing && CodeSyntax::isBlock(text);
+    m_codeHeader->setVisible(code);
+    if (code)
+        m_language->setText(
+            CodeSyntax::title(CodeSyntax::language(text, 0).value_or(CodeSyntax::autoLanguage)));
+    m_layout->setContentsMargins(code ? 12 : 0, code ? 17 : 5, code ? 12 : 0, code ? 17 : 5);
+    m_display->setVisible(!editing);
+    if (!editing)
+        m_display->setRichText(text);
+    update();
+}
+
+void TextEntryView::commitEditing() {
+    if (!m_draft->commit())
+        return; // the alert is up; editing stays open
+    if (!m_options.isEditing)
+        return;
+    m_initialSelection.reset();
+    if (m_editor)
+        m_editor->setFocused(false);
+    m_options.onFinishEditing();
+}
+
+void TextEntryView::submit(const AttributedString& before, const AttributedString& after) {
+    m_draft->cancelAutosave();
+    if (!m_options.onSubmit)
+        return;
+    if (const Status status = m_options.onSubmit(before, after); !status) {
+        showStoreError(status.error());
+        return;
+    }
+    m_draft->markClean();
+    if (m_editor)
+        m_editor->setFocused(false);
+}
+
+void TextEntryView::discardChanges() {
+    m_draft->discard(storedText());
+    if (m_editor)
+        m_editor->setText(m_draft->text());
+    m_initialSelection.reset();
+    if (m_editor)
+        m_editor->setFocused(false);
+    m_options.onFinishEditing();
+    updateDisplay();
+}
+
+void TextEntryView::changeCodeLanguage(const QString& language) {
+    const AttributedString changed = CodeSyntax::applying(language, true, displayedText());
+    if (const Status status = m_options.onUpdate(changed); !status) {
+        showStoreError(status.error());
+        return;
+    }
+    if (!m_draft->hasUnsavedChanges())
+        (void)m_draft->reload(changed);
+    updateDisplay();
+}
+
+void TextEntryView::showStoreError(const Error& error) {
+    if (m_showingError)
+        return;
+    m_showingError = true;
+    const QPointer<TextEntryView> view(this);
+    DraftFailureDialog::show(this, tr("Unable to Save Text"), UserFacingError::message(error),
+                             {.onClose =
+                                  [view] {
+                                      if (view)
+                                          view->m_showingError = false;
+                                  },
+                              .draft = [view] { return view ? view->m_draft->text() : AttributedString(); },
+                              .onDiscard =
+                                  [view] {
+                                      if (view)
+                                          view->discardChanges();
+                                  }});
+}
+
+void TextEntryView::hideEvent(QHideEvent* event) {
+    (void)m_draft->persistIfNeeded();
+    QWidget::hideEvent(event);
+}
+
+void TextEntryView::paintEvent(QPaintEvent* event) {
+    if (m_codeHeader->isVisible()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.06);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0, 5, 0, -5), 8, 8);
+        painter.fillPath(shape, fill);
+    }
+    QWidget::paintEvent(event);
 }
 
 } // namespace varnik

@@ -2,6 +2,7 @@
 
 #include "Features/Board/BoardEntrySnapshot.h"
 #include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "RichText/AttributedString.h"
 #include "Shared/Result.h"
@@ -9,10 +10,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
+class QToolButton;
+class QVBoxLayout;
 
 namespace varnik {
+
+class EditorCommitView;
+class RichTextDisplayView;
+class TextEntryDraft;
 
 // One text entry in a row: its read-only display, or its editor while the row edits it.
 class TextEntryView : public QWidget {
@@ -39,13 +47,41 @@ public:
     void setEntry(const BoardEntrySnapshot& entry);
     void setEditing(bool editing);
 
+    // Stores the draft and, when nothing is left unsaved, ends editing.
+    void commitEditing();
+    bool hasUnsavedChanges() const;
+    // The text shown or edited.
+    AttributedString displayedText() const;
+    RichTextEditor* editor() const { return m_editor; }
+
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    AttributedString storedText() const;
+    void load();
+    void showEditor();
+    void removeEditor();
+    void submit(const AttributedString& before, const AttributedString& after);
+    void discardChanges();
+    void changeCodeLanguage(const QString& language);
+    void showStoreError(const Error& error);
+    void updateDisplay();
+    double scale() const;
+
     Options m_options;
-    QLabel* m_text = nullptr;
+    TextEntryDraft* m_draft = nullptr;
+    std::optional<RichTextEditor::Range> m_initialSelection;
+    bool m_showingError = false;
+    bool m_acceptsEditorCallbacks = true;
+
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_codeHeader = nullptr;
+    QToolButton* m_language = nullptr;
+    RichTextDisplayView* m_display = nullptr;
+    RichTextEditor* m_editor = nullptr;
+    EditorCommitView* m_commitView = nullptr;
 };
 
 } // namespace varnik

@@ -23,6 +23,9 @@ TodoCompletionPresentation::entriesForDisplay(const QList<BoardEntrySnapshot>& e
 
 Status TodoCompletionPresentation::complete(const BoardEntrySnapshot& entry,
                                             const std::function<Status()>& action) {
+    // A todo completed already (the store may not have refreshed the list yet) is left alone.
+    if (entry.isCompleted)
+        return {};
     Status status = action();
     if (!status)
         return status;

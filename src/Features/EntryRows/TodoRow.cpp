@@ -1,37 +1,288 @@
 #include "Features/EntryRows/TodoRow.h"
 
-#include <QCheckBox>
+#include "App/AppPreferences.h"
+#include "Features/Common/AlertDialog.h"
+#include "Features/Common/CaptionFont.h"
+#include "Features/Editor/EditorCommitView.h"
+#include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/EntryAttachmentButton.h"
+#include "Features/EntryRows/EntryViewActions.h"
+#include "Features/EntryRows/OversizedEntryView.h"
+#include "Features/EntryRows/TodoCompletionButton.h"
+#include "Features/EntryRows/TodoScheduleButton.h"
+#include "Features/EntryRows/TodoScheduleMetadataView.h"
+#include "RichText/RichTextSerializer.h"
+#include "Services/Reminders/ReminderScheduler.h"
+#include "Services/UserFacingError.h"
+#include "Shared/EntryContentLimit.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
 
 namespace varnik {
+
+namespace {
+
+bool isOversized(const BoardEntrySnapshot& entry) {
+    return entry.contentOverLimits || BoardEntrySnapshot::isOversized(entry.content, 0);
+}
+
+} // namespace
 
 TodoRow::TodoRow(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_complete = new QCheckBox(this);
-    m_complete->setAccessibleName(tr("Complete"));
+    layout->setContentsMargins(0, 3, 0, 3);
+    layout->setSpacing(8);
+    m_complete = new TodoCompletionButton(this);
+    layout->addWidget(m_complete, 0, Qt::AlignTop);
+    connect(m_complete, &QAbstractButton::clicked, this, [this] {
+        if (const Status status = m_options.onComplete(); !status)
+            showError(status.error());
+    });
+
+    m_column = new QVBoxLayout;
+    m_column->setSpacing(3);
+    m_column->setContentsMargins(0, 0, 0, 0);
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::PlainText);
+    // A long unbroken word is cut at the row's edge rather than widening the row.
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_text->setWordWrap(true);
-    layout->addWidget(m_complete);
-    layout->addWidget(m_text, 1);
-    connect(m_complete, &QCheckBox::clicked, this, [this] { (void)m_options.onComplete(); });
+    m_text->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_text->setAccessibleDescription(tr("Double-click to edit"));
+    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_column->addWidget(m_text);
+    m_schedule = new TodoScheduleMetadataView({}, this);
+    m_column->addWidget(m_schedule);
+    m_notificationHint = new QLabel(tr("Notifications disabled on this desktop"), this);
+    m_notificationHint->setTextFormat(Qt::PlainText);
+    m_notificationHint->setForegroundRole(QPalette::PlaceholderText);
+    m_notificationHint->setFont(CaptionFont::smaller(m_notificationHint->font(), 2));
+    m_column->addWidget(m_notificationHint);
+    layout->addLayout(m_column, 1);
+
+    m_attach =
+        new EntryAttachmentButton({.environment = m_options.environment, .entry = m_options.entry}, this);
+    m_scheduleButton =
+        new TodoScheduleButton({.environment = m_options.environment, .entry = m_options.entry}, this);
+    layout->addWidget(m_attach, 0, Qt::AlignTop);
+    layout->addWidget(m_scheduleButton, 0, Qt::AlignTop);
+
+    m_commitView = new EditorCommitView(this);
+    m_commitView->commit = [this] {
+        if (m_options.isEditing)
+            commitEditing();
+    };
+    m_commitView->canLeave = [this] { return canLeave(); };
+
+    if (ReminderScheduler* scheduler = EntryViewActions::reminderScheduler(m_options.environment))
+        connect(scheduler, &ReminderScheduler::authorizationStatusChanged, this,
+                [this] { updateNotificationHint(); });
+    if (AppPreferences* preferences = m_options.environment.preferences)
+        connect(preferences, &AppPreferences::fontSizeChanged, this, [this] { showText(); });
+
     setEntry(m_options.entry);
+    if (m_options.isEditing)
+        showEditor();
 }
 
-TodoRow::~TodoRow() = default;
+TodoRow::~TodoRow() {
+    // The editor reports the loss of focus while it goes; this row is half gone by then.
+    m_acceptsEditorCallbacks = false;
+    delete m_editor;
+}
 
 void TodoRow::setEntry(const BoardEntrySnapshot& entry) {
     m_options.entry = entry;
-    m_complete->setChecked(entry.isCompleted);
-    m_text->setText(entry.content);
+    m_complete->setCompleted(entry.isCompleted);
+    m_complete->setAccessibleName(tr("Complete %1").arg(EntryContentLimit::preview(entry.content)));
+    m_schedule->setSchedule(entry.schedule, false);
+    m_schedule->setVisible(!entry.schedule.isEmpty());
+    m_attach->setEntry(entry);
+    m_scheduleButton->setEntry(entry);
+    if (isOversized(entry) && !m_oversized) {
+        m_oversized = new OversizedEntryView({.environment = m_options.environment, .entry = entry}, this);
+        m_column->insertWidget(0, m_oversized);
+    } else if (m_oversized) {
+        m_oversized->setEntry(entry);
+    }
+    showText();
+    updateNotificationHint();
+    updateControls();
 }
 
 void TodoRow::setEditing(bool editing) {
+    if (editing == m_options.isEditing)
+        return;
     m_options.isEditing = editing;
+    if (editing) {
+        showEditor();
+    } else {
+        removeEditor();
+    }
+    updateControls();
+}
+
+void TodoRow::showText() {
+    const bool oversized = m_oversized != nullptr;
+    m_text->setVisible(!oversized && !m_editor);
+    if (m_oversized)
+        m_oversized->setVisible(true);
+    QFont font = m_text->font();
+    const int points = m_options.environment.preferences ? int(m_options.environment.preferences->fontSize())
+                                                         : int(AppPreferences::FontSize::standard);
+    font.setPointSize(points);
+    font.setStrikeOut(m_options.entry.isCompleted);
+    m_text->setFont(font);
+    m_text->setForegroundRole(m_options.entry.isCompleted ? QPalette::PlaceholderText : QPalette::WindowText);
+    m_text->setText(m_options.entry.content);
+}
+
+void TodoRow::showEditor() {
+    if (m_oversized || m_editor)
+        return;
+    m_editingContent = m_options.entry.content;
+    m_draftPending = false;
+    m_editor = new RichTextEditor({.placeholder = tr("Todo"),
+                                   .allowsFormatting = false,
+                                   .onTextChange =
+                                       [this](const AttributedString& text) {
+                                           if (!m_acceptsEditorCallbacks)
+                                               return;
+                                           m_editingContent = text.string();
+                                           m_draftPending = true;
+                                       },
+                                   .onEditingEnded =
+                                       [this] {
+                                           if (m_acceptsEditorCallbacks && !m_showingError)
+                                               commitEditing();
+                                       },
+                                   .onSubmit =
+                                       [this](const AttributedString& before, const AttributedString& after) {
+                                           if (!m_acceptsEditorCallbacks)
+                                               return;
+                                           if (!m_options.onContinue)
+                                               commitEditing();
+                                           else
+                                               submit(before.string(), after.string());
+                                       },
+                                   .onEscape =
+                                       [this] {
+                                           if (m_acceptsEditorCallbacks)
+                                               cancelEditing();
+                                       }},
+                                  this);
+    m_editor->setText(RichTextSerializer::plainRichText(m_editingContent));
+    m_column->insertWidget(0, m_editor);
+    m_text->hide();
+    m_editor->setFocused(true);
+}
+
+void TodoRow::removeEditor() {
+    if (!m_editor)
+        return;
+    // The host ended editing without the row: keep a changed draft.
+    if (m_draftPending && m_editingContent != m_options.entry.content && !m_showingError) {
+        m_options.isEditing = true;
+        commitEditing();
+        m_options.isEditing = false;
+    }
+    m_acceptsEditorCallbacks = false;
+    RichTextEditor* editor = std::exchange(m_editor, nullptr);
+    editor->hide();
+    editor->deleteLater();
+    m_acceptsEditorCallbacks = true;
+    showText();
+}
+
+void TodoRow::commitEditing() {
+    if (m_editingContent.trimmed().isEmpty()) {
+        cancelEditing();
+        return;
+    }
+    if (const Status status = m_options.onUpdate(m_editingContent); !status) {
+        m_didFailToSave = true;
+        showError(status.error());
+        return;
+    }
+    m_didFailToSave = false;
+    m_draftPending = false;
+    m_options.onFinishEditing();
+    if (m_editor)
+        m_editor->setFocused(false);
+}
+
+void TodoRow::submit(const QString& before, const QString& after) {
+    if (before.trimmed().isEmpty()) {
+        commitEditing();
+        return;
+    }
+    if (const Status status = m_options.onUpdate(before); !status) {
+        m_didFailToSave = true;
+        showError(status.error());
+        return;
+    }
+    m_editingContent = before;
+    m_didFailToSave = false;
+    m_draftPending = false;
+    if (m_editor)
+        m_editor->setFocused(false);
+    m_options.onContinue(after);
+}
+
+void TodoRow::cancelEditing() {
+    m_didFailToSave = false;
+    m_draftPending = false;
+    m_editingContent = m_options.entry.content;
+    m_options.onFinishEditing();
+    if (m_editor)
+        m_editor->setFocused(false);
+}
+
+void TodoRow::showError(const Error& error) {
+    m_showingError = true;
+    AlertDialog::show(
+        this, tr("Unable to Complete Action"), UserFacingError::message(error),
+        {{.title = tr("OK"), .role = AlertDialog::Button::Role::cancel, .action = [row = QPointer(this)] {
+              if (row)
+                  row->m_showingError = false;
+          }}});
+}
+
+void TodoRow::updateControls() {
+    const bool editing = m_options.isEditing;
+    m_complete->setEnabled(!editing && !m_options.entry.isCompleted);
+    m_attach->setEnabled(!editing);
+    m_scheduleButton->setEnabled(!editing);
+}
+
+void TodoRow::updateNotificationHint() {
+    const ReminderScheduler* scheduler = EntryViewActions::reminderScheduler(m_options.environment);
+    const auto status =
+        scheduler ? scheduler->authorizationStatus() : NotificationAuthorizationStatus::notDetermined;
+    m_notificationHint->setVisible(m_options.entry.schedule.reminderDate.has_value() &&
+                                   !allowsNotifications(status));
+}
+
+void TodoRow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!m_options.isEditing && m_text->isVisible() &&
+        m_text->geometry().contains(event->position().toPoint())) {
+        m_options.onBeginEditing();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void TodoRow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        update();
+    QWidget::changeEvent(event);
 }
 
 } // namespace varnik

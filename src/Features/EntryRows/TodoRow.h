@@ -8,10 +8,18 @@
 
 #include <functional>
 
-class QCheckBox;
 class QLabel;
+class QVBoxLayout;
 
 namespace varnik {
+
+class EditorCommitView;
+class EntryAttachmentButton;
+class OversizedEntryView;
+class RichTextEditor;
+class TodoCompletionButton;
+class TodoScheduleButton;
+class TodoScheduleMetadataView;
 
 // One todo in a row: its completion control, its text (edited in place), schedule line and attachment
 // button.
@@ -35,10 +43,43 @@ public:
     void setEntry(const BoardEntrySnapshot& entry);
     void setEditing(bool editing);
 
+    // What the window's commit-before-leave runs: saves the draft while editing.
+    void commitEditing();
+    // Whether the row may be left: false after a failed save until a save succeeds or editing is cancelled.
+    bool canLeave() const { return !m_didFailToSave; }
+    const QString& editingContent() const { return m_editingContent; }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showText();
+    void showEditor();
+    void removeEditor();
+    void submit(const QString& before, const QString& after);
+    void cancelEditing();
+    void showError(const Error& error);
+    void updateControls();
+    void updateNotificationHint();
+
     Options m_options;
-    QCheckBox* m_complete = nullptr;
+    QString m_editingContent;
+    bool m_didFailToSave = false;
+    bool m_showingError = false;
+    bool m_draftPending = false; // edited since the editor opened or the last save
+    bool m_acceptsEditorCallbacks = true;
+
+    TodoCompletionButton* m_complete = nullptr;
+    QVBoxLayout* m_column = nullptr;
     QLabel* m_text = nullptr;
+    RichTextEditor* m_editor = nullptr;
+    OversizedEntryView* m_oversized = nullptr;
+    TodoScheduleMetadataView* m_schedule = nullptr;
+    QLabel* m_notificationHint = nullptr;
+    EntryAttachmentButton* m_attach = nullptr;
+    TodoScheduleButton* m_scheduleButton = nullptr;
+    EditorCommitView* m_commitView = nullptr;
 };
 
 } // namespace varnik

@@ -1,0 +1,55 @@
+#include "Features/Common/AlertDialog.h"
+
+#include "Shared/Translate.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+namespace varnik::AlertDialog {
+
+void show(QWidget* parent, const QString& title, const QString& message, std::vector<Button> buttons) {
+    if (buttons.empty())
+        buttons.push_back({.title = tr("OK"), .role = Button::Role::cancel});
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    box->setInformativeText(message);
+    auto actions = std::make_shared<std::vector<std::pair<QAbstractButton*, std::function<void()>>>>();
+    std::function<void()> cancelAction;
+    bool hasCancel = false;
+    for (const Button& button : buttons) {
+        QString label = button.title;
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const auto role = button.role == Button::Role::cancel        ? QMessageBox::RejectRole
+                          : button.role == Button::Role::destructive ? QMessageBox::DestructiveRole
+                                                                     : QMessageBox::AcceptRole;
+        QPushButton* added = box->addButton(label, role);
+        actions->emplace_back(added, button.action);
+        if (button.role == Button::Role::cancel && !hasCancel) {
+            hasCancel = true;
+            cancelAction = button.action;
+            box->setEscapeButton(added);
+            box->setDefaultButton(added);
+        }
+    }
+    QObject::connect(box, &QMessageBox::finished, box, [box, actions, cancelAction](int) {
+        QAbstractButton* clicked = box->clickedButton();
+        for (const auto& [button, action] : *actions) {
+            if (button == clicked) {
+                if (action)
+                    action();
+                return;
+            }
+        }
+        if (cancelAction)
+            cancelAction();
+    });
+    box->open();
+}
+
+} // namespace varnik::AlertDialog

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFrame>
+
+namespace varnik {
+
+// A small window that floats under a control and closes on a click outside it or on Escape.
+class Popover : public QFrame {
+    Q_OBJECT
+public:
+    explicit Popover(QWidget* parent = nullptr);
+
+    // Shows the popover under `anchor` (above it when there is no room below), kept on its screen.
+    void showAt(QWidget* anchor);
+
+Q_SIGNALS:
+    // Emitted once each time the popover is hidden, whichever way.
+    void closed();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+};
+
+} // namespace varnik

@@ -1,0 +1,228 @@
+#include "Features/EntryRows/AttachmentChipView.h"
+
+#include "Features/Common/SymbolPixmap.h"
+#include "Features/EntryRows/EntryAttachmentsView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace varnik {
+
+namespace {
+
+QIcon fileIcon(const QString& filename) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(filename, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
+    return icon;
+}
+
+// A label that shortens its text in the middle to the width it gets.
+class MiddleElidedLabel : public QLabel {
+public:
+    MiddleElidedLabel(QString text, QWidget* parent)
+        : QLabel(parent)
+        , m_full(std::move(text)) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(20);
+        QLabel::setText(m_full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
+        QLabel::resizeEvent(event);
+    }
+
+private:
+    QString m_full;
+};
+
+} // namespace
+
+AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_options(std::move(options)) {
+    setAcceptDrops(true);
+    setMaximumWidth(360);
+    setToolTip(tr("Open a copy of %1, or drag to reorder attachments or move to another entry.")
+                   .arg(m_options.filename));
+    setAccessibleName(m_options.filename);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(9, 5, 3, 5);
+    layout->setSpacing(7);
+    auto* icon = new QLabel(this);
+    const QIcon themed = fileIcon(m_options.filename);
+    icon->setPixmap(themed.isNull() ? SymbolPixmap::make(QStringLiteral("doc"),
+                                                         palette().color(QPalette::PlaceholderText), 18,
+                                                         devicePixelRatioF())
+                                    : themed.pixmap(18, 18));
+    icon->setFixedSize(18, 18);
+    auto* name = new MiddleElidedLabel(m_options.filename, this);
+    QFont medium = name->font();
+    medium.setWeight(QFont::Medium);
+    name->setFont(medium);
+    auto* size = new QLabel(QLocale().formattedDataSize(m_options.size), this);
+    size->setForegroundRole(QPalette::PlaceholderText);
+    size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* arrow = new QLabel(this);
+    arrow->setPixmap(SymbolPixmap::make(QStringLiteral("arrow.up.right"),
+                                        palette().color(QPalette::PlaceholderText), 9, devicePixelRatioF()));
+    auto* remove = new QToolButton(this);
+    remove->setAutoRaise(true);
+    remove->setFixedSize(24, 24);
+    remove->setIcon(SymbolPixmap::make(QStringLiteral("xmark"), palette().color(QPalette::PlaceholderText),
+                                       10, devicePixelRatioF()));
+    remove->setToolTip(tr("Remove %1").arg(m_options.filename));
+    remove->setAccessibleName(tr("Remove attachment %1").arg(m_options.filename));
+    connect(remove, &QToolButton::clicked, this, [this] { m_options.strip->removeAttachment(m_options.id); });
+    for (QLabel* label : {icon, static_cast<QLabel*>(name), size, arrow})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(icon);
+    layout->addWidget(name, 1);
+    layout->addWidget(size);
+    layout->addWidget(arrow);
+    layout->addWidget(remove);
+}
+
+void AttachmentChipView::setDropIndicator(std::optional<EntryPlacement> placement) {
+    if (m_indicator == placement)
+        return;
+    m_indicator = placement;
+    update();
+}
+
+void AttachmentChipView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor text = palette().color(QPalette::WindowText);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    QColor wash = text;
+    wash.setAlphaF(m_hovered ? 0.08 : 0.035);
+    painter.fillPath(shape, wash);
+    QColor border = text;
+    border.setAlphaF(0.08);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(shape);
+    if (m_indicator) {
+        const double x = *m_indicator == EntryPlacement::after ? width() - 2 : 0;
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(x, 0, 2, height()), 1, 1);
+        painter.fillPath(bar, palette().color(QPalette::Highlight));
+    }
+}
+
+void AttachmentChipView::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void AttachmentChipView::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void AttachmentChipView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_pressPosition = event->position().toPoint();
+    QWidget::mousePressEvent(event);
+}
+
+void AttachmentChipView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressPosition || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - *m_pressPosition).manhattanLength() <
+        QApplication::startDragDistance())
+        return;
+    m_pressPosition.reset();
+    m_options.strip->startDrag(m_options.id);
+}
+
+void AttachmentChipView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool clicked =
+        m_pressPosition && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressPosition.reset();
+    if (clicked)
+        m_options.strip->openAttachment(m_options.id);
+}
+
+void AttachmentChipView::contextMenuEvent(QContextMenuEvent* event) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    EntryAttachmentsView* strip = m_options.strip;
+    const QUuid id = m_options.id;
+    menu->addAction(tr("Open"), strip, [strip, id] { strip->openAttachment(id); });
+    menu->addAction(tr("Save As…"), strip, [strip, id] { strip->saveAttachmentAs(id); });
+    menu->addSeparator();
+    if (m_options.canMoveEarlier)
+        menu->addAction(tr("Move Earlier"), strip, [strip, id] { strip->moveAttachment(id, -1); });
+    if (m_options.canMoveLater)
+        menu->addAction(tr("Move Later"), strip, [strip, id] { strip->moveAttachment(id, +1); });
+    menu->addAction(tr("Remove Attachment"), strip, [strip, id] { strip->removeAttachment(id); });
+    menu->popup(event->globalPos());
+}
+
+AttachmentDropTarget AttachmentChipView::dropTarget() const {
+    return {.targetID = m_options.id, .width = double(width()), .isEnabled = m_options.strip->acceptsDrops()};
+}
+
+void AttachmentChipView::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void AttachmentChipView::dragMoveEvent(QDragMoveEvent* event) {
+    const AttachmentDropTarget target = dropTarget();
+    const auto operation = target.operation(*event->mimeData());
+    if (operation == AttachmentDropTarget::Operation::forbidden) {
+        event->ignore();
+        return;
+    }
+    m_options.strip->setDropIndicator(
+        target.indicator(event->position().x(), event->buttons().testFlag(Qt::LeftButton) ||
+                                                    QApplication::mouseButtons().testFlag(Qt::LeftButton)));
+    event->setDropAction(operation == AttachmentDropTarget::Operation::move ? Qt::MoveAction
+                                                                            : Qt::CopyAction);
+    event->accept();
+}
+
+void AttachmentChipView::dragLeaveEvent(QDragLeaveEvent* event) {
+    m_options.strip->clearDropIndicator(m_options.id);
+    QWidget::dragLeaveEvent(event);
+}
+
+void AttachmentChipView::dropEvent(QDropEvent* event) {
+    const AttachmentDropTarget target = dropTarget();
+    m_options.strip->setDropIndicator(std::nullopt);
+    const auto operation = target.operation(*event->mimeData());
+    if (operation == AttachmentDropTarget::Operation::forbidden) {
+        event->ignore();
+        return;
+    }
+    if (m_options.strip->dropAttachments(*event->mimeData(), m_options.id,
+                                         target.placement(event->position().x()))) {
+        event->setDropAction(operation == AttachmentDropTarget::Operation::move ? Qt::MoveAction
+                                                                                : Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace varnik

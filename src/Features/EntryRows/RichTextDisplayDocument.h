@@ -1,0 +1,19 @@
+#pragma once
+
+#include "RichText/AttributedString.h"
+
+class QTextDocument;
+
+namespace varnik {
+
+// Lays formatted text into a document for read-only display, scaled to the user's text size. Links are
+// marked as anchors; the display opens only those that mayOpenLink() allows and loads nothing itself.
+namespace RichTextDisplayDocument {
+
+void fill(QTextDocument& document, const AttributedString& text, double scale);
+// Whether a link in shown text may be opened: http, https and mailto only.
+bool mayOpenLink(const QString& href);
+
+} // namespace RichTextDisplayDocument
+
+} // namespace varnik

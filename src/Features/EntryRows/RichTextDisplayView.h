@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Features/Board/BoardKeyboardAction.h"
+#include "RichText/AttributedString.h"
+
+#include <QTextEdit>
+
+#include <functional>
+
+namespace varnik {
+
+// The read-only display of a text entry: selectable, as tall as its text at the width it gets, scrolled
+// sideways only when a table is wider than the row. Presses select the row, a release reports the
+// selection (the row then begins editing there) and board keys go to the row first.
+class RichTextDisplayView : public QTextEdit {
+    Q_OBJECT
+public:
+    struct Options {
+        double scale = 1; // the user's text size over the standard one
+        std::function<void()> onSelect = [] {};
+        std::function<bool(BoardKeyboardAction)> onKey = [](BoardKeyboardAction) { return false; };
+        std::function<void(int location, int length)> onSelection = [](int, int) {};
+    };
+
+    explicit RichTextDisplayView(Options options, QWidget* parent = nullptr);
+
+    // Replaces the text only when it differs, so the selection survives an equal update.
+    void setRichText(const AttributedString& text);
+    void setScale(double scale);
+    const AttributedString& richText() const { return m_text; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+
+    Options m_options;
+    AttributedString m_text;
+    double m_tableWidth = 0;
+    QString m_pressedAnchor;
+};
+
+} // namespace varnik

@@ -1,0 +1,64 @@
+#include "Features/EntryRows/TextEntryDraft.h"
+
+namespace varnik {
+
+TextEntryDraft::TextEntryDraft(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options)) {
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(m_options.pause);
+    connect(&m_timer, &QTimer::timeout, this, [this] { (void)persistIfNeeded(); });
+}
+
+void TextEntryDraft::load(const AttributedString& stored) {
+    m_text = stored;
+    m_isLoaded = true;
+}
+
+bool TextEntryDraft::reload(const AttributedString& stored) {
+    if (m_hasUnsavedChanges)
+        return false;
+    m_text = stored;
+    m_isLoaded = true;
+    return true;
+}
+
+void TextEntryDraft::change(const AttributedString& text) {
+    m_text = text;
+    m_hasUnsavedChanges = true;
+    m_timer.start();
+}
+
+Status TextEntryDraft::persistIfNeeded() {
+    m_timer.stop();
+    if (!m_isLoaded || !m_hasUnsavedChanges)
+        return {};
+    Status status = m_options.store(m_text);
+    if (status)
+        m_hasUnsavedChanges = false;
+    else
+        Q_EMIT storeFailed(status.error());
+    return status;
+}
+
+bool TextEntryDraft::commit() {
+    (void)persistIfNeeded();
+    return !m_hasUnsavedChanges;
+}
+
+void TextEntryDraft::cancelAutosave() {
+    m_timer.stop();
+}
+
+void TextEntryDraft::markClean() {
+    m_timer.stop();
+    m_hasUnsavedChanges = false;
+}
+
+void TextEntryDraft::discard(const AttributedString& stored) {
+    markClean();
+    (void)reload(stored);
+}
+
+} // namespace varnik

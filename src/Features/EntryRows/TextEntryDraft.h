@@ -1,0 +1,61 @@
+#pragma once
+
+#include "RichText/AttributedString.h"
+#include "Shared/Result.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+namespace varnik {
+
+// The draft of a text entry being edited, and when it is stored: a pause after the last change, the end
+// of editing, the view going away, a commit asked by the window. A failed store keeps the draft dirty
+// until it is stored or discarded; changes of the stored entry do not replace a dirty draft.
+class TextEntryDraft : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        std::function<Status(const AttributedString&)> store = [](const AttributedString&) {
+            return Status();
+        };
+        std::chrono::milliseconds pause = std::chrono::milliseconds(500);
+    };
+
+    explicit TextEntryDraft(Options options, QObject* parent = nullptr);
+
+    const AttributedString& text() const { return m_text; }
+    bool isLoaded() const { return m_isLoaded; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    bool isAutosavePending() const { return m_timer.isActive(); }
+
+    // The stored text was read; a dirty draft keeps its own text.
+    void load(const AttributedString& stored);
+    // The stored text changed. Returns whether the draft took it (false while dirty).
+    bool reload(const AttributedString& stored);
+    // The editor changed the text: the draft is dirty and the autosave waits for the next pause.
+    void change(const AttributedString& text);
+    // Stores a dirty, loaded draft now. A failure is reported through storeFailed.
+    Status persistIfNeeded();
+    // Stores; true when nothing is left unsaved (editing may end).
+    bool commit();
+    // Drops a pending autosave without storing (a split stores both halves itself).
+    void cancelAutosave();
+    // A split or discard succeeded: the draft is clean (with `stored` as its text when given).
+    void markClean();
+    void discard(const AttributedString& stored);
+
+Q_SIGNALS:
+    void storeFailed(const varnik::Error& error);
+
+private:
+    Options m_options;
+    QTimer m_timer;
+    AttributedString m_text;
+    bool m_isLoaded = false;
+    bool m_hasUnsavedChanges = false;
+};
+
+} // namespace varnik

@@ -1,0 +1,83 @@
+#include "Features/EntryRows/TodoScheduleMetadataView.h"
+
+#include "Features/Common/CaptionFont.h"
+#include "Features/Common/SymbolPixmap.h"
+#include "Features/EntryRows/TodoScheduleLine.h"
+#include "Services/Reminders/ScheduleClock.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace varnik {
+
+namespace {
+
+QLabel* symbolLabel(const QString& name, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(SymbolPixmap::make(name, color, 11, label->devicePixelRatioF()));
+    label->setAccessibleName(QString());
+    return label;
+}
+
+} // namespace
+
+TodoScheduleMetadataView::TodoScheduleMetadataView(Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_options(std::move(options)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    setFont(CaptionFont::smaller(font(), 1));
+    m_calendar = symbolLabel(QStringLiteral("calendar"), QColor(0xff, 0x95, 0x00), this);
+    m_due = new QLabel(this);
+    m_bell = symbolLabel(QStringLiteral("bell.fill"), QColor(0xaf, 0x52, 0xde), this);
+    m_reminder = new QLabel(this);
+    for (QLabel* label : {m_due, m_reminder}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setForegroundRole(QPalette::PlaceholderText);
+    }
+    layout->addWidget(m_calendar);
+    layout->addWidget(m_due);
+    layout->addWidget(m_bell);
+    layout->addWidget(m_reminder);
+    layout->addStretch(1);
+    if (ScheduleClock* clock = ScheduleClock::shared())
+        connect(clock, &ScheduleClock::nowChanged, this, [this] { render(); });
+    render();
+}
+
+void TodoScheduleMetadataView::setSchedule(const TodoSchedule& schedule, bool completed) {
+    m_options.schedule = schedule;
+    m_options.completed = completed;
+    render();
+}
+
+QString TodoScheduleMetadataView::text() const {
+    QStringList parts;
+    if (m_due->isVisibleTo(this))
+        parts << m_due->text();
+    if (m_reminder->isVisibleTo(this))
+        parts << m_reminder->text();
+    return parts.join(QLatin1Char(' '));
+}
+
+void TodoScheduleMetadataView::render() {
+    const ScheduleClock* clock = ScheduleClock::shared();
+    const Timestamp now = clock ? clock->now() : varnik::now();
+    const auto line =
+        TodoScheduleLine::of(m_options.schedule, m_options.completed, now, ScheduleClock::systemTimeZone());
+    m_calendar->setVisible(line.showsCalendar);
+    m_due->setVisible(line.dueText.has_value());
+    m_due->setText(line.dueText.value_or(QString()));
+    QPalette palette = m_due->palette();
+    palette.setColor(QPalette::WindowText, line.isOverdue ? QColor(0xff, 0x3b, 0x30)
+                                                          : this->palette().color(QPalette::PlaceholderText));
+    m_due->setPalette(palette);
+    m_bell->setVisible(line.reminderText.has_value());
+    m_bell->setToolTip(line.reminderToolTip.value_or(QString()));
+    m_reminder->setVisible(line.reminderText.has_value());
+    m_reminder->setText(line.reminderText.value_or(QString()));
+    setAccessibleName(line.accessibleText);
+}
+
+} // namespace varnik

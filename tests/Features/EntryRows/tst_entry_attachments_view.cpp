@@ -1,0 +1,154 @@
+#include "Entries/EntryFixtures.h"
+#include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/EntryRows/EntryAttachmentsView.h"
+#include "Features/EntryRows/EntryFileDrop.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+EntryAttachment file(const QString& name) {
+    return {.id = QUuid::createUuid(), .filename = name, .data = name.toUtf8()};
+}
+
+QStringList names(const Entry& entry) {
+    QStringList result;
+    for (const auto& attachment : EntryAttachment::decode(entry.attachmentData()).value())
+        result << attachment.filename;
+    return result;
+}
+
+int closeAlerts() {
+    int closed = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+            box->reject();
+            ++closed;
+        }
+    }
+    QCoreApplication::processEvents();
+    return closed;
+}
+
+struct Strip {
+    EntryStore& store;
+    Entry* entry;
+    EntryAttachmentsView view;
+
+    Strip(EntryStore& store, const QString& label)
+        : store(store)
+        , entry(store[label])
+        , view({.environment = {.contextSource = [&store] { return store.context.get(); },
+                                .undoManager = &store.undo},
+                .entry = BoardEntrySnapshot::of(*store[label])}) {}
+
+    void refresh() { view.setEntry(BoardEntrySnapshot::of(*entry)); }
+    QUuid idOf(const QString& name) const {
+        for (const auto& attachment : *view.attachments()) {
+            if (attachment.filename == name)
+                return attachment.id;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+class EntryAttachmentsViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { closeAlerts(); }
+
+    void movesEarlierAndUndoes() {
+        EntryStore store({"x A todo 0"});
+        QVERIFY(store.service().appendAttachments({file("a"), file("b"), file("c")}, *store["x"], 1000).ok());
+        Strip strip(store, "x");
+        QCOMPARE(strip.view.attachments()->size(), 3);
+        strip.view.moveAttachment(strip.idOf("b"), -1);
+        QCOMPARE(names(*store["x"]), (QStringList{"b", "a", "c"}));
+        store.undo.undo();
+        QCOMPARE(names(*store["x"]), (QStringList{"a", "b", "c"}));
+        strip.view.removeAttachment(strip.idOf("c"));
+        QCOMPARE(names(*store["x"]), (QStringList{"a", "b"}));
+        QCOMPARE(closeAlerts(), 0);
+    }
+
+    void anUnreadableListShowsNoChips() {
+        EntryStore store({"x A todo 0"});
+        store["x"]->setAttachmentData(QByteArray("not a list"));
+        QVERIFY(store.context->save().ok());
+        Strip strip(store, "x");
+        QVERIFY(!strip.view.attachments());
+    }
+
+    void dragsBetweenEntriesMoveButDraggedBackCopiesDoNot() {
+        EntryStore store({"x A todo 0", "y A todo 1"});
+        QVERIFY(store.service().appendAttachments({file("a"), file("b")}, *store["x"], 1000).ok());
+        QVERIFY(store.service().appendAttachments({file("z")}, *store["y"], 1000).ok());
+        Strip source(store, "x");
+        Strip target(store, "y");
+        const EntryAttachment dragged = source.view.attachments()->front();
+        auto mime = EntryFileDrop::startDrag(dragged, store["x"]->id());
+        QVERIFY(mime);
+        const QList<QUrl> urls = (*mime)->urls();
+        QVERIFY(target.view.dropAttachments(**mime, target.idOf("z"), EntryPlacement::before));
+        EntryFileDrop::dragEnded(urls);
+        QCOMPARE(names(*store["x"]), QStringList{"b"});
+        QCOMPARE(names(*store["y"]), (QStringList{"a", "z"}));
+        QCOMPARE(closeAlerts(), 0);
+
+        // The same copy dropped again once the drag is over is a new file, and the source keeps its own.
+        target.refresh();
+        QSignalSpy finished(&target.view, &EntryAttachmentsView::dropFinished);
+        QVERIFY(target.view.dropAttachments(**mime, target.idOf("z"), EntryPlacement::after));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(names(*store["x"]), QStringList{"b"});
+        QCOMPARE(names(*store["y"]), (QStringList{"a", "z", "a"}));
+    }
+
+    void refusedDropsChangeNothing_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("existing");
+        QTest::newRow("four files") << 4 << 1;
+        QTest::newRow("two files, two there") << 2 << 2;
+    }
+    void refusedDropsChangeNothing() {
+        QFETCH(int, files);
+        QFETCH(int, existing);
+        EntryStore store({"x A todo 0"});
+        QList<EntryAttachment> present;
+        for (int i = 0; i < existing; ++i)
+            present << file(QStringLiteral("old%1").arg(i));
+        QVERIFY(store.service().appendAttachments(present, *store["x"], 1000).ok());
+        Strip strip(store, "x");
+        QTemporaryDir folder;
+        QList<QUrl> urls;
+        for (int i = 0; i < files; ++i) {
+            QFile dropped(folder.filePath(QStringLiteral("new%1.txt").arg(i)));
+            QVERIFY(dropped.open(QIODevice::WriteOnly));
+            dropped.write("x");
+            urls << QUrl::fromLocalFile(dropped.fileName());
+        }
+        QMimeData mime;
+        mime.setUrls(urls);
+        QSignalSpy finished(&strip.view, &EntryAttachmentsView::dropFinished);
+        const QStringList before = names(*store["x"]);
+        QVERIFY(strip.view.dropAttachments(mime, present.front().id, EntryPlacement::after));
+        QVERIFY(finished.size() == 1 || finished.wait(5000));
+        QCOMPARE(names(*store["x"]), before);
+        QCOMPARE(closeAlerts(), 1);
+        QVERIFY(!strip.view.isDropping());
+    }
+};
+
+QTEST_MAIN(EntryAttachmentsViewTest)
+#include "tst_entry_attachments_view.moc"

@@ -1,0 +1,93 @@
+#include "Features/EntryRows/TodoCompletionPresentation.h"
+#include "Shared/EntryServiceError.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace varnik;
+
+namespace {
+
+BoardEntrySnapshot todo(const QString& content, const QUuid& board = QUuid::createUuid()) {
+    BoardEntrySnapshot entry;
+    entry.id = QUuid::createUuid();
+    entry.boardID = board;
+    entry.type = EntryType::todo;
+    entry.content = content;
+    return entry;
+}
+
+QStringList contents(const QList<BoardEntrySnapshot>& entries) {
+    QStringList result;
+    for (const auto& entry : entries)
+        result << entry.content;
+    return result;
+}
+
+} // namespace
+
+class TodoCompletionPresentationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keepsACompletedTodoForTheLinger() {
+        TodoCompletionPresentation presentation(50ms);
+        const auto open = todo(QStringLiteral("open"));
+        const auto done = todo(QStringLiteral("done"));
+        int calls = 0;
+        QVERIFY(presentation.complete(done, [&] { return ++calls, Status(); }).ok());
+        QCOMPARE(calls, 1);
+        QCOMPARE(contents(presentation.entriesForDisplay({open})), (QStringList{"open", "done"}));
+        // Still among the given entries: not listed twice.
+        QCOMPARE(contents(presentation.entriesForDisplay({done, open})), (QStringList{"done", "open"}));
+        QTRY_VERIFY_WITH_TIMEOUT(presentation.retainedEntries().isEmpty(), 2000);
+        QCOMPARE(contents(presentation.entriesForDisplay({open})), QStringList{"open"});
+    }
+
+    void nothingIsKept_data() {
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("already completed") << true << false;
+        QTest::newRow("action fails") << false << true;
+    }
+    void nothingIsKept() {
+        QFETCH(bool, completed);
+        QFETCH(bool, fails);
+        TodoCompletionPresentation presentation(50ms);
+        auto entry = todo(QStringLiteral("t"));
+        entry.isCompleted = completed;
+        int calls = 0;
+        const Status status = presentation.complete(entry, [&]() -> Status {
+            ++calls;
+            return fails ? Status(EntryServiceError::readOnlyStore) : Status();
+        });
+        QCOMPARE(status.ok(), !fails);
+        QCOMPARE(calls, completed ? 0 : 1);
+        QVERIFY(presentation.retainedEntries().isEmpty());
+    }
+
+    void anEntryWithoutBoardIsNotShown() {
+        TodoCompletionPresentation presentation(10s);
+        auto entry = todo(QStringLiteral("gone"), QUuid());
+        QVERIFY(presentation.complete(entry, [] { return Status(); }).ok());
+        QCOMPARE(presentation.retainedEntries().size(), 1);
+        QVERIFY(presentation.entriesForDisplay({}).isEmpty());
+    }
+
+    void eachLeavesAfterItsOwnLinger() {
+        TodoCompletionPresentation presentation(300ms);
+        QList<QStringList> seen;
+        connect(&presentation, &TodoCompletionPresentation::retainedEntriesChanged, this,
+                [&] { seen << contents(presentation.entriesForDisplay({})); });
+        QVERIFY(presentation.complete(todo(QStringLiteral("first")), [] { return Status(); }).ok());
+        QTest::qWait(100);
+        QVERIFY(presentation.complete(todo(QStringLiteral("second")), [] { return Status(); }).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(presentation.retainedEntries().isEmpty(), 3000);
+        const QList<QStringList> expected{{"first"}, {"first", "second"}, {"second"}, {}};
+        QCOMPARE(seen, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TodoCompletionPresentationTest)
+#include "tst_todo_completion_presentation.moc"

@@ -1,0 +1,174 @@
+#include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/TodoCompletionButton.h"
+#include "Features/EntryRows/TodoRow.h"
+#include "Shared/EntryServiceError.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace varnik;
+
+namespace {
+
+struct Calls {
+    QStringList updates;
+    QStringList continued;
+    int finished = 0;
+    int begun = 0;
+    bool updateFails = false;
+};
+
+BoardEntrySnapshot todo(const QString& content) {
+    BoardEntrySnapshot entry;
+    entry.id = QUuid::createUuid();
+    entry.boardID = QUuid::createUuid();
+    entry.type = EntryType::todo;
+    entry.content = content;
+    return entry;
+}
+
+std::unique_ptr<TodoRow> makeRow(const std::shared_ptr<Calls>& calls, bool continues,
+                                 const BoardEntrySnapshot& entry = todo(QStringLiteral("Buy milk"))) {
+    TodoRow::Options options{.entry = entry,
+                             .onBeginEditing = [calls] { ++calls->begun; },
+                             .onFinishEditing = [calls] { ++calls->finished; },
+                             .onUpdate = [calls](const QString& text) -> Status {
+                                 if (calls->updateFails)
+                                     return EntryServiceError::readOnlyStore;
+                                 calls->updates << text;
+                                 return {};
+                             }};
+    if (continues)
+        options.onContinue = [calls](const QString& after) { calls->continued << after; };
+    return std::make_unique<TodoRow>(std::move(options));
+}
+
+QTextEdit& textView(TodoRow& row) {
+    auto* editor = row.findChild<RichTextEditor*>();
+    Q_ASSERT(editor);
+    return editor->textView();
+}
+
+void closeAlerts() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            box->reject();
+    }
+    QCoreApplication::processEvents();
+}
+
+bool alertShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TodoRowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { closeAlerts(); }
+
+    void endingEdits_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("continues");
+        QTest::addColumn<QStringList>("updates");
+        QTest::addColumn<int>("finished");
+        QTest::addColumn<QStringList>("continued");
+        QTest::newRow("Return saves and finishes") << "Buy oat milk" << int(Qt::Key_Return) << false
+                                                   << QStringList{"Buy oat milk"} << 1 << QStringList();
+        QTest::newRow("Return saves and continues") << "Buy oat milk" << int(Qt::Key_Return) << true
+                                                    << QStringList{"Buy oat milk"} << 0 << QStringList{""};
+        QTest::newRow("blank Return cancels")
+            << "  \n " << int(Qt::Key_Return) << false << QStringList() << 1 << QStringList();
+        QTest::newRow("Escape cancels")
+            << "Buy oat milk" << int(Qt::Key_Escape) << true << QStringList() << 1 << QStringList();
+        QTest::newRow("untrimmed text is passed as typed") << " Call Ann " << int(Qt::Key_Return) << false
+                                                           << QStringList{" Call Ann "} << 1 << QStringList();
+    }
+    void endingEdits() {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(bool, continues);
+        QFETCH(QStringList, updates);
+        QFETCH(int, finished);
+        QFETCH(QStringList, continued);
+        auto calls = std::make_shared<Calls>();
+        auto row = makeRow(calls, continues);
+        row->setEditing(true);
+        QTextEdit& view = textView(*row);
+        QCOMPARE(view.toPlainText(), QStringLiteral("Buy milk"));
+        view.setPlainText(typed);
+        view.moveCursor(QTextCursor::End);
+        QTest::keyClick(&view, Qt::Key(key));
+        QCOMPARE(calls->updates, updates);
+        QCOMPARE(calls->finished, finished);
+        QCOMPARE(calls->continued, continued);
+        QVERIFY(row->canLeave());
+    }
+
+    void aFailedSaveKeepsEditingUntilEscape() {
+        auto calls = std::make_shared<Calls>();
+        calls->updateFails = true;
+        auto row = makeRow(calls, false);
+        row->setEditing(true);
+        QTextEdit& view = textView(*row);
+        view.setPlainText(QStringLiteral("Buy oat milk"));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(calls->finished, 0);
+        QVERIFY(!row->canLeave());
+        QVERIFY(alertShown());
+        // A commit from outside (a click elsewhere, the window leaving) does not end it either.
+        row->commitEditing();
+        QCOMPARE(calls->finished, 0);
+        QCOMPARE(row->editingContent(), QStringLiteral("Buy oat milk"));
+        closeAlerts();
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(calls->finished, 1);
+        QVERIFY(row->canLeave());
+        QCOMPARE(row->editingContent(), QStringLiteral("Buy milk"));
+    }
+
+    void controlsFollowEditingAndCompletion() {
+        auto calls = std::make_shared<Calls>();
+        auto entry = todo(QStringLiteral("Done already"));
+        auto row = makeRow(calls, false, entry);
+        auto* complete = row->findChild<TodoCompletionButton*>();
+        QVERIFY(complete->isEnabled());
+        row->setEditing(true);
+        QVERIFY(!complete->isEnabled());
+        row->setEditing(false);
+        QVERIFY(complete->isEnabled());
+        entry.isCompleted = true;
+        row->setEntry(entry);
+        QVERIFY(!complete->isEnabled());
+        QVERIFY(complete->isCompleted());
+    }
+
+    void theHostEndingEditingKeepsAChangedDraft() {
+        auto calls = std::make_shared<Calls>();
+        auto row = makeRow(calls, false);
+        row->setEditing(true);
+        textView(*row).setPlainText(QStringLiteral("Buy bread"));
+        row->setEditing(false);
+        QCOMPARE(calls->updates, QStringList{"Buy bread"});
+    }
+
+    void anOversizedTodoIsNeverEdited() {
+        auto calls = std::make_shared<Calls>();
+        auto entry = todo(QString(10'001, QLatin1Char('x')));
+        auto row = makeRow(calls, false, entry);
+        row->setEditing(true);
+        QVERIFY(!row->findChild<RichTextEditor*>());
+    }
+};
+
+QTEST_MAIN(TodoRowTest)
+#include "tst_todo_row.moc"
