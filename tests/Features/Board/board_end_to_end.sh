@@ -79,14 +79,10 @@ sleep 0.5
 xdotool key Escape
 expect "the todo is stored" "select count(*) from entry where content = 'Buy milk' and is_completed = 0" "1"
 
-# 2. Completed with a click on its check box: the first row's completion box, found by its place in the
-# row (the row's own check box, handle and insert menu come first).
-geometry=$(xdotool getwindowgeometry --shell "$window")
-eval "$geometry"
-checkbox_x=${VARNIK_E2E_TODO_CHECK_X:-}
-checkbox_y=${VARNIK_E2E_TODO_CHECK_Y:-}
-[ -n "$checkbox_x" ] || { echo "FAIL: no check box position"; exit 1; }
-xdotool mousemove --sync $((X + checkbox_x)) $((Y + checkbox_y)) click 1
+# 2. Completed with a click on its check box. The window is placed at 1000 x 700 at the screen's corner, so the
+# first row's completion box (after the row's own check box, handle and insert menu) has a known place.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --sync $((X + 352)) $((Y + 160)) click 1
 expect "the todo is completed" "select is_completed from entry where content = 'Buy milk'" "1"
 
 # 3. A text entry, deleted with Delete, back with Ctrl+Z.
