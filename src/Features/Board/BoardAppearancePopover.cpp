@@ -31,7 +31,10 @@ BoardAppearancePopover::BoardAppearancePopover(Options options, QWidget* parent)
     divider->setFrameShadow(QFrame::Sunken);
     layout->addWidget(divider);
     m_colors = new BoardIconColorView(
-        {.onSelect = [this](std::optional<QString> color) { m_options.onSelectColor(color); }}, this);
+        {.iconColor = std::nullopt,
+         .iconSystemName = QString(),
+         .onSelect = [this](std::optional<QString> color) { m_options.onSelectColor(color); }},
+        this);
     layout->addWidget(m_colors);
 }
 

@@ -90,7 +90,9 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     m_list->buildWidget = [this](const QUuid& key) { return buildSlot(key); };
     m_list->keepWidget = [this](const QUuid& key) {
         const auto& editing = m_controller.state().editing;
-        return key == BoardEntryListView::composerKey() || (editing && editing->isEntry(key));
+        // The composer, an open editor and a row whose drag is under way stay built.
+        return key == BoardEntryListView::composerKey() || (editing && editing->isEntry(key)) ||
+               m_controller.state().draggedEntryID == key;
     };
     m_list->onKey = [this](QKeyEvent& event) { return handleKey(event); };
     m_list->onFocusChange = [this](bool focused) { m_controller.setBoardFocused(focused); };

@@ -125,6 +125,7 @@ BoardView::BoardView(Options options, QWidget* parent)
     m_optionsButton->setAutoRaise(true);
     m_optionsButton->setIconSize(QSize(20, 20));
     m_optionsButton->setPopupMode(QToolButton::InstantPopup);
+    m_optionsButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(m_optionsButton);
     m_archiveAction = menu->addAction(tr("Archive"));
     m_archiveAction->setObjectName(QStringLiteral("archiveBoard"));
@@ -195,6 +196,14 @@ void BoardView::refresh() {
         m_popover->setBoard(values.icon, values.iconColor, values.iconSystemName);
 }
 
+Status BoardView::withBoard(const std::function<Status(const BoardService&, Board&)>& change) const {
+    ModelContext* context = m_options.store.contextPointer();
+    Board* board = context ? BoardRecords::board(*context, m_options.boardID) : nullptr;
+    if (!board)
+        return EntryServiceError::entryUnavailable;
+    return change(BoardService{*context}, *board);
+}
+
 bool BoardView::commitEditors() const {
     return !m_options.windows || m_options.windows->commitAllEditors();
 }
@@ -228,10 +237,9 @@ void BoardView::finishRenaming() {
         return;
     const QString typed = m_nameField->text();
     if (typed.trimmed() != m_values.name) {
-        ModelContext* context = m_options.store.contextPointer();
-        Board* board = context ? BoardRecords::board(*context, m_options.boardID) : nullptr;
-        const Status renamed = board ? BoardService{*context}.renameBoard(*board, typed, now())
-                                     : Status(EntryServiceError::entryUnavailable);
+        const Status renamed = withBoard([&](const BoardService& boards, Board& board) {
+            return boards.renameBoard(board, typed, now());
+        });
         if (!renamed) {
             report(renamed);
             return;
@@ -264,28 +272,22 @@ void BoardView::chooseAppearance() {
 void BoardView::setIcon(const std::optional<QString>& icon) {
     if (!commitEditors())
         return;
-    ModelContext* context = m_options.store.contextPointer();
-    Board* board = context ? BoardRecords::board(*context, m_options.boardID) : nullptr;
-    report(board ? BoardService{*context}.setIcon(icon, *board, now())
-                 : Status(EntryServiceError::entryUnavailable));
+    report(withBoard(
+        [&](const BoardService& boards, Board& board) { return boards.setIcon(icon, board, now()); }));
 }
 
 void BoardView::setIconColor(const std::optional<QString>& color) {
     if (!commitEditors())
         return;
-    ModelContext* context = m_options.store.contextPointer();
-    Board* board = context ? BoardRecords::board(*context, m_options.boardID) : nullptr;
-    report(board ? BoardService{*context}.setIconColor(color, *board, now())
-                 : Status(EntryServiceError::entryUnavailable));
+    report(withBoard(
+        [&](const BoardService& boards, Board& board) { return boards.setIconColor(color, board, now()); }));
 }
 
 void BoardView::setArchived(bool archived) {
     if (!commitEditors())
         return;
-    ModelContext* context = m_options.store.contextPointer();
-    Board* board = context ? BoardRecords::board(*context, m_options.boardID) : nullptr;
-    const Status changed = board ? BoardService{*context}.setArchived(archived, *board, now())
-                                 : Status(EntryServiceError::entryUnavailable);
+    const Status changed = withBoard(
+        [&](const BoardService& boards, Board& board) { return boards.setArchived(archived, board, now()); });
     if (!changed) {
         report(changed);
         return;
@@ -316,9 +318,7 @@ void BoardView::confirmDelete() {
 void BoardView::deleteBoard() {
     if (!commitEditors())
         return;
-    ModelContext* context = m_options.store.contextPointer();
-    Board* board = context ? BoardRecords::board(*context, m_options.boardID) : nullptr;
-    report(board ? BoardService{*context}.deleteBoard(*board) : Status(EntryServiceError::entryUnavailable));
+    report(withBoard([&](const BoardService& boards, Board& board) { return boards.deleteBoard(board); }));
 }
 
 } // namespace varnik

@@ -3,7 +3,9 @@
 #include "Features/Board/BoardContentView.h"
 
 #include <QPointer>
+
 #include <QWidget>
+#include <functional>
 
 #include <optional>
 
@@ -14,7 +16,9 @@ class QToolButton;
 
 namespace varnik {
 
+class Board;
 class BoardAppearancePopover;
+class BoardService;
 class EditorCommitView;
 
 // A board's page: the header (icon and colour, the name renamed in place, the options menu with Archive or
@@ -56,6 +60,8 @@ private:
     Values read() const;
     void refresh();
     bool commitEditors() const;
+    // Runs a change on the shown board; entryUnavailable when it is gone.
+    Status withBoard(const std::function<Status(const BoardService&, Board&)>& change) const;
     void report(const Status& status);
     void setIcon(const std::optional<QString>& icon);
     void setIconColor(const std::optional<QString>& color);

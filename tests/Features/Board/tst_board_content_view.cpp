@@ -1,6 +1,7 @@
 #include "App/AppTestSupport.h"
 #include "App/StoreHub.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/Board/BoardAppearancePopover.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"
@@ -11,7 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -214,6 +217,42 @@ private Q_SLOTS:
         f.settle();
         f.page.cancelRenaming();
         QVERIFY(!f.page.isRenaming());
+    }
+
+    void headerActionsChangeTheBoard() {
+        PageFixture f({"x A text 0"});
+        auto* note = f.page.findChild<QLabel*>(QStringLiteral("archivedNote"));
+        QVERIFY(note && !note->isVisible());
+        f.page.setArchived(true);
+        f.settle();
+        QVERIFY(f.store.board("A")->isArchived());
+        QVERIFY(note->isVisible());
+        f.page.setArchived(false);
+        f.settle();
+        QVERIFY(!note->isVisible());
+
+        f.page.chooseAppearance();
+        auto* popover = f.page.findChild<BoardAppearancePopover*>();
+        QVERIFY(popover);
+        auto* orange = popover->findChild<QAbstractButton*>(QStringLiteral("swatch-orange"));
+        QVERIFY(orange);
+        orange->click();
+        QCOMPARE(f.store.board("A")->iconColor(), std::optional<QString>(QStringLiteral("orange")));
+        f.settle();
+        // Still open, and the swatch shows the new colour as chosen.
+        QVERIFY(popover->isVisible());
+        popover->findChild<QAbstractButton*>(QStringLiteral("swatch-default"))->click();
+        QCOMPARE(f.store.board("A")->iconColor(), std::nullopt);
+        popover->close();
+
+        // Deleting asks first.
+        f.page.confirmDelete();
+        auto* confirm = f.page.findChild<QMessageBox*>(QStringLiteral("deleteBoardConfirmation"));
+        QVERIFY(confirm);
+        confirm->findChild<QPushButton*>(QStringLiteral("confirmDeleteBoard"))->click();
+        f.settle();
+        auto fresh = f.store.freshContext();
+        QVERIFY(!BoardRecords::board(*fresh, f.page.content().controller().boardID()));
     }
 
     void longBoardsBuildOnlyTheVisibleRows() {
