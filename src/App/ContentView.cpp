@@ -3,6 +3,7 @@
 #include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentUnavailableView.h"
+#include "App/MainWindow.h"
 #include "App/StoreHub.h"
 #include "Features/Board/BoardPane.h"
 #include "Features/Sidebar/SidebarView.h"
@@ -18,6 +19,7 @@ ContentView::ContentView(StoreHub& store, AppWindowCoordinator& windows, AppPref
     : QSplitter(Qt::Horizontal, parent)
     , m_store(store)
     , m_windows(windows)
+    , m_preferences(preferences)
     , m_state(windows, preferences) {
     setObjectName(QStringLiteral("contentView"));
     setChildrenCollapsible(false);
@@ -87,10 +89,6 @@ void ContentView::updateDetail() {
     if (identity.pane != ContentViewState::Pane::search)
         identity.revision = m_windows.dataRevision();
     if (m_detailIdentity == identity) {
-        if (BoardPane* pane = boardPane()) {
-            if (const auto board = m_state.visibleBoard(pane->boardID()))
-                pane->setName(board->name);
-        }
         return;
     }
     m_detailIdentity = identity;
@@ -112,8 +110,13 @@ void ContentView::updateDetail() {
 QWidget* ContentView::makeDetail(const DetailIdentity& identity) {
     switch (identity.pane) {
     case ContentViewState::Pane::board: {
-        const auto board = m_state.visibleBoard(identity.boardID);
-        return new BoardPane(m_store, identity.boardID, board ? board->name : QString(), nullptr);
+        // The board's deletes are undone with its window's Edit > Undo.
+        auto* mainWindow = qobject_cast<MainWindow*>(window());
+        return new BoardPane({.store = m_store,
+                              .windows = &m_windows,
+                              .preferences = &m_preferences,
+                              .undoManager = mainWindow ? &mainWindow->undoManager() : nullptr},
+                             identity.boardID, nullptr);
     }
     case ContentViewState::Pane::upcoming:
         return new ContentUnavailableView(QStringLiteral("calendar"), tr("Upcoming"),

@@ -50,6 +50,7 @@ private:
 
     StoreHub& m_store;
     AppWindowCoordinator& m_windows;
+    AppPreferences& m_preferences;
     ContentViewState m_state;
     SidebarView* m_sidebar = nullptr;
     QPointer<QWidget> m_detail;

@@ -13,8 +13,10 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -199,10 +201,18 @@ void MainWindow::updateUndoCommands() {
 }
 
 void MainWindow::find() {
-    // An entry being edited gets its own find first; elsewhere Find opens the search.
-    if (auto* editor = qobject_cast<QTextEdit*>(QApplication::focusWidget());
-        editor && editor->window() == this && !editor->isReadOnly() && editor->acceptRichText())
+    // In an editable text the key belongs to that editor's own find: hand it the key the menu took.
+    QWidget* focused = QApplication::focusWidget();
+    const auto* edit = qobject_cast<QTextEdit*>(focused);
+    const auto* plain = qobject_cast<QPlainTextEdit*>(focused);
+    if (focused && focused->window() == this &&
+        ((edit && !edit->isReadOnly()) || (plain && !plain->isReadOnly()))) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F, Qt::ControlModifier);
+        QCoreApplication::sendEvent(focused, &press);
+        QCoreApplication::sendEvent(focused, &release);
         return;
+    }
     if (m_content)
         m_services.windows.showSearch();
 }

@@ -109,6 +109,13 @@ public:
     Status deleteEntry(const QUuid& id);
     Status moveToBoard(const QUuid& id, const QUuid& boardID);
 
+    // --- The context menu -------------------------------------------------------------------------------
+    // The menu of one row, from the entry as stored and the board's state.
+    EntryContextMenuModel contextMenu(const QUuid& id, bool canMoveUp, bool canMoveDown) const;
+    // A chosen item of that menu. Completing goes through completeTodo(), so a view that keeps completed
+    // rows a moment longer runs that command itself.
+    Status perform(const QUuid& id, const EntryContextMenuModel::Item& item);
+
     // --- Drags and drops -----------------------------------------------------------------------------
     // A reorder drag of this row starts; returns the drag's data (none for an entry without a board).
     std::unique_ptr<QMimeData> startDrag(const QUuid& id);
@@ -129,7 +136,7 @@ public:
     Status saveNewEntry(const AttributedString& text, EntryType type);
     // After a save from the cursor: the next composer of the same type below the saved entry.
     void continueComposer(EntryType type, const AttributedString& rest);
-    void switchDraftType(EntryType type, const QVariant& editorAction = {});
+    void switchDraftType(EntryType type, const std::optional<RichTextAction>& editorAction = {});
     void cancelComposer();
 
     // --- Navigation ---------------------------------------------------------------------------------------
@@ -162,7 +169,7 @@ private:
     void focusIfSelected(const QUuid& id);
     void report(const Error& error);
     void update(BoardState next);
-    void openComposer(BoardEditing editing, AttributedString text, QVariant action);
+    void openComposer(BoardEditing editing, AttributedString text, std::optional<RichTextAction> action);
 
     Dependencies m_dependencies;
     QUuid m_boardID;

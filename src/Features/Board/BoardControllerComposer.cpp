@@ -68,10 +68,10 @@ Status BoardController::saveNewEntry(const AttributedString& text, EntryType typ
 }
 
 void BoardController::continueComposer(EntryType type, const AttributedString& rest) {
-    openComposer(BoardEditing::composer(type, m_state.selectedEntryID, std::nullopt), rest, QVariant());
+    openComposer(BoardEditing::composer(type, m_state.selectedEntryID, std::nullopt), rest, std::nullopt);
 }
 
-void BoardController::switchDraftType(EntryType type, const QVariant& editorAction) {
+void BoardController::switchDraftType(EntryType type, const std::optional<RichTextAction>& editorAction) {
     if (!m_state.isComposing() || m_state.editing->type == type)
         return;
     BoardState next = m_state;

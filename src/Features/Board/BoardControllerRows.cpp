@@ -45,7 +45,8 @@ void BoardController::finishEditing(const QUuid& id) {
     update(std::move(next));
 }
 
-void BoardController::openComposer(BoardEditing editing, AttributedString text, QVariant action) {
+void BoardController::openComposer(BoardEditing editing, AttributedString text,
+                                   std::optional<RichTextAction> action) {
     BoardState next = m_state;
     next.newTextContent = std::move(text);
     next.newEntryAction = std::move(action);
@@ -91,13 +92,13 @@ Status BoardController::submitText(const QUuid& id, const AttributedString& befo
         next.selectedEntryID = outcome.selectedEntryID;
         m_state = std::move(next); // announced with the composer below
     }
-    openComposer(outcome.editing, RichTextSerializer::plainRichText(QString()), QVariant());
+    openComposer(outcome.editing, RichTextSerializer::plainRichText(QString()), std::nullopt);
     return {};
 }
 
 void BoardController::continueTodo(const QUuid& id, const QString& rest) {
     openComposer(BoardEditing::composer(EntryType::todo, id, std::nullopt),
-                 RichTextSerializer::plainRichText(rest), QVariant());
+                 RichTextSerializer::plainRichText(rest), std::nullopt);
 }
 
 // --- Row actions

@@ -1,35 +1,44 @@
 #pragma once
 
 #include "App/MainNavigationRequest.h"
-#include "Features/Board/BoardEntriesModel.h"
+#include "Features/Board/BoardView.h"
 
-#include <QLabel>
-#include <QListView>
 #include <QWidget>
 
 namespace varnik {
 
+class AppPreferences;
+class AppWindowCoordinator;
 class StoreHub;
+class UndoManager;
 
-// A board's page in the main window: its name above its active entries as plain rows. The rows follow the
-// store: they are read again once per event-loop turn after a save or a replaced context.
+// The main window's detail pane while a board is selected: the board's page.
 class BoardPane final : public QWidget {
     Q_OBJECT
 public:
+    struct Services {
+        StoreHub& store;
+        AppWindowCoordinator* windows = nullptr;
+        AppPreferences* preferences = nullptr;
+        UndoManager* undoManager = nullptr; // the window's: deletes from the board are undone with it
+    };
+
+    BoardPane(Services services, const QUuid& boardID, QWidget* parent = nullptr);
+    // A pane without the window's services (no undo, no coordinator).
     BoardPane(StoreHub& store, const QUuid& boardID, const QString& name, QWidget* parent = nullptr);
 
-    const QUuid& boardID() const { return m_model.boardID(); }
-    BoardEntriesModel& entriesModel() { return m_model; }
-    QListView& list() { return *m_list; }
-    void setName(const QString& name);
-    // Selects the request's entry when it is among the rows (the new-entry part waits for the editor).
+    const QUuid& boardID() const { return m_boardID; }
+    BoardView& page() { return *m_page; }
+    BoardContentView& content() { return m_page->content(); }
+    BoardEntriesModel& entriesModel() { return m_page->content().model(); }
+    // The page reads the name from the store itself.
+    void setName(const QString&) {}
+    // Selects the request's entry and opens the requested composer.
     void apply(const MainNavigationRequest& request);
 
 private:
-    StoreHub& m_store;
-    BoardEntriesModel m_model;
-    QLabel* m_title = nullptr;
-    QListView* m_list = nullptr;
+    QUuid m_boardID;
+    BoardView* m_page = nullptr;
 };
 
 } // namespace varnik

@@ -4,10 +4,10 @@
 #include "Features/Board/EntryDropIndicator.h"
 #include "RichText/AttributedString.h"
 
+#include "Features/Editor/RichTextAction.h"
 #include <QSet>
 #include <QString>
 #include <QUuid>
-#include <QVariant>
 
 #include <optional>
 
@@ -25,7 +25,7 @@ struct BoardState {
     // The composer's draft: its starting text, a formatting action to apply once, and its identity (a new
     // one makes a fresh composer).
     AttributedString newTextContent;
-    QVariant newEntryAction;
+    std::optional<RichTextAction> newEntryAction;
     QUuid newEntryID = QUuid::createUuid();
 
     QUuid commandID = QUuid::createUuid(); // identity of the new-entry command the menus see

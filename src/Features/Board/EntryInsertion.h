@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QVariant>
+#include "Features/Editor/RichTextAction.h"
 
 #include <optional>
 
@@ -8,7 +8,7 @@ namespace varnik {
 
 // What the insertion menu chose besides the entry type: a table of a size, created at once as its own
 // text entry, or a formatting action the composer's editor applies once when it opens. The editor owns
-// the action's type; here it is carried unread.
+// the action's meaning; here it is carried unread.
 struct EntryInsertion {
     struct TableSize {
         int rows = 3;    // 1…100
@@ -17,9 +17,9 @@ struct EntryInsertion {
     };
 
     std::optional<TableSize> table;
-    QVariant editorAction;
+    std::optional<RichTextAction> editorAction;
 
-    bool isEmpty() const { return !table && !editorAction.isValid(); }
+    bool isEmpty() const { return !table && !editorAction; }
 };
 
 } // namespace varnik

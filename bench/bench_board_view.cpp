@@ -1,0 +1,186 @@
+// The board view offscreen: a board of 1,000 entries (text, todos, formatted text, attachments) from
+// selection to its first paint; a todo's completion to its row's update; scrolling through a 5,000-entry
+// board, reporting how many rows were built. Each beside the raw work it stands on: reading the board's
+// entries from the context, and the completion's service call alone.
+#include "App/StoreHub.h"
+#include "Features/Board/BoardContentView.h"
+#include "Features/Board/BoardEntryListView.h"
+#include "Features/Board/BoardEntryRow.h"
+#include "Features/Board/BoardRecords.h"
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContext.h"
+#include "RichText/RichTextSerializer.h"
+#include "Services/EntryService.h"
+#include "Shared/EntryAttachment.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+using namespace varnik;
+
+namespace {
+
+struct BoardStore {
+    std::shared_ptr<ModelContainer> container;
+    std::unique_ptr<ModelContext> context;
+    StoreHub hub;
+    QUuid boardID;
+    std::vector<QUuid> todos;
+
+    explicit BoardStore(int count) {
+        ModelConfiguration configuration;
+        configuration.isStoredInMemoryOnly = true;
+        container = *ModelContainer::create(configuration);
+        context = container->makeContext();
+        Board* board = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Bench")));
+        boardID = board->id();
+        if (!context->save())
+            qFatal("cannot save the board");
+        const EntryService entries{*context};
+        AttributedString formatted =
+            RichTextSerializer::plainRichText(QStringLiteral("Heading and body text"));
+        TextAttributes underlined;
+        underlined.underline = true;
+        formatted.setAttributes({0, 7}, underlined);
+        const QList<EntryAttachment> attachment{
+            EntryAttachment{QUuid::createUuid(), QStringLiteral("notes.txt"), QByteArray(2048, 'x')}};
+        std::optional<QUuid> after;
+        for (int i = 0; i < count; ++i) {
+            const QString text = QStringLiteral("Entry %1 with a line of text to wrap in its row").arg(i);
+            Entry* created = nullptr;
+            switch (i % 4) {
+            case 0:
+                created = entries.createTodos({text}, *board, after, std::nullopt, now(), {})->front();
+                todos.push_back(created->id());
+                break;
+            case 1:
+                created = *entries.createText(formatted, *board, after, std::nullopt, now());
+                break;
+            case 2:
+                created =
+                    *entries.createText(RichTextSerializer::plainRichText(text), *board, after, std::nullopt,
+                                        now(), i % 20 == 2 ? attachment : QList<EntryAttachment>{});
+                break;
+            default:
+                created = *entries.createText(RichTextSerializer::plainRichText(text), *board, after,
+                                              std::nullopt, now());
+            }
+            after = created->id();
+        }
+        hub.setContext(container, *context);
+    }
+};
+
+int builtRows(BoardContentView& view) {
+    int count = 0;
+    for (const QPointer<QWidget>& widget : view.list().widgets())
+        count += qobject_cast<BoardEntryRow*>(widget.data()) ? 1 : 0;
+    return count;
+}
+
+void BM_ReadBoardEntries(benchmark::State& state) {
+    BoardStore store(1000);
+    for (auto _ : state) {
+        auto fresh = store.container->makeContext();
+        Board* board = BoardRecords::board(*fresh, store.boardID);
+        auto active = EntryService::activeEntries(board->storedEntries(), board->id());
+        benchmark::DoNotOptimize(active.data());
+    }
+}
+
+void BM_ShowBoardToFirstPaint(benchmark::State& state) {
+    BoardStore store(int(state.range(0)));
+    for (auto _ : state) {
+        BoardContentView view({.store = store.hub, .boardID = store.boardID});
+        view.resize(800, 700);
+        view.show();
+        QPixmap target(view.size());
+        view.render(&target); // lays out and paints what a person sees first
+        benchmark::DoNotOptimize(target.cacheKey());
+        state.counters["rowsBuilt"] = builtRows(view);
+    }
+}
+
+void BM_CompleteServiceCall(benchmark::State& state) {
+    BoardStore store(1000);
+    std::size_t next = 0;
+    const EntryService entries{*store.context};
+    for (auto _ : state) {
+        Entry* todo = BoardRecords::entry(*store.context, store.todos.at(next++ % store.todos.size()));
+        if (todo->isCompleted()) {
+            state.PauseTiming();
+            (void)entries.restoreTodo(*todo, now(), std::nullopt);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(entries.completeTodo(*todo, now(), std::nullopt, true));
+    }
+}
+
+void BM_CompletionToRowUpdate(benchmark::State& state) {
+    BoardStore store(1000);
+    BoardContentView view({.store = store.hub, .boardID = store.boardID});
+    view.resize(800, 700);
+    view.show();
+    view.syncNow();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        // A todo near the top, so its row is built.
+        const QUuid id = store.todos.at(next++ % 5);
+        Entry* todo = BoardRecords::entry(*store.context, id);
+        if (todo->isCompleted()) {
+            state.PauseTiming();
+            (void)EntryService{*store.context}.restoreTodo(*todo, now(), std::nullopt);
+            view.syncNow();
+            state.ResumeTiming();
+        }
+        (void)view.controller().completeTodo(id);
+        view.syncNow(); // the refresh that the next event-loop turn runs
+        QPixmap target(view.size());
+        view.render(&target);
+        benchmark::DoNotOptimize(target.cacheKey());
+    }
+}
+
+void BM_ScrollLongBoard(benchmark::State& state) {
+    BoardStore store(5000);
+    BoardContentView view({.store = store.hub, .boardID = store.boardID});
+    view.resize(800, 700);
+    view.show();
+    view.syncNow();
+    QScrollBar* bar = view.scrollArea().verticalScrollBar();
+    int maxBuilt = 0;
+    for (auto _ : state) {
+        for (int value = 0; value <= bar->maximum(); value += 600) {
+            bar->setValue(value);
+            view.list().layoutNow();
+            maxBuilt = std::max(maxBuilt, builtRows(view));
+        }
+        bar->setValue(0);
+        view.list().layoutNow();
+    }
+    state.counters["entries"] = 5000;
+    state.counters["maxRowsBuilt"] = maxBuilt;
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadBoardEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowBoardToFirstPaint)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CompleteServiceCall)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_CompletionToRowUpdate)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ScrollLongBoard)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

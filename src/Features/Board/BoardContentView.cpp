@@ -1,0 +1,408 @@
+#include "Features/Board/BoardContentView.h"
+
+#include "App/AppWindowCoordinator.h"
+#include "App/StoreHub.h"
+#include "Features/Board/BoardEntryListView.h"
+#include "Features/Board/BoardEntryRow.h"
+#include "Features/Board/BoardErrorDialog.h"
+#include "Features/Board/BoardInsertionLineView.h"
+#include "Features/Board/BoardSelectionToolbar.h"
+#include "Features/Board/ComposerPlacement.h"
+#include "Features/EntryRows/NewEntryView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+namespace {
+
+// An editable text has the focus: a click beside the list then leaves the selection alone.
+bool isEditableText(const QWidget* widget) {
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    return false;
+}
+
+EntryInsertion insertionOf(const std::optional<RichTextAction>& action) {
+    EntryInsertion insertion;
+    if (action && action->kind == RichTextAction::Kind::table)
+        insertion.table = EntryInsertion::TableSize{action->rows, action->columns};
+    else
+        insertion.editorAction = action;
+    return insertion;
+}
+
+} // namespace
+
+BoardContentView::BoardContentView(Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_model([&store = m_options.store] { return store.contextPointer(); }, m_options.boardID)
+    , m_controller(BoardController::Dependencies{
+                       .contextSource = [&store = m_options.store] { return store.contextPointer(); },
+                       .undoManager = m_options.undoManager,
+                       .reminders = m_options.reminders,
+                       .commitEditors =
+                           [this] {
+                               AppWindowCoordinator* windows = m_options.windows;
+                               if (!windows)
+                                   return true;
+                               QWidget* own =
+                                   m_options.compact ? windows->desktopWindow() : windows->mainWindow();
+                               return own ? windows->commitEditing(own) : true;
+                           }},
+                   m_options.boardID) {
+    setObjectName(QStringLiteral("boardContent"));
+    auto* layout = new QVBoxLayout(this);
+    if (m_options.compact)
+        layout->setContentsMargins(10, 10, 10, 10);
+    else
+        layout->setContentsMargins(26, 0, 26, 26);
+    layout->setSpacing(m_options.compact ? 8 : 16);
+
+    m_toolbar = new BoardSelectionToolbar(this);
+    m_toolbar->onSelectAll = [this] { m_controller.selectAllEntries(); };
+    m_toolbar->onDeselectAll = [this] { m_controller.handleKey(BoardKeyboardAction::clearSelection()); };
+    m_toolbar->onComplete = [this] { m_controller.completeSelected(); };
+    m_toolbar->onDelete = [this] { m_controller.deleteSelected(); };
+    layout->addWidget(m_toolbar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("boardScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list = new BoardEntryListView(*m_scroll);
+    m_list->buildWidget = [this](const QUuid& key) { return buildSlot(key); };
+    m_list->keepWidget = [this](const QUuid& key) {
+        const auto& editing = m_controller.state().editing;
+        // The composer, an open editor and a row whose drag is under way stay built.
+        return key == BoardEntryListView::composerKey() || (editing && editing->isEntry(key)) ||
+               m_controller.state().draggedEntryID == key;
+    };
+    m_list->onKey = [this](QKeyEvent& event) { return handleKey(event); };
+    m_list->onFocusChange = [this](bool focused) { m_controller.setBoardFocused(focused); };
+    m_list->onBlankClick = [this] { blankClick(); };
+    m_scroll->setWidget(m_list);
+    layout->addWidget(m_scroll, 1);
+
+    // Ctrl+Shift+N opens a text composer wherever the focus is in this window. In the Desktop Board window,
+    // which has no menus, Ctrl+Shift+T opens a todo composer; the main window's New Todo item owns that key.
+    const auto addNewEntryKey = [this](const QKeySequence& keys, EntryType type) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, type] {
+            if (m_controller.isNewEntryCommandEnabled())
+                m_controller.beginNew(type, m_controller.state().selectedEntryID);
+        });
+        addAction(action);
+    };
+    addNewEntryKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), EntryType::text);
+    if (m_options.compact)
+        addNewEntryKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), EntryType::todo);
+
+    connect(&m_model, &BoardEntriesModel::activeEntriesChanged, &m_controller,
+            &BoardController::entriesChanged);
+    connect(&m_options.store, &StoreHub::contextReplaced, &m_model, &BoardEntriesModel::contextReplaced);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { scheduleSync(); });
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this] { scheduleSync(); });
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, [this] { scheduleSync(); });
+    connect(&m_model, &QAbstractItemModel::rowsMoved, this, [this] { scheduleSync(); });
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { scheduleSync(); });
+    connect(&m_completion, &TodoCompletionPresentation::retainedEntriesChanged, this,
+            [this] { scheduleSync(); });
+    connect(&m_controller, &BoardController::stateChanged, this, [this] {
+        scheduleSync();
+        updateFocus();
+        showError();
+    });
+    if (m_options.preferences) {
+        connect(m_options.preferences, &AppPreferences::boardSpacingChanged, this, [this] {
+            m_composerIdentity.reset();
+            m_list->releaseWidget(BoardEntryListView::composerKey());
+            for (const QPointer<QWidget>& widget : m_list->widgets()) {
+                if (auto* row = qobject_cast<BoardEntryRow*>(widget.data()))
+                    row->setSpacing(spacing());
+            }
+            scheduleSync();
+        });
+    }
+    sync();
+}
+
+BoardContentView::~BoardContentView() = default;
+
+EntryViewEnvironment BoardContentView::environment() const {
+    return EntryViewEnvironment{
+        .contextSource = [&store = m_options.store] { return store.contextPointer(); },
+        .undoManager = m_options.undoManager,
+        .reminders = m_options.reminders,
+        .preferences = m_options.preferences};
+}
+
+AppPreferences::BoardSpacing BoardContentView::spacing() const {
+    return m_options.preferences ? m_options.preferences->boardSpacing()
+                                 : AppPreferences::BoardSpacing::compact;
+}
+
+BoardEntryRow* BoardContentView::row(const QUuid& id) const {
+    return qobject_cast<BoardEntryRow*>(m_list->widget(id));
+}
+
+QWidget* BoardContentView::composer() const {
+    return m_list->widget(BoardEntryListView::composerKey());
+}
+
+void BoardContentView::setBoardID(const QUuid& boardID) {
+    if (boardID == m_controller.boardID())
+        return;
+    m_options.boardID = boardID;
+    m_displayed.clear();
+    m_list->setSlots({});
+    m_controller.setBoardID(boardID);
+    m_model.setBoardID(boardID);
+    sync();
+}
+
+void BoardContentView::applyNavigation(const std::optional<QUuid>& entryID,
+                                       const std::optional<EntryType>& newEntryType) {
+    if (m_options.compact)
+        return;
+    // The request may name an entry saved a moment ago: read the rows first.
+    m_model.refreshNow();
+    m_controller.applyNavigation(entryID, newEntryType);
+}
+
+void BoardContentView::scheduleSync() {
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_syncPending)
+            sync();
+    });
+}
+
+void BoardContentView::syncNow() {
+    m_model.refreshNow();
+    sync();
+}
+
+QList<QUuid> BoardContentView::displayed() const {
+    QList<QUuid> shown = m_model.ids();
+    // A just-completed todo keeps its place among the rows while it lingers.
+    for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
+        if (shown.contains(retained.id) || retained.boardID != m_controller.boardID())
+            continue;
+        const qsizetype before = m_displayed.indexOf(retained.id);
+        qsizetype at = before < 0 ? shown.size() : 0;
+        for (qsizetype i = before - 1; i >= 0; --i) {
+            if (const qsizetype found = shown.indexOf(m_displayed.at(i)); found >= 0) {
+                at = found + 1;
+                break;
+            }
+        }
+        shown.insert(at, retained.id);
+    }
+    return shown;
+}
+
+void BoardContentView::sync() {
+    m_syncPending = false;
+    const BoardState& state = m_controller.state();
+    m_displayed = displayed();
+
+    // The composer is made anew for every new draft identity and when it turns into the insertion line.
+    const std::optional<QUuid> identity =
+        state.isComposing() ? std::optional(state.newEntryID) : std::nullopt;
+    if (identity != m_composerIdentity || !composer()) {
+        m_list->releaseWidget(BoardEntryListView::composerKey());
+        m_composerIdentity = identity;
+    }
+
+    const std::optional<qsizetype> slot =
+        ComposerPlacement::slotIndex(state.editing, m_displayed, m_model.ids());
+    QList<BoardEntryListView::Slot> slots;
+    slots.reserve(m_displayed.size() + 1);
+    for (qsizetype i = 0; i < m_displayed.size(); ++i) {
+        if (slot == i)
+            slots.append({BoardEntryListView::composerKey()});
+        slots.append({m_displayed.at(i)});
+    }
+    if (slot == m_displayed.size())
+        slots.append({BoardEntryListView::composerKey()});
+
+    // Rows that stay keep their widgets; refresh what they show before the layout measures them.
+    for (qsizetype i = 0; i < m_displayed.size(); ++i) {
+        if (BoardEntryRow* shown = row(m_displayed.at(i)))
+            updateRow(*shown, int(i));
+    }
+    m_list->setSlots(slots);
+
+    m_toolbar->setValues({.allSelected = m_controller.allEntriesSelected(),
+                          .canSelect = !state.editing && m_model.rowCount() > 0,
+                          .checkedCount = int(state.selectedEntryIDs.size()),
+                          .canComplete = m_controller.canCompleteSelected(),
+                          .canDelete = m_controller.canDeleteSelected()});
+
+    if (state.selectedEntryID != m_lastSelection) {
+        m_lastSelection = state.selectedEntryID;
+        if (state.selectedEntryID)
+            m_list->ensureVisible(*state.selectedEntryID);
+    }
+    if (state.isComposing() != m_wasComposing) {
+        m_wasComposing = state.isComposing();
+        if (m_wasComposing)
+            m_list->ensureVisible(BoardEntryListView::composerKey());
+    }
+}
+
+QWidget* BoardContentView::buildSlot(const QUuid& key) {
+    if (key == BoardEntryListView::composerKey())
+        return buildComposer();
+    return buildRow(key);
+}
+
+QWidget* BoardContentView::buildComposer() {
+    const BoardState& state = m_controller.state();
+    if (!state.isComposing()) {
+        return new BoardInsertionLineView({.spacing = spacing(),
+                                           .onChoose =
+                                               [this](EntryType type, std::optional<RichTextAction> action) {
+                                                   m_controller.beginNew(type, std::nullopt,
+                                                                         insertionOf(action));
+                                               }},
+                                          m_list);
+    }
+    const EntryType type = state.editing->type;
+    auto* view = new NewEntryView(
+        NewEntryView::Options{
+            .environment = environment(),
+            .boardSpacing = spacing(),
+            .onCreate =
+                [this, type](const AttributedString& text) { return m_controller.saveNewEntry(text, type); },
+            .onCancel = [this] { m_controller.cancelComposer(); },
+            .initialText = state.newTextContent,
+            .type = type,
+            .onContinue = [this,
+                           type](const AttributedString& rest) { m_controller.continueComposer(type, rest); },
+            .onChooseType =
+                [this](EntryType chosen, std::optional<RichTextAction> action) {
+                    m_controller.switchDraftType(chosen, action);
+                },
+            .initialAction = state.newEntryAction},
+        m_list);
+    view->setObjectName(QStringLiteral("newEntry"));
+    // Lined up with the rows' text.
+    view->setContentsMargins(62, 0, 0, 0);
+    QTimer::singleShot(0, view, [view] { view->focusEditor(); });
+    return view;
+}
+
+BoardEntryRow* BoardContentView::buildRow(const QUuid& id) {
+    const qsizetype index = m_displayed.indexOf(id);
+    if (index < 0)
+        return nullptr;
+    BoardEntrySnapshot snapshot;
+    BoardEntrySnapshot::Heavy heavy;
+    if (const auto at = m_model.rowOf(id)) {
+        snapshot = m_model.snapshot(*at);
+        heavy = m_model.heavy(*at);
+    } else {
+        for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
+            if (retained.id == id)
+                snapshot = retained;
+        }
+    }
+    auto* built = new BoardEntryRow({.environment = environment(),
+                                     .controller = &m_controller,
+                                     .completion = &m_completion,
+                                     .spacing = spacing(),
+                                     .entry = snapshot,
+                                     .heavy = heavy},
+                                    m_list);
+    updateRow(*built, int(index));
+    return built;
+}
+
+void BoardContentView::updateRow(BoardEntryRow& shown, int index) {
+    const BoardState& state = m_controller.state();
+    const QUuid& id = shown.entryID();
+    const auto at = m_model.rowOf(id);
+    if (at)
+        shown.setEntry(m_model.snapshot(*at), m_model.heavy(*at));
+    std::optional<EntryPlacement> placement;
+    if (state.dropIndicator && state.dropIndicator->entryID == id)
+        placement = state.dropIndicator->placement;
+    shown.setFlags({.isSelected = state.isSelected(id),
+                    .isEditing = state.editing && state.editing->isEntry(id),
+                    .canReorder = !state.editing,
+                    .isChecked = state.selectedEntryIDs.contains(id),
+                    .canMoveUp = index != 0,
+                    .canMoveDown = index != m_displayed.size() - 1,
+                    .isDragging = state.draggedEntryID.has_value(),
+                    .dropPlacement = placement,
+                    .isLingering = !at.has_value()});
+}
+
+bool BoardContentView::handleKey(QKeyEvent& event) {
+    if (const auto action = BoardKeyboardAction::fromEvent(event))
+        return m_controller.handleKey(*action);
+    if (event.matches(QKeySequence::SelectAll))
+        return m_controller.handleKeyEquivalent(BoardKeyEquivalent::selectAll);
+    return false;
+}
+
+void BoardContentView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    blankClick();
+}
+
+void BoardContentView::blankClick() {
+    // Decided once the click has been delivered and has moved the focus where it goes.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && focused->window() == window() && isEditableText(focused))
+            return;
+        if (m_controller.blankClick() && focused && window()->isAncestorOf(focused))
+            focused->clearFocus();
+    });
+}
+
+void BoardContentView::updateFocus() {
+    if (!m_controller.keyViewWantsFocus() || m_list->hasFocus())
+        return;
+    QTimer::singleShot(0, m_list, [this] {
+        if (m_controller.keyViewWantsFocus() && m_list->isVisible() && !m_list->hasFocus())
+            m_list->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void BoardContentView::showError() {
+    const BoardState& state = m_controller.state();
+    if (!state.isShowingError || m_errorShown)
+        return;
+    m_errorShown = true;
+    BoardErrorDialog* dialog = BoardErrorDialog::open(state.errorMessage, this);
+    connect(dialog, &QDialog::finished, this, [this] {
+        m_errorShown = false;
+        m_controller.dismissError();
+    });
+}
+
+} // namespace varnik

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "App/AppPreferences.h"
+#include "Features/Board/BoardController.h"
+#include "Features/Board/BoardEntriesModel.h"
+#include "Features/EntryRows/EntryViewEnvironment.h"
+#include "Features/EntryRows/TodoCompletionPresentation.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+
+namespace varnik {
+
+class AppWindowCoordinator;
+class BoardEntryListView;
+class BoardEntryRow;
+class BoardSelectionToolbar;
+class StoreHub;
+
+// The entry list of one board: the selection toolbar above the rows in a scroll area, the composer at its
+// place, the key view behind the rows. It owns the board's controller and live model; rows are built only
+// for the part of the list near the visible area. In compact form (the Desktop Board window) its insets
+// are smaller and it answers the new-todo key itself, since that window has no menus.
+class BoardContentView final : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        StoreHub& store;
+        QUuid boardID;
+        bool compact = false;
+        AppWindowCoordinator* windows = nullptr;
+        UndoManager* undoManager = nullptr;
+        AppPreferences* preferences = nullptr;
+        std::shared_ptr<ReminderScheduling> reminders = {};
+    };
+
+    explicit BoardContentView(Options options, QWidget* parent = nullptr);
+    ~BoardContentView() override;
+
+    BoardController& controller() { return m_controller; }
+    BoardEntriesModel& model() { return m_model; }
+    BoardEntryListView& list() { return *m_list; }
+    QScrollArea& scrollArea() { return *m_scroll; }
+    // The row widget of an entry while it is built (near the visible area).
+    BoardEntryRow* row(const QUuid& id) const;
+    // The composer or insertion line.
+    QWidget* composer() const;
+    QList<QUuid> displayedIds() const { return m_displayed; }
+
+    // Shows another board in the same place: state, draft and rows start over.
+    void setBoardID(const QUuid& boardID);
+    // A navigation request meant for this board.
+    void applyNavigation(const std::optional<QUuid>& entryID, const std::optional<EntryType>& newEntryType);
+    // Brings the rows up to date now instead of at the end of the turn.
+    void syncNow();
+
+protected:
+    // A click on the board's own blank space outside the list (its margins, the toolbar's free space).
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    EntryViewEnvironment environment() const;
+    AppPreferences::BoardSpacing spacing() const;
+    void scheduleSync();
+    void sync();
+    QList<QUuid> displayed() const;
+    QWidget* buildSlot(const QUuid& key);
+    QWidget* buildComposer();
+    BoardEntryRow* buildRow(const QUuid& id);
+    void updateRow(BoardEntryRow& row, int index);
+    bool handleKey(QKeyEvent& event);
+    void blankClick();
+    void updateFocus();
+    void showError();
+
+    Options m_options;
+    BoardEntriesModel m_model;
+    BoardController m_controller;
+    TodoCompletionPresentation m_completion;
+    BoardSelectionToolbar* m_toolbar = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    BoardEntryListView* m_list = nullptr;
+    QList<QUuid> m_displayed;
+    std::optional<QUuid> m_composerIdentity; // the state's composer id the composer widget was built for
+    bool m_composerIsEditor = false;
+    std::optional<QUuid> m_lastSelection;
+    bool m_wasComposing = false;
+    bool m_syncPending = false;
+    bool m_errorShown = false;
+};
+
+} // namespace varnik

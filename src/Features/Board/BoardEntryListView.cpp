@@ -1,0 +1,171 @@
+#include "Features/Board/BoardEntryListView.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace varnik {
+
+namespace {
+
+constexpr int estimatedRowHeight = 30;
+// Rows are built this far beyond the visible part, so scrolling shows them ready.
+constexpr int buildMargin = 400;
+
+} // namespace
+
+BoardEntryListView::BoardEntryListView(QScrollArea& scrollArea, QWidget* parent)
+    : QWidget(parent)
+    , m_scrollArea(scrollArea) {
+    setObjectName(QStringLiteral("boardEntries"));
+    // Clicks never give the list focus (a click on blank space takes it away); keys and Tab do.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(tr("Board entries"));
+    connect(m_scrollArea.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
+}
+
+const QUuid& BoardEntryListView::composerKey() {
+    static const QUuid key(QStringLiteral("{00000000-0000-0000-0000-00000000C0DE}"));
+    return key;
+}
+
+void BoardEntryListView::setSlots(const QList<Slot>& slots) {
+    QSet<QUuid> keys;
+    for (const Slot& slot : slots)
+        keys.insert(slot.key);
+    for (auto it = m_widgets.begin(); it != m_widgets.end();) {
+        if (!keys.contains(it.key())) {
+            if (QWidget* gone = it.value()) {
+                gone->hide();
+                gone->deleteLater();
+            }
+            m_heights.remove(it.key());
+            it = m_widgets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_slots = slots;
+    layoutNow();
+}
+
+void BoardEntryListView::releaseWidget(const QUuid& key) {
+    if (QPointer<QWidget> widget = m_widgets.take(key)) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    scheduleLayout();
+}
+
+void BoardEntryListView::ensureVisible(const QUuid& key) {
+    layoutNow();
+    if (!m_tops.contains(key))
+        return;
+    const int top = m_tops.value(key);
+    const int height = m_heights.value(key, estimatedRowHeight);
+    m_scrollArea.ensureVisible(0, top + height / 2, 0, height / 2 + 4);
+}
+
+int BoardEntryListView::measure(QWidget* widget) const {
+    const int w = std::max(1, width());
+    return widget->hasHeightForWidth() ? widget->heightForWidth(w) : widget->sizeHint().height();
+}
+
+void BoardEntryListView::layoutNow() {
+    if (m_layingOut)
+        return;
+    m_layingOut = true;
+    m_layoutPending = false;
+    const int visibleTop = m_scrollArea.verticalScrollBar()->value() - buildMargin;
+    const int visibleBottom =
+        m_scrollArea.verticalScrollBar()->value() + m_scrollArea.viewport()->height() + buildMargin;
+    const int w = width();
+    int y = 0;
+    m_tops.clear();
+    for (const Slot& slot : m_slots) {
+        QPointer<QWidget> widget = m_widgets.value(slot.key);
+        int height = m_heights.value(slot.key, estimatedRowHeight);
+        const bool near = y + height >= visibleTop && y <= visibleBottom;
+        if (near && !widget) {
+            widget = buildWidget(slot.key);
+            if (widget) {
+                m_widgets.insert(slot.key, widget);
+                widget->show();
+            }
+        } else if (!near && widget && !keepWidget(slot.key) && !widget->hasFocus() &&
+                   !widget->isAncestorOf(focusWidget())) {
+            m_widgets.remove(slot.key);
+            widget->hide();
+            widget->deleteLater();
+            widget = nullptr;
+        }
+        if (widget) {
+            height = measure(widget);
+            m_heights.insert(slot.key, height);
+            widget->setGeometry(0, y, w, height);
+        }
+        m_tops.insert(slot.key, y);
+        y += height;
+    }
+    if (minimumHeight() != y)
+        setMinimumHeight(y);
+    m_layingOut = false;
+}
+
+void BoardEntryListView::scheduleLayout() {
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_layoutPending)
+            layoutNow();
+    });
+}
+
+bool BoardEntryListView::event(QEvent* event) {
+    // A row's size hint changed (its text grew, an editor opened).
+    if (event->type() == QEvent::LayoutRequest)
+        scheduleLayout();
+    return QWidget::event(event);
+}
+
+void BoardEntryListView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (width() != m_width) {
+        m_width = width();
+        layoutNow();
+    } else {
+        scheduleLayout();
+    }
+}
+
+void BoardEntryListView::keyPressEvent(QKeyEvent* event) {
+    if (onKey(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BoardEntryListView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    onFocusChange(true);
+}
+
+void BoardEntryListView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // A context menu or another window taking over keeps the list's focus for when it comes back.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    onFocusChange(false);
+}
+
+void BoardEntryListView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    onBlankClick();
+}
+
+} // namespace varnik

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+
+namespace varnik {
+
+// The column of a board's rows inside its scroll area, and the key view behind them. It lays out one slot
+// per displayed entry (and one for the composer) and asks for a slot's widget only while the slot lies
+// near the visible part, so a long board builds only the rows a person can see; rows that scroll far away
+// are given back. Keys, focus changes and clicks on blank space are forwarded.
+class BoardEntryListView final : public QWidget {
+    Q_OBJECT
+public:
+    struct Slot {
+        QUuid key; // the entry's id; the composer slot uses composerKey()
+        friend bool operator==(const Slot&, const Slot&) = default;
+    };
+
+    explicit BoardEntryListView(QScrollArea& scrollArea, QWidget* parent = nullptr);
+
+    static const QUuid& composerKey();
+
+    // Builds the widget of a slot (parented to this view).
+    std::function<QWidget*(const QUuid& key)> buildWidget = [](const QUuid&) { return nullptr; };
+    // Whether a slot's widget must stay although it is far from view (an open editor).
+    std::function<bool(const QUuid& key)> keepWidget = [](const QUuid&) { return false; };
+    // A key press; true when it was handled.
+    std::function<bool(QKeyEvent&)> onKey = [](QKeyEvent&) { return false; };
+    std::function<void(bool focused)> onFocusChange = [](bool) {};
+    // A click on the list's own blank space (never one on a row or in another pane).
+    std::function<void()> onBlankClick = [] {};
+
+    void setSlots(const QList<Slot>& slots);
+    QWidget* widget(const QUuid& key) const { return m_widgets.value(key); }
+    // Gives up a slot's widget now (it is rebuilt when needed), for instance when its kind changed.
+    void releaseWidget(const QUuid& key);
+    const QHash<QUuid, QPointer<QWidget>>& widgets() const { return m_widgets; }
+    // Scrolls the least needed to show the slot.
+    void ensureVisible(const QUuid& key);
+    // Lays the slots out now (normally at the end of the event-loop turn).
+    void layoutNow();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scheduleLayout();
+    int measure(QWidget* widget) const;
+
+    QScrollArea& m_scrollArea;
+    QList<Slot> m_slots;
+    QHash<QUuid, QPointer<QWidget>> m_widgets;
+    QHash<QUuid, int> m_heights; // last measured height per slot
+    QHash<QUuid, int> m_tops;    // position of each slot at the last layout
+    bool m_layoutPending = false;
+    bool m_layingOut = false;
+    int m_width = 0;
+};
+
+} // namespace varnik

@@ -1,0 +1,487 @@
+#include "Features/Board/BoardEntryRow.h"
+
+#include "Features/Board/BoardController.h"
+#include "Features/Board/BoardErrorDialog.h"
+#include "Features/Board/EntryContextMenu.h"
+#include "Features/Board/EntryDragHandleView.h"
+#include "Features/Board/EntryDragPayload.h"
+#include "Features/Board/EntryDropDecision.h"
+#include "Features/EntryRows/EntryAttachmentButton.h"
+#include "Features/EntryRows/EntryAttachmentsView.h"
+#include "Features/EntryRows/EntryInsertionMenu.h"
+#include "Features/EntryRows/OversizedEntryView.h"
+#include "Features/EntryRows/TextEntryView.h"
+#include "Features/EntryRows/TodoCompletionPresentation.h"
+#include "Features/EntryRows/TodoRow.h"
+#include "Services/UserFacingError.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDrag>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+namespace {
+
+constexpr int horizontalInset = 6;
+
+int verticalInset(AppPreferences::BoardSpacing spacing) {
+    return spacing == AppPreferences::BoardSpacing::comfortable ? 6 : 2;
+}
+
+// Keeps a control's place while it is hidden, so the entry's text never shifts.
+void keepSpaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
+
+BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_options(std::move(options)) {
+    setObjectName(QStringLiteral("boardEntryRow"));
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_Hover);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setSpacing(0);
+    m_line = new QHBoxLayout();
+    m_line->setSpacing(6);
+    m_layout->addLayout(m_line);
+
+    m_check = new QCheckBox(this);
+    m_check->setObjectName(QStringLiteral("entrySelectionCheck"));
+    m_check->setFixedSize(22, 22);
+    m_check->setFocusPolicy(Qt::NoFocus);
+    connect(m_check, &QCheckBox::clicked, this, [this] { m_options.controller->toggleChecked(entryID()); });
+    m_line->addWidget(m_check, 0, Qt::AlignTop);
+
+    m_handle = new EntryDragHandleView(this);
+    keepSpaceWhenHidden(m_handle);
+    m_handle->onDragStart = [this] { startDrag(); };
+    m_line->addWidget(m_handle, 0, Qt::AlignTop);
+    m_handleSpace = new QWidget(this);
+    m_handleSpace->setFixedSize(22, 22);
+    m_line->addWidget(m_handleSpace, 0, Qt::AlignTop);
+
+    m_insert = new EntryInsertionMenu(
+        EntryInsertionMenu::Options{
+            .onChoose =
+                [this](EntryType type, std::optional<RichTextAction> action) {
+                    EntryInsertion insertion;
+                    if (action && action->kind == RichTextAction::Kind::table)
+                        insertion.table = EntryInsertion::TableSize{action->rows, action->columns};
+                    else
+                        insertion.editorAction = action;
+                    m_options.controller->beginNew(type, entryID(), insertion);
+                },
+            .accessibilityTitle = tr("Insert entry below")},
+        this);
+    m_insert->setObjectName(QStringLiteral("entryInsertBelow"));
+    m_insert->setToolTip(tr("Choose what to insert below this row"));
+    m_insert->setFocusPolicy(Qt::NoFocus);
+    keepSpaceWhenHidden(m_insert);
+    m_line->addWidget(m_insert, 0, Qt::AlignTop);
+
+    m_fileHint = new QLabel(this);
+    m_fileHint->setObjectName(QStringLiteral("fileDropHint"));
+    m_fileHint->setTextFormat(Qt::PlainText);
+    m_fileHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_fileHint->setContentsMargins(10, 4, 10, 4);
+    m_fileHint->hide();
+
+    setSpacing(m_options.spacing);
+    rebuildContent();
+    updateAccessories();
+}
+
+BoardEntryRow::~BoardEntryRow() = default;
+
+bool BoardEntryRow::isOversized() const {
+    return m_options.entry.contentOverLimits || m_options.heavy.formattedTextOverLimit;
+}
+
+void BoardEntryRow::setSpacing(AppPreferences::BoardSpacing spacing) {
+    m_options.spacing = spacing;
+    const int inset = verticalInset(spacing);
+    m_layout->setContentsMargins(horizontalInset, inset, horizontalInset, inset);
+}
+
+void BoardEntryRow::setEntry(const BoardEntrySnapshot& entry, const BoardEntrySnapshot::Heavy& heavy) {
+    const bool same = entry == m_options.entry && heavy == m_options.heavy;
+    m_options.entry = entry;
+    m_options.heavy = heavy;
+    if (same)
+        return;
+    rebuildContent();
+    updateAccessories();
+}
+
+void BoardEntryRow::setFlags(const Flags& flags) {
+    if (flags == m_options.flags)
+        return;
+    const bool editingChanged = flags.isEditing != m_options.flags.isEditing;
+    m_options.flags = flags;
+    if (editingChanged) {
+        if (auto* text = qobject_cast<TextEntryView*>(m_content.data()))
+            text->setEditing(flags.isEditing);
+        else if (auto* todo = qobject_cast<TodoRow*>(m_content.data()))
+            todo->setEditing(flags.isEditing);
+    }
+    updateAccessories();
+    update();
+}
+
+void BoardEntryRow::rebuildContent() {
+    const ContentKind kind = isOversized()                             ? ContentKind::oversized
+                             : m_options.entry.type == EntryType::todo ? ContentKind::todo
+                                                                       : ContentKind::text;
+    if (m_content && m_contentKind == kind) {
+        if (auto* text = qobject_cast<TextEntryView*>(m_content.data()))
+            text->setEntry(m_options.entry);
+        else if (auto* todo = qobject_cast<TodoRow*>(m_content.data()))
+            todo->setEntry(m_options.entry);
+        else if (auto* oversized = qobject_cast<OversizedEntryView*>(m_content.data()))
+            oversized->setEntry(m_options.entry);
+    } else {
+        if (m_content) {
+            m_line->removeWidget(m_content);
+            m_content->hide();
+            m_content->deleteLater();
+        }
+        BoardController* controller = m_options.controller;
+        const QUuid id = entryID();
+        QWidget* content = nullptr;
+        switch (kind) {
+        case ContentKind::oversized:
+            content = new OversizedEntryView({m_options.environment, m_options.entry}, this);
+            break;
+        case ContentKind::todo:
+            content = new TodoRow(
+                TodoRow::Options{
+                    .environment = m_options.environment,
+                    .entry = m_options.entry,
+                    .isEditing = m_options.flags.isEditing,
+                    .onBeginEditing = [controller, id] { controller->beginEditing(id); },
+                    .onFinishEditing = [controller, id] { controller->finishEditing(id); },
+                    .onComplete =
+                        [this, controller, id] {
+                            if (!m_options.completion)
+                                return controller->completeTodo(id);
+                            return m_options.completion->complete(
+                                m_options.entry, [controller, id] { return controller->completeTodo(id); });
+                        },
+                    .onUpdate = [controller,
+                                 id](const QString& text) { return controller->updateTodo(id, text); },
+                    .onContinue = [controller,
+                                   id](const QString& rest) { controller->continueTodo(id, rest); }},
+                this);
+            break;
+        case ContentKind::text:
+            content = new TextEntryView(
+                TextEntryView::Options{
+                    .environment = m_options.environment,
+                    .entry = m_options.entry,
+                    .isEditing = m_options.flags.isEditing,
+                    .onBeginEditing = [controller, id] { controller->beginEditing(id); },
+                    .onFinishEditing = [controller, id] { controller->finishEditing(id); },
+                    .onUpdate =
+                        [controller, id](const AttributedString& text) {
+                            return controller->updateText(id, text);
+                        },
+                    .onSelect = [controller, id] { controller->selectRow(id); },
+                    .onKey =
+                        [controller](BoardKeyboardAction action) { return controller->handleKey(action); },
+                    .onSubmit =
+                        [controller, id](const AttributedString& before, const AttributedString& after) {
+                            return controller->submitText(id, before, after);
+                        }},
+                this);
+            break;
+        }
+        content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_line->insertWidget(m_line->indexOf(m_insert) + 1, content, 1);
+        m_content = content;
+        m_contentKind = kind;
+    }
+
+    // The row's own attachment button: text entries and oversized entries (a todo has its own).
+    const bool wantsButton = m_options.heavy.allowsAttachments && kind != ContentKind::todo;
+    if (wantsButton && !m_attachmentButton) {
+        auto* button = new EntryAttachmentButton({m_options.environment, m_options.entry}, this);
+        m_line->addWidget(button, 0, Qt::AlignTop);
+        m_attachmentButton = button;
+    } else if (!wantsButton && m_attachmentButton) {
+        m_attachmentButton->hide();
+        m_attachmentButton->deleteLater();
+    } else if (auto* button = qobject_cast<EntryAttachmentButton*>(m_attachmentButton.data())) {
+        button->setEntry(m_options.entry);
+    }
+
+    // The attachment strip, under the entry's text; built only for entries that hold attachments.
+    const bool wantsStrip = m_options.heavy.attachmentCount.value_or(1) > 0;
+    if (wantsStrip && !m_attachments) {
+        auto* strip = new EntryAttachmentsView({m_options.environment, m_options.entry}, this);
+        strip->setContentsMargins(kind == ContentKind::todo ? 114 : 84, 0, 0, 0);
+        m_layout->insertWidget(1, strip);
+        m_attachments = strip;
+    } else if (!wantsStrip && m_attachments) {
+        m_layout->removeWidget(m_attachments);
+        m_attachments->hide();
+        m_attachments->deleteLater();
+    } else if (auto* strip = qobject_cast<EntryAttachmentsView*>(m_attachments.data())) {
+        strip->setEntry(m_options.entry);
+        strip->setContentsMargins(kind == ContentKind::todo ? 114 : 84, 0, 0, 0);
+    }
+
+    m_fileDrop.attachmentCount = m_options.heavy.attachmentCount;
+    m_fileDrop.allowsAttachments = m_options.heavy.allowsAttachments;
+    m_check->setAccessibleName(tr("Select %1").arg(m_options.entry.content.left(80)));
+}
+
+void BoardEntryRow::updateAccessories() {
+    const Flags& flags = m_options.flags;
+    m_check->setChecked(flags.isChecked);
+    m_handle->setVisible(flags.canReorder && (m_isHovered || flags.isSelected));
+    m_handleSpace->setVisible(!flags.canReorder);
+    m_insert->setVisible(m_isHovered || flags.isSelected);
+    if (m_attachmentButton)
+        m_attachmentButton->setEnabled(!flags.isEditing);
+    // Just-completed todos linger a moment and take no clicks.
+    setEnabled(!m_options.entry.isCompleted && !flags.isLingering);
+}
+
+void BoardEntryRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = palette().color(QPalette::Highlight);
+    const QRectF frame = QRectF(rect()).adjusted(1, 0.5, -1, -0.5);
+    if (m_fileDrop.droppedFileCount) {
+        QColor fill = accent;
+        fill.setAlphaF(0.08f);
+        QPainterPath shape;
+        shape.addRoundedRect(frame, 8, 8);
+        painter.fillPath(shape, fill);
+    }
+    if (m_options.flags.isSelected) {
+        QColor fill = accent;
+        fill.setAlphaF(0.18f);
+        QPainterPath shape;
+        shape.addRoundedRect(frame, 5, 5);
+        painter.fillPath(shape, fill);
+    }
+    if (m_fileDrop.droppedFileCount) {
+        QPen pen(m_fileDrop.fileDropAllowed() ? accent : palette().color(QPalette::PlaceholderText), 1.5);
+        pen.setDashPattern({5.0 / 1.5, 3.0 / 1.5});
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+    }
+    if (m_options.flags.isDragging && m_options.flags.dropPlacement) {
+        const int y = *m_options.flags.dropPlacement == EntryPlacement::after ? height() - 2 : 0;
+        painter.fillRect(QRect(0, y, width(), 2), accent);
+    }
+}
+
+void BoardEntryRow::mousePressEvent(QMouseEvent* event) {
+    setHoveringFiles(std::nullopt);
+    if (event->button() == Qt::LeftButton && isEnabled()) {
+        m_options.controller->selectRow(entryID());
+        // When the entry's own view did not take the focus, the keys act on the list.
+        if (!isAncestorOf(QApplication::focusWidget()))
+            m_options.controller->select(entryID(), true);
+    }
+    event->accept();
+}
+
+void BoardEntryRow::contextMenuEvent(QContextMenuEvent* event) {
+    if (!isEnabled())
+        return;
+    BoardController* controller = m_options.controller;
+    const QUuid id = entryID();
+    controller->select(id, false);
+    const EntryContextMenuModel model =
+        controller->contextMenu(id, m_options.flags.canMoveUp, m_options.flags.canMoveDown);
+    auto* menu = new EntryContextMenu(
+        model,
+        [this, controller, id](const EntryContextMenuModel::Item& item) {
+            // The row may be replaced by what the action does; the menu outlives it only until it closes.
+            const QPointer<BoardEntryRow> row(this);
+            Status status;
+            if (item.command == EntryContextMenuModel::Command::complete && m_options.completion)
+                status = m_options.completion->complete(
+                    m_options.entry, [controller, id] { return controller->completeTodo(id); });
+            else
+                status = controller->perform(id, item);
+            if (row)
+                row->report(status);
+        },
+        this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void BoardEntryRow::enterEvent(QEnterEvent*) {
+    m_isHovered = true;
+    updateAccessories();
+}
+
+void BoardEntryRow::leaveEvent(QEvent*) {
+    m_isHovered = false;
+    updateAccessories();
+}
+
+void BoardEntryRow::startDrag() {
+    if (!m_options.flags.canReorder)
+        return;
+    std::unique_ptr<QMimeData> data = m_options.controller->startDrag(entryID());
+    const QPointer<BoardEntryRow> row(this);
+    const QPointer<BoardController> controller(m_options.controller);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    drag->setPixmap(grab());
+    drag->setHotSpot(QPoint(30, height() / 2));
+    // The drop acts by itself; whatever result the drag reports, nothing is removed here.
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    if (controller)
+        controller->endDrag();
+}
+
+void BoardEntryRow::handleDrag(QDropEvent* event, bool isDrop) {
+    const QMimeData* mime = event->mimeData();
+    const EntryDragOffer offer = mime ? EntryDragOffer::of(*mime) : EntryDragOffer{};
+    const BoardState& state = m_options.controller->state();
+    EntryDropDecision decision{.boardID =
+                                   m_options.entry.boardID.isNull() ? entryID() : m_options.entry.boardID,
+                               .targetID = entryID(),
+                               .sourceID = state.draggedEntryID,
+                               .isEnabled = m_options.flags.canReorder && !m_options.entry.boardID.isNull(),
+                               .fileCapacity = m_fileDrop.capacity(),
+                               .rowHeight = double(height())};
+    const double y = event->position().y();
+    if (!isDrop) {
+        const EntryDropDecision::Proposal proposal = decision.propose(offer, y);
+        if (offer.isFileDrag()) {
+            m_options.controller->clearDropIndicator(entryID());
+            setHoveringFiles(proposal.hoveringFiles);
+        } else if (proposal.indicator) {
+            m_options.controller->setDropIndicator(proposal.indicator);
+        }
+        if (proposal.operation == EntryDropDecision::Operation::forbidden) {
+            event->ignore();
+        } else {
+            event->setDropAction(proposal.operation == EntryDropDecision::Operation::copy ? Qt::CopyAction
+                                                                                          : Qt::MoveAction);
+            event->accept();
+        }
+        return;
+    }
+
+    // The drop: the payload is read now, in this process, and acted on before the drag reports back.
+    m_options.controller->setDropIndicator(std::nullopt);
+    setHoveringFiles(std::nullopt);
+    if (offer.isFileDrag()) {
+        if (!decision.acceptsFileDrop(offer) || !mime) {
+            event->ignore();
+            return;
+        }
+        QList<QUrl> urls;
+        for (const QUrl& url : mime->urls()) {
+            if (url.isLocalFile())
+                urls.append(url);
+        }
+        m_fileDrop.isAttachingFiles = true;
+        updateFileDropLine();
+        auto* watcher = new QFutureWatcher<Status>(this);
+        connect(watcher, &QFutureWatcher<Status>::finished, this, [this, watcher] {
+            m_fileDrop.isAttachingFiles = false;
+            updateFileDropLine();
+            report(watcher->result());
+            watcher->deleteLater();
+        });
+        watcher->setFuture(m_options.controller->dropFiles(entryID(), urls));
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    if (!decision.validates(offer) || !mime) {
+        event->ignore();
+        return;
+    }
+    const auto payload = EntryDragPayload::decode(*mime);
+    if (!payload || !decision.acceptsPayload(payload->boardID, payload->entryID)) {
+        qWarning("Ignored invalid or cross-board drag payload");
+        event->ignore();
+        return;
+    }
+    const EntryPlacement placement = decision.placement(y);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    m_options.controller->dropEntry(*payload, entryID(), placement);
+}
+
+void BoardEntryRow::dragEnterEvent(QDragEnterEvent* event) {
+    handleDrag(event, false);
+}
+
+void BoardEntryRow::dragMoveEvent(QDragMoveEvent* event) {
+    handleDrag(event, false);
+}
+
+void BoardEntryRow::dragLeaveEvent(QDragLeaveEvent*) {
+    m_options.controller->clearDropIndicator(entryID());
+    setHoveringFiles(std::nullopt);
+}
+
+void BoardEntryRow::dropEvent(QDropEvent* event) {
+    handleDrag(event, true);
+}
+
+void BoardEntryRow::setHoveringFiles(std::optional<int> count) {
+    if (m_fileDrop.droppedFileCount == count)
+        return;
+    m_fileDrop.droppedFileCount = count;
+    updateFileDropLine();
+    update();
+}
+
+void BoardEntryRow::updateFileDropLine() {
+    const QString text = m_fileDrop.hintText();
+    if (text.isEmpty()) {
+        if (m_layout->indexOf(m_fileHint) >= 0)
+            m_layout->removeWidget(m_fileHint);
+        m_fileHint->hide();
+        return;
+    }
+    m_fileHint->setText(text);
+    const bool highlighted = m_fileDrop.fileDropAllowed() || m_fileDrop.isAttachingFiles;
+    m_fileHint->setForegroundRole(highlighted ? QPalette::Highlight : QPalette::PlaceholderText);
+    QFont font = m_fileHint->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font.setWeight(QFont::Medium);
+    m_fileHint->setFont(font);
+    if (m_layout->indexOf(m_fileHint) < 0)
+        m_layout->addWidget(m_fileHint, 0, Qt::AlignRight);
+    m_fileHint->show();
+}
+
+void BoardEntryRow::report(const Status& status) {
+    if (!status)
+        showError(UserFacingError::message(status.error()));
+}
+
+void BoardEntryRow::showError(const QString& message) {
+    BoardErrorDialog::open(message, this);
+}
+
+} // namespace varnik

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "App/AppPreferences.h"
+#include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/Board/EntryFileDropState.h"
+#include "Features/EntryRows/EntryViewEnvironment.h"
+#include "Services/EntryOrdering.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace varnik {
+
+class BoardController;
+class EntryDragHandleView;
+class EntryInsertionMenu;
+class TodoCompletionPresentation;
+
+// One entry of a board's list: check box, drag handle, insert-below menu, the entry's own view and its
+// attachments, with the selection and file-drop highlights and the landing line of an entry drag. It
+// draws from the snapshot and flags it is given and forwards every action to the board's controller.
+class BoardEntryRow final : public QWidget {
+    Q_OBJECT
+public:
+    struct Flags {
+        bool isSelected = false;
+        bool isEditing = false;
+        bool canReorder = true;
+        bool isChecked = false;
+        bool canMoveUp = true;
+        bool canMoveDown = true;
+        bool isDragging = false;                     // an entry of this list is being dragged
+        std::optional<EntryPlacement> dropPlacement; // the landing line on this row
+        bool isLingering = false;                    // a just-completed todo shown a moment longer
+        friend bool operator==(const Flags&, const Flags&) = default;
+    };
+
+    struct Options {
+        EntryViewEnvironment environment;
+        BoardController* controller = nullptr;
+        TodoCompletionPresentation* completion = nullptr;
+        AppPreferences::BoardSpacing spacing = AppPreferences::BoardSpacing::compact;
+        BoardEntrySnapshot entry;
+        BoardEntrySnapshot::Heavy heavy;
+        Flags flags;
+    };
+
+    explicit BoardEntryRow(Options options, QWidget* parent = nullptr);
+    ~BoardEntryRow() override;
+
+    const QUuid& entryID() const { return m_options.entry.id; }
+    const Flags& flags() const { return m_options.flags; }
+    const EntryFileDropState& fileDrop() const { return m_fileDrop; }
+    void setEntry(const BoardEntrySnapshot& entry, const BoardEntrySnapshot::Heavy& heavy);
+    void setFlags(const Flags& flags);
+    void setSpacing(AppPreferences::BoardSpacing spacing);
+    // Shows a failed action's sentence in the row's alert.
+    void showError(const QString& message);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool isOversized() const;
+    void rebuildContent();
+    void updateAccessories();
+    void updateFileDropLine();
+    void startDrag();
+    void handleDrag(QDropEvent* event, bool isDrop);
+    void setHoveringFiles(std::optional<int> count);
+    void report(const Status& status);
+
+    Options m_options;
+    EntryFileDropState m_fileDrop;
+    bool m_isHovered = false;
+    QVBoxLayout* m_layout = nullptr;
+    QHBoxLayout* m_line = nullptr;
+    QCheckBox* m_check = nullptr;
+    EntryDragHandleView* m_handle = nullptr;
+    QWidget* m_handleSpace = nullptr;
+    EntryInsertionMenu* m_insert = nullptr;
+    QPointer<QWidget> m_content;
+    QPointer<QWidget> m_attachmentButton;
+    QPointer<QWidget> m_attachments;
+    QLabel* m_fileHint = nullptr;
+    // What the content view was built for; another kind needs another view.
+    enum class ContentKind { text, todo, oversized };
+    std::optional<ContentKind> m_contentKind;
+};
+
+} // namespace varnik

@@ -1,0 +1,281 @@
+#include "App/AppTestSupport.h"
+#include "App/StoreHub.h"
+#include "Entries/EntryFixtures.h"
+#include "Features/Board/BoardAppearancePopover.h"
+#include "Features/Board/BoardContentView.h"
+#include "Features/Board/BoardEntryListView.h"
+#include "Features/Board/BoardEntryRow.h"
+#include "Features/Board/BoardRecords.h"
+#include "Features/Board/BoardView.h"
+#include "Features/Board/EntryContextMenu.h"
+#include "Models/Board.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+// Board A of an entry store shown in a board page, as the main window shows it.
+struct PageFixture {
+    EntryStore store;
+    StoreHub hub;
+    BoardView page;
+
+    explicit PageFixture(const QStringList& entries)
+        : store(entries)
+        , page(makeOptions(), nullptr) {
+        page.resize(700, 500);
+        page.show();
+        QVERIFY2(QTest::qWaitForWindowExposed(&page), "page shown");
+        settle();
+    }
+
+    BoardView::Options makeOptions() {
+        hub.setContext(store.container, *store.context);
+        return {.store = hub, .boardID = store.board("A")->id(), .undoManager = &store.undo};
+    }
+
+    BoardContentView& content() { return page.content(); }
+    BoardController& controller() { return page.content().controller(); }
+    QUuid id(const QString& label) const { return store[label]->id(); }
+    BoardEntryRow* row(const QString& label) { return content().row(id(label)); }
+
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(1);
+        }
+        content().syncNow();
+    }
+    // The labels of board A's active entries as a fresh context reads them.
+    QStringList stored() {
+        auto fresh = store.freshContext();
+        Board* board = BoardRecords::board(*fresh, store.board("A")->id());
+        QStringList labels;
+        for (const Entry* e : EntryService::activeEntries(board->storedEntries(), board->id()))
+            labels.append(e->content());
+        return labels;
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&content().list(), Qt::Key(key), modifiers);
+        settle();
+    }
+};
+
+const QStringList threeEntries{"a A todo 0", "b A text 1", "c A todo 2"};
+
+} // namespace
+
+class BoardContentViewTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rowsFollowTheStoredOrder() {
+        PageFixture f(threeEntries);
+        QCOMPARE(f.content().displayedIds(), QList<QUuid>({f.id("a"), f.id("b"), f.id("c")}));
+        QVERIFY(f.row("a") && f.row("b") && f.row("c"));
+        QVERIFY(f.content().composer());
+    }
+
+    void clickingATodoFocusesTheListAndKeysAct() {
+        PageFixture f(threeEntries);
+        QTest::mouseClick(f.row("a"), Qt::LeftButton, {}, QPoint(f.row("a")->width() - 5, 5));
+        f.settle();
+        QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("a")));
+        QTRY_VERIFY(f.content().list().hasFocus());
+        QVERIFY(f.row("a")->flags().isSelected);
+
+        f.key(Qt::Key_Down);
+        QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("b")));
+        // Desktops keep Ctrl+Alt+arrows for workspaces: Alt+Shift moves too.
+        f.key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(f.stored(), QStringList({"a", "c", "b"}));
+        f.key(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+    }
+
+    void deleteKeyIsUndoneWithTheWindowsUndoManager() {
+        PageFixture f(threeEntries);
+        f.controller().select(f.id("b"), true);
+        f.settle();
+        QTRY_VERIFY(f.content().list().hasFocus());
+        f.key(Qt::Key_Delete);
+        QCOMPARE(f.stored(), QStringList({"a", "c"}));
+        QVERIFY(f.store.undo.canUndo());
+        QCOMPARE(f.store.undo.undoActionName(), QStringLiteral("Delete Entry"));
+        // The entry that took its place is selected.
+        QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("c")));
+        f.store.undo.undo();
+        f.settle();
+        QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+    }
+
+    void selectAllThenDeleteIsOneUndo() {
+        PageFixture f(threeEntries);
+        f.controller().select(f.id("a"), true);
+        f.settle();
+        QTRY_VERIFY(f.content().list().hasFocus());
+        f.key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.controller().state().selectedEntryIDs.size(), 3);
+        QVERIFY(f.row("c")->flags().isChecked);
+        f.key(Qt::Key_Backspace);
+        QCOMPARE(f.stored(), QStringList());
+        f.store.undo.undo();
+        f.settle();
+        QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+    }
+
+    void keysAreLeftAloneWhileComposing() {
+        PageFixture f(threeEntries);
+        f.controller().beginNew(EntryType::todo, f.id("a"));
+        f.settle();
+        QVERIFY(f.controller().state().isComposing());
+        // The composer stands right below its anchor.
+        const QWidget* composer = f.content().composer();
+        QVERIFY(composer);
+        QCOMPARE(composer->y(), f.row("a")->geometry().bottom() + 1);
+        QVERIFY(!f.controller().handleKey(BoardKeyboardAction::remove()));
+        f.controller().cancelComposer();
+        f.settle();
+        QVERIFY(!f.controller().state().editing);
+    }
+
+    void contextMenuOffersTheRowsActions() {
+        PageFixture f(threeEntries);
+        BoardEntryRow* todo = f.row("a");
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), todo->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(todo, &event);
+        auto* menu = todo->findChild<EntryContextMenu*>();
+        QVERIFY(menu);
+        QStringList titles;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                titles.append(action->text());
+        }
+        QCOMPARE(titles, QStringList({"Edit", "Convert to Text", "Complete", "Move Up", "Move Down",
+                                      "Move to Board…", "Delete"}));
+        QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("a")));
+        // The first row cannot move up.
+        QVERIFY(!menu->actions().at(4)->isEnabled());
+        // Board names are shown as stored.
+        QAction* moveTo = menu->actions().at(6);
+        QVERIFY(moveTo->menu());
+        QCOMPARE(moveTo->menu()->actions().size(), 2);
+        menu->actions().last()->trigger();
+        menu->close();
+        f.settle();
+        QCOMPARE(f.stored(), QStringList({"b", "c"}));
+    }
+
+    void blankClickClearsTheSelectionOnlyInTheBoard() {
+        PageFixture f(threeEntries);
+        f.controller().select(f.id("b"), true);
+        f.settle();
+        QTRY_VERIFY(f.content().list().hasFocus());
+        // Below the rows, inside the list.
+        QTest::mouseClick(&f.content().list(), Qt::LeftButton, {},
+                          QPoint(20, f.content().list().height() - 3));
+        QTRY_VERIFY(!f.controller().state().selectedEntryID);
+        QVERIFY(!f.content().list().hasFocus());
+    }
+
+    void boardNameAndEntryTextShowAsTyped() {
+        PageFixture f({"x A text 0"});
+        auto* button = f.page.findChild<QPushButton*>(QStringLiteral("boardNameButton"));
+        QVERIFY(button);
+        f.page.beginRenaming();
+        auto* field = f.page.findChild<QLineEdit*>(QStringLiteral("boardNameField"));
+        QVERIFY(field && field->isVisible());
+        field->setText(QStringLiteral("R&D %@"));
+        f.page.finishRenaming();
+        f.settle();
+        QVERIFY(!f.page.isRenaming());
+        QCOMPARE(f.store.board("A")->name(), QStringLiteral("R&D %@"));
+        // && shows one ampersand and takes no mnemonic.
+        QCOMPARE(button->text(), QStringLiteral("R&&D %@"));
+    }
+
+    void renameToBlankKeepsTheFieldOpen() {
+        PageFixture f({});
+        f.page.beginRenaming();
+        auto* field = f.page.findChild<QLineEdit*>(QStringLiteral("boardNameField"));
+        field->setText(QStringLiteral("   "));
+        f.page.finishRenaming();
+        QVERIFY(f.page.isRenaming());
+        QCOMPARE(f.store.board("A")->name(), QStringLiteral("A"));
+        if (QWidget* alert = QApplication::activeModalWidget())
+            alert->close();
+        f.settle();
+        f.page.cancelRenaming();
+        QVERIFY(!f.page.isRenaming());
+    }
+
+    void headerActionsChangeTheBoard() {
+        PageFixture f({"x A text 0"});
+        auto* note = f.page.findChild<QLabel*>(QStringLiteral("archivedNote"));
+        QVERIFY(note && !note->isVisible());
+        f.page.setArchived(true);
+        f.settle();
+        QVERIFY(f.store.board("A")->isArchived());
+        QVERIFY(note->isVisible());
+        f.page.setArchived(false);
+        f.settle();
+        QVERIFY(!note->isVisible());
+
+        f.page.chooseAppearance();
+        auto* popover = f.page.findChild<BoardAppearancePopover*>();
+        QVERIFY(popover);
+        auto* orange = popover->findChild<QAbstractButton*>(QStringLiteral("swatch-orange"));
+        QVERIFY(orange);
+        orange->click();
+        QCOMPARE(f.store.board("A")->iconColor(), std::optional<QString>(QStringLiteral("orange")));
+        f.settle();
+        // Still open, and the swatch shows the new colour as chosen.
+        QVERIFY(popover->isVisible());
+        popover->findChild<QAbstractButton*>(QStringLiteral("swatch-default"))->click();
+        QCOMPARE(f.store.board("A")->iconColor(), std::nullopt);
+        popover->close();
+
+        // Deleting asks first.
+        f.page.confirmDelete();
+        auto* confirm = f.page.findChild<QMessageBox*>(QStringLiteral("deleteBoardConfirmation"));
+        QVERIFY(confirm);
+        confirm->findChild<QPushButton*>(QStringLiteral("confirmDeleteBoard"))->click();
+        f.settle();
+        auto fresh = f.store.freshContext();
+        QVERIFY(!BoardRecords::board(*fresh, f.page.content().controller().boardID()));
+    }
+
+    void longBoardsBuildOnlyTheVisibleRows() {
+        QStringList many;
+        for (int i = 0; i < 600; ++i)
+            many.append(QStringLiteral("e%1 A text %1").arg(i));
+        PageFixture f(many);
+        QCOMPARE(f.content().displayedIds().size(), 600);
+        const auto built = [&] {
+            int count = 0;
+            for (const QPointer<QWidget>& widget : f.content().list().widgets())
+                count += qobject_cast<BoardEntryRow*>(widget.data()) ? 1 : 0;
+            return count;
+        };
+        QVERIFY2(built() < 100, qPrintable(QString::number(built())));
+        // Selecting the last entry scrolls it into view and builds its row.
+        f.controller().select(f.id("e599"), true);
+        f.settle();
+        QVERIFY(f.row("e599"));
+        QVERIFY(!f.row("e0"));
+        QVERIFY(built() < 100);
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(BoardContentViewTests)
+#include "tst_board_content_view.moc"

@@ -1,0 +1,162 @@
+// The board page's scenes as people review them: a selection, a hovered row with its handle and insert
+// menu, an entry drag's landing line, renaming, the icon and colour popover and an empty board, in the
+// light and the dark palette. With VARNIK_BOARD_SCENES naming a folder, each scene is also written there
+// as a PNG (scripts/screenshots does so); the test itself checks only that each scene shows what it is for.
+#include "App/AppTestSupport.h"
+#include "App/AppearanceController.h"
+#include "App/StoreHub.h"
+#include "Entries/EntryFixtures.h"
+#include "Features/Board/BoardAppearancePopover.h"
+#include "Features/Board/BoardEntryListView.h"
+#include "Features/Board/BoardEntryRow.h"
+#include "Features/Board/BoardView.h"
+#include "Features/Board/EntryDragHandleView.h"
+#include "Models/Board.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+const QStringList demoEntries{"plan A text 0", "coffee A todo 1", "plumber A todo 2", "garden A text 3",
+                              "train A todo 4"};
+const std::pair<const char*, const char*> demoTexts[] = {
+    {"plan", "Plan the week"},
+    {"coffee", "Buy coffee beans"},
+    {"plumber", "Call the plumber about the kitchen sink"},
+    {"garden", "Ideas for the garden: tomatoes, basil and a small pond"},
+    {"train", "Book train tickets"}};
+
+struct Scene {
+    EntryStore store;
+    StoreHub hub;
+    std::unique_ptr<BoardView> page;
+
+    Scene(const QString& board, const QStringList& entries)
+        : store(entries) {
+        hub.setContext(store.container, *store.context);
+        store.board("A")->setName(QStringLiteral("Weekend"));
+        store.board("A")->setIconColor(QStringLiteral("orange"));
+        store.board("A")->setIcon(QStringLiteral("house.fill"));
+        for (const auto& [label, text] : demoTexts) {
+            if (Entry* entry = store[QString::fromLatin1(label)])
+                entry->setContent(QString::fromLatin1(text));
+        }
+        (void)store.context->save();
+        page = std::make_unique<BoardView>(BoardView::Options{
+            .store = hub, .boardID = store.board(board)->id(), .undoManager = &store.undo});
+        page->resize(720, 460);
+        page->show();
+        (void)QTest::qWaitForWindowExposed(page.get());
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(1);
+        }
+        page->content().syncNow();
+        QCoreApplication::processEvents();
+    }
+    BoardEntryRow* row(const QString& label) { return page->content().row(store[label]->id()); }
+
+    void save(const QString& name, QWidget* overlay = nullptr) {
+        const QString folder = qEnvironmentVariable("VARNIK_BOARD_SCENES");
+        if (folder.isEmpty())
+            return;
+        QImage image = page->grab().toImage();
+        if (overlay) {
+            QPainter painter(&image);
+            painter.drawPixmap(page->mapFromGlobal(overlay->pos()), overlay->grab());
+        }
+        QDir().mkpath(folder);
+        QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    }
+};
+
+} // namespace
+
+class BoardScenesTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void scenes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void scenes() {
+        QFETCH(bool, dark);
+        QApplication::setPalette(dark ? AppearanceController::darkPalette()
+                                      : AppearanceController::lightPalette());
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+
+        {
+            Scene scene(QStringLiteral("A"), demoEntries);
+            BoardController& controller = scene.page->content().controller();
+            controller.select(scene.store["plan"]->id(), true);
+            controller.toggleChecked(scene.store["coffee"]->id());
+            scene.settle();
+            QVERIFY(scene.row("plan")->flags().isSelected);
+            QVERIFY(scene.row("coffee")->flags().isChecked);
+            scene.save(QStringLiteral("board-selection") + suffix);
+        }
+        {
+            Scene scene(QStringLiteral("A"), demoEntries);
+            BoardEntryRow* hovered = scene.row("plumber");
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), hovered->mapToGlobal(QPointF(10, 10)));
+            QApplication::sendEvent(hovered, &enter);
+            scene.settle();
+            QVERIFY(hovered->findChild<EntryDragHandleView*>()->isVisible());
+            scene.save(QStringLiteral("board-hover") + suffix);
+        }
+        {
+            Scene scene(QStringLiteral("A"), demoEntries);
+            BoardController& controller = scene.page->content().controller();
+            const QUuid dragged = scene.store["train"]->id();
+            (void)controller.startDrag(dragged);
+            controller.setDropIndicator(
+                EntryDropIndicator{scene.store["coffee"]->id(), EntryPlacement::after});
+            scene.settle();
+            QCOMPARE(scene.row("coffee")->flags().dropPlacement, std::optional(EntryPlacement::after));
+            scene.save(QStringLiteral("board-drop-indicator") + suffix);
+            controller.endDrag();
+        }
+        {
+            Scene scene(QStringLiteral("A"), demoEntries);
+            scene.page->beginRenaming();
+            scene.settle();
+            QVERIFY(scene.page->findChild<QLineEdit*>(QStringLiteral("boardNameField"))->isVisible());
+            scene.save(QStringLiteral("board-rename") + suffix);
+            scene.page->cancelRenaming();
+        }
+        {
+            Scene scene(QStringLiteral("A"), demoEntries);
+            scene.page->chooseAppearance();
+            scene.settle();
+            auto* popover = scene.page->findChild<BoardAppearancePopover*>();
+            QVERIFY(popover && popover->isVisible());
+            QCOMPARE(popover->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^swatch-")))
+                         .size(),
+                     20);
+            scene.save(QStringLiteral("board-appearance") + suffix, popover);
+            popover->close();
+        }
+        {
+            Scene scene(QStringLiteral("B"), demoEntries);
+            QVERIFY(scene.page->content().displayedIds().isEmpty());
+            QVERIFY(scene.page->content().composer());
+            scene.save(QStringLiteral("board-empty") + suffix);
+        }
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(BoardScenesTests)
+#include "tst_board_scenes.moc"
