@@ -4,6 +4,7 @@
 #include "App/StoreHub.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchResultRowDelegate.h"
+#include "Features/Sidebar/PaneTitleWidget.h"
 #include "Persistence/ModelContainer.h"
 
 #include <QHBoxLayout>
@@ -38,18 +39,7 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
 
-    auto* titleRow = new QHBoxLayout;
-    auto* symbol = new QLabel(this);
-    symbol->setPixmap(QIcon(QStringLiteral(":/icons/magnifyingglass.svg")).pixmap(28, 28));
-    titleRow->addWidget(symbol);
-    auto* title = plainLabel(tr("Search"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 2);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    titleRow->addWidget(title);
-    titleRow->addStretch();
-    layout->addLayout(titleRow);
+    layout->addWidget(new PaneTitleWidget(QStringLiteral("magnifyingglass"), tr("Search"), this));
 
     m_field = new NavigationSearchFieldWidget(tr("Search all boards"), this);
     m_field->onKey = [this](const BoardKeyboardAction& action) { m_state.handleKey(action); };

@@ -1,7 +1,8 @@
-#include "Features/Sidebar/BoardAlertDialog.h"
 #include "Features/Sidebar/ArchivedBoardsView.h"
 
 #include "App/ContentUnavailableView.h"
+#include "Features/Sidebar/BoardAlertDialog.h"
+#include "Features/Sidebar/PaneTitleWidget.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -27,19 +28,7 @@ ArchivedBoardsView::ArchivedBoardsView(SidebarController::ContextSource contextS
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
-    auto* titleRow = new QHBoxLayout;
-    auto* symbol = new QLabel(this);
-    symbol->setPixmap(QIcon(QStringLiteral(":/icons/archivebox.svg")).pixmap(28, 28));
-    titleRow->addWidget(symbol);
-    auto* title = new QLabel(tr("Archived Boards"), this);
-    title->setTextFormat(Qt::PlainText);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 2);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    titleRow->addWidget(title);
-    titleRow->addStretch();
-    layout->addLayout(titleRow);
+    layout->addWidget(new PaneTitleWidget(QStringLiteral("archivebox"), tr("Archived Boards"), this));
 
     m_empty = new ContentUnavailableView(QStringLiteral("archivebox"), tr("No archived boards"),
                                          tr("Archive a board from its options menu to keep it here."), this);

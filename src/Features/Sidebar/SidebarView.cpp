@@ -1,6 +1,6 @@
-#include "Features/Sidebar/BoardAlertDialog.h"
 #include "Features/Sidebar/SidebarView.h"
 
+#include "Features/Sidebar/BoardAlertDialog.h"
 #include "Features/Sidebar/BoardNameDialog.h"
 #include "Features/Sidebar/SidebarBoardListView.h"
 #include "Features/Sidebar/SidebarButtonWidget.h"

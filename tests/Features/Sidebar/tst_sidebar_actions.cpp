@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(!f.controller.archiveBoard(inbox));
         QVERIFY(!f.controller.deleteBoard(inbox));
         QCOMPARE(f.failures.size(), 2);
-        QCOMPARE(f.lastFailure(), Error(BoardServiceError::protectedBoard).description());
+        QCOMPARE(f.lastFailure(), Error(BoardServiceError::protectedBoard).errorDescription());
         QCOMPARE(f.activeNames(), (QStringList{"Inbox", "A"}));
     }
 
@@ -211,14 +211,17 @@ private Q_SLOTS:
         const QUuid b = f.store.board("B")->id();
         QVERIFY(f.controller.deleteBoard(b));
         QVERIFY(!f.controller.dropEntry(bytes, b));
-        QCOMPARE(f.lastFailure(), Error(EntryServiceError::entryUnavailable).description());
+        QCOMPARE(f.lastFailure(), Error(EntryServiceError::entryUnavailable).errorDescription());
     }
 
     void listModelFollowsBoardsById() {
         SidebarBoardListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const auto item = [](int n, const QString& name) {
-            return SidebarBoardItem{.id = QUuid(quint32(n), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), .name = name};
+            SidebarBoardItem board;
+            board.id = QUuid(quint32(n), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            board.name = name;
+            return board;
         };
         model.setBoards({item(1, "a"), item(2, "b"), item(3, "c")});
         QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
@@ -253,7 +256,11 @@ private Q_SLOTS:
         QFETCH(int, destination);
         std::vector<SidebarBoardItem> boards;
         for (int i = 0; i < count; ++i)
-            boards.push_back({.id = QUuid::createUuid()});
+        {
+            SidebarBoardItem board;
+            board.id = QUuid::createUuid();
+            boards.push_back(board);
+        }
         const auto move = SidebarBoardListModel::moveFor(boards, boards[std::size_t(index)].id, offset);
         QCOMPARE(move.has_value(), destination >= 0);
         if (move)
