@@ -21,7 +21,7 @@ SearchResultRowDelegate::SearchResultRowDelegate(QObject* parent)
 
 QFont SearchResultRowDelegate::textFont(const QFont& base) const {
     QFont font = base;
-    font.setPointSizeF(m_textPointSize);
+    font.setPixelSize(m_textPointSize);
     return font;
 }
 

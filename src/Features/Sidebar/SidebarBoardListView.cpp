@@ -42,6 +42,12 @@ SidebarBoardListView::SidebarBoardListView(QWidget* parent)
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setUniformItemSizes(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    const auto remeasure = [this] { updateGeometry(); };
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, remeasure);
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, remeasure);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, remeasure);
     setStyleSheet(QStringLiteral("QListView#sidebarBoards { background: transparent; }"));
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         onSelect(index.data(SidebarBoardListModel::IdRole).toUuid());
@@ -55,6 +61,12 @@ SidebarBoardListView::SidebarBoardListView(QWidget* parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(viewport()->mapToGlobal(pos));
     });
+}
+
+QSize SidebarBoardListView::sizeHint() const {
+    // Rows are all of one height.
+    const int rows = m_model.rowCount();
+    return {QListView::sizeHint().width(), 2 * frameWidth() + (rows > 0 ? rows * sizeHintForRow(0) : 0)};
 }
 
 void SidebarBoardListView::setSelectedBoard(const std::optional<QUuid>& id) {

@@ -43,6 +43,9 @@ public:
         return false;
     };
 
+    // As tall as all rows; the column may give it less, and it scrolls.
+    QSize sizeHint() const override;
+
     // The row's context menu (also used by tests).
     QMenu* makeMenu(int row, QWidget* parent);
 

@@ -99,7 +99,7 @@ void SidebarButtonWidget::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     if (!m_trailingText.isEmpty()) {
         QFont small = font();
-        small.setPointSizeF(10);
+        small.setPixelSize(10);
         painter.setFont(small);
         painter.setPen(text);
         const int width = QFontMetrics(small).horizontalAdvance(m_trailingText);

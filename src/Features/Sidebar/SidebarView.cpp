@@ -46,7 +46,7 @@ SidebarView::SidebarView(SidebarController::ContextSource contextSource, QWidget
     header->addWidget(logo);
     auto* name = plainLabel(QStringLiteral("Varnik"), this);
     QFont nameFont = name->font();
-    nameFont.setPointSizeF(16);
+    nameFont.setPixelSize(16);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
     header->addWidget(name);
@@ -60,6 +60,8 @@ SidebarView::SidebarView(SidebarController::ContextSource contextSource, QWidget
     m_search->setTrailingText(tr("Ctrl+F"));
     m_search->setAccessibleName(tr("Search all boards"));
     m_search->setToolTip(tr("Search all boards (Ctrl+F)"));
+    // Ctrl+F reaches the search from anywhere; the button need not hold the focus at start.
+    m_search->setFocusPolicy(Qt::NoFocus);
     connect(m_search, &QAbstractButton::clicked, this, [this] { onSelect(SidebarSelection::search()); });
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(14, 0, 14, 16);
@@ -71,7 +73,7 @@ SidebarView::SidebarView(SidebarController::ContextSource contextSource, QWidget
     sectionRow->setContentsMargins(20, 4, 20, 4);
     auto* section = plainLabel(tr("Your Boards").toUpper(), this);
     QFont sectionFont = section->font();
-    sectionFont.setPointSizeF(10);
+    sectionFont.setPixelSize(10);
     sectionFont.setWeight(QFont::Medium);
     sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     section->setFont(sectionFont);
@@ -93,12 +95,14 @@ SidebarView::SidebarView(SidebarController::ContextSource contextSource, QWidget
     m_list = new SidebarBoardListView(this);
     auto* listRow = new QVBoxLayout;
     listRow->setContentsMargins(12, 0, 12, 0);
-    listRow->addWidget(m_list, 1);
+    // The list is as tall as its rows (it scrolls when the column is shorter); "New Board" follows it.
+    listRow->addWidget(m_list);
     m_newBoard = new SidebarButtonWidget(QStringLiteral("plus"), tr("New Board"), this);
     m_newBoard->setObjectName(QStringLiteral("newBoard"));
     connect(m_newBoard, &QAbstractButton::clicked, this, &SidebarView::beginCreating);
     listRow->addSpacing(8);
     listRow->addWidget(m_newBoard);
+    listRow->addStretch(1);
     column->addLayout(listRow, 1);
 
     m_list->onSelect = [this](const QUuid& id) { onSelect(SidebarSelection::board(id)); };
@@ -158,7 +162,7 @@ void SidebarView::showSelection(const std::optional<SidebarSelection>& selection
 
 void SidebarView::setTextSize(int points) {
     QFont sidebarFont = font();
-    sidebarFont.setPointSizeF(sidebarPointSize(points));
+    sidebarFont.setPixelSize(sidebarPointSize(points));
     for (QWidget* widget :
          std::initializer_list<QWidget*>{m_list, m_search, m_newBoard, m_upcoming, m_completed, m_archived})
         widget->setFont(sidebarFont);
