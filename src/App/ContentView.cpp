@@ -6,6 +6,8 @@
 #include "App/MainWindow.h"
 #include "App/StoreHub.h"
 #include "Features/Board/BoardPane.h"
+#include "Features/Search/SearchView.h"
+#include "Features/Sidebar/ArchivedBoardsView.h"
 #include "Features/Sidebar/SidebarView.h"
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
@@ -24,12 +26,7 @@ ContentView::ContentView(StoreHub& store, AppWindowCoordinator& windows, AppPref
     setObjectName(QStringLiteral("contentView"));
     setChildrenCollapsible(false);
     setMinimumSize(minimumWindowContentSize);
-    m_sidebar = new SidebarView(this);
-    m_sidebar->setMinimumWidth(180);
-    m_sidebar->setMaximumWidth(320);
-    m_sidebar->onSelect = [this](const SidebarSelection& selection) { m_state.requestSelection(selection); };
-    addWidget(m_sidebar);
-    setStretchFactor(0, 0);
+    setUpSidebar();
 
     store.refreshOncePerTurn(this, [this] { reloadBoards(); });
     connect(&m_state, &ContentViewState::selectionChanged, this, &ContentView::updateDetail);
@@ -67,8 +64,15 @@ void ContentView::reloadBoards() {
     for (const Board* board : BoardService::visibleBoards(*boards))
         visible.push_back(BoardSnapshot::of(*board));
     m_state.setBoards(std::move(stored), std::move(visible));
-    m_sidebar->sidebarModel().setBoards(m_state.activeBoards());
+    const auto shown = SidebarBoardItem::of(BoardService::visibleBoards(*boards));
+    std::vector<SidebarBoardItem> active;
+    m_archivedBoards.clear();
+    for (const SidebarBoardItem& board : shown)
+        (board.isArchived ? m_archivedBoards : active).push_back(board);
+    m_sidebar->setBoards(std::move(active));
     m_sidebar->showSelection(m_state.selection());
+    if (ArchivedBoardsView* pane = archivedPane())
+        pane->setBoards(m_archivedBoards);
 }
 
 void ContentView::applyNavigation() {
@@ -125,16 +129,65 @@ QWidget* ContentView::makeDetail(const DetailIdentity& identity) {
         return new ContentUnavailableView(QStringLiteral("checkmark.circle"), tr("Completed"),
                                           tr("Completed todos appear here."), nullptr);
     case ContentViewState::Pane::archived:
-        return new ContentUnavailableView(QStringLiteral("archivebox"), tr("Archived Boards"),
-                                          tr("Archived boards appear here."), nullptr);
+        return makeArchivedPane();
     case ContentViewState::Pane::search:
-        return new ContentUnavailableView(QStringLiteral("magnifyingglass"), tr("Search"),
-                                          tr("Search your boards and entries."), nullptr);
+        return makeSearchPane();
     case ContentViewState::Pane::noBoardSelected:
         break;
     }
     return new ContentUnavailableView(QStringLiteral("sidebar.left"), tr("Select a Board"),
                                       tr("Choose a board from the sidebar."), nullptr);
+}
+
+// --- The sidebar column and its panes ------------------------------------------------------------------------
+
+void ContentView::setUpSidebar() {
+    m_sidebar = new SidebarView([this]() -> ModelContext* { return m_store.contextPointer(); }, this);
+    // Rows, the search button, "New Board" and the footer ask the window, which commits open editors first.
+    m_sidebar->onSelect = [this](const SidebarSelection& selection) { m_state.requestSelection(selection); };
+    SidebarController& actions = m_sidebar->controller();
+    actions.commitEditors = [this] { return m_windows.commitAllEditors(); };
+    actions.selection = [this] { return m_state.selection(); };
+    actions.select = [this](const std::optional<SidebarSelection>& selection) { m_state.requestSelection(selection); };
+    addWidget(m_sidebar);
+    setStretchFactor(0, 0);
+    setTextSize(int(m_preferences.fontSize()));
+    connect(&m_preferences, &AppPreferences::fontSizeChanged, this,
+            [this](AppPreferences::FontSize size) { setTextSize(int(size)); });
+    connect(&m_windows, &AppWindowCoordinator::searchFocusIDChanged, this, [this] {
+        if (SearchView* pane = searchPane())
+            pane->focusField();
+    });
+}
+
+void ContentView::setTextSize(int points) {
+    m_sidebar->setTextSize(points);
+    if (SearchView* pane = searchPane())
+        pane->setTextSize(points);
+}
+
+ArchivedBoardsView* ContentView::archivedPane() const {
+    return qobject_cast<ArchivedBoardsView*>(m_detail.data());
+}
+
+SearchView* ContentView::searchPane() const {
+    return qobject_cast<SearchView*>(m_detail.data());
+}
+
+ArchivedBoardsView* ContentView::makeArchivedPane() {
+    auto* pane = new ArchivedBoardsView([this]() -> ModelContext* { return m_store.contextPointer(); }, nullptr);
+    pane->onOpen = [this](const QUuid& id) { m_windows.openBoard(id); };
+    pane->controller().commitEditors = [this] { return m_windows.commitAllEditors(); };
+    pane->setBoards(m_archivedBoards);
+    return pane;
+}
+
+SearchView* ContentView::makeSearchPane() {
+    auto* pane = new SearchView(m_store, nullptr);
+    pane->state().onOpen = [this](const SearchResult& result) { m_windows.openResult(result); };
+    pane->state().onClose = [this] { m_state.closeSearch(); };
+    pane->setTextSize(int(m_preferences.fontSize()));
+    return pane;
 }
 
 } // namespace varnik

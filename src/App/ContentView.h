@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/ContentViewState.h"
+#include "Features/Sidebar/SidebarBoardItem.h"
 
 #include <QPointer>
 #include <QSplitter>
@@ -9,7 +10,9 @@ namespace varnik {
 
 class AppPreferences;
 class AppWindowCoordinator;
+class ArchivedBoardsView;
 class BoardPane;
+class SearchView;
 class SidebarView;
 class StoreHub;
 
@@ -30,6 +33,9 @@ public:
     QWidget* detail() const { return m_detail; }
     // The board pane when a board is shown.
     BoardPane* boardPane() const;
+    // The archived boards pane and the search pane when they are shown.
+    ArchivedBoardsView* archivedPane() const;
+    SearchView* searchPane() const;
 
     void createEntry(EntryType type) { m_state.createEntry(type); }
 
@@ -47,6 +53,11 @@ private:
     void applyNavigation();
     void updateDetail();
     QWidget* makeDetail(const DetailIdentity& identity);
+    // The sidebar column and the archived boards and search panes.
+    void setUpSidebar();
+    ArchivedBoardsView* makeArchivedPane();
+    SearchView* makeSearchPane();
+    void setTextSize(int points);
 
     StoreHub& m_store;
     AppWindowCoordinator& m_windows;
@@ -55,6 +66,7 @@ private:
     SidebarView* m_sidebar = nullptr;
     QPointer<QWidget> m_detail;
     std::optional<DetailIdentity> m_detailIdentity;
+    std::vector<SidebarBoardItem> m_archivedBoards; // as of the last reading
 };
 
 } // namespace varnik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QUuid>
 
 #include <compare>
@@ -26,5 +27,11 @@ struct SidebarSelection {
         return a.kind == b.kind && (a.kind != Kind::board || a.boardID == b.boardID);
     }
 };
+
+// The kind's position, then the board identifier for a board only, so equal values hash equally.
+inline size_t qHash(const SidebarSelection& selection, size_t seed = 0) noexcept {
+    seed = qHashMulti(seed, int(selection.kind));
+    return selection.isBoard() ? qHashMulti(seed, selection.boardID) : seed;
+}
 
 } // namespace varnik

@@ -1,0 +1,121 @@
+#include "Features/Search/SearchResultRowDelegate.h"
+
+#include "Features/Search/SearchResultsModel.h"
+#include "Features/Sidebar/SidebarPainting.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace varnik {
+
+namespace {
+constexpr int padding = 10;
+constexpr int symbolWidth = 18;
+constexpr int spacing = 4;
+constexpr int rowSpacing = 4;
+constexpr int maximumTextLines = 3;
+} // namespace
+
+SearchResultRowDelegate::SearchResultRowDelegate(QObject* parent)
+    : QStyledItemDelegate(parent) {}
+
+QFont SearchResultRowDelegate::textFont(const QFont& base) const {
+    QFont font = base;
+    font.setPixelSize(m_textPointSize);
+    return font;
+}
+
+QFont SearchResultRowDelegate::captionFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 2));
+    return font;
+}
+
+SearchResultRowDelegate::Layout SearchResultRowDelegate::layout(const QStyleOptionViewItem& option,
+                                                                const QModelIndex& index, const QRect& bounds) const {
+    Layout result;
+    const QFontMetrics text(textFont(option.font));
+    const QFontMetrics caption(captionFont(option.font));
+    const int left = bounds.left() + padding + symbolWidth + 10;
+    const int width = std::max(40, bounds.right() - padding - left);
+    int y = bounds.top() + padding;
+    result.symbol = QRect(bounds.left() + padding, y + (text.height() - 16) / 2, symbolWidth, 16);
+    const QString content = index.data(Qt::DisplayRole).toString();
+    const int needed = text.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, content).height();
+    const int textHeight = std::clamp(needed, text.height(), text.lineSpacing() * maximumTextLines);
+    result.text = QRect(left, y, width, textHeight);
+    y += textHeight;
+    if (!index.data(SearchResultsModel::ScheduleRole).toString().isEmpty()) {
+        y += spacing;
+        result.schedule = QRect(left, y, width, caption.height());
+        y += caption.height();
+    }
+    y += spacing;
+    result.board = QRect(left, y, width, caption.height());
+    y += caption.height();
+    if (index.data(SearchResultsModel::IsArchivedRole).toBool()) {
+        y += spacing;
+        result.archived = QRect(left, y, width, caption.height());
+        y += caption.height();
+    }
+    result.height = y + padding - bounds.top() + rowSpacing;
+    return result;
+}
+
+QSize SearchResultRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int width = rowWidth();
+    return {width, layout(option, index, QRect(0, 0, width, 0)).height};
+}
+
+void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const Layout parts = layout(option, index, option.rect);
+    const QRectF row = QRectF(option.rect).adjusted(0, 0, 0, -rowSpacing);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (isSelected(index.row())) {
+        QPainterPath background;
+        background.addRoundedRect(row, 6, 6);
+        painter->fillPath(background,
+                          SidebarPainting::withAlpha(option.palette.color(QPalette::Highlight), 0.18));
+    }
+    const bool completed = index.data(SearchResultsModel::IsCompletedRole).toBool();
+    SidebarPainting::symbol(*painter, parts.symbol.adjusted(1, 0, -1, 0),
+                            index.data(SearchResultsModel::SymbolRole).toString(),
+                            completed ? QColor(0x30, 0xB0, 0x50) : option.palette.color(QPalette::Highlight));
+
+    const QColor primary = option.palette.color(QPalette::Text);
+    const QColor secondary = option.palette.color(QPalette::PlaceholderText);
+    painter->setFont(textFont(option.font));
+    painter->setPen(primary);
+    const QFontMetrics text(painter->font());
+    // At most three lines; the last one shown ends in an ellipsis when the text goes on.
+    QString content = index.data(Qt::DisplayRole).toString();
+    const int lines = parts.text.height() / std::max(1, text.lineSpacing());
+    if (text.boundingRect(QRect(0, 0, parts.text.width(), 100000), Qt::TextWordWrap, content).height() >
+        parts.text.height())
+        content = text.elidedText(content, Qt::ElideRight, parts.text.width() * std::max(1, lines) - text.averageCharWidth() * 2);
+    painter->drawText(parts.text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, content);
+
+    painter->setFont(captionFont(option.font));
+    const QFontMetrics caption(painter->font());
+    if (!parts.schedule.isEmpty()) {
+        painter->setPen(secondary);
+        painter->drawText(parts.schedule, Qt::AlignLeft | Qt::AlignVCenter,
+                          caption.elidedText(index.data(SearchResultsModel::ScheduleRole).toString(), Qt::ElideRight,
+                                             parts.schedule.width()));
+    }
+    painter->setPen(secondary);
+    painter->drawText(parts.board, Qt::AlignLeft | Qt::AlignVCenter,
+                      caption.elidedText(index.data(SearchResultsModel::BoardLineRole).toString(), Qt::ElideRight,
+                                         parts.board.width()));
+    if (!parts.archived.isEmpty()) {
+        const QRect symbol(parts.archived.left(), parts.archived.top(), parts.archived.height(), parts.archived.height());
+        SidebarPainting::symbol(*painter, symbol, QStringLiteral("archivebox"), secondary);
+        painter->drawText(parts.archived.adjusted(symbol.width() + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          tr("Archived"));
+    }
+    painter->restore();
+}
+
+} // namespace varnik

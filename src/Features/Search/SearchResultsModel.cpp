@@ -1,0 +1,85 @@
+#include "Features/Search/SearchResultsModel.h"
+
+#include "Shared/EntryContentLimit.h"
+#include "Shared/Timestamp.h"
+
+#include <QStringList>
+#include <QTimeZone>
+
+namespace varnik {
+
+SearchResultsModel::SearchResultsModel(QObject* parent)
+    : QAbstractListModel(parent) {}
+
+int SearchResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_results.size());
+}
+
+const SearchResult& SearchResultsModel::result(std::size_t row) const {
+    std::optional<SearchResult>& built = m_built[row];
+    if (!built)
+        built = m_results[row];
+    return *built;
+}
+
+QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const SearchResult& row = result(std::size_t(index.row()));
+    switch (role) {
+    case Qt::DisplayRole:
+        return EntryContentLimit::preview(row.content);
+    case Qt::AccessibleTextRole:
+        return accessibilityLabel(row, now());
+    case SymbolRole:
+        return row.symbol();
+    case IsCompletedRole:
+        return row.isCompleted;
+    case IsArchivedRole:
+        return row.isArchived;
+    case BoardLineRole:
+        return tr("%1 · %2").arg(row.boardName, row.kind());
+    case ScheduleRole:
+        return row.schedule.dueLabel(now(), QTimeZone::systemTimeZone()).value_or(QString());
+    case KindRole:
+        return row.kind();
+    default:
+        return {};
+    }
+}
+
+void SearchResultsModel::setResults(SearchResults results) {
+    beginResetModel();
+    m_results = std::move(results);
+    m_built.assign(m_results.size(), std::nullopt);
+    endResetModel();
+}
+
+std::optional<int> SearchResultsModel::rowOf(const SearchResult::ID& id) const {
+    for (std::size_t row = 0; row < m_results.size(); ++row) {
+        if (m_results.id(row) == id)
+            return int(row);
+    }
+    return std::nullopt;
+}
+
+std::vector<SearchResult::ID> SearchResultsModel::ids() const {
+    std::vector<SearchResult::ID> ids;
+    ids.reserve(m_results.size());
+    for (std::size_t row = 0; row < m_results.size(); ++row)
+        ids.push_back(m_results.id(row));
+    return ids;
+}
+
+QString SearchResultsModel::accessibilityLabel(const SearchResult& result, double at) {
+    QStringList parts;
+    for (const QString& part :
+         {result.kind(), EntryContentLimit::preview(result.content), result.boardName,
+          result.schedule.accessibilityLabel(result.isCompleted, at, QTimeZone::systemTimeZone())}) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace varnik

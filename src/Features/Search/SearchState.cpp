@@ -1,0 +1,105 @@
+#include "Features/Search/SearchState.h"
+
+#include "Features/Search/MovedSelection.h"
+#include "Services/SearchService.h"
+
+#include <QLoggingCategory>
+
+namespace varnik {
+
+namespace {
+Q_LOGGING_CATEGORY(logSearch, "varnik.Search")
+} // namespace
+
+SearchState::SearchState(ContextSource contextSource, QObject* parent)
+    : QObject(parent)
+    , m_contextSource(std::move(contextSource)) {
+    m_debounce.setSingleShot(true);
+    m_debounce.setTimerType(Qt::PreciseTimer);
+    m_debounce.setInterval(debounceMilliseconds);
+    connect(&m_debounce, &QTimer::timeout, this, &SearchState::refresh);
+}
+
+void SearchState::setQuery(const QString& query) {
+    if (query == m_query)
+        return;
+    m_query = query;
+    m_results.clear();
+    setSelectedID(std::nullopt);
+    m_debounce.start();
+    Q_EMIT contentChanged();
+}
+
+void SearchState::storeChanged() {
+    if (!m_debounce.isActive())
+        m_debounce.start();
+}
+
+void SearchState::refresh() {
+    m_debounce.stop();
+    ModelContext* context = m_contextSource();
+    auto found = context ? SearchService{*context}.search(m_query) : Result<SearchResults>(Error());
+    if (!found) {
+        qCWarning(logSearch) << "Unable to fetch search results";
+        m_results.clear();
+        m_failed = true;
+        setSelectedID(std::nullopt);
+        Q_EMIT contentChanged();
+        return;
+    }
+    m_results.setResults(std::move(*found));
+    m_failed = false;
+    const bool kept = m_selectedID && m_results.rowOf(*m_selectedID);
+    if (!kept)
+        m_selectedID = m_results.size() > 0 ? std::optional(m_results.id(0)) : std::nullopt;
+    Q_EMIT contentChanged();
+    // Also when the same result stays selected: its row may have moved.
+    Q_EMIT selectionChanged();
+}
+
+SearchState::Content SearchState::content() const {
+    if (m_failed)
+        return Content::unavailable;
+    if (m_query.trimmed().isEmpty())
+        return Content::prompt;
+    return m_results.size() == 0 ? Content::noResults : Content::results;
+}
+
+std::optional<int> SearchState::selectedRow() const {
+    return m_selectedID ? m_results.rowOf(*m_selectedID) : std::nullopt;
+}
+
+void SearchState::setSelectedID(const std::optional<SearchResult::ID>& id) {
+    if (id == m_selectedID)
+        return;
+    m_selectedID = id;
+    Q_EMIT selectionChanged();
+}
+
+void SearchState::handleKey(const BoardKeyboardAction& action) {
+    switch (action.kind) {
+    case BoardKeyboardAction::Kind::navigate: {
+        const std::vector<SearchResult::ID> ids = m_results.ids();
+        setSelectedID(movedSelection<SearchResult::ID>(m_selectedID, ids, action.offset));
+        break;
+    }
+    case BoardKeyboardAction::Kind::edit:
+        if (const auto row = selectedRow())
+            onOpen(m_results.result(std::size_t(*row)));
+        break;
+    case BoardKeyboardAction::Kind::clearSelection:
+        onClose();
+        break;
+    case BoardKeyboardAction::Kind::move:
+    case BoardKeyboardAction::Kind::remove:
+    case BoardKeyboardAction::Kind::complete:
+        break;
+    }
+}
+
+void SearchState::open(int row) {
+    if (row >= 0 && std::size_t(row) < m_results.size())
+        onOpen(m_results.result(std::size_t(row)));
+}
+
+} // namespace varnik

@@ -1,0 +1,161 @@
+#include "Features/Search/SearchView.h"
+
+#include "App/ContentUnavailableView.h"
+#include "App/StoreHub.h"
+#include "Features/Search/NavigationSearchFieldWidget.h"
+#include "Features/Search/SearchResultRowDelegate.h"
+#include "Features/Sidebar/PaneTitleWidget.h"
+#include "Persistence/ModelContainer.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+namespace {
+
+// A query long enough to push the pane wider than the screen is shown by its start.
+constexpr qsizetype shownQueryLength = 80;
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+SearchView::SearchView(StoreHub& store, QWidget* parent)
+    : QWidget(parent)
+    , m_state([&store]() -> ModelContext* { return store.contextPointer(); }) {
+    setObjectName(QStringLiteral("searchView"));
+    setWindowTitle(tr("Search"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(16);
+
+    layout->addWidget(new PaneTitleWidget(QStringLiteral("magnifyingglass"), tr("Search"), this));
+
+    m_field = new NavigationSearchFieldWidget(tr("Search all boards"), this);
+    m_field->onKey = [this](const BoardKeyboardAction& action) { m_state.handleKey(action); };
+    connect(m_field, &QLineEdit::textChanged, &m_state, &SearchState::setQuery);
+    layout->addWidget(m_field);
+
+    m_stack = new QStackedWidget(this);
+    m_unavailable = new ContentUnavailableView(QStringLiteral("magnifyingglass"), tr("Search unavailable"),
+                                               tr("Your entries could not be read. Try searching again."), m_stack);
+    m_prompt = new ContentUnavailableView(QStringLiteral("magnifyingglass"), tr("Search your entries"),
+                                          tr("Find todos, text entries and boards."), m_stack);
+    m_noResults = new ContentUnavailableView(QStringLiteral("magnifyingglass"), QString(),
+                                             tr("Check the spelling or try a new search."), m_stack);
+    m_noResultsTitle = m_noResults->findChild<QLabel*>(QStringLiteral("contentUnavailableTitle"));
+    m_results = new QWidget(m_stack);
+    auto* resultsLayout = new QVBoxLayout(m_results);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_list = new QListView(m_results);
+    m_list->setObjectName(QStringLiteral("searchResults"));
+    m_list->setModel(&m_state.results());
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
+    // Rows are measured and drawn a screenful at a time; the rest follow on later turns.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(40);
+    m_list->setFocusPolicy(Qt::ClickFocus);
+    m_delegate = new SearchResultRowDelegate(m_list);
+    m_delegate->isSelected = [this](int row) { return m_state.selectedRow() == row; };
+    m_delegate->rowWidth = [this] { return m_list->viewport()->width(); };
+    m_list->setItemDelegate(m_delegate);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { m_state.open(index.row()); });
+    resultsLayout->addWidget(m_list, 1);
+    auto* hints = plainLabel(tr("↑↓ Select   Return Open   Esc Close"), m_results);
+    QFont caption = hints->font();
+    caption.setPointSizeF(std::max(8.0, caption.pointSizeF() - 2));
+    hints->setFont(caption);
+    hints->setForegroundRole(QPalette::PlaceholderText);
+    resultsLayout->addWidget(hints);
+    for (QWidget* page : {static_cast<QWidget*>(m_unavailable), static_cast<QWidget*>(m_prompt), m_noResults, m_results})
+        m_stack->addWidget(page);
+    layout->addWidget(m_stack, 1);
+
+    connect(&m_state, &SearchState::contentChanged, this, &SearchView::updateContent);
+    connect(&m_state, &SearchState::selectionChanged, this, &SearchView::updateSelection);
+    // Every save and a replaced context search again once the pause has passed.
+    connect(&store, &StoreHub::didSave, &m_state, &SearchState::storeChanged);
+    connect(&store, &StoreHub::contextReplaced, &m_state, &SearchState::storeChanged);
+    if (const auto container = store.container())
+        connect(container.get(), &ModelContainer::didSave, &m_state, &SearchState::storeChanged);
+    updateContent();
+    // The empty query's first pass, as on every change of the query.
+    m_state.storeChanged();
+}
+
+QWidget* SearchView::currentContent() const {
+    return m_stack->currentWidget();
+}
+
+void SearchView::setTextSize(int points) {
+    m_delegate->setTextPointSize(points);
+    m_list->doItemsLayout();
+}
+
+void SearchView::focusField() {
+    m_field->focusField();
+}
+
+void SearchView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_state.onClose();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SearchView::updateContent() {
+    switch (m_state.content()) {
+    case SearchState::Content::unavailable:
+        m_stack->setCurrentWidget(m_unavailable);
+        break;
+    case SearchState::Content::prompt:
+        m_stack->setCurrentWidget(m_prompt);
+        break;
+    case SearchState::Content::noResults: {
+        QString query = m_state.query();
+        if (query.size() > shownQueryLength)
+            query = query.left(shownQueryLength) + QChar(0x2026);
+        query.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (m_noResultsTitle)
+            m_noResultsTitle->setText(tr("No Results for “%1”").arg(query));
+        m_stack->setCurrentWidget(m_noResults);
+        break;
+    }
+    case SearchState::Content::results:
+        m_stack->setCurrentWidget(m_results);
+        break;
+    }
+}
+
+void SearchView::updateSelection() {
+    m_list->viewport()->update();
+    const auto selected = m_state.selectedID();
+    if (!selected) {
+        m_scrolledTo.reset();
+        return;
+    }
+    if (m_scrolledTo == selected)
+        return;
+    m_scrolledTo = selected;
+    if (const auto row = m_state.selectedRow())
+        m_list->scrollTo(m_state.results().index(*row), QAbstractItemView::EnsureVisible);
+}
+
+} // namespace varnik

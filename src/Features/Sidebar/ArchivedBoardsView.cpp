@@ -1,0 +1,125 @@
+#include "Features/Sidebar/ArchivedBoardsView.h"
+
+#include "App/ContentUnavailableView.h"
+#include "Features/Sidebar/BoardAlertDialog.h"
+#include "Features/Sidebar/PaneTitleWidget.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+
+ArchivedBoardsView::ArchivedBoardsView(SidebarController::ContextSource contextSource, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("archivedBoards"));
+    setWindowTitle(tr("Archived Boards"));
+    m_controller = new SidebarController(std::move(contextSource), this);
+    connect(m_controller, &SidebarController::failed, this, &ArchivedBoardsView::showError);
+    connect(m_controller, &SidebarController::openBoardRequested, this, [this](const QUuid& id) { onOpen(id); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(16);
+    layout->addWidget(new PaneTitleWidget(QStringLiteral("archivebox"), tr("Archived Boards"), this));
+
+    m_empty = new ContentUnavailableView(QStringLiteral("archivebox"), tr("No archived boards"),
+                                         tr("Archive a board from its options menu to keep it here."), this);
+    layout->addWidget(m_empty, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    m_rows = new QVBoxLayout(content);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_rows->addStretch();
+    scroll->setWidget(content);
+    m_list = scroll;
+    layout->addWidget(m_list, 1);
+    m_list->hide();
+}
+
+void ArchivedBoardsView::setBoards(const std::vector<SidebarBoardItem>& boards) {
+    if (boards == m_boards && (m_rows->count() > 1 || boards.empty()))
+        return;
+    m_boards = boards;
+    while (m_rows->count() > 1) {
+        QLayoutItem* item = m_rows->takeAt(0);
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        m_rows->insertWidget(int(i), makeRow(boards[i]));
+    m_empty->setVisible(boards.empty());
+    m_list->setVisible(!boards.empty());
+}
+
+QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("archivedBoardRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(12);
+    const QUuid id = board.id;
+    auto* open = new QPushButton(QIcon(QStringLiteral(":/icons/%1.svg").arg(board.iconSystemName)),
+                                 sidebarMenuText(board.name), row);
+    open->setFlat(true);
+    open->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
+    open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    open->setAccessibleName(board.name);
+    connect(open, &QPushButton::clicked, this, [this, id] { onOpen(id); });
+    layout->addWidget(open, 1);
+
+    const auto fillMenu = [this, id](QMenu* menu) {
+        menu->addAction(tr("Open"), this, [this, id] { onOpen(id); });
+        menu->addAction(tr("Restore Board"), this, [this, id] { m_controller->restoreBoard(id); });
+        menu->addSeparator();
+        menu->addAction(tr("Delete Board"), this, [this, id] { confirmDeletion(id); });
+    };
+    auto* options = new QToolButton(row);
+    options->setText(QStringLiteral("…"));
+    options->setAutoRaise(true);
+    options->setPopupMode(QToolButton::InstantPopup);
+    options->setAccessibleName(tr("Options for %1").arg(board.name));
+    auto* menu = new QMenu(options);
+    fillMenu(menu);
+    options->setMenu(menu);
+    layout->addWidget(options);
+
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, this, [row, fillMenu](const QPoint& pos) {
+        auto* context = new QMenu(row);
+        context->setAttribute(Qt::WA_DeleteOnClose);
+        fillMenu(context);
+        context->popup(row->mapToGlobal(pos));
+    });
+    return row;
+}
+
+void ArchivedBoardsView::confirmDeletion(const QUuid& boardID) {
+    const QString message = m_controller->deletionMessage(boardID);
+    if (message.isEmpty())
+        return;
+    if (m_alert)
+        m_alert->close();
+    m_alert = BoardAlertDialog::openDeletion(this, message, [this, boardID] { m_controller->deleteBoard(boardID); });
+}
+
+void ArchivedBoardsView::showError(const QString& message) {
+    if (m_alert)
+        m_alert->close();
+    m_alert = BoardAlertDialog::openError(this, message);
+}
+
+} // namespace varnik

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Features/Sidebar/SidebarBoardItem.h"
+#include "Features/Sidebar/SidebarController.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QMessageBox;
+class QVBoxLayout;
+
+namespace varnik {
+
+// The archived boards pane: each archived board with its name (opens it), an options button and a context
+// menu to open, restore (unarchive and open) or delete it after confirmation. Without archived boards it
+// says so. Failures show in the "Unable to Complete Action" alert.
+class ArchivedBoardsView final : public QWidget {
+    Q_OBJECT
+public:
+    ArchivedBoardsView(SidebarController::ContextSource contextSource, QWidget* parent = nullptr);
+
+    SidebarController& controller() { return *m_controller; }
+    // Opens a board in the main window (the window commits open editors first).
+    std::function<void(const QUuid&)> onOpen = [](const QUuid&) {};
+
+    void setBoards(const std::vector<SidebarBoardItem>& boards);
+    void confirmDeletion(const QUuid& boardID);
+    QMessageBox* alert() const { return m_alert; }
+
+private:
+    QWidget* makeRow(const SidebarBoardItem& board);
+    void showError(const QString& message);
+
+    SidebarController* m_controller = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_list = nullptr;
+    std::vector<SidebarBoardItem> m_boards;
+    QPointer<QMessageBox> m_alert;
+};
+
+} // namespace varnik

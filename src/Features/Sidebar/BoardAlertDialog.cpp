@@ -1,0 +1,38 @@
+#include "Features/Sidebar/BoardAlertDialog.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace varnik::BoardAlertDialog {
+
+namespace {
+
+QMessageBox* make(QWidget* parent, const QString& title, const QString& message) {
+    auto* alert = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setTextFormat(Qt::PlainText);
+    return alert;
+}
+
+} // namespace
+
+QMessageBox* openDeletion(QWidget* parent, const QString& message, std::function<void()> onDelete) {
+    QMessageBox* alert = make(parent, QCoreApplication::translate("BoardAlertDialog", "Delete Board?"), message);
+    alert->addButton(QMessageBox::Cancel);
+    QPushButton* remove =
+        alert->addButton(QCoreApplication::translate("BoardAlertDialog", "Delete Board"), QMessageBox::DestructiveRole);
+    QObject::connect(remove, &QPushButton::clicked, alert, std::move(onDelete));
+    alert->open();
+    return alert;
+}
+
+QMessageBox* openError(QWidget* parent, const QString& message) {
+    QMessageBox* alert =
+        make(parent, QCoreApplication::translate("BoardAlertDialog", "Unable to Complete Action"), message);
+    alert->addButton(QMessageBox::Ok);
+    alert->open();
+    return alert;
+}
+
+} // namespace varnik::BoardAlertDialog

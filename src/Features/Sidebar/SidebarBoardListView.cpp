@@ -1,0 +1,288 @@
+#include "Features/Sidebar/SidebarBoardListView.h"
+
+#include "Features/Board/EntryDragPayload.h"
+#include "Features/Sidebar/BoardDragPayload.h"
+#include "Features/Sidebar/SidebarBoardRowDelegate.h"
+#include "Models/BoardIcon.h"
+#include "Models/BoardIconColor.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace varnik {
+
+
+SidebarBoardListView::SidebarBoardListView(QWidget* parent)
+    : QListView(parent) {
+    setObjectName(QStringLiteral("sidebarBoards"));
+    setModel(&m_model);
+    m_delegate = new SidebarBoardRowDelegate(this);
+    m_delegate->isSelected = [this](const QUuid& id) { return m_selectedBoard == id; };
+    m_delegate->indicators = [this](const QUuid& id) {
+        return m_dropBoard == id ? m_drop : SidebarDropIndicators{};
+    };
+    setItemDelegate(m_delegate);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setUniformItemSizes(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    const auto remeasure = [this] { updateGeometry(); };
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, remeasure);
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, remeasure);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, remeasure);
+    setStyleSheet(QStringLiteral("QListView#sidebarBoards { background: transparent; }"));
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+        onSelect(index.data(SidebarBoardListModel::IdRole).toUuid());
+    });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = indexAt(pos);
+        if (!index.isValid())
+            return;
+        setCurrentIndex(index);
+        QMenu* menu = makeMenu(index.row(), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(viewport()->mapToGlobal(pos));
+    });
+}
+
+QSize SidebarBoardListView::sizeHint() const {
+    // Rows are all of one height.
+    const int rows = m_model.rowCount();
+    return {QListView::sizeHint().width(), 2 * frameWidth() + (rows > 0 ? rows * sizeHintForRow(0) : 0)};
+}
+
+void SidebarBoardListView::setSelectedBoard(const std::optional<QUuid>& id) {
+    if (m_selectedBoard == id)
+        return;
+    m_selectedBoard = id;
+    viewport()->update();
+}
+
+QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const std::vector<SidebarBoardItem>& boards = m_model.boards();
+    if (row < 0 || row >= int(boards.size()))
+        return menu;
+    const SidebarBoardItem board = boards[std::size_t(row)];
+    const QUuid id = board.id;
+
+    QMenu* icons = menu->addMenu(tr("Change Icon"));
+    std::vector<BoardIcon> sorted(allBoardIcons().begin(), allBoardIcons().end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](BoardIcon a, BoardIcon b) { return title(a).localeAwareCompare(title(b)) < 0; });
+    for (const BoardIcon icon : sorted) {
+        const QString raw = rawValue(icon);
+        icons->addAction(sidebarMenuText(title(icon)), this, [this, id, raw] { onSetIcon(id, raw); });
+    }
+    icons->addSeparator();
+    QAction* reset = icons->addAction(tr("Reset Icon"), this, [this, id] { onSetIcon(id, std::nullopt); });
+    reset->setEnabled(board.icon.has_value());
+
+    QMenu* colors = menu->addMenu(tr("Icon Color"));
+    auto* group = new QActionGroup(colors);
+    group->setExclusive(true);
+    QAction* standard = colors->addAction(tr("Default"), this, [this, id] { onSetIconColor(id, std::nullopt); });
+    standard->setCheckable(true);
+    standard->setChecked(!board.iconColor.has_value());
+    group->addAction(standard);
+    for (const BoardIconColor color : allBoardIconColors()) {
+        const QString raw = rawValue(color);
+        QPixmap swatch(12, 12);
+        swatch.fill(Qt::transparent);
+        {
+            QPainter painter(&swatch);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(sidebarIconColor(raw).value_or(Qt::gray));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(swatch.rect());
+        }
+        QAction* choice = colors->addAction(QIcon(swatch), sidebarMenuText(title(color)), this,
+                                            [this, id, raw] { onSetIconColor(id, raw); });
+        choice->setCheckable(true);
+        choice->setChecked(board.iconColor == raw);
+        group->addAction(choice);
+    }
+
+    QAction* up = menu->addAction(tr("Move Up"), this, [this, id] {
+        if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, -1))
+            onMove(move->first, move->second);
+    });
+    up->setEnabled(SidebarBoardListModel::moveFor(boards, id, -1).has_value());
+    QAction* down = menu->addAction(tr("Move Down"), this, [this, id] {
+        if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, 1))
+            onMove(move->first, move->second);
+    });
+    down->setEnabled(SidebarBoardListModel::moveFor(boards, id, 1).has_value());
+    menu->addSeparator();
+    menu->addAction(tr("Rename"), this, [this, id] { onRename(id); });
+    if (board.isRemovable()) {
+        menu->addSeparator();
+        menu->addAction(tr("Archive"), this, [this, id] { onArchive(id); });
+        QAction* remove = menu->addAction(tr("Delete"), this, [this, id] { onDelete(id); });
+        remove->setObjectName(QStringLiteral("deleteBoard"));
+    }
+    return menu;
+}
+
+void SidebarBoardListView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (currentIndex().isValid()) {
+            onSelect(currentIndex().data(SidebarBoardListModel::IdRole).toUuid());
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        clearFocus();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void SidebarBoardListView::mousePressEvent(QMouseEvent* event) {
+    m_pressPosition = event->button() == Qt::LeftButton ? std::optional(event->pos()) : std::nullopt;
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        setFocus(Qt::MouseFocusReason);
+    QListView::mousePressEvent(event);
+}
+
+void SidebarBoardListView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressPosition || !(event->buttons() & Qt::LeftButton) ||
+        (event->pos() - *m_pressPosition).manhattanLength() < QApplication::startDragDistance()) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    const QModelIndex index = indexAt(*m_pressPosition);
+    m_pressPosition.reset();
+    if (!index.isValid())
+        return;
+    clearFocus();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(BoardDragPayload{index.data(SidebarBoardListModel::IdRole).toUuid()}.mimeData().release());
+    // The preview: the row's name on one line, at most 220 wide.
+    const QRect row = visualRect(index);
+    QPixmap preview(QSize(std::min(row.width(), 220), row.height()) * devicePixelRatioF());
+    preview.setDevicePixelRatio(devicePixelRatioF());
+    preview.fill(Qt::transparent);
+    {
+        QPainter painter(&preview);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = QRect(0, 0, std::min(row.width(), 220), row.height());
+        option.state &= ~QStyle::State_MouseOver;
+        painter.fillRect(option.rect, palette().color(QPalette::Base));
+        itemDelegate()->paint(&painter, option, index);
+    }
+    drag->setPixmap(preview);
+    drag->setHotSpot(QPoint(12, row.height() / 2));
+    drag->exec(Qt::MoveAction);
+}
+
+SidebarBoardDropDecision SidebarBoardListView::decisionFor(int row) const {
+    const QModelIndex index = m_model.index(row);
+    return SidebarBoardDropDecision{.boardID = index.data(SidebarBoardListModel::IdRole).toUuid(),
+                                    .rowHeight = double(visualRect(index).height()),
+                                    .sourceBoardID = EntryDragPayload::sourceBoardID()};
+}
+
+bool SidebarBoardListView::trackDrag(const QPoint& pos, const QMimeData& mime, Qt::MouseButtons buttons) {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) {
+        clearDropIndicators();
+        return false;
+    }
+    const SidebarBoardDropDecision decision = decisionFor(index.row());
+    const SidebarDragOffer offer = SidebarDragOffer::of(mime);
+    if (!decision.validates(offer)) {
+        clearDropIndicators();
+        return false;
+    }
+    const SidebarDropIndicators current = m_dropBoard == decision.boardID ? m_drop : SidebarDropIndicators{};
+    m_drop = decision.indicators(offer, pos.y() - visualRect(index).top(), buttons.testFlag(Qt::LeftButton),
+                                 current);
+    m_dropBoard = decision.boardID;
+    viewport()->update();
+    return true;
+}
+
+void SidebarBoardListView::clearDropIndicators() {
+    if (!m_dropBoard)
+        return;
+    m_dropBoard.reset();
+    m_drop = {};
+    viewport()->update();
+}
+
+void SidebarBoardListView::dragEnterEvent(QDragEnterEvent* event) {
+    const SidebarDragOffer offer = SidebarDragOffer::of(*event->mimeData());
+    if (!offer.board && !offer.entry) {
+        event->ignore();
+        return;
+    }
+    // Entered anywhere: rows below are judged as the pointer moves.
+    event->acceptProposedAction();
+    trackDrag(event->position().toPoint(), *event->mimeData(), event->buttons());
+}
+
+void SidebarBoardListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (trackDrag(event->position().toPoint(), *event->mimeData(), event->buttons())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void SidebarBoardListView::dragLeaveEvent(QDragLeaveEvent* event) {
+    clearDropIndicators();
+    QListView::dragLeaveEvent(event);
+}
+
+void SidebarBoardListView::dropEvent(QDropEvent* event) {
+    clearDropIndicators();
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const QMimeData& mime = *event->mimeData();
+    const SidebarDragOffer offer = SidebarDragOffer::of(mime);
+    if (!index.isValid() || !decisionFor(index.row()).validates(offer)) {
+        event->ignore();
+        return;
+    }
+    const SidebarBoardDropDecision decision = decisionFor(index.row());
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (offer.board) {
+        // A payload that cannot be read is a drop that does nothing.
+        if (const auto payload = BoardDragPayload::decode(mime))
+            onReorder(payload->boardID, decision.boardID, decision.placementAt(pos.y() - visualRect(index).top()));
+        return;
+    }
+    if (!onEntryDrop(mime.data(EntryDragPayload::mimeType()), decision.boardID))
+        event->setDropAction(Qt::IgnoreAction);
+}
+
+} // namespace varnik

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Features/Sidebar/SidebarBoardDropDecision.h"
+#include "Features/Sidebar/SidebarBoardListModel.h"
+
+#include <QListView>
+#include <QPoint>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace varnik {
+
+class SidebarBoardRowDelegate;
+
+// The sidebar's list of active boards. A click, Return or Space selects a row's board; Escape gives up the
+// keyboard focus. Each row has the board's context menu, starts a board drag and takes dropped boards
+// (before or after itself, by the half of the row) and dropped entries (onto its board). It changes nothing
+// itself: every action goes to a callback.
+class SidebarBoardListView final : public QListView {
+    Q_OBJECT
+public:
+    explicit SidebarBoardListView(QWidget* parent = nullptr);
+
+    SidebarBoardListModel& boardModel() { return m_model; }
+    void setSelectedBoard(const std::optional<QUuid>& id);
+
+    std::function<void(const QUuid&)> onSelect = [](const QUuid&) {};
+    std::function<void(const QUuid&)> onRename = [](const QUuid&) {};
+    std::function<void(const QUuid&)> onDelete = [](const QUuid&) {};
+    std::function<void(const QUuid&)> onArchive = [](const QUuid&) {};
+    std::function<void(const QUuid&, const std::optional<QString>&)> onSetIcon = [](const auto&, const auto&) {};
+    std::function<void(const QUuid&, const std::optional<QString>&)> onSetIconColor = [](const auto&,
+                                                                                          const auto&) {};
+    // Source and destination offsets, the destination counted before the removal.
+    std::function<void(int, int)> onMove = [](int, int) {};
+    // The dragged board, the row's board and the side of the row.
+    std::function<void(const QUuid&, const QUuid&, EntryPlacement)> onReorder = [](const auto&, const auto&,
+                                                                                   EntryPlacement) {};
+    // An entry drag's data and the row's board; answers the drop's result.
+    std::function<bool(const QByteArray&, const QUuid&)> onEntryDrop = [](const auto&, const auto&) {
+        return false;
+    };
+
+    // As tall as all rows; the column may give it less, and it scrolls.
+    QSize sizeHint() const override;
+
+    // The row's context menu (also used by tests).
+    QMenu* makeMenu(int row, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    SidebarBoardDropDecision decisionFor(int row) const;
+    // Updates the indicators for a drag at `pos`; answers whether the row under it accepts the drag.
+    bool trackDrag(const QPoint& pos, const QMimeData& mime, Qt::MouseButtons buttons);
+    void clearDropIndicators();
+
+    SidebarBoardListModel m_model;
+    SidebarBoardRowDelegate* m_delegate = nullptr;
+    std::optional<QUuid> m_selectedBoard;
+    std::optional<QUuid> m_dropBoard;
+    SidebarDropIndicators m_drop;
+    std::optional<QPoint> m_pressPosition;
+};
+
+} // namespace varnik

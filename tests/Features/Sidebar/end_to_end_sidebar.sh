@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# End to end: the real application under Xvfb with a private home and session bus, on the demo store plus
+# one entry with accents. A board is created from the sidebar and renamed from its menu; then Ctrl+F, a
+# search for the entry by its words without accents in capitals, and Return opens the result's board.
+# Checks the store and the remembered board. Needs Xvfb, xdotool and sqlite3: without them it fails.
+set -euo pipefail
+varnik=$1
+seed=$2
+
+for tool in Xvfb xdotool dbus-daemon sqlite3; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
+done
+
+home=$(mktemp -d)
+log=$home/varnik.log
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/run
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/varnik" && chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
+fail() { echo "FAIL: $1"; cat "$log" 2>/dev/null || true; exit 1; }
+
+QT_QPA_PLATFORM=offscreen "$seed" >/dev/null 2>&1 || fail "the demo store was not written"
+store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
+sql() { sqlite3 -cmd ".timeout 5000" "$store" "$1"; }
+work_pk=$(sql "SELECT pk FROM board WHERE name = 'Work';")
+sql "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)
+     VALUES (X'5E1F0000000040008000000000000001', 'todo', 'Crème brûlée für Zoë', 800000000, 800000000, 99, 0, $work_pk);"
+work_id=$(sql "SELECT hex(id) FROM board WHERE pk = $work_pk;")
+printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
+
+# A private display and a private session bus.
+for n in $(seq 191 240); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    kill "${pids[-1]}" 2>/dev/null || true
+done
+xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start"
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
+export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
+pids+=("$(echo "$bus" | awk '{print $2}')")
+
+QT_QPA_PLATFORM=xcb "$varnik" >"$log" 2>&1 &
+app=$!
+pids+=("$app")
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "the main window did not appear"
+xdotool windowsize --sync "$window" 900 600 && xdotool windowmove --sync "$window" 0 0
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.8
+
+# The row under a point of the sidebar, found by looking for a name in the store's order: the sidebar lists
+# the four demo boards, then "New Board" (rows of 35 points from 216 at this size).
+row_y() { echo $((216 + 35 * $1)); }
+wait_for() { # SQL that must answer 1
+    for _ in $(seq 50); do [ "$(sql "$1")" = 1 ] && return 0; sleep 0.1; done
+    return 1
+}
+
+# Create a board from the sidebar.
+xdotool mousemove --window "$window" 80 "$(( $(row_y 4) + 6 ))" click 1
+sleep 0.6
+xdotool type --delay 30 'Café Déjà'
+xdotool key Return
+wait_for "SELECT count(*) FROM board WHERE name = 'Café Déjà';" || fail "the board was not created"
+
+# Rename it from its context menu (Move Down is disabled on the last board: Rename is the fourth item).
+xdotool mousemove --window "$window" 80 "$(row_y 4)" click 3
+sleep 0.5
+xdotool key Down Down Down Down Return
+sleep 0.6
+xdotool key ctrl+a
+xdotool type --delay 30 'Café Déjà Vu'
+xdotool key Return
+wait_for "SELECT count(*) FROM board WHERE name = 'Café Déjà Vu';" || fail "the board was not renamed"
+
+# Search by words without their accents, in capitals, and open the result. (Without a window manager the
+# main window gets the keyboard back only when asked.)
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.3
+xdotool key --clearmodifiers ctrl+f
+sleep 0.5
+xdotool type --delay 30 'CREME BRULEE'
+sleep 0.8
+xdotool key Return
+for _ in $(seq 50); do
+    grep -qi "$work_id" <(tr -d '-' <"$XDG_CONFIG_HOME/varnik/preferences.json") && break
+    sleep 0.1
+done
+grep -qi "$work_id" <(tr -d '-' <"$XDG_CONFIG_HOME/varnik/preferences.json") ||
+    fail "the search result did not open its board"
+
+xdotool key --clearmodifiers ctrl+q
+for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not quit"
+echo "1 passed, 0 failed"

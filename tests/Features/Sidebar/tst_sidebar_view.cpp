@@ -1,0 +1,122 @@
+// The sidebar column as a person uses it: the "New Board" dialog, the board menu of protected and ordinary
+// boards, the footer's selected looks and the sidebar's text size.
+#include "Entries/EntryFixtures.h"
+#include "Features/Sidebar/BoardNameDialog.h"
+#include "Features/Sidebar/SidebarBoardListView.h"
+#include "Features/Sidebar/SidebarButtonWidget.h"
+#include "Features/Sidebar/SidebarView.h"
+#include "Services/BoardService.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+struct Fixture {
+    EntryStore store{{}, {"Inbox 1 0 inbox - - s", "A&B 2 1", "C 3 2"}};
+    SidebarView sidebar{[this]() -> ModelContext* { return store.context.get(); }};
+    std::vector<SidebarSelection> asked;
+
+    Fixture() {
+        sidebar.onSelect = [this](const SidebarSelection& selection) { asked.push_back(selection); };
+        sidebar.controller().select = [this](const std::optional<SidebarSelection>& selection) {
+            if (selection)
+                asked.push_back(*selection);
+        };
+        sidebar.setBoards(SidebarBoardItem::of(BoardService::activeBoards(*store.context->fetch(BoardFetch{}))));
+        sidebar.resize(220, 600);
+        sidebar.show();
+    }
+    QStringList menuTexts(int row) {
+        std::unique_ptr<QMenu> menu(sidebar.boardList().makeMenu(row, nullptr));
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    }
+};
+
+} // namespace
+
+class SidebarViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newBoardDialog() {
+        Fixture f;
+        auto* button = f.sidebar.findChild<SidebarButtonWidget*>(QStringLiteral("newBoard"));
+        QVERIFY(button);
+        button->click();
+        BoardNameDialog* dialog = f.sidebar.nameDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->field().text(), QString());
+        QVERIFY(!dialog->acceptButton().isEnabled());
+        dialog->field().setText(QStringLiteral(" \u00A0\u3000\n"));
+        QVERIFY(!dialog->acceptButton().isEnabled());
+        dialog->field().setText(QStringLiteral("  Garden "));
+        QVERIFY(dialog->acceptButton().isEnabled());
+        dialog->acceptButton().click();
+        // Creating asks for the new board's page.
+        QCOMPARE(f.asked.size(), std::size_t(1));
+        QVERIFY(f.asked.front().isBoard());
+    }
+
+    void boardMenus() {
+        Fixture f;
+        QCOMPARE(f.menuTexts(0), (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-", "Rename"}));
+        QCOMPARE(f.menuTexts(1), (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-", "Rename",
+                                              "-", "Archive", "Delete"}));
+        std::unique_ptr<QMenu> first(f.sidebar.boardList().makeMenu(0, nullptr));
+        QVERIFY(!first->actions().at(2)->isEnabled()); // Move Up on the first board
+        QVERIFY(first->actions().at(3)->isEnabled());
+        std::unique_ptr<QMenu> last(f.sidebar.boardList().makeMenu(2, nullptr));
+        QVERIFY(!last->actions().at(3)->isEnabled()); // Move Down on the last board
+        // "Default" is the marked colour of a board without one.
+        QMenu* colors = last->actions().at(1)->menu();
+        QVERIFY(colors->actions().at(0)->isChecked());
+    }
+
+    void footerLooksFollowTheSelection() {
+        Fixture f;
+        auto buttons = f.sidebar.findChildren<SidebarButtonWidget*>();
+        const auto named = [&](const QString& accessible) {
+            for (SidebarButtonWidget* button : buttons) {
+                if (button->accessibleName() == accessible)
+                    return button;
+            }
+            return static_cast<SidebarButtonWidget*>(nullptr);
+        };
+        SidebarButtonWidget* completed = named(QStringLiteral("Completed todos"));
+        QVERIFY(completed);
+        completed->click();
+        QCOMPARE(f.asked.back(), SidebarSelection::completed());
+        f.sidebar.showSelection(SidebarSelection::completed());
+        QVERIFY(completed->isSelected());
+        QVERIFY(!named(QStringLiteral("Upcoming todos"))->isSelected());
+        f.sidebar.showSelection(SidebarSelection::search());
+        QVERIFY(!completed->isSelected());
+        named(QStringLiteral("Search all boards"))->click();
+        QCOMPARE(f.asked.back(), SidebarSelection::search());
+    }
+
+    void textSize_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("sidebar");
+        QTest::newRow("10") << 10 << 13;
+        QTest::newRow("15") << 15 << 15;
+        QTest::newRow("20") << 20 << 16;
+    }
+    void textSize() {
+        QFETCH(int, points);
+        QFETCH(int, sidebar);
+        QCOMPARE(SidebarView::sidebarPointSize(points), sidebar);
+    }
+};
+
+QTEST_MAIN(SidebarViewTest)
+#include "tst_sidebar_view.moc"
