@@ -4,9 +4,12 @@
 #include "Shared/Translate.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace varnik {
 
@@ -69,6 +72,7 @@ void QuickEntryFooter::refresh() {
     m_secondHint->setText(todo ? tr("Return  Add · Esc  Cancel") : tr("Ctrl+Return  Add · Esc  Cancel"));
     const bool several = todo && QuickEntryState::todoContents(m_state.content()).size() >= 2;
     m_add->setText(several ? tr("Add Todos") : todo ? tr("Add") : tr("Add  Ctrl+Return"));
+    m_add->setMinimumWidth(std::max(96, m_add->fontMetrics().horizontalAdvance(m_add->text()) + 32));
     m_add->setEnabled(m_state.canSave());
     arrange();
 }

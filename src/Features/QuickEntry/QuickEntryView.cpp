@@ -259,8 +259,9 @@ void QuickEntryView::refresh() {
         if (const auto due = schedule.dueLabel(now(), zone))
             parts.append(*due);
         if (schedule.reminderDate)
-            parts.append(tr("Reminder: ") + QLocale().toString(dateTimeFromTimestamp(*schedule.reminderDate),
-                                                               QLocale::ShortFormat));
+            parts.append(tr("Reminder: ") +
+                         QLocale().toString(dateTimeFromTimestamp(*schedule.reminderDate).toLocalTime(),
+                                            QStringLiteral("d MMM yyyy, HH:mm")));
         m_scheduleSummary->setText(parts.join(QStringLiteral(" · ")));
     }
     m_attachments->setAttachments(m_state.attachments());
