@@ -16,6 +16,8 @@ public:
     virtual bool saveDraft() = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
+    // Keeps a draft that could not be saved for the next start, so that quitting never waits on it.
+    virtual void keepDraftForNextStart() {}
 };
 
 } // namespace varnik

@@ -13,10 +13,10 @@ TerminationFlow::TerminationFlow(Steps steps, int reconciliationTimeoutMs, QObje
 TerminationFlow::Reply TerminationFlow::shouldTerminate(std::function<void()> terminate) {
     if (QuickEntryControl* quickEntry = m_steps.quickEntry) {
         if (!quickEntry->draftContent().trimmed().isEmpty()) {
-            if (!quickEntry->saveDraft()) {
-                quickEntry->show();
-                return Reply::cancel;
-            }
+            // A draft that cannot be saved now (a reminder that has passed, no board) must not hold up
+            // quitting or logout: it is kept and comes back at the next start.
+            if (!quickEntry->saveDraft())
+                quickEntry->keepDraftForNextStart();
             quickEntry->hide();
         }
     }

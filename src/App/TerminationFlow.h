@@ -10,8 +10,8 @@ namespace varnik {
 
 class QuickEntryControl;
 
-// Decides whether the application may quit now: a Quick Entry draft with text is saved (a failed save
-// brings the panel back and cancels), open editors commit (a refusal cancels), and a running reminder
+// Decides whether the application may quit now: a Quick Entry draft with text is saved (one that cannot
+// be saved is kept for the next start), open editors commit (a refusal cancels), and a running reminder
 // reconciliation is waited for, at most `reconciliationTimeoutMs`, so a stuck bus call never blocks
 // logout; the next start reconciles anyway. Main thread only.
 class TerminationFlow final : public QObject {

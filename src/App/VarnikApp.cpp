@@ -8,6 +8,7 @@
 #include "App/QuickEntryControl.h"
 #include "App/WindowFrameStore.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
+#include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Features/Settings/SettingsWindow.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
@@ -98,6 +99,8 @@ VarnikApp::VarnikApp(Options options)
         m_scheduleClock->start(m_modelContainer);
         WidgetRefreshService::reloadTodoWidgets();
         m_store->setContext(m_modelContainer, m_remoteStore->context());
+        m_quickEntryController = std::make_unique<QuickEntryWindow>(*m_store, *m_preferences);
+        m_quickEntry = m_quickEntryController.get();
         connect(m_remoteStore.get(), &RemoteStoreObserver::sharedStoreChanged, m_scheduleClock.get(),
                 &ScheduleClock::scheduleRefresh);
     }
@@ -263,7 +266,7 @@ void VarnikApp::openWindow(AppWindowKind kind) {
         return;
     }
     if (!m_desktopWindow)
-        m_desktopWindow = new DesktopBoardWindow(*m_windows, m_preferences->desktopBoardAlwaysOnTop());
+        m_desktopWindow = new DesktopBoardWindow(*m_windows, *m_store, *m_preferences);
     m_desktopWindow->show();
     m_desktopWindow->raise();
     m_desktopWindow->activateWindow();

@@ -27,6 +27,7 @@ class MainWindow;
 class ModelContainer;
 class NotificationCenter;
 class QuickEntryControl;
+class QuickEntryWindow;
 class ReminderForwardingService;
 class ReminderScheduler;
 class ScheduleClock;
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<DesktopColorScheme> m_colorScheme;
     std::shared_ptr<ModelContainer> m_modelContainer;
     QuickEntryControl* m_quickEntry = nullptr; // comes with the Quick Entry panel
+    std::unique_ptr<QuickEntryWindow> m_quickEntryController;
     std::unique_ptr<RemoteStoreObserver> m_remoteStore;
     std::unique_ptr<AutomaticBackupService> m_automaticBackups;
     std::unique_ptr<CloudSyncStatusService> m_cloudSync;

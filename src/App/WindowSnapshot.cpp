@@ -2,6 +2,8 @@
 
 #include "App/MainWindow.h"
 #include "App/VarnikApp.h"
+#include "Features/QuickEntry/QuickEntrySceneView.h"
+#include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Shared/Logging.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,29 @@ void takeWhenAsked(VarnikApp& app) {
     const QString path = qEnvironmentVariable("VARNIK_SNAPSHOT");
     if (path.isEmpty())
         return;
+    // Another window than the main one: "quick-entry-todo", "quick-entry-text", "quick-entry-schedule"
+    // or "desktop-board".
+    const QString scene = qEnvironmentVariable("VARNIK_SNAPSHOT_SCENE");
+    if (!scene.isEmpty()) {
+        QTimer::singleShot(300, &app, [&app, scene, path] {
+            QPixmap image;
+            if (scene == QLatin1String("desktop-board")) {
+                app.openWindow(AppWindowKind::desktop);
+                if (QWidget* desktop = app.windows().desktopWindow()) {
+                    QCoreApplication::processEvents();
+                    image = desktop->grab();
+                }
+            } else if (auto* quickEntry = dynamic_cast<QuickEntryWindow*>(app.quickEntry());
+                       quickEntry && scene.startsWith(QLatin1String("quick-entry-"))) {
+                image = QuickEntrySceneView::draw(*quickEntry, scene.mid(12));
+            }
+            const bool saved = !image.isNull() && image.save(path, "PNG");
+            if (!saved)
+                qCWarning(logApplication) << "Unable to write the window snapshot";
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+        return;
+    }
     const QString size = qEnvironmentVariable("VARNIK_SNAPSHOT_SIZE", QStringLiteral("900x600"));
     MainWindow* window = app.mainWindow();
     if (!window) {

@@ -24,6 +24,7 @@ public:
     }
     void show() override { calls.append(QStringLiteral("show")); }
     void hide() override { calls.append(QStringLiteral("hide")); }
+    void keepDraftForNextStart() override { calls.append(QStringLiteral("keep")); }
 };
 
 } // namespace
@@ -46,9 +47,9 @@ private Q_SLOTS:
             << " \n\t " << false << true << false << Reply::terminateNow << QStringList() << true << false;
         QTest::newRow("draft saved, panel hidden") << "milk" << true << true << false << Reply::terminateNow
                                                    << QStringList{"save", "hide"} << true << false;
-        QTest::newRow("draft cannot be saved: panel back, quit cancelled, editors untouched")
-            << "milk" << false << true << false << Reply::cancel << QStringList{"save", "show"} << false
-            << false;
+        QTest::newRow("draft cannot be saved: kept for the next start, quit goes on")
+            << "milk" << false << true << false << Reply::terminateNow << QStringList{"save", "keep", "hide"}
+            << true << false;
         QTest::newRow("editor refuses: activated and cancelled")
             << "" << true << false << false << Reply::cancel << QStringList() << true << true;
         QTest::newRow("reconciliation running: later")

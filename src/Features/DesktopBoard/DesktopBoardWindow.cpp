@@ -1,30 +1,51 @@
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
 
+#include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentUnavailableView.h"
+#include "App/StoreHub.h"
+#include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Shared/Translate.h"
 
 #include <QVBoxLayout>
 
 namespace varnik {
 
-DesktopBoardWindow::DesktopBoardWindow(AppWindowCoordinator& windows, bool alwaysOnTop, QWidget* parent)
+DesktopBoardWindow::DesktopBoardWindow(AppWindowCoordinator& windows, StoreHub& store,
+                                       AppPreferences& preferences, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_windows(windows)
-    , m_alwaysOnTop(alwaysOnTop) {
+    , m_preferences(preferences) {
     setObjectName(QStringLiteral("desktop-board"));
     setWindowTitle(tr("Desktop Board"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::WindowStaysOnTopHint, alwaysOnTop);
+    setWindowFlag(Qt::WindowStaysOnTopHint, preferences.desktopBoardAlwaysOnTop());
     resize(AppWindowCoordinator::desktopDefaultSize);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new ContentUnavailableView(QStringLiteral("checklist"), tr("Desktop Board"),
-                                                 tr("Choose a board to keep on your desktop."), this));
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (store.hasStore()) {
+        m_view = new DesktopBoardView(store, preferences, windows, this);
+        layout->addWidget(m_view);
+    } else {
+        layout->addWidget(new ContentUnavailableView(QStringLiteral("externaldrive.badge.exclamationmark"),
+                                                     tr("Data unavailable"),
+                                                     tr("Varnik could not open its data."), this));
+    }
+    // Turning Always on Top on or off takes effect at once (a changed flag hides the window: show again).
+    connect(&preferences, &AppPreferences::desktopBoardAlwaysOnTopChanged, this, [this](bool onTop) {
+        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+            return;
+        const bool visible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (visible)
+            show();
+    });
 }
 
 bool DesktopBoardWindow::event(QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
-        m_windows.registerWindow(this, AppWindowKind::desktop, {.desktopAlwaysOnTop = m_alwaysOnTop});
+        m_windows.registerWindow(this, AppWindowKind::desktop,
+                                 {.desktopAlwaysOnTop = m_preferences.desktopBoardAlwaysOnTop()});
     return QWidget::event(event);
 }
 

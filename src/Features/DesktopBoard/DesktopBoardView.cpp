@@ -1,0 +1,240 @@
+#include "Features/DesktopBoard/DesktopBoardView.h"
+
+#include "App/AppPreferences.h"
+#include "App/AppWindowCoordinator.h"
+#include "App/StoreHub.h"
+#include "Features/DesktopBoard/DesktopBoardContentView.h"
+#include "Models/Board.h"
+#include "Services/BoardService.h"
+#include "Services/UserFacingError.h"
+#include "Shared/Timestamp.h"
+#include "Shared/Translate.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace varnik {
+
+namespace {
+
+// The header's tint: the accent colour at 7 % over the window background.
+class DesktopBoardHeader final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlphaF(0.07);
+        painter.fillRect(rect(), tint);
+    }
+};
+
+QString escapedForMenu(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+DesktopBoardView::DesktopBoardView(StoreHub& store, AppPreferences& preferences,
+                                   AppWindowCoordinator& windows, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_preferences(preferences)
+    , m_windows(windows) {
+    setObjectName(QStringLiteral("desktop-board-view"));
+    setMinimumSize(280, 240);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* header = new DesktopBoardHeader(this);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(12, 6, 12, 6);
+    auto* logo = new QLabel(header);
+    logo->setPixmap(QIcon(QStringLiteral(":/icons/varnik.svg")).pixmap(22, 22));
+    logo->setFixedSize(22, 22);
+    headerLayout->addWidget(logo);
+
+    m_selector = new QToolButton(header);
+    m_selector->setObjectName(QStringLiteral("desktop-board-selector"));
+    m_selector->setAccessibleName(tr("Board Selector"));
+    m_selector->setPopupMode(QToolButton::InstantPopup);
+    m_selector->setAutoRaise(true);
+    m_selector->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    QFont selectorFont = m_selector->font();
+    selectorFont.setWeight(QFont::DemiBold);
+    m_selector->setFont(selectorFont);
+    m_boardMenu = new QMenu(m_selector);
+    m_selector->setMenu(m_boardMenu);
+    headerLayout->addWidget(m_selector);
+    headerLayout->addStretch(1);
+
+    auto* more = new QToolButton(header);
+    more->setObjectName(QStringLiteral("desktop-board-more"));
+    more->setAccessibleName(tr("Desktop Board More Menu"));
+    more->setText(QStringLiteral("⋯"));
+    more->setFixedSize(24, 24);
+    more->setAutoRaise(true);
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_windowMenu = new QMenu(more);
+    more->setMenu(m_windowMenu);
+    QAction* openMain = m_windowMenu->addAction(tr("Open Main App"));
+    connect(openMain, &QAction::triggered, this, [this] { m_windows.showMainWindow(); });
+    m_windowMenu->addSeparator();
+    QAction* onTop = m_windowMenu->addAction(tr("Always on Top"));
+    onTop->setCheckable(true);
+    onTop->setChecked(m_preferences.desktopBoardAlwaysOnTop());
+    connect(onTop, &QAction::toggled, &m_preferences, &AppPreferences::setDesktopBoardAlwaysOnTop);
+    connect(&m_preferences, &AppPreferences::desktopBoardAlwaysOnTopChanged, onTop, &QAction::setChecked);
+    QAction* onLaunch = m_windowMenu->addAction(tr("Show on Launch"));
+    onLaunch->setCheckable(true);
+    onLaunch->setChecked(m_preferences.desktopBoardShowOnLaunch());
+    connect(onLaunch, &QAction::toggled, &m_preferences, &AppPreferences::setDesktopBoardShowOnLaunch);
+    connect(&m_preferences, &AppPreferences::desktopBoardShowOnLaunchChanged, onLaunch, &QAction::setChecked);
+    m_windowMenu->addSeparator();
+    QAction* close = m_windowMenu->addAction(tr("Close Desktop Board"));
+    connect(close, &QAction::triggered, this, [this] { m_windows.closeDesktopBoard(); });
+    headerLayout->addWidget(more);
+    root->addWidget(header);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    root->addWidget(divider);
+
+    m_contentHost = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(m_contentHost);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_empty = new QLabel(tr("No boards available."), m_contentHost);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setForegroundRole(QPalette::PlaceholderText);
+    contentLayout->addWidget(m_empty);
+    root->addWidget(m_contentHost, 1);
+
+    connect(&m_preferences, &AppPreferences::desktopBoardSelectedBoardIDChanged, this,
+            &DesktopBoardView::reload);
+    connect(&m_windows, &AppWindowCoordinator::dataRevisionChanged, this, &DesktopBoardView::showContent);
+    m_store.refreshOncePerTurn(this, [this] { reload(); });
+    reload();
+}
+
+DesktopBoardView::~DesktopBoardView() = default;
+
+std::optional<QUuid> DesktopBoardView::shownBoardID() const {
+    return m_shown ? std::optional(m_shown->id) : std::nullopt;
+}
+
+void DesktopBoardView::reload() {
+    ModelContext* context = m_store.contextPointer();
+    if (!context)
+        return;
+    const auto boards = BoardService{*context}.boards();
+    // Only a list that loaded decides the board; a failed read changes nothing and writes nothing.
+    if (!boards)
+        return;
+    m_boards.clear();
+    std::vector<BoardPreferences::Candidate> candidates;
+    for (const Board* board : BoardService::activeBoards(*boards)) {
+        m_boards.push_back({board->id(), board->name(), board->isSystem(), board->systemIdentifier()});
+        candidates.push_back(BoardPreferences::Candidate::of(*board));
+    }
+    const auto resolved = BoardPreferences::idOf(m_preferences.selectedBoard(candidates));
+    m_shown.reset();
+    for (const ShownBoard& board : m_boards) {
+        if (board.id == resolved)
+            m_shown = board;
+    }
+    // The choice follows the board actually shown; with no active board the stored choice is kept for
+    // when the boards are back.
+    if (m_shown && m_preferences.desktopBoardSelectedBoardID() != m_shown->id)
+        m_preferences.setDesktopBoardSelectedBoardID(m_shown->id);
+    rebuildBoardMenu();
+    showContent();
+}
+
+void DesktopBoardView::rebuildBoardMenu() {
+    m_selector->setText((m_shown ? m_shown->name : tr("Select a Board")) + QStringLiteral("  ▾"));
+    m_selector->setEnabled(!m_boards.empty());
+    m_boardMenu->clear();
+    for (const ShownBoard& board : m_boards) {
+        QAction* item = m_boardMenu->addAction(escapedForMenu(board.name));
+        item->setCheckable(true);
+        item->setChecked(m_shown && board.id == m_shown->id);
+        connect(item, &QAction::triggered, this, [this, id = board.id] { choose(id); });
+    }
+    if (m_shown && !m_shown->isSystem && !m_shown->systemIdentifier) {
+        m_boardMenu->addSeparator();
+        QAction* archive =
+            m_boardMenu->addAction(QIcon(QStringLiteral(":/icons/archivebox.svg")), tr("Archive"));
+        connect(archive, &QAction::triggered, this, &DesktopBoardView::archiveShownBoard);
+    }
+}
+
+void DesktopBoardView::showContent() {
+    const std::optional<std::pair<QUuid, QUuid>> key =
+        m_shown ? std::optional(std::pair(m_shown->id, m_windows.dataRevision())) : std::nullopt;
+    if (key == m_contentKey) {
+        if (m_content && m_shown)
+            DesktopBoardContentView::rename(m_content, m_shown->name);
+        return;
+    }
+    m_contentKey = key;
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = nullptr;
+    m_empty->setVisible(!m_shown);
+    if (m_shown) {
+        m_content = DesktopBoardContentView::make(m_store, m_shown->id, m_shown->name, m_contentHost);
+        m_contentHost->layout()->addWidget(m_content);
+    }
+}
+
+void DesktopBoardView::choose(const QUuid& boardID) {
+    if (!m_windows.commitEditing(m_windows.desktopWindow()))
+        return;
+    m_preferences.setDesktopBoardSelectedBoardID(boardID);
+}
+
+void DesktopBoardView::archiveShownBoard() {
+    if (!m_shown || !m_windows.commitEditing(m_windows.mainWindow()) ||
+        !m_windows.commitEditing(m_windows.desktopWindow()))
+        return;
+    ModelContext* context = m_store.contextPointer();
+    if (!context)
+        return;
+    const BoardService service{*context};
+    const auto board = service.board(m_shown->id);
+    if (!board) {
+        showError(UserFacingError::message(board.error()));
+        return;
+    }
+    if (!*board)
+        return; // gone meanwhile: the next refresh shows the fallback board
+    if (const Status archived = service.setArchived(true, **board, now()); !archived)
+        showError(UserFacingError::message(archived.error()));
+}
+
+void DesktopBoardView::showError(const QString& message) {
+    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Unable to Complete Action"), message,
+                                  QMessageBox::Ok, this);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+} // namespace varnik

@@ -1,0 +1,165 @@
+#include "Features/QuickEntry/QuickEntryWindow.h"
+
+#include "App/AppPreferences.h"
+#include "App/BoardPreferences.h"
+#include "App/StoreHub.h"
+#include "Features/QuickEntry/QuickEntryKeptDraft.h"
+#include "Features/QuickEntry/QuickEntryLogging.h"
+#include "Features/QuickEntry/QuickEntryPanel.h"
+#include "Features/QuickEntry/QuickEntryPlacement.h"
+#include "Features/QuickEntry/QuickEntryState.h"
+#include "Features/QuickEntry/QuickEntryTextView.h"
+#include "Features/QuickEntry/QuickEntryView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+QuickEntryPreferences QuickEntryWindow::preferencesOf(AppPreferences& preferences) {
+    QPointer<AppPreferences> guarded(&preferences);
+    return QuickEntryPreferences{
+        .defaultType = [guarded] { return guarded ? guarded->quickEntryDefaultType() : EntryType::todo; },
+        .setLastBoardID =
+            [guarded](const std::optional<QUuid>& id) {
+                if (guarded)
+                    guarded->setQuickEntryDefaultBoardID(id);
+            },
+        .lastBoardID =
+            [guarded] { return guarded ? guarded->quickEntryDefaultBoardID() : std::optional<QUuid>(); },
+        .destination = [guarded](const std::vector<QuickEntryBoard>& boards) -> std::optional<QUuid> {
+            if (!guarded)
+                return std::nullopt;
+            std::vector<BoardPreferences::Candidate> candidates;
+            for (const QuickEntryBoard& board : boards)
+                candidates.push_back({board.id, false, board.systemIdentifier});
+            return BoardPreferences::idOf(guarded->quickEntryBoard(candidates));
+        }};
+}
+
+QuickEntryWindow::QuickEntryWindow(StoreHub& store, AppPreferences& preferences, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_preferences(preferences)
+    , m_state(std::make_unique<QuickEntryState>([&store] { return store.contextPointer(); },
+                                                preferencesOf(preferences))) {
+    // After another process changed the store the draft works on the new context.
+    connect(&store, &StoreHub::contextReplaced, this, [this] { m_state->prepare(); });
+    if (QuickEntryKeptDraft::restore(*m_state))
+        qCInfo(logQuickEntryWindow) << "Restored the Quick Entry draft kept at quit";
+}
+
+QuickEntryWindow::~QuickEntryWindow() {
+    if (m_panel)
+        delete m_panel.data();
+}
+
+void QuickEntryWindow::buildPanel() {
+    if (m_panel)
+        return;
+    auto* panel = new QuickEntryPanel;
+    panel->resize(QuickEntryPlacement::designSize);
+    QPointer<QuickEntryWindow> self(this);
+    panel->onSave = [self] {
+        if (self && self->m_state->save())
+            self->hide();
+    };
+    panel->onCancel = [self] {
+        if (self)
+            self->hide();
+    };
+    panel->onType = [self](EntryType type) {
+        if (!self)
+            return;
+        self->m_state->setEntryType(type);
+        self->focusInput();
+    };
+    auto* view = new QuickEntryView(
+        *m_state, m_store,
+        EntryViewEnvironment{.contextSource = [store = &m_store] { return store->contextPointer(); },
+                             .preferences = &m_preferences},
+        QuickEntryView::Callbacks{.onSave = panel->onSave,
+                                  .onCancel = panel->onCancel,
+                                  .onFocusInput =
+                                      [self] {
+                                          if (self)
+                                              self->focusInput();
+                                      }},
+        panel);
+    panel->isComposing = [view = QPointer<QuickEntryView>(view)] {
+        return view && view->input().hasMarkedText();
+    };
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    m_panel = panel;
+    m_view = view;
+    // The native window exists before the first showing, so showing only maps it.
+    panel->winId();
+}
+
+void QuickEntryWindow::place() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<QRect> geometries;
+    std::optional<qsizetype> primary;
+    for (QScreen* screen : screens) {
+        if (screen == QGuiApplication::primaryScreen())
+            primary = geometries.size();
+        geometries.append(screen->geometry());
+    }
+    const auto index = QuickEntryPlacement::screenIndex(geometries, QCursor::pos(), primary);
+    if (!index) {
+        qCWarning(logQuickEntryWindow) << "No screen available for Quick Entry";
+        return;
+    }
+    m_panel->setGeometry(QuickEntryPlacement::frame(screens[*index]->availableGeometry()));
+}
+
+void QuickEntryWindow::show() {
+    m_state->prepare();
+    buildPanel();
+    place();
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    focusInput();
+    // The window manager may give the focus only once the panel is mapped.
+    QTimer::singleShot(0, this, [this] {
+        if (m_panel && m_panel->isActiveWindow())
+            focusInput();
+    });
+}
+
+void QuickEntryWindow::hide() {
+    if (m_panel)
+        m_panel->hide();
+    m_state->reset();
+    if (m_view)
+        m_view->input().clearAll();
+}
+
+void QuickEntryWindow::focusInput() {
+    if (m_view && m_panel && m_panel->isVisible())
+        m_view->input().setFocus(Qt::OtherFocusReason);
+}
+
+QString QuickEntryWindow::draftContent() const {
+    return m_state->content();
+}
+
+void QuickEntryWindow::keepDraftForNextStart() {
+    if (const Status kept = QuickEntryKeptDraft::keep(*m_state); !kept)
+        qCWarning(logQuickEntryWindow).noquote()
+            << QStringLiteral("Could not keep the Quick Entry draft: %1 (%2)")
+                   .arg(kept.error().domain())
+                   .arg(kept.error().code());
+}
+
+bool QuickEntryWindow::saveDraft() {
+    return m_state->save();
+}
+
+} // namespace varnik

@@ -1,0 +1,142 @@
+// The Desktop Board offscreen: which board it shows and stores as the choice, its selector and window
+// menus, and archiving the shown board.
+
+#include "App/AppPreferences.h"
+#include "App/AppPreferencesMemoryBackend.h"
+#include "App/AppTestSupport.h"
+#include "App/AppWindowCoordinator.h"
+#include "App/StoreHub.h"
+#include "App/WindowFrameStore.h"
+#include "Entries/EntryFixtures.h"
+#include "Features/DesktopBoard/DesktopBoardView.h"
+#include "Services/BoardService.h"
+
+#include <QMenu>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+struct DesktopFixture {
+    EntryStore store{{}, {"Inbox 1 0 inbox - - s", "A 2 1", "B 3 2"}};
+    StoreHub hub;
+    std::shared_ptr<AppPreferences> preferences =
+        std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
+    AppWindowCoordinator windows{QStringLiteral("Varnik.DesktopBoard"), WindowFrameStore::inMemory()};
+    std::unique_ptr<DesktopBoardView> view;
+
+    explicit DesktopFixture(const QString& chosen = {}) {
+        hub.setContext(store.container, *store.context);
+        if (!chosen.isEmpty())
+            preferences->setDesktopBoardSelectedBoardID(store.board(chosen)->id());
+        view = std::make_unique<DesktopBoardView>(hub, *preferences, windows);
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    QString label(const std::optional<QUuid>& id) const {
+        for (const QString& l : {"Inbox", "A", "B"}) {
+            if (id == store.board(l)->id())
+                return l;
+        }
+        return id ? QStringLiteral("?") : QStringLiteral("-");
+    }
+    QString shown() const { return label(view->shownBoardID()); }
+    QString stored() const { return label(preferences->desktopBoardSelectedBoardID()); }
+    QStringList boardMenu() const {
+        QStringList items;
+        for (const QAction* action : view->boardMenu().actions()) {
+            if (action->isSeparator())
+                items.append(QStringLiteral("-"));
+            else
+                items.append(action->text() + (action->isChecked() ? QStringLiteral("*") : QString()));
+        }
+        return items;
+    }
+};
+
+} // namespace
+
+class DesktopBoardViewTests : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shownBoardFollowsTheChoice_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("change"); // what happens to the chosen board elsewhere
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("menu");
+        QTest::newRow("no choice: the Inbox, stored") << ""
+                                                      << ""
+                                                      << "Inbox" << QStringList{"Inbox*", "A", "B"};
+        QTest::newRow("a chosen board, with Archive")
+            << "A"
+            << ""
+            << "A" << QStringList{"Inbox", "A*", "B", "-", "Archive"};
+        QTest::newRow("chosen board archived elsewhere") << "B"
+                                                         << "archive"
+                                                         << "Inbox" << QStringList{"Inbox*", "A"};
+        QTest::newRow("chosen board deleted elsewhere") << "B"
+                                                        << "delete"
+                                                        << "Inbox" << QStringList{"Inbox*", "A"};
+    }
+    void shownBoardFollowsTheChoice() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, change);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, menu);
+        DesktopFixture f(chosen);
+        const BoardService boards{*f.store.context};
+        if (change == "archive")
+            QVERIFY(boards.setArchived(true, *f.store.board(chosen), now()).ok());
+        if (change == "delete")
+            QVERIFY(boards.deleteBoard(*f.store.board(chosen)).ok());
+        f.settle();
+        QCOMPARE(f.shown(), shown);
+        QCOMPARE(f.stored(), shown);
+        QCOMPARE(f.boardMenu(), menu);
+        QVERIFY(f.view->content() != nullptr);
+    }
+
+    void choosingAndArchiving() {
+        DesktopFixture f;
+        f.view->choose(f.store.board("B")->id());
+        f.settle();
+        QCOMPARE(f.shown(), QStringLiteral("B"));
+        f.view->archiveShownBoard();
+        f.settle();
+        QVERIFY(f.store.board("B")->isArchived());
+        QCOMPARE(f.shown(), QStringLiteral("Inbox"));
+        QCOMPARE(f.stored(), QStringLiteral("Inbox"));
+    }
+
+    void contentIsRebuiltAfterARestore() {
+        DesktopFixture f(QStringLiteral("A"));
+        const QWidget* before = f.view->content();
+        f.windows.setDataRevision(QUuid::createUuid());
+        f.settle();
+        QVERIFY(f.view->content() != before);
+        QCOMPARE(f.shown(), QStringLiteral("A"));
+    }
+
+    void windowMenuTogglesPreferences() {
+        DesktopFixture f;
+        QStringList texts;
+        for (QAction* action : f.view->windowMenu().actions()) {
+            if (action->isSeparator())
+                continue;
+            texts.append(action->text());
+            if (action->isCheckable())
+                action->trigger();
+        }
+        QCOMPARE(texts,
+                 (QStringList{"Open Main App", "Always on Top", "Show on Launch", "Close Desktop Board"}));
+        QVERIFY(f.preferences->desktopBoardAlwaysOnTop());
+        QVERIFY(f.preferences->desktopBoardShowOnLaunch());
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(DesktopBoardViewTests)
+#include "tst_desktop_board_view.moc"

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# End to end: starts the real application under Xvfb with a private home and its own session bus, asks the
+# running instance for Quick Entry from a second start (`varnik --quick-entry`), types two todo lines as a
+# person would, presses Return, and checks that the Inbox holds the two todos. Needs Xvfb, xdotool and
+# sqlite3: without them this test fails, it never skips.
+set -euo pipefail
+varnik=$1
+
+for tool in Xvfb xdotool dbus-daemon sqlite3; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
+done
+
+home=$(mktemp -d)
+log=$home/varnik.log
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/run
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/varnik" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+# No tray: an Xvfb session has none.
+printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
+
+for n in $(seq 141 190); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    kill "${pids[-1]}" 2>/dev/null || true
+done
+xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 1; }
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
+export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
+pids+=("$(echo "$bus" | awk '{print $2}')")
+
+QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1 &
+app=$!
+pids+=("$app")
+
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "FAIL: the main window did not appear"; cat "$log"; exit 1; }
+
+# The second start forwards --quick-entry to the running one and exits.
+timeout 30 "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
+    { echo "FAIL: the second start did not hand over --quick-entry"; cat "$home/second.log"; exit 1; }
+panel=""
+for _ in $(seq 150); do
+    panel=$(xdotool search --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1 || true)
+    [ -n "$panel" ] && break
+    sleep 0.1
+done
+[ -n "$panel" ] || { echo "FAIL: the Quick Entry panel did not appear"; cat "$log"; exit 1; }
+xdotool windowfocus --sync "$panel" 2>/dev/null || true
+sleep 0.3
+
+xdotool type --delay 20 "Buy milk"
+xdotool key --clearmodifiers shift+Return
+xdotool type --delay 20 "Call the bank"
+xdotool key --clearmodifiers Return
+
+for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Quick Entry$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+if xdotool search --onlyvisible --name '^Quick Entry$' >/dev/null 2>&1; then
+    echo "FAIL: the panel stayed open after Return"; cat "$log"; exit 1
+fi
+
+store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
+todos=$(sqlite3 "file:$store?mode=ro" "SELECT e.content FROM entry e JOIN board b ON e.board_pk = b.pk
+    WHERE b.system_identifier = 'inbox' AND e.type_raw_value = 'todo' AND e.is_completed = 0
+    ORDER BY e.sort_order")
+expected=$'Buy milk\nCall the bank'
+[ "$todos" = "$expected" ] || { echo "FAIL: the Inbox holds [$todos], expected [$expected]"; cat "$log"; exit 1; }
+
+kill "$app"
+wait "$app" 2>/dev/null || true
+echo "1 passed, 0 failed"

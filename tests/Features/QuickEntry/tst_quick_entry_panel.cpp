@@ -1,0 +1,171 @@
+// The Quick Entry panel offscreen: its shortcuts reach the draft wherever the focus is, except while an
+// input method composes; Return in the input; hiding empties draft, input and undo history.
+
+#include "App/AppPreferences.h"
+#include "App/AppPreferencesMemoryBackend.h"
+#include "App/AppTestSupport.h"
+#include "App/StoreHub.h"
+#include "Entries/EntryFixtures.h"
+#include "Features/QuickEntry/QuickEntryFooter.h"
+#include "Features/QuickEntry/QuickEntryPanel.h"
+#include "Features/QuickEntry/QuickEntryState.h"
+#include "Features/QuickEntry/QuickEntryTextView.h"
+#include "Features/QuickEntry/QuickEntryView.h"
+#include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Models/Entry.h"
+
+#include <QInputMethodEvent>
+#include <QPushButton>
+
+using namespace varnik;
+using namespace varnik::test;
+
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+namespace {
+
+struct PanelFixture {
+    EntryStore store{{}, {"Inbox 1 0 inbox - - s", "A 2 1"}};
+    StoreHub hub;
+    std::shared_ptr<AppPreferences> preferences =
+        std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
+    std::unique_ptr<QuickEntryWindow> controller;
+
+    PanelFixture() {
+        hub.setContext(store.container, *store.context);
+        controller = std::make_unique<QuickEntryWindow>(hub, *preferences);
+        controller->show();
+    }
+    QuickEntryPanel& panel() { return *controller->panel(); }
+    QuickEntryTextView& input() { return controller->view()->input(); }
+    QuickEntryState& state() { return controller->state(); }
+    void compose(const QString& preedit) {
+        QInputMethodEvent event(preedit, {});
+        QCoreApplication::sendEvent(&input(), &event);
+    }
+    QStringList inbox() {
+        auto fresh = store.freshContext();
+        auto boards = fresh->fetch(
+            BoardFetch{BoardPredicate::equal(BoardField::id, store.board("Inbox")->id()), {}, 1});
+        QStringList result;
+        for (const Entry* e :
+             EntryService::activeEntries(boards->front()->storedEntries(), boards->front()->id()))
+            result.append(e->content());
+        return result;
+    }
+};
+
+} // namespace
+
+class QuickEntryPanelTests : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shortcuts_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("composing");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("saved");
+        const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Escape cancels")
+            << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << false << "todo" << QStringList{};
+        QTest::newRow("Shift+Escape cancels")
+            << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false << "todo"
+            << QStringList{};
+        QTest::newRow("Escape while composing stays")
+            << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << true << true << "todo" << QStringList{};
+        QTest::newRow("Ctrl+Return saves")
+            << int(Qt::Key_Return) << ctrl << false << false << "todo" << QStringList{"one", "two"};
+        QTest::newRow("Ctrl+Return while composing does not save")
+            << int(Qt::Key_Return) << ctrl << true << true << "todo" << QStringList{};
+        QTest::newRow("Ctrl+2 switches to text")
+            << int(Qt::Key_2) << ctrl << false << true << "text" << QStringList{};
+        QTest::newRow("Ctrl+2 while composing")
+            << int(Qt::Key_2) << ctrl << true << true << "todo" << QStringList{};
+    }
+    void shortcuts() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, composing);
+        QFETCH(bool, visible);
+        QFETCH(QString, type);
+        QFETCH(QStringList, saved);
+        PanelFixture f;
+        f.input().setPlainText(QStringLiteral("one\ntwo"));
+        if (composing)
+            f.compose(QStringLiteral("ka"));
+        QCOMPARE(f.input().hasMarkedText(), composing);
+        QTest::keyClick(&f.input(), Qt::Key(key), modifiers);
+        QCOMPARE(f.panel().isVisible(), visible);
+        QCOMPARE(f.state().entryType() == EntryType::todo ? QStringLiteral("todo") : QStringLiteral("text"),
+                 type);
+        QCOMPARE(f.inbox(), saved);
+        QCOMPARE(f.state().content().isEmpty(), !visible);
+    }
+
+    // Ctrl+1 works whichever control has the focus, and puts the focus back into the input.
+    void typeSwitchFromAnotherControl() {
+        PanelFixture f;
+        f.state().setEntryType(EntryType::text);
+        QPushButton& add = f.controller->view()->footer().addButton();
+        QTest::keyClick(&add, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(f.state().entryType(), EntryType::todo);
+    }
+
+    void returnInTheInput_data() {
+        QTest::addColumn<bool>("todo");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("todo: Return saves") << true << Qt::KeyboardModifiers() << "" << QStringList{"a"};
+        QTest::newRow("todo: Shift+Return breaks")
+            << true << Qt::KeyboardModifiers(Qt::ShiftModifier) << "a\n"
+            << QStringList{};
+        QTest::newRow("text: Return breaks") << false << Qt::KeyboardModifiers() << "a\n" << QStringList{};
+    }
+    void returnInTheInput() {
+        QFETCH(bool, todo);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QStringList, saved);
+        PanelFixture f;
+        f.state().setEntryType(todo ? EntryType::todo : EntryType::text);
+        QTest::keyClicks(&f.input(), QStringLiteral("a"));
+        QTest::keyClick(&f.input(), Qt::Key_Return, modifiers);
+        QCOMPARE(f.state().content(), text);
+        QCOMPARE(f.inbox(), saved);
+    }
+
+    void tabMovesTheFocusAndTypesNothing() {
+        PanelFixture f;
+        f.input().setFocus();
+        QTest::keyClick(&f.input(), Qt::Key_Tab);
+        QVERIFY(!f.input().toPlainText().contains(QLatin1Char('\t')));
+    }
+
+    void hidingEmptiesInputAndHistory() {
+        PanelFixture f;
+        QTest::keyClicks(&f.input(), QStringLiteral("draft"));
+        QVERIFY(f.input().document()->isUndoAvailable());
+        f.controller->hide();
+        f.controller->show();
+        QVERIFY(f.input().toPlainText().isEmpty());
+        QVERIFY(!f.input().document()->isUndoAvailable());
+        QVERIFY(f.state().content().isEmpty());
+    }
+
+    void failedSaveKeepsPanelAndDraft() {
+        PanelFixture f;
+        f.state().setContent(QStringLiteral("late"));
+        f.state().setSchedule(TodoSchedule{.reminderDate = now() - 60});
+        QTest::keyClick(&f.input(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(f.panel().isVisible());
+        QCOMPARE(f.state().content(), QStringLiteral("late"));
+        QVERIFY(f.state().errorMessage().has_value());
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(QuickEntryPanelTests)
+#include "tst_quick_entry_panel.moc"

@@ -1,0 +1,379 @@
+// The Quick Entry draft on a real in-memory store: what a save creates or refuses, which board it
+// resolves to, and attaching files while the draft may change underneath.
+
+#include "App/AppPreferences.h"
+#include "App/AppPreferencesMemoryBackend.h"
+#include "Entries/EntryFixtures.h"
+#include "Features/QuickEntry/QuickEntryState.h"
+#include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Models/Entry.h"
+#include "RichText/RichTextSerializer.h"
+#include "Services/BoardService.h"
+#include "Shared/AttachmentError.h"
+#include "Shared/EntryServiceError.h"
+#include "Support/TestSupport.h"
+
+#include <QPromise>
+#include <QSignalSpy>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+const QStringList boardSpecs{"Inbox 1 0 inbox - - s", "A 2 1", "B 3 2", "Old 4 3 - - a"};
+
+struct Draft {
+    EntryStore store{{}, boardSpecs};
+    std::shared_ptr<AppPreferences> preferences =
+        std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
+    std::unique_ptr<QuickEntryState> state;
+
+    explicit Draft(std::function<void(AppPreferences&)> configure = {}) {
+        if (configure)
+            configure(*preferences);
+        state = std::make_unique<QuickEntryState>([this] { return store.context.get(); },
+                                                  QuickEntryWindow::preferencesOf(*preferences));
+    }
+
+    QUuid id(const QString& label) const { return store.board(label)->id(); }
+    QString label(const std::optional<QUuid>& id) const {
+        if (!id)
+            return QStringLiteral("-");
+        for (const QString& l : {"Inbox", "A", "B", "Old"}) {
+            if (store.board(l)->id() == *id)
+                return l;
+        }
+        return QStringLiteral("?");
+    }
+    // The active entries of a board as the store holds them, in order.
+    std::vector<Entry*> stored(const QString& board, std::unique_ptr<ModelContext>& fresh) {
+        auto boards = fresh->fetch(BoardFetch{BoardPredicate::equal(BoardField::id, id(board)), {}, 1});
+        return EntryService::activeEntries(boards->front()->storedEntries(), id(board));
+    }
+    QStringList storedContents(const QString& board) {
+        auto fresh = store.freshContext();
+        QStringList result;
+        for (const Entry* entry : stored(board, fresh))
+            result.append(entry->typeRawValue() + QLatin1Char(':') + entry->content());
+        return result;
+    }
+};
+
+EntryAttachment file(const QString& name, qsizetype size = 10) {
+    return EntryAttachment{QUuid::createUuid(), name, QByteArray(size, 'x')};
+}
+
+} // namespace
+
+class QuickEntryStateTests : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void todoContents_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("todos");
+        QTest::newRow("crlf, blanks and tabs") << QStringLiteral("Buy milk\r\n  Call the bank \n\n\t\n")
+                                               << QStringList{"Buy milk", "Call the bank"};
+        QTest::newRow("one line trimmed") << QStringLiteral("\u00a0 Pay rent\t") << QStringList{"Pay rent"};
+        QTest::newRow("blank") << QStringLiteral(" \t ") << QStringList{};
+        QTest::newRow("unicode separators") << QStringLiteral("a\u2028b\u2029c\u0085d\u000be\u000cf")
+                                            << QStringList{"a", "b", "c", "d", "e", "f"};
+    }
+    void todoContents() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, todos);
+        QCOMPARE(QuickEntryState::todoContents(text), todos);
+    }
+
+    void saveOutcomes_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("heading");
+        QTest::addColumn<bool>("pastReminder");
+        QTest::addColumn<int>("attachments");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QStringList>("created");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("three todos in line order") << "todo"
+                                                   << "one\ntwo\n\nthree" << 0 << false << 0 << true
+                                                   << QStringList{"todo:one", "todo:two", "todo:three"} << "";
+        QTest::newRow("blank draft") << "todo"
+                                     << " \n \t" << 0 << false << 0 << false << QStringList{} << "";
+        QTest::newRow("text untrimmed, with heading")
+            << "text"
+            << "Plan\n  details " << 1 << false << 0 << true << QStringList{"text:Plan\n  details "} << "";
+        QTest::newRow("one todo with a file")
+            << "todo"
+            << "Read this" << 0 << false << 1 << true << QStringList{"todo:Read this"} << "";
+        QTest::newRow("two todos with a file") << "todo"
+                                               << "a\nb" << 0 << false << 1 << false << QStringList{}
+                                               << Error(AttachmentError::multipleTodos).errorDescription();
+        QTest::newRow("past reminder") << "todo"
+                                       << "late" << 0 << true << 0 << false << QStringList{}
+                                       << Error(EntryServiceError::pastReminder).errorDescription();
+        QTest::newRow("text with heading and a file")
+            << "text"
+            << "Title" << 2 << false << 1 << false << QStringList{}
+            << Error(EntryServiceError::headingAttachments).errorDescription();
+    }
+    void saveOutcomes() {
+        QFETCH(QString, type);
+        QFETCH(QString, content);
+        QFETCH(int, heading);
+        QFETCH(bool, pastReminder);
+        QFETCH(int, attachments);
+        QFETCH(bool, saved);
+        QFETCH(QStringList, created);
+        QFETCH(QString, message);
+
+        Draft draft;
+        QuickEntryState& state = *draft.state;
+        state.setSelectedBoardID(draft.id("A"));
+        state.setEntryType(type == "todo" ? EntryType::todo : EntryType::text);
+        state.setContent(content);
+        state.setHeading(headingLevelFromRawValue(heading));
+        if (pastReminder)
+            state.setSchedule(TodoSchedule{.reminderDate = now() - 3600});
+        QList<EntryAttachment> files;
+        for (int i = 0; i < attachments; ++i)
+            files.append(file(QStringLiteral("f%1.txt").arg(i)));
+        state.setAttachments(files);
+
+        QCOMPARE(state.save(), saved);
+        QCOMPARE(draft.storedContents("A"), created);
+        QCOMPARE(state.errorMessage().value_or(QString()), message);
+        if (saved) {
+            QVERIFY(state.content().isEmpty());
+            QVERIFY(state.attachments().isEmpty());
+            QCOMPARE(state.entryType(), EntryType::todo);
+            QCOMPARE(draft.label(state.selectedBoardID()), QStringLiteral("A"));
+            QCOMPARE(draft.label(draft.preferences->quickEntryDefaultBoardID()), QStringLiteral("A"));
+        } else {
+            QCOMPARE(state.content(), content); // the draft is kept for another try
+            QCOMPARE(state.attachments().size(), attachments);
+        }
+    }
+
+    void savedEntriesCarryScheduleHeadingAndFiles() {
+        Draft draft;
+        QuickEntryState& state = *draft.state;
+        state.setSelectedBoardID(draft.id("B"));
+        const TodoSchedule schedule{.dueDay = 20301231};
+        state.setContent(QStringLiteral("x\ny"));
+        state.setSchedule(schedule);
+        QVERIFY(state.save());
+        state.setEntryType(EntryType::text);
+        state.setContent(QStringLiteral("Heading"));
+        state.setHeading(HeadingLevel::one);
+        QVERIFY(state.save());
+        state.setContent(QStringLiteral("with file"));
+        state.setAttachments({file(QStringLiteral("a.txt"))});
+        QVERIFY(state.save());
+
+        auto fresh = draft.store.freshContext();
+        const auto entries = draft.stored("B", fresh);
+        QCOMPARE(entries.size(), size_t(4));
+        QCOMPARE(entries[0]->schedule(), schedule);
+        QCOMPARE(entries[1]->schedule(), schedule);
+        QCOMPARE(RichTextSerializer::headingLevel(
+                     RichTextSerializer::richText(entries[2]->richTextData(), entries[2]->content())),
+                 std::optional(HeadingLevel::one));
+        QCOMPARE(EntryAttachment::decode(entries[3]->attachmentData())->size(), 1);
+    }
+
+    void thousandLinesInOneSave() {
+        Draft draft;
+        QStringList lines;
+        for (int i = 0; i < 1000; ++i)
+            lines.append(QStringLiteral("todo %1").arg(i));
+        draft.state->setContent(lines.join(QLatin1Char('\n')));
+        QVERIFY(draft.state->save());
+        QCOMPARE(draft.storedContents("Inbox").size(), 1000);
+    }
+
+    void boardResolution_data() {
+        QTest::addColumn<QString>("fixed");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("defaultBoard");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("lastAfter");
+        QTest::newRow("nothing stored: the Inbox") << "-"
+                                                   << "-"
+                                                   << "-"
+                                                   << "Inbox"
+                                                   << "-";
+        QTest::newRow("last used board") << "-"
+                                         << "B"
+                                         << "-"
+                                         << "B"
+                                         << "B";
+        QTest::newRow("default board without a last one") << "-"
+                                                          << "-"
+                                                          << "A"
+                                                          << "A"
+                                                          << "-";
+        QTest::newRow("fixed board wins") << "A"
+                                          << "B"
+                                          << "-"
+                                          << "A"
+                                          << "B";
+        QTest::newRow("archived last board falls back") << "-"
+                                                        << "Old"
+                                                        << "-"
+                                                        << "Inbox"
+                                                        << "Inbox";
+        QTest::newRow("archived fixed board falls back") << "Old"
+                                                         << "B"
+                                                         << "-"
+                                                         << "Inbox"
+                                                         << "B";
+    }
+    void boardResolution() {
+        QFETCH(QString, fixed);
+        QFETCH(QString, last);
+        QFETCH(QString, defaultBoard);
+        QFETCH(QString, selected);
+        QFETCH(QString, lastAfter);
+        EntryStore labels{{}, boardSpecs}; // identifiers are ranked, so they match the draft's store
+        const auto idOf = [&](const QString& l) {
+            return l == "-" ? std::optional<QUuid>() : std::optional(labels.board(l)->id());
+        };
+        Draft draft([&](AppPreferences& p) {
+            p.setQuickEntryFixedBoardID(idOf(fixed));
+            p.setQuickEntryDefaultBoardID(idOf(last));
+            p.setDefaultBoardID(idOf(defaultBoard));
+        });
+        QCOMPARE(draft.label(draft.state->selectedBoardID()), selected);
+        QCOMPARE(draft.label(draft.preferences->quickEntryDefaultBoardID()), lastAfter);
+    }
+
+    void pickingABoardIsRememberedResolvingIsNot() {
+        Draft draft;
+        draft.state->setSelectedBoardID(draft.id("B"));
+        QCOMPARE(draft.label(draft.preferences->quickEntryDefaultBoardID()), QStringLiteral("B"));
+        draft.preferences->setQuickEntryFixedBoardID(draft.id("A"));
+        draft.state->prepare();
+        QCOMPARE(draft.label(draft.state->selectedBoardID()), QStringLiteral("A"));
+        QCOMPARE(draft.label(draft.preferences->quickEntryDefaultBoardID()), QStringLiteral("B"));
+    }
+
+    void destinationArchivedOrDeletedWhileOpen_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("archived") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void destinationArchivedOrDeletedWhileOpen() {
+        QFETCH(bool, deleted);
+        Draft draft;
+        draft.state->setSelectedBoardID(draft.id("B"));
+        draft.state->setContent(QStringLiteral("kept"));
+        const BoardService boards{*draft.store.context};
+        QVERIFY(deleted ? boards.deleteBoard(*draft.store.board("B")).ok()
+                        : boards.setArchived(true, *draft.store.board("B"), now()).ok());
+        QVERIFY(draft.state->save());
+        QCOMPARE(draft.storedContents("Inbox"), QStringList{"todo:kept"});
+    }
+
+    void emptyBoardListKeepsStoredChoice() {
+        Draft draft;
+        draft.state->setSelectedBoardID(draft.id("B"));
+        draft.state->resolveBoard({});
+        QCOMPARE(draft.state->selectedBoardID(), std::nullopt);
+        QCOMPARE(draft.label(draft.preferences->quickEntryDefaultBoardID()), QStringLiteral("B"));
+        QVERIFY(!draft.state->canSave());
+    }
+
+    void prepareKeepsTypeOfANonEmptyDraft_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("keepsText");
+        QTest::newRow("empty takes the default") << "" << false;
+        QTest::newRow("a blank keeps the type") << " " << true;
+    }
+    void prepareKeepsTypeOfANonEmptyDraft() {
+        QFETCH(QString, content);
+        QFETCH(bool, keepsText);
+        Draft draft;
+        draft.state->setEntryType(EntryType::text);
+        draft.state->setContent(content);
+        draft.state->prepare();
+        QCOMPARE(draft.state->entryType(), keepsText ? EntryType::text : EntryType::todo);
+    }
+
+    void canSave_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("attachments");
+        QTest::addColumn<bool>("canSave");
+        QTest::addColumn<bool>("conflict");
+        QTest::newRow("one line") << "a" << 0 << true << false;
+        QTest::newRow("blank") << " \n" << 0 << false << false;
+        QTest::newRow("two lines with a file") << "a\nb" << 1 << false << true;
+        QTest::newRow("one line and a blank line with a file") << "a\n  " << 1 << true << false;
+    }
+    void canSave() {
+        QFETCH(QString, content);
+        QFETCH(int, attachments);
+        QFETCH(bool, canSave);
+        QFETCH(bool, conflict);
+        Draft draft;
+        draft.state->setContent(content);
+        if (attachments)
+            draft.state->setAttachments({file(QStringLiteral("a"))});
+        QCOMPARE(draft.state->canSave(), canSave);
+        QCOMPARE(draft.state->hasAttachmentConflict(), conflict);
+    }
+
+    void attachingWithRevisionGuard() {
+        Draft draft;
+        QuickEntryState& state = *draft.state;
+        auto promise = std::make_shared<QPromise<Result<QList<EntryAttachment>>>>();
+        int reads = 0;
+        const auto reader = [&](const QList<QUrl>&) {
+            ++reads;
+            promise = std::make_shared<QPromise<Result<QList<EntryAttachment>>>>();
+            promise->start();
+            return promise->future();
+        };
+        const QList<QUrl> one{QUrl::fromLocalFile(QStringLiteral("/tmp/a"))};
+
+        // A read for the current draft lands in it.
+        state.attachFiles(one, reader);
+        QVERIFY(state.isAttachingFiles());
+        state.setContent(QStringLiteral("x"));
+        QVERIFY(!state.save());
+        QCOMPARE(*state.errorMessage(), tr("Wait for the files to finish attaching before saving."));
+        state.attachFiles(one, reader); // a second request while reading is dropped
+        QCOMPARE(reads, 1);
+        promise->addResult(QList<EntryAttachment>{file(QStringLiteral("a"))});
+        promise->finish();
+        QTRY_VERIFY(!state.isAttachingFiles());
+        QCOMPARE(state.attachments().size(), 1);
+        QCOMPARE(state.errorMessage(), std::nullopt);
+
+        // A read that ends after the draft was cancelled is dropped.
+        state.attachFiles(one, reader);
+        state.reset();
+        QVERIFY(!state.isAttachingFiles());
+        promise->addResult(QList<EntryAttachment>{file(QStringLiteral("b"))});
+        promise->finish();
+        QTest::qWait(20);
+        QVERIFY(state.attachments().isEmpty());
+        QCOMPARE(state.errorMessage(), std::nullopt);
+
+        // More files than free places: refused before reading.
+        state.setAttachments({file(QStringLiteral("1")), file(QStringLiteral("2"))});
+        state.attachFiles(one + one, reader);
+        QCOMPARE(reads, 2);
+        QCOMPARE(*state.errorMessage(), Error(AttachmentError::tooLarge).errorDescription());
+        QVERIFY(!state.isAttachingFiles());
+
+        // A file that vanished: the reader's error, the draft unchanged.
+        state.attachFiles({QUrl::fromLocalFile(homePath(QStringLiteral("gone.txt")))});
+        QTRY_VERIFY(!state.isAttachingFiles());
+        QCOMPARE(state.attachments().size(), 2);
+        QVERIFY(state.errorMessage().has_value());
+    }
+};
+
+VARNIK_TEST_MAIN(QuickEntryStateTests)
+#include "tst_quick_entry_state.moc"
