@@ -36,6 +36,7 @@ AutomaticBackupSettingsView::AutomaticBackupSettingsView(AppPreferences& prefere
 
     m_choose = new QPushButton(tr("Choose Backup Folder…"), this);
     m_choose->setObjectName(QStringLiteral("chooseBackupFolder"));
+    m_choose->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     form->addRow(m_choose);
     connect(m_choose, &QPushButton::clicked, this, &AutomaticBackupSettingsView::chooseFolder);
 

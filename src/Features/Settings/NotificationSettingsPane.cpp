@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -28,7 +29,9 @@ NotificationSettingsPane::NotificationSettingsPane(SettingsServices services, QW
 
     m_time = new QTimeEdit(this);
     m_time->setObjectName(QStringLiteral("defaultReminderTime"));
-    m_time->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    // Hours and minutes in the user's own clock; a format with seconds loses them.
+    m_time->setDisplayFormat(
+        QLocale().timeFormat(QLocale::ShortFormat).remove(QRegularExpression(QStringLiteral("[:.]?s+"))));
     form->addRow(tr("Default Reminder Time"), m_time);
     connect(m_time, &QTimeEdit::timeChanged, this, [&preferences](const QTime& time) {
         const int minutes = NotificationSettingsRows::minutesOf(time);
@@ -48,6 +51,7 @@ NotificationSettingsPane::NotificationSettingsPane(SettingsServices services, QW
 
     m_enable = new QPushButton(tr("Enable Notifications"), this);
     m_enable->setObjectName(QStringLiteral("enableNotifications"));
+    m_enable->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     form->addRow(m_enable);
     connect(m_enable, &QPushButton::clicked, this, [this] {
         if (!m_services.reminders)

@@ -56,6 +56,7 @@ QuickEntrySettingsPane::QuickEntrySettingsPane(SettingsServices services, Settin
     m_choose->setToolTip(tr("Choose modifiers and a key separately if this desktop intercepts a recorded "
                             "combination."));
     m_choose->setEnabled(quickEntryAvailable);
+    m_choose->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     form->addRow(m_choose);
     m_chooser = new ShortcutChoicePanel(this);
     connect(m_choose, &QPushButton::clicked, this, [this] {
@@ -79,6 +80,7 @@ QuickEntrySettingsPane::QuickEntrySettingsPane(SettingsServices services, Settin
     m_reset->setObjectName(QStringLiteral("resetShortcut"));
     m_reset->setAccessibleName(tr("Reset Shortcut to Default"));
     m_reset->setEnabled(quickEntryAvailable);
+    m_reset->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     form->addRow(m_reset);
     connect(m_reset, &QPushButton::clicked, this, [this] { apply(QuickEntryShortcut::defaultShortcut()); });
     form->addRow(new SettingsCaptionView(tr("Last Used Board uses Default Board until your first capture. A "
