@@ -2,6 +2,7 @@
 
 #include "App/AppPreferences.h"
 #include "Features/Settings/AutomaticBackupRows.h"
+#include "Features/Settings/SettingsBusyView.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Services/Backup/AutomaticBackupService.h"
 
@@ -9,9 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace varnik {
@@ -61,17 +60,7 @@ AutomaticBackupSettingsView::AutomaticBackupSettingsView(AppPreferences& prefere
     m_noBackupYet = new SettingsCaptionView(AutomaticBackupRows::noBackupYet(), this);
     form->addRow(m_noBackupYet);
 
-    m_running = new QWidget(this);
-    auto* running = new QHBoxLayout(m_running);
-    running->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QProgressBar(m_running);
-    bar->setRange(0, 0);
-    bar->setMaximumWidth(80);
-    bar->setMaximumHeight(12);
-    bar->setTextVisible(false);
-    running->addWidget(bar);
-    running->addWidget(new QLabel(tr("Backing up…"), m_running));
-    running->addStretch();
+    m_running = new SettingsBusyView(tr("Backing up…"), this);
     form->addRow(m_running);
 
     m_error = new SettingsCaptionView({}, this);

@@ -6,6 +6,7 @@
 #include "App/StoreHub.h"
 #include "Features/Settings/AutomaticBackupSettingsView.h"
 #include "Features/Settings/DataBackupFlow.h"
+#include "Features/Settings/SettingsBusyView.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Services/Backup/BackupFileIO.h"
 #include "Services/Backup/BackupService.h"
@@ -17,7 +18,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -125,21 +125,12 @@ DataSettingsPane::DataSettingsPane(SettingsServices services, QWidget* parent)
     statusRow->addWidget(m_status, 1);
     layout->addWidget(m_statusLine);
 
-    m_busyLine = new QWidget(this);
-    m_busyLine->setObjectName(QStringLiteral("backupBusy"));
-    auto* busyRow = new QHBoxLayout(m_busyLine);
-    busyRow->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QProgressBar(m_busyLine);
-    bar->setRange(0, 0);
-    bar->setMaximumWidth(80);
-    bar->setMaximumHeight(12);
-    bar->setTextVisible(false);
-    busyRow->addWidget(bar);
-    busyRow->addWidget(new QLabel(tr("Working…"), m_busyLine));
-    m_cancel = new QPushButton(tr("Cancel"), m_busyLine);
+    auto* busy = new SettingsBusyView(tr("Working…"), this);
+    busy->setObjectName(QStringLiteral("backupBusy"));
+    m_cancel = new QPushButton(tr("Cancel"), busy);
     m_cancel->setObjectName(QStringLiteral("cancelBackupWork"));
-    busyRow->addWidget(m_cancel);
-    busyRow->addStretch();
+    busy->addControl(m_cancel);
+    m_busyLine = busy;
     layout->addWidget(m_busyLine);
     layout->addStretch();
     connect(m_cancel, &QPushButton::clicked, m_flow, &DataBackupFlow::cancel);

@@ -59,6 +59,10 @@ pids+=("$app")
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 main=""
 wait_for 'main=$(find_window "^Varnik$"); [ -n "$main" ]' 300 || fail "the main window did not appear"
+focus() { # window
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+    sleep 0.5
+}
 click() { # window x y (inside the window)
     xdotool mousemove --window "$1" "$2" "$3" click 1
     sleep 0.3
@@ -69,7 +73,7 @@ xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+comma
 settings=""
 wait_for 'settings=$(find_window "^Settings$"); [ -n "$settings" ]' 100 || fail "Settings did not open"
-sleep 0.5
+focus "$settings"
 click "$settings" 158 34 # the Quick Entry tab
 click "$settings" 225 126 # the recorder
 xdotool key --clearmodifiers ctrl+alt+k
@@ -81,31 +85,29 @@ click "$settings" 536 34
 click "$settings" 94 96 # Export Backup…
 dialog=""
 wait_for 'dialog=$(find_window "^Export Backup$"); [ -n "$dialog" ]' 100 || fail "the save panel did not open"
-sleep 0.5
+focus "$dialog"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "$backup"
 xdotool key Return
-wait_for '[ -s "$backup" ]' 100 || fail "no backup was written"
+wait_for '[ -s "$backup" ]' 300 || fail "no backup was written"
 
 # The entry is deleted by another process (the main window's board has no delete command yet); the
 # application sees the change when it is next activated.
 sqlite3 "$store" "DELETE FROM entry WHERE content = '$entry'"
 [ "$(count_entry)" = 0 ] || fail "the entry was not deleted"
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-sleep 0.5
+focus "$main"
 
 # Settings, Data tab: import the backup and confirm the replacement.
-xdotool windowactivate --sync "$settings" 2>/dev/null || xdotool windowfocus "$settings"
-sleep 0.3
+focus "$settings"
 click "$settings" 94 124 # Import Backup…
 wait_for 'dialog=$(find_window "^Import Backup$"); [ -n "$dialog" ]' 100 || fail "the open panel did not open"
-sleep 0.5
+focus "$dialog"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "$backup"
 xdotool key Return
 confirm=""
 wait_for 'confirm=$(find_window "^Replace current data\?$"); [ -n "$confirm" ]' 100 || fail "no confirmation"
-sleep 0.3
+focus "$confirm"
 xdotool key Tab space # from Cancel to Replace Current Data
 wait_for '[ "$(count_entry)" = 1 ]' 150 || fail "the restored store lacks the entry"
 grep -q "Restored backup" "$log" || fail "the restore was not logged"

@@ -87,6 +87,13 @@ void settle(DataBackupFlow& flow) {
                 flow.step() == Step::choosingExportFile || flow.step() == Step::choosingImportFile);
 }
 
+// Import as far as the replace confirmation.
+void reachConfirmation(DataBackupFlow& flow) {
+    flow.importBackup();
+    flow.importFileChosen(QStringLiteral("/tmp/b.varnikbackup"));
+    QTRY_COMPARE(flow.step(), Step::confirming);
+}
+
 } // namespace
 
 class DataBackupFlowTest : public QObject {
@@ -209,9 +216,7 @@ private Q_SLOTS:
         FakeServices fake;
         DataBackupFlow flow(fake.services());
         QSignalSpy confirmation(&flow, &DataBackupFlow::confirmationRequested);
-        flow.importBackup();
-        flow.importFileChosen(QStringLiteral("/tmp/b.varnikbackup"));
-        QTRY_COMPARE(flow.step(), Step::confirming);
+        reachConfirmation(flow);
         QVERIFY(flow.isBusy());
         QCOMPARE(confirmation.size(), 1);
         const BackupDocument document = smallDocument();
@@ -231,9 +236,7 @@ private Q_SLOTS:
     void restoreSucceeds() {
         FakeServices fake;
         DataBackupFlow flow(fake.services());
-        flow.importBackup();
-        flow.importFileChosen(QStringLiteral("/tmp/b.varnikbackup"));
-        QTRY_COMPARE(flow.step(), Step::confirming);
+        reachConfirmation(flow);
         flow.confirmReplace();
         settle(flow);
         QCOMPARE(flow.step(), Step::idle);
@@ -249,9 +252,7 @@ private Q_SLOTS:
         FakeServices fake;
         fake.whileCopying = [&fake] { fake.mainCommits = false; };
         DataBackupFlow flow(fake.services());
-        flow.importBackup();
-        flow.importFileChosen(QStringLiteral("/tmp/b.varnikbackup"));
-        QTRY_COMPARE(flow.step(), Step::confirming);
+        reachConfirmation(flow);
         flow.confirmReplace();
         settle(flow);
         QCOMPARE(fake.didRestoreCalls, 0);
@@ -262,9 +263,7 @@ private Q_SLOTS:
     void restoreRefusedBeforeItStarts() {
         FakeServices fake;
         DataBackupFlow flow(fake.services());
-        flow.importBackup();
-        flow.importFileChosen(QStringLiteral("/tmp/b.varnikbackup"));
-        QTRY_COMPARE(flow.step(), Step::confirming);
+        reachConfirmation(flow);
         fake.draft = DataBackupServices::QuickEntryDraft{QStringLiteral("draft")};
         flow.confirmReplace();
         QCOMPARE(fake.restores, 0);
@@ -288,9 +287,7 @@ private Q_SLOTS:
         FakeServices fake;
         fake.restoreOutcome = outcome;
         DataBackupFlow flow(fake.services());
-        flow.importBackup();
-        flow.importFileChosen(QStringLiteral("/tmp/b.varnikbackup"));
-        QTRY_COMPARE(flow.step(), Step::confirming);
+        reachConfirmation(flow);
         flow.confirmReplace();
         settle(flow);
         QTEST(flow.status(), "status");
