@@ -273,8 +273,17 @@ void VarnikApp::openWindow(AppWindowKind kind) {
 }
 
 void VarnikApp::openSettings() {
-    if (!m_settingsWindow)
-        m_settingsWindow = new SettingsWindow(hasStore());
+    if (!m_settingsWindow) {
+        m_settingsWindow = new SettingsWindow(SettingsServices{.preferences = *m_preferences,
+                                                               .hotkey = m_delegate->hotkeyManager(),
+                                                               .loginItem = *m_loginItem,
+                                                               .windows = *m_windows,
+                                                               .store = hasStore() ? m_store.get() : nullptr,
+                                                               .quickEntry = m_quickEntry,
+                                                               .cloudSync = m_cloudSync.get(),
+                                                               .automaticBackups = m_automaticBackups.get(),
+                                                               .reminders = m_reminders.get()});
+    }
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();

@@ -4,13 +4,46 @@
 #include "App/VarnikApp.h"
 #include "Features/QuickEntry/QuickEntrySceneView.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Features/Settings/SettingsWindow.h"
 #include "Shared/Logging.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QTimer>
 
 namespace varnik::WindowSnapshot {
+
+namespace {
+
+void grabLater(QWidget* window, const QString& path) {
+    // Give the deferred refreshes a few turns to settle before drawing.
+    QTimer::singleShot(300, window, [window, path] {
+        const bool saved = window->grab().save(path, "PNG");
+        if (!saved)
+            qCWarning(logApplication) << "Unable to write the window snapshot";
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+}
+
+// VARNIK_SNAPSHOT_SETTINGS names a settings tab ("general", "data" ...): that tab is drawn instead.
+bool takeSettings(VarnikApp& app, const QString& path) {
+    const auto pane = SettingsTab::paneFromRawValue(qEnvironmentVariable("VARNIK_SNAPSHOT_SETTINGS"));
+    if (!pane)
+        return false;
+    app.openSettings();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* settings = qobject_cast<SettingsWindow*>(widget)) {
+            settings->selectPane(*pane);
+            grabLater(settings, path);
+            return true;
+        }
+    }
+    QCoreApplication::exit(1);
+    return true;
+}
+
+} // namespace
 
 void takeWhenAsked(VarnikApp& app) {
     const QString path = qEnvironmentVariable("VARNIK_SNAPSHOT");
@@ -39,6 +72,8 @@ void takeWhenAsked(VarnikApp& app) {
         });
         return;
     }
+    if (takeSettings(app, path))
+        return;
     const QString size = qEnvironmentVariable("VARNIK_SNAPSHOT_SIZE", QStringLiteral("900x600"));
     MainWindow* window = app.mainWindow();
     if (!window) {
@@ -52,13 +87,7 @@ void takeWhenAsked(VarnikApp& app) {
         if (parts.size() == 2)
             window->resize(parts[0].toInt(), parts[1].toInt());
     }
-    // Give the deferred refreshes a few turns to settle before drawing.
-    QTimer::singleShot(300, window, [window, path] {
-        const bool saved = window->grab().save(path, "PNG");
-        if (!saved)
-            qCWarning(logApplication) << "Unable to write the window snapshot";
-        QCoreApplication::exit(saved ? 0 : 1);
-    });
+    grabLater(window, path);
 }
 
 } // namespace varnik::WindowSnapshot

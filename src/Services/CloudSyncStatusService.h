@@ -30,6 +30,8 @@ public:
 
     Status status() const { return m_status; }
     bool isChecking() const { return m_checking; }
+    // Whether the account query or the last mirroring event reported an error (the codes are not shown).
+    bool hasReportedError() const { return m_accountErrorCode || m_cloudOperationErrorCode; }
 
     // Runs one account query (none while one runs) and updates the status.
     void refresh();

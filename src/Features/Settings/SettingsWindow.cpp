@@ -1,24 +1,137 @@
 #include "Features/Settings/SettingsWindow.h"
 
-#include "App/ContentUnavailableView.h"
-#include "Shared/Translate.h"
+#include "App/AppPreferences.h"
+#include "App/LaunchAtLoginManager.h"
+#include "App/StoreHub.h"
+#include "Features/Settings/CloudSettingsPane.h"
+#include "Features/Settings/DataSettingsPane.h"
+#include "Features/Settings/DesktopBoardSettingsPane.h"
+#include "Features/Settings/GeneralSettingsPane.h"
+#include "Features/Settings/NotificationSettingsPane.h"
+#include "Features/Settings/QuickEntrySettingsPane.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace varnik {
 
-SettingsWindow::SettingsWindow(bool hasStore, QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+namespace {
+
+// Long panes scroll rather than push the window past the screen.
+QWidget* scrolling(QWidget* pane) {
+    auto* area = new QScrollArea;
+    area->setWidget(pane);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_services(services) {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(tr("Settings"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(defaultSize);
+    setMinimumSize(minimumContentSize);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new ContentUnavailableView(
-        QStringLiteral("gearshape"), tr("Settings"),
-        hasStore ? tr("General, Quick Entry, Desktop Board and Data settings appear here.")
-                 : tr("Settings that need your data are unavailable."),
-        this));
+    layout->setContentsMargins(20, 20, 20, 20);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("settingsTabs"));
+    m_tabs->setDocumentMode(true);
+    layout->addWidget(m_tabs);
+
+    refreshBoards();
+    const bool hasStore = m_services.store && m_services.store->hasStore();
+    m_tabList = SettingsTab::tabs(m_services.cloudSync != nullptr, hasStore);
+    for (const SettingsTab& tab : m_tabList) {
+        QWidget* pane = nullptr;
+        switch (tab.pane) {
+        case SettingsTab::Pane::general:
+            pane = new GeneralSettingsPane(m_services, *this);
+            break;
+        case SettingsTab::Pane::quickEntry:
+            pane = new QuickEntrySettingsPane(m_services, *this, hasStore);
+            break;
+        case SettingsTab::Pane::notifications:
+            pane = new NotificationSettingsPane(m_services);
+            break;
+        case SettingsTab::Pane::desktop:
+            pane = new DesktopBoardSettingsPane(m_services);
+            break;
+        case SettingsTab::Pane::iCloud:
+            pane = new CloudSettingsPane(*m_services.cloudSync);
+            break;
+        case SettingsTab::Pane::data:
+            pane = new DataSettingsPane(m_services);
+            break;
+        }
+        pane->setObjectName(QStringLiteral("settingsPane-") + SettingsTab::rawValue(tab.pane));
+        const QString iconPath = QStringLiteral(":/icons/%1.svg").arg(tab.symbol);
+        m_tabs->addTab(scrolling(pane), QFile::exists(iconPath) ? QIcon(iconPath) : QIcon(), tab.title);
+    }
+
+    if (m_services.store) {
+        m_services.store->refreshOncePerTurn(this, [this] { refreshBoards(); });
+    }
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                m_services.loginItem.refreshStatus();
+        });
+    }
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::selectPane(SettingsTab::Pane pane) {
+    for (std::size_t i = 0; i < m_tabList.size(); ++i) {
+        if (m_tabList[i].pane == pane)
+            m_tabs->setCurrentIndex(static_cast<int>(i));
+    }
+}
+
+std::optional<SettingsTab::Pane> SettingsWindow::selectedPane() const {
+    const int index = m_tabs->currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= m_tabList.size())
+        return std::nullopt;
+    return m_tabList[static_cast<std::size_t>(index)].pane;
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Sized once; the user's own resizing is kept for as long as the window lives.
+    if (!m_sized) {
+        m_sized = true;
+        resize(defaultSize);
+    }
+    // Opened again, the window starts over on the General tab; the tab is remembered nowhere.
+    if (!event->spontaneous())
+        selectPane(SettingsTab::Pane::general);
+    m_services.loginItem.refreshStatus();
+}
+
+void SettingsWindow::refreshBoards() {
+    if (!m_services.store || !m_services.store->hasStore())
+        return;
+    auto boards = SettingsBoard::activeBoards(m_services.store->context());
+    const bool first = m_boards.empty() && !m_sized;
+    if (!first && SettingsBoard::ids(boards) == SettingsBoard::ids(m_boards) && boards == m_boards)
+        return;
+    const bool idsChanged = first || SettingsBoard::ids(boards) != SettingsBoard::ids(m_boards);
+    m_boards = std::move(boards);
+    // Preferences that name a board that is gone or archived fall back at once.
+    if (idsChanged) {
+        const auto candidates = SettingsBoard::candidates(m_boards);
+        m_services.preferences.reconcileBoards(candidates);
+    }
+    Q_EMIT boardsChanged();
 }
 
 } // namespace varnik

@@ -1,0 +1,46 @@
+#include "Features/Settings/CloudSettingsPane.h"
+
+#include "Features/Settings/CloudSettingsRows.h"
+#include "Features/Settings/SettingsCaptionView.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+CloudSettingsPane::CloudSettingsPane(CloudSyncStatusService& cloudSync, QWidget* parent)
+    : QWidget(parent)
+    , m_cloudSync(cloudSync) {
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("cloudStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    form->addRow(tr("Sync Status"), m_status);
+    m_sentence = new QLabel(this);
+    m_sentence->setObjectName(QStringLiteral("cloudSentence"));
+    m_sentence->setTextFormat(Qt::PlainText);
+    m_sentence->setWordWrap(true);
+    form->addRow(m_sentence);
+    m_error = new SettingsCaptionView({}, this);
+    form->addRow(m_error);
+    layout->addStretch();
+    connect(&m_cloudSync, &CloudSyncStatusService::statusChanged, this, &CloudSettingsPane::refresh);
+    refresh();
+}
+
+void CloudSettingsPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void CloudSettingsPane::refresh() {
+    const auto rows = CloudSettingsRows::of(m_cloudSync.status(), m_cloudSync.hasReportedError());
+    m_status->setText(rows.statusLabel);
+    m_sentence->setText(rows.sentence);
+    m_error->showText(rows.errorCaption);
+}
+
+} // namespace varnik

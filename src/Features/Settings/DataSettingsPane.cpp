@@ -1,0 +1,220 @@
+#include "Features/Settings/DataSettingsPane.h"
+
+#include "App/AppPreferences.h"
+#include "App/AppWindowCoordinator.h"
+#include "App/QuickEntryControl.h"
+#include "App/StoreHub.h"
+#include "Features/Settings/AutomaticBackupSettingsView.h"
+#include "Features/Settings/DataBackupFlow.h"
+#include "Features/Settings/SettingsBusyView.h"
+#include "Features/Settings/SettingsCaptionView.h"
+#include "Services/Backup/BackupFileIO.h"
+#include "Services/Backup/BackupService.h"
+#include "Shared/AppConstants.h"
+
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+namespace {
+
+QString backupFilter() {
+    return DataSettingsPane::tr("Varnik Backup (*.%1)").arg(BackupFileIO::fileExtension());
+}
+
+// The file a panel was closed with; none when it was cancelled or gives none.
+std::optional<QString> chosenFile(const QFileDialog& dialog, int result) {
+    const QStringList files = dialog.selectedFiles();
+    if (result != QDialog::Accepted || files.isEmpty() || files.constFirst().isEmpty())
+        return std::nullopt;
+    return files.constFirst();
+}
+
+} // namespace
+
+DataBackupServices DataSettingsPane::backupServices(const SettingsServices& services) {
+    StoreHub* store = services.store;
+    AppWindowCoordinator* windows = &services.windows;
+    AppPreferences* preferences = &services.preferences;
+    QuickEntryControl* quickEntry = services.quickEntry;
+    DataBackupServices backup;
+    if (quickEntry) {
+        backup.quickEntryDraft = [quickEntry] {
+            return std::optional(DataBackupServices::QuickEntryDraft{.content = quickEntry->draftContent()});
+        };
+    }
+    backup.commitMainEditors = [windows] { return windows->commitEditing(windows->mainWindow()); };
+    backup.commitDesktopEditors = [windows] { return windows->commitEditing(windows->desktopWindow()); };
+    backup.isCloudBacked = [store] {
+        return AppConstants::Persistence::cloudKitIdentifier().has_value() ||
+               (store && store->container() && BackupService::isCloudBacked(*store->container()));
+    };
+    backup.exportTo = [store](const QString& path) {
+        return BackupService::over(store->context()).exportTo(path);
+    };
+    backup.read = [](const QString& path) { return BackupFileIO::read(path); };
+    backup.validate = [](const BackupDocument& document) { return BackupService::validate(document); };
+    backup.restore = [store](BackupDocument document, std::function<Status()> beforeReplace) {
+        return BackupService::over(store->context())
+            .restore(std::move(document), std::nullopt, std::move(beforeReplace));
+    };
+    backup.didRestore = [quickEntry, preferences, windows](const BackupRestoreResult& restored) {
+        if (quickEntry)
+            quickEntry->hide();
+        preferences->reconcileBoards(BoardPreferences::snapshot(restored.boards));
+        windows->didRestore(restored.boards);
+    };
+    return backup;
+}
+
+DataSettingsPane::DataSettingsPane(SettingsServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_flow(new DataBackupFlow(backupServices(services), this)) {
+    auto* layout = new QVBoxLayout(this);
+    m_form = new QWidget(this);
+    auto* sections = new QVBoxLayout(m_form);
+    sections->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_form);
+
+    auto* backup = new QGroupBox(tr("Backup"), m_form);
+    auto* rows = new QVBoxLayout(backup);
+    auto* exportButton = new QPushButton(tr("Export Backup…"), backup);
+    exportButton->setObjectName(QStringLiteral("exportBackup"));
+    exportButton->setToolTip(tr("Save your boards, todos and formatted text to a local backup file"));
+    rows->addWidget(exportButton, 0, Qt::AlignLeft);
+    m_import = new QPushButton(tr("Import Backup…"), backup);
+    m_import->setObjectName(QStringLiteral("importBackup"));
+    m_import->setToolTip(tr("Choose a backup, then confirm replacing current data"));
+    rows->addWidget(m_import, 0, Qt::AlignLeft);
+    rows->addWidget(new SettingsCaptionView(
+        tr("Backups include boards, todos and formatted text. App preferences are kept separately."),
+        backup));
+    m_cloudCaption = new SettingsCaptionView(
+        tr("Full replacement is unavailable with cloud sync. Export is available."), backup);
+    rows->addWidget(m_cloudCaption);
+    rows->addWidget(new SettingsCaptionView(
+        tr("Backup files contain private content. Keep them in a safe location."), backup));
+    sections->addWidget(backup);
+    connect(exportButton, &QPushButton::clicked, m_flow, &DataBackupFlow::exportBackup);
+    connect(m_import, &QPushButton::clicked, m_flow, &DataBackupFlow::importBackup);
+
+    if (m_services.automaticBackups) {
+        sections->addWidget(new AutomaticBackupSettingsView(
+            m_services.preferences, *m_services.automaticBackups,
+            [this](const QString& message) { reportFolderRefusal(message); }, m_form));
+    }
+
+    m_statusLine = new QWidget(this);
+    auto* statusRow = new QHBoxLayout(m_statusLine);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    m_statusIcon = new QLabel(m_statusLine);
+    statusRow->addWidget(m_statusIcon);
+    m_status = new QLabel(m_statusLine);
+    m_status->setObjectName(QStringLiteral("backupStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    statusRow->addWidget(m_status, 1);
+    layout->addWidget(m_statusLine);
+
+    auto* busy = new SettingsBusyView(tr("Working…"), this);
+    busy->setObjectName(QStringLiteral("backupBusy"));
+    m_cancel = new QPushButton(tr("Cancel"), busy);
+    m_cancel->setObjectName(QStringLiteral("cancelBackupWork"));
+    busy->addControl(m_cancel);
+    m_busyLine = busy;
+    layout->addWidget(m_busyLine);
+    layout->addStretch();
+    connect(m_cancel, &QPushButton::clicked, m_flow, &DataBackupFlow::cancel);
+
+    connect(m_flow, &DataBackupFlow::changed, this, [this] {
+        m_folderRefusal.reset();
+        refresh();
+    });
+    connect(m_flow, &DataBackupFlow::exportFileRequested, this, &DataSettingsPane::showSaveDialog);
+    connect(m_flow, &DataBackupFlow::importFileRequested, this, &DataSettingsPane::showOpenDialog);
+    connect(m_flow, &DataBackupFlow::confirmationRequested, this, &DataSettingsPane::showConfirmation);
+    refresh();
+}
+
+DataSettingsPane::~DataSettingsPane() = default;
+
+void DataSettingsPane::reportFolderRefusal(const QString& message) {
+    m_folderRefusal = message;
+    refresh();
+}
+
+void DataSettingsPane::refresh() {
+    const bool busy = m_flow->isBusy();
+    m_form->setEnabled(!busy);
+    const bool canImport = m_flow->canImport();
+    m_import->setEnabled(canImport);
+    m_cloudCaption->setVisible(!canImport);
+
+    const QString status = m_folderRefusal.value_or(m_flow->status());
+    const bool failed = m_folderRefusal.has_value() || m_flow->failed();
+    m_statusLine->setVisible(!status.isEmpty());
+    m_status->setText(status);
+    m_status->setAccessibleName(status);
+    const QStyle::StandardPixmap icon = failed ? QStyle::SP_MessageBoxWarning : QStyle::SP_DialogApplyButton;
+    m_statusIcon->setPixmap(style()->standardIcon(icon).pixmap(16, 16));
+
+    m_busyLine->setVisible(busy && m_flow->step() != DataBackupFlow::Step::confirming);
+    m_cancel->setVisible(m_flow->canCancel());
+}
+
+void DataSettingsPane::showSaveDialog(const QString& proposedName) {
+    auto* dialog = new QFileDialog(window(), tr("Export Backup"));
+    dialog->setObjectName(QStringLiteral("exportDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(backupFilter());
+    dialog->setDefaultSuffix(BackupFileIO::fileExtension());
+    dialog->selectFile(proposedName);
+    connect(dialog, &QDialog::finished, m_flow,
+            [this, dialog](int result) { m_flow->exportFileChosen(chosenFile(*dialog, result)); });
+    dialog->open();
+}
+
+void DataSettingsPane::showOpenDialog() {
+    auto* dialog = new QFileDialog(window(), tr("Import Backup"));
+    dialog->setObjectName(QStringLiteral("importDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(backupFilter());
+    connect(dialog, &QDialog::finished, m_flow,
+            [this, dialog](int result) { m_flow->importFileChosen(chosenFile(*dialog, result)); });
+    dialog->open();
+}
+
+void DataSettingsPane::showConfirmation(const QString& title, const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, window());
+    box->setObjectName(QStringLiteral("replaceConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton* replace = box->addButton(tr("Replace Current Data"), QMessageBox::DestructiveRole);
+    replace->setObjectName(QStringLiteral("replaceCurrentData"));
+    box->setDefaultButton(qobject_cast<QPushButton*>(box->buttons().constFirst()));
+    connect(box, &QMessageBox::buttonClicked, m_flow, [this, replace](QAbstractButton* button) {
+        if (button == replace)
+            m_flow->confirmReplace();
+        else
+            m_flow->cancelConfirmation();
+    });
+    // Closed by Escape or the window's close button: the same as Cancel.
+    connect(box, &QDialog::finished, m_flow, [this] { m_flow->cancelConfirmation(); });
+    m_confirmation = box;
+    box->open();
+}
+
+} // namespace varnik

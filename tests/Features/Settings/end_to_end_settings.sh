@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# End to end, as a person would under Xvfb: opens Settings, records a new Quick Entry shortcut, exports a
+# backup from the Data tab, deletes an entry, restores the backup and finds the entry
+# back. Needs Xvfb, xdotool and sqlite3 (scripts/bootstrap installs them): without them this test fails.
+set -euo pipefail
+varnik=$1
+seed=$2
+
+for tool in Xvfb xdotool dbus-daemon sqlite3; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
+done
+
+home=$(mktemp -d)
+log=$home/varnik.log
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/run
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/varnik" && chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
+store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
+preferences=$XDG_CONFIG_HOME/varnik/preferences.json
+backup=$home/manual.varnikbackup
+entry="Renew the library card"
+
+fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
+wait_for() { # condition, tries of 0.1 s
+    for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done
+    return 1
+}
+count_entry() { sqlite3 "file:$store?mode=ro" "SELECT count(*) FROM entry WHERE content = '$entry'" 2>/dev/null || echo x; }
+
+QT_QPA_PLATFORM=offscreen "$seed" >/dev/null
+printf '{"showsMenuBarExtra":false}\n' >"$preferences"
+[ "$(count_entry)" = 1 ] || fail "the demo entry is missing"
+
+# A private display and a private session bus.
+for n in $(seq 141 190); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$n"
+    wait_for "xdotool getmouselocation >/dev/null 2>&1" 100 && break
+    kill "${pids[-1]}" 2>/dev/null || true
+done
+xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 1; }
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
+export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
+pids+=("$(echo "$bus" | awk '{print $2}')")
+
+QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1 &
+app=$!
+pids+=("$app")
+
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
+main=""
+wait_for 'main=$(find_window "^Varnik$"); [ -n "$main" ]' 300 || fail "the main window did not appear"
+focus() { # window
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+    sleep 0.5
+}
+click() { # window x y (inside the window)
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.3
+}
+
+# Settings, Quick Entry tab: record Ctrl+Alt+K.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+comma
+settings=""
+wait_for 'settings=$(find_window "^Settings$"); [ -n "$settings" ]' 100 || fail "Settings did not open"
+focus "$settings"
+click "$settings" 158 34 # the Quick Entry tab
+click "$settings" 225 126 # the recorder
+xdotool key --clearmodifiers ctrl+alt+k
+wait_for 'tr -d " \n" <"$preferences" | grep -q "\"keyCode\":75,\"modifiers\":201326592"' 50 ||
+    fail "the recorded shortcut was not stored: $(cat "$preferences")"
+
+# Data tab: export a backup.
+click "$settings" 536 34
+click "$settings" 94 96 # Export Backup…
+dialog=""
+wait_for 'dialog=$(find_window "^Export Backup$"); [ -n "$dialog" ]' 100 || fail "the save panel did not open"
+focus "$dialog"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$backup"
+xdotool key Return
+wait_for '[ -s "$backup" ]' 300 || fail "no backup was written"
+
+# The entry is deleted by another process (the main window's board has no delete command yet); the
+# application sees the change when it is next activated.
+sqlite3 "$store" "DELETE FROM entry WHERE content = '$entry'"
+[ "$(count_entry)" = 0 ] || fail "the entry was not deleted"
+focus "$main"
+
+# Settings, Data tab: import the backup and confirm the replacement.
+focus "$settings"
+click "$settings" 94 124 # Import Backup…
+wait_for 'dialog=$(find_window "^Import Backup$"); [ -n "$dialog" ]' 100 || fail "the open panel did not open"
+focus "$dialog"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$backup"
+xdotool key Return
+confirm=""
+wait_for 'confirm=$(find_window "^Replace current data\?$"); [ -n "$confirm" ]' 100 || fail "no confirmation"
+focus "$confirm"
+xdotool key Tab space # from Cancel to Replace Current Data
+wait_for '[ "$(count_entry)" = 1 ]' 150 || fail "the restored store lacks the entry"
+grep -q "Restored backup" "$log" || fail "the restore was not logged"
+
+kill "$app"
+wait "$app" 2>/dev/null || true
+echo "1 passed, 0 failed"

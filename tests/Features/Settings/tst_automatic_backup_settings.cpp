@@ -1,0 +1,126 @@
+#include "Features/Settings/AutomaticBackupReactions.h"
+#include "Features/Settings/AutomaticBackupRows.h"
+#include "Services/Backup/AutomaticBackupFolder.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace varnik;
+
+namespace {
+
+BackupFolderReference referenceTo(const QString& path) {
+    const auto reference = AutomaticBackupFolder::reference(path);
+    if (!reference)
+        qFatal("cannot reference %s", qPrintable(path));
+    return *reference;
+}
+
+} // namespace
+
+class AutomaticBackupSettingsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void reactionsFireOnChangeButNotOnFirstShow() {
+        int checks = 0;
+        AutomaticBackupReactions reactions([&checks] { ++checks; });
+        QTemporaryDir dir;
+        AutomaticBackupPreferences values;
+        values.enabled = true;
+        values.folder = referenceTo(dir.path());
+        reactions.observe(values);
+        QCOMPARE(checks, 0);
+        reactions.observe(values); // redrawn, nothing changed
+        QCOMPARE(checks, 0);
+        values.retention = 30; // the retention asks for nothing
+        values.lastSuccess = 1000;
+        reactions.observe(values);
+        QCOMPARE(checks, 0);
+        values.enabled = false; // switching off asks too; the service ends that check at once
+        reactions.observe(values);
+        QCOMPARE(checks, 1);
+        QTemporaryDir other;
+        values.folder = referenceTo(other.path());
+        reactions.observe(values);
+        QCOMPARE(checks, 2);
+    }
+
+    void rowsWithoutAFolder() {
+        const auto rows = AutomaticBackupRows::of({}, false, std::nullopt);
+        QVERIFY(!rows.switchEnabled);
+        QVERIFY(!rows.folderName);
+        QVERIFY(!rows.lastSuccess);
+        QVERIFY(rows.chooseFolderEnabled);
+        QCOMPARE(rows.retention, 7);
+    }
+
+    void rowsWithAFolderAndARun() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Backups")));
+        AutomaticBackupPreferences values;
+        values.enabled = true;
+        values.folder = referenceTo(dir.filePath(QStringLiteral("Backups")));
+        values.lastSuccess = 800'000'000;
+        values.retention = 14;
+        const auto rows = AutomaticBackupRows::of(values, true, QStringLiteral("failed"), QLocale::c());
+        QVERIFY(rows.switchEnabled && rows.switchOn);
+        QCOMPARE(rows.folderName, QStringLiteral("Backups"));
+        QVERIFY(rows.lastSuccess && !rows.lastSuccess->isEmpty());
+        QVERIFY(!rows.chooseFolderEnabled);
+        QVERIFY(rows.showsRunning);
+        QCOMPARE(rows.errorMessage, QStringLiteral("failed"));
+        QCOMPARE(rows.retention, 14);
+    }
+
+    void folderThatIsGoneIsNotShown() {
+        AutomaticBackupPreferences values;
+        {
+            QTemporaryDir dir;
+            values.folder = referenceTo(dir.path());
+        }
+        const auto rows = AutomaticBackupRows::of(values, false, std::nullopt);
+        QVERIFY(!rows.folderName);
+        QVERIFY(rows.switchEnabled);
+    }
+
+    void folderChoices_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("folder") << "folder" << true;
+        QTest::newRow("file") << "file" << false;
+        QTest::newRow("missing (removed drive)") << "missing" << false;
+        QTest::newRow("link to a folder") << "link" << false;
+        QTest::newRow("read-only folder") << "readonly" << false;
+    }
+    void folderChoices() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("choice"));
+        if (kind == "folder" || kind == "readonly") {
+            QVERIFY(QDir().mkdir(path));
+            if (kind == "readonly") {
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                if (::geteuid() == 0)
+                    QSKIP("the superuser writes into read-only folders");
+            }
+        } else if (kind == "file") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == "link") {
+            QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("real"))));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), path));
+        }
+        const Status checked = AutomaticBackupRows::checkFolder(path);
+        QTEST(bool(checked), "accepted");
+        if (!checked)
+            QCOMPARE(checked.error().errorDescription(), AutomaticBackupRows::folderRefusedMessage());
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+};
+
+VARNIK_TEST_MAIN(AutomaticBackupSettingsTest)
+#include "tst_automatic_backup_settings.moc"
