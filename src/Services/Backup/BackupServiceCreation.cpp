@@ -222,8 +222,11 @@ Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) 
     return document;
 }
 
-// What the reading thread hands to the encoding one: first the document without entries, then each entry.
-using ExportPiece = std::variant<BackupDocument, BackupDocument::EntryRecord>;
+// What the reading thread hands to the encoding one: first the document without entries, then the entries
+// in batches (one hand-over per entry would cost more than the entry's own work).
+using ExportPiece = std::variant<BackupDocument, std::vector<BackupDocument::EntryRecord>>;
+constexpr std::size_t batchEntries = 256;
+constexpr qsizetype batchBytes = 1 << 20;
 
 // Reads the store file's boards and entries, in document order, over a read-only connection of its own and
 // hands them on, checking the rules of BackupService::validate as the rows arrive. Stops without an error of
@@ -243,6 +246,12 @@ Status readForExport(const QString& storePath, Timestamp date, const QString& ap
         refused = true;
         return CancellationError::cancelled;
     };
+    std::vector<BackupDocument::EntryRecord> batch;
+    qsizetype batchSize = 0;
+    const auto handOnBatch = [&]() -> Status {
+        batchSize = 0;
+        return handOn(std::exchange(batch, {}));
+    };
     const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
         header = exportedBoards(boards, date, appVersion);
         // Every rule of the document apart from those on entries, which are checked as they come.
@@ -261,9 +270,14 @@ Status readForExport(const QString& storePath, Timestamp date, const QString& ap
         entryIds.insert(record.id);
         if (entryIds.size() == known || !backupEntryIsValid(record, header.document.schemaVersion, boardIds))
             return BackupError::invalidDocument;
-        return handOn(std::move(record));
+        batchSize += record.content.size() + (record.richTextData ? record.richTextData->size() : 0) +
+                     (record.attachmentData ? record.attachmentData->size() : 0);
+        batch.push_back(std::move(record));
+        return batch.size() < batchEntries && batchSize < batchBytes ? Status{} : handOnBatch();
     };
-    const Status read = BackupRowsQuery::fetchInExportOrder(**database, readBoards, readEntry);
+    Status read = BackupRowsQuery::fetchInExportOrder(**database, readBoards, readEntry);
+    if (read && !batch.empty())
+        read = handOnBatch();
     return refused ? Status{} : read;
 }
 
@@ -274,8 +288,8 @@ Status readForExport(const QString& storePath, Timestamp date, const QString& ap
 Status streamBackupOfStore(const QString& storePath, const QString& path, Timestamp date,
                            const QString& appVersion, const BackupFileIO::CancellationCheck& cancelled) {
     return FileSafety::writeFileAtomically(path, [&](const FileSafety::AppendBytes& append) -> Status {
-        // A few dozen entries and two buffers of text in flight: enough to keep each thread busy.
-        BoundedQueue<ExportPiece> pieces(64);
+        // A few batches of entries and two buffers of text in flight: enough to keep each thread busy.
+        BoundedQueue<ExportPiece> pieces(4);
         BoundedQueue<QByteArray> chunks(2);
         BoundedQueue<QByteArray> written(2); // emptied buffers, reused rather than allocated again
 
@@ -312,7 +326,9 @@ Status streamBackupOfStore(const QString& storePath, const QString& path, Timest
                 header = std::move(*document);
                 out.begin(*header);
             } else {
-                out.entry(std::get<BackupDocument::EntryRecord>(*piece));
+                for (const BackupDocument::EntryRecord& entry :
+                     std::get<std::vector<BackupDocument::EntryRecord>>(*piece))
+                    out.entry(entry);
             }
             encodeStatus = out.status();
             if (!encodeStatus)
