@@ -145,7 +145,16 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     sync();
 }
 
-BoardContentView::~BoardContentView() = default;
+BoardContentView::~BoardContentView() {
+    // The rows and the composer go first, while the controller they report to still exists (a composer may
+    // save its draft as it closes); their reports no longer reach this view.
+    disconnect(&m_controller, nullptr, this, nullptr);
+    disconnect(&m_model, nullptr, this, nullptr);
+    disconnect(&m_completion, nullptr, this, nullptr);
+    delete m_scroll;
+    m_scroll = nullptr;
+    m_list = nullptr;
+}
 
 EntryViewEnvironment BoardContentView::environment() const {
     return EntryViewEnvironment{

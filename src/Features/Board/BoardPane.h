@@ -31,8 +31,6 @@ public:
     BoardView& page() { return *m_page; }
     BoardContentView& content() { return m_page->content(); }
     BoardEntriesModel& entriesModel() { return m_page->content().model(); }
-    // The page reads the name from the store itself.
-    void setName(const QString&) {}
     // Selects the request's entry and opens the requested composer.
     void apply(const MainNavigationRequest& request);
 

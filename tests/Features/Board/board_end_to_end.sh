@@ -68,7 +68,6 @@ expect() { # description, query, expected
     cat "$log"
     exit 1
 }
-shot() { import -window root "$home/$1.png" 2>/dev/null || true; }
 
 # 1. A todo typed into the composer.
 xdotool key --clearmodifiers ctrl+shift+t

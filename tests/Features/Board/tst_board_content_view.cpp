@@ -5,9 +5,11 @@
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"
+#include "Features/Board/BoardIconMenu.h"
 #include "Features/Board/BoardRecords.h"
 #include "Features/Board/BoardView.h"
 #include "Features/Board/EntryContextMenu.h"
+#include "Features/Board/EntryDragPayload.h"
 #include "Models/Board.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -176,6 +179,88 @@ private Q_SLOTS:
         QCOMPARE(f.stored(), QStringList({"b", "c"}));
     }
 
+    void entryDropsLandAtHalfHeight_data() {
+        QTest::addColumn<bool>("upperHalf");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("upper half: before") << true << QStringList({"b", "a", "c"});
+        QTest::newRow("lower half: after") << false << QStringList({"b", "c", "a"});
+    }
+    void entryDropsLandAtHalfHeight() {
+        QFETCH(bool, upperHalf);
+        QFETCH(QStringList, expected);
+        PageFixture f(threeEntries);
+        std::unique_ptr<QMimeData> data = f.controller().startDrag(f.id("a"));
+        f.settle();
+        BoardEntryRow* target = f.row("c");
+        const QPoint at(40, upperHalf ? target->height() / 2 - 1 : target->height() / 2);
+        // Drag moves and drops reach the widget that accepted the drag's entry.
+        QDragEnterEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(f.controller().state().dropIndicator,
+                 std::optional(EntryDropIndicator{f.id("c"), upperHalf ? EntryPlacement::before
+                                                                       : EntryPlacement::after}));
+        f.settle();
+        QVERIFY(target->flags().dropPlacement);
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        // Decided and done before the drag reports back.
+        QCOMPARE(f.stored(), expected);
+        QVERIFY(!f.controller().state().draggedEntryID);
+        QVERIFY(!f.controller().state().dropIndicator);
+    }
+
+    void foreignOrOversizedPayloadsChangeNothing() {
+        PageFixture f(threeEntries);
+        std::unique_ptr<QMimeData> started = f.controller().startDrag(f.id("a"));
+        const QList<QByteArray> payloads{
+            EntryDragPayload{f.store.board("B")->id(), f.id("a")}.encoded(),    // another board
+            EntryDragPayload{f.store.board("A")->id(), f.id("b")}.encoded(),    // not the dragged entry
+            QByteArray(300, ' ') + started->data(EntryDragPayload::mimeType()), // too large
+            QByteArrayLiteral("{not json"),
+        };
+        BoardEntryRow* target = f.row("c");
+        for (const QByteArray& payload : payloads) {
+            QMimeData data;
+            data.setData(EntryDragPayload::mimeType(), payload);
+            QDragEnterEvent enter(QPoint(40, 2), Qt::MoveAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            QVERIFY(enter.isAccepted()); // only the formats are known while the drag is over the row
+            QDropEvent drop(QPoint(40, 2), Qt::MoveAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &drop);
+            QVERIFY(!drop.isAccepted());
+            QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+        }
+    }
+
+    void fileDragsShowTheRowsCapacity() {
+        PageFixture f(threeEntries);
+        BoardEntryRow* target = f.row("b");
+        QMimeData files;
+        files.setUrls(
+            {QUrl::fromLocalFile(QStringLiteral("/tmp/1")), QUrl::fromLocalFile(QStringLiteral("/tmp/2")),
+             QUrl::fromLocalFile(QStringLiteral("/tmp/3")), QUrl::fromLocalFile(QStringLiteral("/tmp/4"))});
+        QDragEnterEvent tooMany(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &tooMany);
+        QVERIFY(!tooMany.isAccepted());
+        QCOMPARE(target->fileDrop().hintText(), QStringLiteral("Too many files for this entry"));
+        files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/1"))});
+        QDragEnterEvent one(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &one);
+        QVERIFY(one.isAccepted());
+        QCOMPARE(one.dropAction(), Qt::CopyAction);
+        QCOMPARE(target->fileDrop().hintText(), QStringLiteral("Drop to attach file"));
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(target, &leave);
+        QCOMPARE(target->fileDrop().hintText(), QString());
+        // While something is composed, no row takes drops.
+        f.controller().beginNew(EntryType::text, std::nullopt);
+        f.settle();
+        QDragEnterEvent refused(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+        QApplication::sendEvent(f.row("b"), &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
     void blankClickClearsTheSelectionOnlyInTheBoard() {
         PageFixture f(threeEntries);
         f.controller().select(f.id("b"), true);
@@ -253,6 +338,37 @@ private Q_SLOTS:
         f.settle();
         auto fresh = f.store.freshContext();
         QVERIFY(!BoardRecords::board(*fresh, f.page.content().controller().boardID()));
+    }
+
+    void iconMenuListsIconsByTitle_data() {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<bool>("canReset");
+        QTest::newRow("no icon") << std::optional<QString>() << false;
+        QTest::newRow("an icon") << std::optional<QString>(QStringLiteral("star.fill")) << true;
+        QTest::newRow("an unknown name") << std::optional<QString>(QStringLiteral("nonsense")) << true;
+    }
+    void iconMenuListsIconsByTitle() {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(bool, canReset);
+        std::optional<QString> chosen = QStringLiteral("-");
+        BoardIconMenu menu(stored, [&](std::optional<QString> icon) { chosen = icon; });
+        QStringList titles;
+        for (const QAction* action : menu.actions()) {
+            if (!action->isSeparator())
+                titles.append(action->text());
+        }
+        QCOMPARE(titles.size(), 33);
+        QCOMPARE(titles.mid(0, 8),
+                 QStringList({"Board", "Book", "Calendar", "Camera", "Chart", "Chat", "Code", "Coffee"}));
+        QCOMPARE(titles.at(31), QStringLiteral("Work"));
+        QCOMPARE(titles.last(), QStringLiteral("Reset Icon"));
+        QCOMPARE(menu.actions().last()->isEnabled(), canReset);
+        menu.actions().first()->trigger();
+        QCOMPARE(chosen, std::optional<QString>(QStringLiteral("square.grid.2x2.fill")));
+        if (canReset) {
+            menu.actions().last()->trigger();
+            QCOMPARE(chosen, std::nullopt);
+        }
     }
 
     void longBoardsBuildOnlyTheVisibleRows() {
