@@ -219,6 +219,7 @@ void RichTextEditor::setText(const AttributedString& text) {
     const TextRange selection = selectedRange();
     m_settingText = true;
     m_textView->document()->clearUndoRedoStacks();
+    updateMargin(text);
     DocumentConversion::write(text, *m_textView->document(), appearance());
     // The host's text replaces the history too: older steps would refer to ranges of another text.
     m_textView->document()->clearUndoRedoStacks();
@@ -317,6 +318,8 @@ bool RichTextEditor::rewrite(const AttributedString& text, TextRange selection, 
         m_textView->showContentLimit();
         return false;
     }
+    // The margin first, while the old text is laid out: changing it lays the whole document out again.
+    updateMargin(text);
     const int scrollX = m_textView->horizontalScrollBar()->value();
     const int scrollY = m_textView->verticalScrollBar()->value();
     QTextCursor bracket(m_textView->document());
@@ -700,15 +703,22 @@ void RichTextEditor::scheduleTableControlsUpdate() {
         Qt::QueuedConnection);
 }
 
-void RichTextEditor::updateLayoutForTables() {
+void RichTextEditor::updateMargin(const AttributedString& text) {
     const QMargins inset = m_options.textContainerInset;
     int margin = std::max({inset.left(), inset.top(), inset.right(), inset.bottom(), 0});
-    const bool hasTable = m_options.allowsFormatting && RichTextTable::containsTable(m_text);
-    if (hasTable)
+    // Tables get room around them for their handles and plus buttons.
+    if (m_options.allowsFormatting && RichTextTable::containsTable(text))
         margin = std::max(margin, tableInset);
     QTextDocument* document = m_textView->document();
     if (document->documentMargin() != margin)
         document->setDocumentMargin(margin);
+}
+
+void RichTextEditor::updateLayoutForTables() {
+    updateMargin(m_text);
+    QTextDocument* document = m_textView->document();
+    const int margin = int(document->documentMargin());
+    const bool hasTable = m_options.allowsFormatting && RichTextTable::containsTable(m_text);
     const int needed = hasTable ? int(std::ceil(RichTextTable::minimumWidth(m_text))) + 2 * margin : 0;
     if (needed > m_textView->viewport()->width()) {
         if (m_textView->lineWrapMode() != QTextEdit::FixedPixelWidth ||

@@ -139,6 +139,7 @@ private:
     bool inCodeBlock() const;
     void applyTableOutcome(const TableEditing::Outcome& outcome);
     void updateCodeHeader();
+    void updateMargin(const AttributedString& text);
     void updateLayoutForTables();
     void updateSelectionFollowUp();
     void ensureFresh() const;
