@@ -38,7 +38,8 @@ std::shared_ptr<ModelContainer> openDataset() {
 // The main window's context has searched before: its folded copy is kept.
 void warmUp(ModelContext& context) {
     QEventLoop loop;
-    QObject::connect(&SearchCorpusCache::of(context), &SearchCorpusCache::copyReady, &loop, &QEventLoop::quit);
+    QObject::connect(&SearchCorpusCache::of(context), &SearchCorpusCache::copyReady, &loop,
+                     &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     (void)SearchService{context}.search(query);
     loop.exec();

@@ -139,7 +139,8 @@ QWidget* ContentView::makeDetail(const DetailIdentity& identity) {
                                       tr("Choose a board from the sidebar."), nullptr);
 }
 
-// --- The sidebar column and its panes ------------------------------------------------------------------------
+// --- The sidebar column and its panes
+// ------------------------------------------------------------------------
 
 void ContentView::setUpSidebar() {
     m_sidebar = new SidebarView([this]() -> ModelContext* { return m_store.contextPointer(); }, this);
@@ -148,7 +149,9 @@ void ContentView::setUpSidebar() {
     SidebarController& actions = m_sidebar->controller();
     actions.commitEditors = [this] { return m_windows.commitAllEditors(); };
     actions.selection = [this] { return m_state.selection(); };
-    actions.select = [this](const std::optional<SidebarSelection>& selection) { m_state.requestSelection(selection); };
+    actions.select = [this](const std::optional<SidebarSelection>& selection) {
+        m_state.requestSelection(selection);
+    };
     addWidget(m_sidebar);
     setStretchFactor(0, 0);
     setTextSize(int(m_preferences.fontSize()));
@@ -175,7 +178,8 @@ SearchView* ContentView::searchPane() const {
 }
 
 ArchivedBoardsView* ContentView::makeArchivedPane() {
-    auto* pane = new ArchivedBoardsView([this]() -> ModelContext* { return m_store.contextPointer(); }, nullptr);
+    auto* pane =
+        new ArchivedBoardsView([this]() -> ModelContext* { return m_store.contextPointer(); }, nullptr);
     pane->onOpen = [this](const QUuid& id) { m_windows.openBoard(id); };
     pane->controller().commitEditors = [this] { return m_windows.commitAllEditors(); };
     pane->setBoards(m_archivedBoards);

@@ -88,7 +88,8 @@ bool NavigationSearchFieldWidget::eventFilter(QObject* watched, QEvent* event) {
     } else if ((event->type() == QEvent::MouseButtonPress) && hasFocus()) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (widget && widget->window() == m_window && (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)) {
+        if (widget && widget->window() == m_window &&
+            (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)) {
             const QPoint local = mapFromGlobal(mouse->globalPosition().toPoint());
             if (!rect().contains(local))
                 clearFocus();

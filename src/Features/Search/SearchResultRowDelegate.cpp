@@ -32,7 +32,8 @@ QFont SearchResultRowDelegate::captionFont(const QFont& base) {
 }
 
 SearchResultRowDelegate::Layout SearchResultRowDelegate::layout(const QStyleOptionViewItem& option,
-                                                                const QModelIndex& index, const QRect& bounds) const {
+                                                                const QModelIndex& index,
+                                                                const QRect& bounds) const {
     Layout result;
     const QFontMetrics text(textFont(option.font));
     const QFontMetrics caption(captionFont(option.font));
@@ -94,7 +95,8 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const int lines = parts.text.height() / std::max(1, text.lineSpacing());
     if (text.boundingRect(QRect(0, 0, parts.text.width(), 100000), Qt::TextWordWrap, content).height() >
         parts.text.height())
-        content = text.elidedText(content, Qt::ElideRight, parts.text.width() * std::max(1, lines) - text.averageCharWidth() * 2);
+        content = text.elidedText(content, Qt::ElideRight,
+                                  parts.text.width() * std::max(1, lines) - text.averageCharWidth() * 2);
     painter->drawText(parts.text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, content);
 
     painter->setFont(captionFont(option.font));
@@ -102,18 +104,19 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     if (!parts.schedule.isEmpty()) {
         painter->setPen(secondary);
         painter->drawText(parts.schedule, Qt::AlignLeft | Qt::AlignVCenter,
-                          caption.elidedText(index.data(SearchResultsModel::ScheduleRole).toString(), Qt::ElideRight,
-                                             parts.schedule.width()));
+                          caption.elidedText(index.data(SearchResultsModel::ScheduleRole).toString(),
+                                             Qt::ElideRight, parts.schedule.width()));
     }
     painter->setPen(secondary);
     painter->drawText(parts.board, Qt::AlignLeft | Qt::AlignVCenter,
-                      caption.elidedText(index.data(SearchResultsModel::BoardLineRole).toString(), Qt::ElideRight,
-                                         parts.board.width()));
+                      caption.elidedText(index.data(SearchResultsModel::BoardLineRole).toString(),
+                                         Qt::ElideRight, parts.board.width()));
     if (!parts.archived.isEmpty()) {
-        const QRect symbol(parts.archived.left(), parts.archived.top(), parts.archived.height(), parts.archived.height());
+        const QRect symbol(parts.archived.left(), parts.archived.top(), parts.archived.height(),
+                           parts.archived.height());
         SidebarPainting::symbol(*painter, symbol, QStringLiteral("archivebox"), secondary);
-        painter->drawText(parts.archived.adjusted(symbol.width() + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          tr("Archived"));
+        painter->drawText(parts.archived.adjusted(symbol.width() + 4, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, tr("Archived"));
     }
     painter->restore();
 }

@@ -19,7 +19,8 @@ public:
     std::function<int()> rowWidth = [] { return 400; };
     void setTextPointSize(int points) { m_textPointSize = points; }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

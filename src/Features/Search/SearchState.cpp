@@ -49,9 +49,11 @@ void SearchState::refresh() {
     }
     m_results.setResults(std::move(*found));
     m_failed = false;
-    const bool kept = m_selectedID && m_results.rowOf(*m_selectedID);
-    if (!kept)
+    m_selectedRow = m_selectedID ? m_results.rowOf(*m_selectedID) : std::nullopt;
+    if (!m_selectedRow) {
         m_selectedID = m_results.size() > 0 ? std::optional(m_results.id(0)) : std::nullopt;
+        m_selectedRow = m_selectedID ? std::optional(0) : std::nullopt;
+    }
     Q_EMIT contentChanged();
     // Also when the same result stays selected: its row may have moved.
     Q_EMIT selectionChanged();
@@ -65,14 +67,11 @@ SearchState::Content SearchState::content() const {
     return m_results.size() == 0 ? Content::noResults : Content::results;
 }
 
-std::optional<int> SearchState::selectedRow() const {
-    return m_selectedID ? m_results.rowOf(*m_selectedID) : std::nullopt;
-}
-
 void SearchState::setSelectedID(const std::optional<SearchResult::ID>& id) {
     if (id == m_selectedID)
         return;
     m_selectedID = id;
+    m_selectedRow = id ? m_results.rowOf(*id) : std::nullopt;
     Q_EMIT selectionChanged();
 }
 

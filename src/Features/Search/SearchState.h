@@ -51,7 +51,8 @@ public:
     bool failed() const { return m_failed; }
     SearchResultsModel& results() { return m_results; }
     const std::optional<SearchResult::ID>& selectedID() const { return m_selectedID; }
-    std::optional<int> selectedRow() const;
+    // The selected result's row, kept with the selection (rows are drawn often, results can be many).
+    std::optional<int> selectedRow() const { return m_selectedRow; }
 
     // The search field's keys: arrows move the selection, Return opens it, Escape closes the pane.
     void handleKey(const BoardKeyboardAction& action);
@@ -69,6 +70,7 @@ private:
     QString m_query;
     SearchResultsModel m_results;
     std::optional<SearchResult::ID> m_selectedID;
+    std::optional<int> m_selectedRow;
     bool m_failed = false;
     QTimer m_debounce;
 };

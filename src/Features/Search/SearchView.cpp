@@ -47,8 +47,9 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     layout->addWidget(m_field);
 
     m_stack = new QStackedWidget(this);
-    m_unavailable = new ContentUnavailableView(QStringLiteral("magnifyingglass"), tr("Search unavailable"),
-                                               tr("Your entries could not be read. Try searching again."), m_stack);
+    m_unavailable =
+        new ContentUnavailableView(QStringLiteral("magnifyingglass"), tr("Search unavailable"),
+                                   tr("Your entries could not be read. Try searching again."), m_stack);
     m_prompt = new ContentUnavailableView(QStringLiteral("magnifyingglass"), tr("Search your entries"),
                                           tr("Find todos, text entries and boards."), m_stack);
     m_noResults = new ContentUnavailableView(QStringLiteral("magnifyingglass"), QString(),
@@ -74,7 +75,8 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     m_delegate->isSelected = [this](int row) { return m_state.selectedRow() == row; };
     m_delegate->rowWidth = [this] { return m_list->viewport()->width(); };
     m_list->setItemDelegate(m_delegate);
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { m_state.open(index.row()); });
+    connect(m_list, &QListView::clicked, this,
+            [this](const QModelIndex& index) { m_state.open(index.row()); });
     resultsLayout->addWidget(m_list, 1);
     auto* hints = plainLabel(tr("↑↓ Select   Return Open   Esc Close"), m_results);
     QFont caption = hints->font();
@@ -82,7 +84,8 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     hints->setFont(caption);
     hints->setForegroundRole(QPalette::PlaceholderText);
     resultsLayout->addWidget(hints);
-    for (QWidget* page : {static_cast<QWidget*>(m_unavailable), static_cast<QWidget*>(m_prompt), m_noResults, m_results})
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_unavailable), static_cast<QWidget*>(m_prompt), m_noResults, m_results})
         m_stack->addWidget(page);
     layout->addWidget(m_stack, 1);
 

@@ -16,14 +16,14 @@
 
 namespace varnik {
 
-
 ArchivedBoardsView::ArchivedBoardsView(SidebarController::ContextSource contextSource, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("archivedBoards"));
     setWindowTitle(tr("Archived Boards"));
     m_controller = new SidebarController(std::move(contextSource), this);
     connect(m_controller, &SidebarController::failed, this, &ArchivedBoardsView::showError);
-    connect(m_controller, &SidebarController::openBoardRequested, this, [this](const QUuid& id) { onOpen(id); });
+    connect(m_controller, &SidebarController::openBoardRequested, this,
+            [this](const QUuid& id) { onOpen(id); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
@@ -72,11 +72,15 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(12);
     const QUuid id = board.id;
+    // A name of any length keeps to one line of a sensible width.
+    QString shown = board.name;
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    shown = row->fontMetrics().elidedText(shown, Qt::ElideRight, 600);
     auto* open = new QPushButton(QIcon(QStringLiteral(":/icons/%1.svg").arg(board.iconSystemName)),
-                                 sidebarMenuText(board.name), row);
+                                 sidebarMenuText(shown), row);
     open->setFlat(true);
     open->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
-    open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    open->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     open->setAccessibleName(board.name);
     connect(open, &QPushButton::clicked, this, [this, id] { onOpen(id); });
     layout->addWidget(open, 1);
@@ -108,12 +112,10 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
 }
 
 void ArchivedBoardsView::confirmDeletion(const QUuid& boardID) {
-    const QString message = m_controller->deletionMessage(boardID);
-    if (message.isEmpty())
-        return;
     if (m_alert)
         m_alert->close();
-    m_alert = BoardAlertDialog::openDeletion(this, message, [this, boardID] { m_controller->deleteBoard(boardID); });
+    if (QMessageBox* confirmation = BoardAlertDialog::openDeletion(this, *m_controller, boardID))
+        m_alert = confirmation;
 }
 
 void ArchivedBoardsView::showError(const QString& message) {

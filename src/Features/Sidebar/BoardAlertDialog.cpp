@@ -1,5 +1,7 @@
 #include "Features/Sidebar/BoardAlertDialog.h"
 
+#include "Features/Sidebar/SidebarController.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,12 +19,17 @@ QMessageBox* make(QWidget* parent, const QString& title, const QString& message)
 
 } // namespace
 
-QMessageBox* openDeletion(QWidget* parent, const QString& message, std::function<void()> onDelete) {
-    QMessageBox* alert = make(parent, QCoreApplication::translate("BoardAlertDialog", "Delete Board?"), message);
+QMessageBox* openDeletion(QWidget* parent, SidebarController& controller, const QUuid& boardID) {
+    const QString message = controller.deletionMessage(boardID);
+    if (message.isEmpty())
+        return nullptr;
+    QMessageBox* alert =
+        make(parent, QCoreApplication::translate("BoardAlertDialog", "Delete Board?"), message);
     alert->addButton(QMessageBox::Cancel);
-    QPushButton* remove =
-        alert->addButton(QCoreApplication::translate("BoardAlertDialog", "Delete Board"), QMessageBox::DestructiveRole);
-    QObject::connect(remove, &QPushButton::clicked, alert, std::move(onDelete));
+    QPushButton* remove = alert->addButton(QCoreApplication::translate("BoardAlertDialog", "Delete Board"),
+                                           QMessageBox::DestructiveRole);
+    QObject::connect(remove, &QPushButton::clicked, &controller,
+                     [&controller, boardID] { controller.deleteBoard(boardID); });
     alert->open();
     return alert;
 }

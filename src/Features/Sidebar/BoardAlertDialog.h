@@ -2,15 +2,19 @@
 
 #include <QString>
 
-#include <functional>
-
 class QMessageBox;
+class QUuid;
 class QWidget;
+
+namespace varnik {
+class SidebarController;
+}
 
 namespace varnik::BoardAlertDialog {
 
-// "Delete Board?" with the board's deletion sentence, Cancel and "Delete Board", which runs `onDelete`.
-QMessageBox* openDeletion(QWidget* parent, const QString& message, std::function<void()> onDelete);
+// "Delete Board?" with the board's deletion sentence, Cancel and "Delete Board", which deletes it through
+// the controller; none when the board is gone (the controller reported it).
+QMessageBox* openDeletion(QWidget* parent, SidebarController& controller, const QUuid& boardID);
 // "Unable to Complete Action" with the sentence and OK.
 QMessageBox* openError(QWidget* parent, const QString& message);
 

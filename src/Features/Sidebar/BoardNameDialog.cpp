@@ -35,7 +35,9 @@ BoardNameDialog::BoardNameDialog(const Texts& texts, const QString& name, QWidge
     m_accept = buttons->addButton(texts.acceptButton, QDialogButtonBox::AcceptRole);
     m_accept->setDefault(true);
     layout->addWidget(buttons);
-    const auto updateButton = [this] { m_accept->setEnabled(SidebarController::isAcceptableName(m_field->text())); };
+    const auto updateButton = [this] {
+        m_accept->setEnabled(SidebarController::isAcceptableName(m_field->text()));
+    };
     connect(m_field, &QLineEdit::textChanged, this, updateButton);
     updateButton();
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {

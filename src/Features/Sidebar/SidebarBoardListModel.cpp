@@ -90,7 +90,8 @@ void SidebarBoardListModel::setBoards(std::vector<SidebarBoardItem> rows) {
         while (end < rows.size() && !present.contains(rows[end].id))
             ++end;
         beginInsertRows({}, int(i), int(end - 1));
-        m_rows.insert(m_rows.begin() + qsizetype(i), rows.begin() + qsizetype(i), rows.begin() + qsizetype(end));
+        m_rows.insert(m_rows.begin() + qsizetype(i), rows.begin() + qsizetype(i),
+                      rows.begin() + qsizetype(end));
         endInsertRows();
         i = end - 1;
     }

@@ -20,7 +20,6 @@
 
 namespace varnik {
 
-
 SidebarBoardListView::SidebarBoardListView(QWidget* parent)
     : QListView(parent) {
     setObjectName(QStringLiteral("sidebarBoards"));
@@ -99,7 +98,8 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
     QMenu* colors = menu->addMenu(tr("Icon Color"));
     auto* group = new QActionGroup(colors);
     group->setExclusive(true);
-    QAction* standard = colors->addAction(tr("Default"), this, [this, id] { onSetIconColor(id, std::nullopt); });
+    QAction* standard =
+        colors->addAction(tr("Default"), this, [this, id] { onSetIconColor(id, std::nullopt); });
     standard->setCheckable(true);
     standard->setChecked(!board.iconColor.has_value());
     group->addAction(standard);
@@ -182,7 +182,8 @@ void SidebarBoardListView::mouseMoveEvent(QMouseEvent* event) {
         return;
     clearFocus();
     auto* drag = new QDrag(this);
-    drag->setMimeData(BoardDragPayload{index.data(SidebarBoardListModel::IdRole).toUuid()}.mimeData().release());
+    drag->setMimeData(
+        BoardDragPayload{index.data(SidebarBoardListModel::IdRole).toUuid()}.mimeData().release());
     // The preview: the row's name on one line, at most 220 wide.
     const QRect row = visualRect(index);
     QPixmap preview(QSize(std::min(row.width(), 220), row.height()) * devicePixelRatioF());
@@ -278,7 +279,8 @@ void SidebarBoardListView::dropEvent(QDropEvent* event) {
     if (offer.board) {
         // A payload that cannot be read is a drop that does nothing.
         if (const auto payload = BoardDragPayload::decode(mime))
-            onReorder(payload->boardID, decision.boardID, decision.placementAt(pos.y() - visualRect(index).top()));
+            onReorder(payload->boardID, decision.boardID,
+                      decision.placementAt(pos.y() - visualRect(index).top()));
         return;
     }
     if (!onEntryDrop(mime.data(EntryDragPayload::mimeType()), decision.boardID))

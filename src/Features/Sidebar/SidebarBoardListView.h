@@ -30,9 +30,10 @@ public:
     std::function<void(const QUuid&)> onRename = [](const QUuid&) {};
     std::function<void(const QUuid&)> onDelete = [](const QUuid&) {};
     std::function<void(const QUuid&)> onArchive = [](const QUuid&) {};
-    std::function<void(const QUuid&, const std::optional<QString>&)> onSetIcon = [](const auto&, const auto&) {};
+    std::function<void(const QUuid&, const std::optional<QString>&)> onSetIcon = [](const auto&,
+                                                                                    const auto&) {};
     std::function<void(const QUuid&, const std::optional<QString>&)> onSetIconColor = [](const auto&,
-                                                                                          const auto&) {};
+                                                                                         const auto&) {};
     // Source and destination offsets, the destination counted before the removal.
     std::function<void(int, int)> onMove = [](int, int) {};
     // The dragged board, the row's board and the side of the row.

@@ -64,7 +64,8 @@ void SidebarBoardRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                       option.fontMetrics.elidedText(line, Qt::ElideRight, title.width()));
 
     if (drop.placement) {
-        const qreal y = *drop.placement == EntryPlacement::before ? option.rect.top() : option.rect.bottom() - 1;
+        const qreal y =
+            *drop.placement == EntryPlacement::before ? option.rect.top() : option.rect.bottom() - 1;
         painter->fillRect(QRectF(option.rect.left(), y, option.rect.width(), 2),
                           option.palette.color(QPalette::Highlight));
     }

@@ -103,7 +103,8 @@ void SidebarButtonWidget::paintEvent(QPaintEvent*) {
         painter.setFont(small);
         painter.setPen(text);
         const int width = QFontMetrics(small).horizontalAdvance(m_trailingText);
-        painter.drawText(QRect(content.right() - width, 0, width, height()), Qt::AlignVCenter, m_trailingText);
+        painter.drawText(QRect(content.right() - width, 0, width, height()), Qt::AlignVCenter,
+                         m_trailingText);
         content.setRight(content.right() - width - 8);
         painter.setFont(font());
     }

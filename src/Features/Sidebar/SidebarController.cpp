@@ -11,6 +11,20 @@
 
 namespace varnik {
 
+namespace {
+
+// The board with exactly this identifier (merged and duplicate boards are not looked through).
+Result<Board*> boardWithID(ModelContext& context, const QUuid& id) {
+    auto found = context.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, id), {}, {}});
+    if (!found)
+        return found.error();
+    if (found->empty())
+        return EntryServiceError::entryUnavailable;
+    return found->front();
+}
+
+} // namespace
+
 SidebarController::SidebarController(ContextSource contextSource, QObject* parent)
     : QObject(parent)
     , m_contextSource(std::move(contextSource)) {}
@@ -24,17 +38,18 @@ bool SidebarController::report(const Error& error) {
     return false;
 }
 
-Board* SidebarController::board(ModelContext& context, const QUuid& id) {
-    auto found = context.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, id), {}, {}});
-    if (!found) {
-        report(found.error());
-        return nullptr;
-    }
-    if (found->empty()) {
-        report(EntryServiceError::entryUnavailable);
-        return nullptr;
-    }
-    return found->front();
+Status SidebarController::onBoard(const QUuid& boardID, const BoardAction& action) {
+    ModelContext* context = m_contextSource();
+    if (!context)
+        return EntryServiceError::entryUnavailable;
+    const auto found = boardWithID(*context, boardID);
+    if (!found)
+        return found.error();
+    return action(BoardService{*context}, **found);
+}
+
+bool SidebarController::carriedOut(const Status& status) {
+    return status ? true : report(status.error());
 }
 
 bool SidebarController::createBoard(const QString& name) {
@@ -49,29 +64,20 @@ bool SidebarController::createBoard(const QString& name) {
 }
 
 bool SidebarController::renameBoard(const QUuid& boardID, const QString& name) {
-    ModelContext* context = m_contextSource();
-    if (!context)
-        return report(EntryServiceError::entryUnavailable);
-    Board* target = board(*context, boardID);
-    if (!target)
-        return false;
-    const Status renamed = BoardService{*context}.renameBoard(*target, name, now());
-    return renamed ? true : report(renamed.error());
+    return carriedOut(onBoard(boardID, [&](const BoardService& service, Board& board) {
+        return service.renameBoard(board, name, now());
+    }));
 }
 
 bool SidebarController::archiveBoard(const QUuid& boardID) {
     if (!mayLeaveEditors())
         return false;
-    ModelContext* context = m_contextSource();
-    if (!context)
-        return report(EntryServiceError::entryUnavailable);
-    Board* target = board(*context, boardID);
-    if (!target)
+    const bool wasSelected = selection() == SidebarSelection::board(boardID);
+    if (!carriedOut(onBoard(boardID, [](const BoardService& service, Board& board) {
+            return service.setArchived(true, board, now());
+        })))
         return false;
-    const Status archived = BoardService{*context}.setArchived(true, *target, now());
-    if (!archived)
-        return report(archived.error());
-    if (selection() == SidebarSelection::board(boardID))
+    if (wasSelected)
         select(SidebarSelection::archived());
     return true;
 }
@@ -79,15 +85,10 @@ bool SidebarController::archiveBoard(const QUuid& boardID) {
 bool SidebarController::restoreBoard(const QUuid& boardID) {
     if (!mayLeaveEditors())
         return false;
-    ModelContext* context = m_contextSource();
-    if (!context)
-        return report(EntryServiceError::entryUnavailable);
-    Board* target = board(*context, boardID);
-    if (!target)
+    if (!carriedOut(onBoard(boardID, [](const BoardService& service, Board& board) {
+            return service.setArchived(false, board, now());
+        })))
         return false;
-    const Status restored = BoardService{*context}.setArchived(false, *target, now());
-    if (!restored)
-        return report(restored.error());
     Q_EMIT openBoardRequested(boardID);
     return true;
 }
@@ -95,16 +96,10 @@ bool SidebarController::restoreBoard(const QUuid& boardID) {
 bool SidebarController::deleteBoard(const QUuid& boardID) {
     if (!mayLeaveEditors())
         return false;
-    ModelContext* context = m_contextSource();
-    if (!context)
-        return report(EntryServiceError::entryUnavailable);
-    Board* target = board(*context, boardID);
-    if (!target)
-        return false;
     const bool wasSelected = selection() == SidebarSelection::board(boardID);
-    const Status deleted = BoardService{*context}.deleteBoard(*target);
-    if (!deleted)
-        return report(deleted.error());
+    if (!carriedOut(onBoard(
+            boardID, [](const BoardService& service, Board& board) { return service.deleteBoard(board); })))
+        return false;
     if (wasSelected)
         select(std::nullopt);
     return true;
@@ -131,46 +126,34 @@ bool SidebarController::moveBoards(const std::vector<QUuid>& shownBoards, int so
     std::vector<Board*> boards;
     boards.reserve(shownBoards.size());
     for (const QUuid& id : shownBoards) {
-        Board* found = board(*context, id);
+        const auto found = boardWithID(*context, id);
         if (!found)
-            return false;
-        boards.push_back(found);
+            return report(found.error());
+        boards.push_back(*found);
     }
     Board* moved = boards[std::size_t(source)];
     boards.erase(boards.begin() + source);
     boards.insert(boards.begin() + (destination > source ? destination - 1 : destination), moved);
-    const Status reordered = BoardService{*context}.reorderBoards(boards, now());
-    return reordered ? true : report(reordered.error());
+    return carriedOut(BoardService{*context}.reorderBoards(boards, now()));
 }
 
 bool SidebarController::reorderBoard(const QUuid& moved, const QUuid& anchor, EntryPlacement placement) {
     ModelContext* context = m_contextSource();
     if (!context)
         return report(EntryServiceError::entryUnavailable);
-    const Status reordered = BoardService{*context}.moveBoard(moved, anchor, placement);
-    return reordered ? true : report(reordered.error());
+    return carriedOut(BoardService{*context}.moveBoard(moved, anchor, placement));
 }
 
 bool SidebarController::setIcon(const QUuid& boardID, const std::optional<QString>& icon) {
-    ModelContext* context = m_contextSource();
-    if (!context)
-        return report(EntryServiceError::entryUnavailable);
-    Board* target = board(*context, boardID);
-    if (!target)
-        return false;
-    const Status changed = BoardService{*context}.setIcon(icon, *target, now());
-    return changed ? true : report(changed.error());
+    return carriedOut(onBoard(boardID, [&](const BoardService& service, Board& board) {
+        return service.setIcon(icon, board, now());
+    }));
 }
 
 bool SidebarController::setIconColor(const QUuid& boardID, const std::optional<QString>& color) {
-    ModelContext* context = m_contextSource();
-    if (!context)
-        return report(EntryServiceError::entryUnavailable);
-    Board* target = board(*context, boardID);
-    if (!target)
-        return false;
-    const Status changed = BoardService{*context}.setIconColor(color, *target, now());
-    return changed ? true : report(changed.error());
+    return carriedOut(onBoard(boardID, [&](const BoardService& service, Board& board) {
+        return service.setIconColor(color, board, now());
+    }));
 }
 
 bool SidebarController::dropEntry(const QByteArray& data, const QUuid& targetBoardID) {
@@ -181,24 +164,18 @@ bool SidebarController::dropEntry(const QByteArray& data, const QUuid& targetBoa
         return false;
     // The context current now, not the one of the moment the drag began: another writer's changes may have
     // replaced it in between.
-    ModelContext* context = m_contextSource();
-    if (!context)
-        return report(EntryServiceError::entryUnavailable);
-    Board* target = board(*context, targetBoardID);
-    if (!target)
-        return false;
-    const Status moved = EntryService{*context}.moveEntry(payload->entryID, payload->boardID, *target);
-    return moved ? true : report(moved.error());
+    return carriedOut(onBoard(targetBoardID, [&](const BoardService& service, Board& target) {
+        return EntryService{service.modelContext}.moveEntry(payload->entryID, payload->boardID, target);
+    }));
 }
 
 QString SidebarController::deletionMessage(const QUuid& boardID) {
-    ModelContext* context = m_contextSource();
-    if (!context) {
-        report(EntryServiceError::entryUnavailable);
-        return {};
-    }
-    const Board* target = board(*context, boardID);
-    return target ? target->deletionMessage() : QString();
+    QString message;
+    carriedOut(onBoard(boardID, [&](const BoardService&, Board& board) {
+        message = board.deletionMessage();
+        return Status();
+    }));
+    return message;
 }
 
 } // namespace varnik

@@ -3,6 +3,7 @@
 #include "Features/Sidebar/SidebarSelection.h"
 #include "Services/EntryOrdering.h"
 #include "Shared/Error.h"
+#include "Shared/Result.h"
 
 #include <QObject>
 #include <QUuid>
@@ -14,6 +15,7 @@
 namespace varnik {
 
 class Board;
+class BoardService;
 class ModelContext;
 
 // Carries out every board action of the sidebar and the archived boards pane on the interface's current
@@ -69,8 +71,11 @@ Q_SIGNALS:
     void openBoardRequested(const QUuid& boardID);
 
 private:
-    // The board with exactly this identifier in the current context; reports and answers null otherwise.
-    Board* board(ModelContext& context, const QUuid& id);
+    using BoardAction = std::function<Status(const BoardService&, Board&)>;
+    // Runs the action on the board with exactly this identifier in the current context, with a fresh service.
+    Status onBoard(const QUuid& boardID, const BoardAction& action);
+    // Reports a failure; answers whether the status succeeded.
+    bool carriedOut(const Status& status);
     bool report(const Error& error);
     bool mayLeaveEditors() const { return !commitEditors || commitEditors(); }
 

@@ -34,18 +34,20 @@ void rowBackground(QPainter& painter, const QRectF& rect, bool selected, bool ho
 void symbol(QPainter& painter, const QRect& rect, const QString& name, const QColor& color) {
     const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
     if (name == QLatin1String("plus")) {
-        const QRectF inner = QRectF(rect).adjusted(rect.width() * 0.2, rect.height() * 0.2, -rect.width() * 0.2,
-                                                   -rect.height() * 0.2);
+        const QRectF inner = QRectF(rect).adjusted(rect.width() * 0.2, rect.height() * 0.2,
+                                                   -rect.width() * 0.2, -rect.height() * 0.2);
         painter.save();
         painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(inner.center().x(), inner.top()), QPointF(inner.center().x(), inner.bottom()));
-        painter.drawLine(QPointF(inner.left(), inner.center().y()), QPointF(inner.right(), inner.center().y()));
+        painter.drawLine(QPointF(inner.center().x(), inner.top()),
+                         QPointF(inner.center().x(), inner.bottom()));
+        painter.drawLine(QPointF(inner.left(), inner.center().y()),
+                         QPointF(inner.right(), inner.center().y()));
         painter.restore();
         return;
     }
     if (name == QLatin1String("circle") || name == QLatin1String("text.alignleft")) {
-        const QRectF inner = QRectF(rect).adjusted(rect.width() * 0.12, rect.height() * 0.12, -rect.width() * 0.12,
-                                                   -rect.height() * 0.12);
+        const QRectF inner = QRectF(rect).adjusted(rect.width() * 0.12, rect.height() * 0.12,
+                                                   -rect.width() * 0.12, -rect.height() * 0.12);
         painter.save();
         painter.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);

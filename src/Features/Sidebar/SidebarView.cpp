@@ -110,7 +110,9 @@ SidebarView::SidebarView(SidebarController::ContextSource contextSource, QWidget
     m_list->onDelete = [this](const QUuid& id) { confirmDeletion(id); };
     m_list->onArchive = [this](const QUuid& id) { m_controller->archiveBoard(id); };
     m_list->onSetIcon = [this](const QUuid& id, const auto& icon) { m_controller->setIcon(id, icon); };
-    m_list->onSetIconColor = [this](const QUuid& id, const auto& color) { m_controller->setIconColor(id, color); };
+    m_list->onSetIconColor = [this](const QUuid& id, const auto& color) {
+        m_controller->setIconColor(id, color);
+    };
     m_list->onMove = [this](int source, int destination) {
         std::vector<QUuid> shown;
         for (const SidebarBoardItem& board : m_list->boardModel().boards())
@@ -137,12 +139,12 @@ SidebarView::SidebarView(SidebarController::ContextSource contextSource, QWidget
         footer->addWidget(row);
         return row;
     };
-    m_upcoming = footerRow(QStringLiteral("calendar"), tr("Upcoming"), tr("Upcoming todos"), QColor(0xFF, 0x95, 0x00),
-                           SidebarSelection::upcoming());
+    m_upcoming = footerRow(QStringLiteral("calendar"), tr("Upcoming"), tr("Upcoming todos"),
+                           QColor(0xFF, 0x95, 0x00), SidebarSelection::upcoming());
     m_completed = footerRow(QStringLiteral("checkmark.circle"), tr("Completed"), tr("Completed todos"),
                             QColor(0x30, 0xB0, 0x50), SidebarSelection::completed());
-    m_archived = footerRow(QStringLiteral("archivebox"), tr("Archived Boards"), tr("Archived Boards"), std::nullopt,
-                           SidebarSelection::archived());
+    m_archived = footerRow(QStringLiteral("archivebox"), tr("Archived Boards"), tr("Archived Boards"),
+                           std::nullopt, SidebarSelection::archived());
     column->addLayout(footer);
 
     setTextSize(13);
@@ -156,7 +158,8 @@ void SidebarView::setBoards(std::vector<SidebarBoardItem> boards) {
 
 void SidebarView::showSelection(const std::optional<SidebarSelection>& selection) {
     m_selection = selection;
-    m_list->setSelectedBoard(selection && selection->isBoard() ? std::optional(selection->boardID) : std::nullopt);
+    m_list->setSelectedBoard(selection && selection->isBoard() ? std::optional(selection->boardID)
+                                                               : std::nullopt);
     updateFooter();
 }
 
@@ -185,9 +188,10 @@ void SidebarView::updateFooter() {
 void SidebarView::beginCreating() {
     if (m_nameDialog)
         m_nameDialog->close();
-    m_nameDialog = new BoardNameDialog(
-        {.title = tr("New Board"), .message = tr("Enter a name for the board."), .acceptButton = tr("Create")},
-        QString(), this);
+    m_nameDialog = new BoardNameDialog({.title = tr("New Board"),
+                                        .message = tr("Enter a name for the board."),
+                                        .acceptButton = tr("Create")},
+                                       QString(), this);
     connect(m_nameDialog, &BoardNameDialog::nameChosen, m_controller, &SidebarController::createBoard);
     m_nameDialog->open();
 }
@@ -208,12 +212,10 @@ void SidebarView::beginRenaming(const QUuid& boardID) {
 }
 
 void SidebarView::confirmDeletion(const QUuid& boardID) {
-    const QString message = m_controller->deletionMessage(boardID);
-    if (message.isEmpty())
-        return;
     if (m_alert)
         m_alert->close();
-    m_alert = BoardAlertDialog::openDeletion(this, message, [this, boardID] { m_controller->deleteBoard(boardID); });
+    if (QMessageBox* confirmation = BoardAlertDialog::openDeletion(this, *m_controller, boardID))
+        m_alert = confirmation;
 }
 
 void SidebarView::showError(const QString& message) {

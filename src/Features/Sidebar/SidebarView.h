@@ -21,7 +21,6 @@ class QToolButton;
 
 namespace varnik {
 
-
 class SidebarBoardListView;
 class SidebarButtonWidget;
 

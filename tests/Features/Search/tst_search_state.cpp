@@ -80,12 +80,14 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << int(SearchState::Content::prompt) << QStringList{};
         QTest::newRow("only spaces") << "   \u3000 " << int(SearchState::Content::prompt) << QStringList{};
         QTest::newRow("no match") << "kiwi" << int(SearchState::Content::noResults) << QStringList{};
-        QTest::newRow("case and accents ignored") << "APFEL" << int(SearchState::Content::results)
-                                                  << QStringList{"Äpfel"};
-        QTest::newRow("every word") << "p e" << int(SearchState::Content::results) << QStringList{"apple", "pear", "Äpfel"};
-        QTest::newRow("5,000 characters") << QString(5000, QLatin1Char('q')) << int(SearchState::Content::noResults)
-                                          << QStringList{};
-        QTest::newRow("markup and formats") << "<b>%@&" << int(SearchState::Content::noResults) << QStringList{};
+        QTest::newRow("case and accents ignored")
+            << "APFEL" << int(SearchState::Content::results) << QStringList{"Äpfel"};
+        QTest::newRow("every word") << "p e" << int(SearchState::Content::results)
+                                    << QStringList{"apple", "pear", "Äpfel"};
+        QTest::newRow("5,000 characters")
+            << QString(5000, QLatin1Char('q')) << int(SearchState::Content::noResults) << QStringList{};
+        QTest::newRow("markup and formats")
+            << "<b>%@&" << int(SearchState::Content::noResults) << QStringList{};
     }
     void contentStates() {
         QFETCH(QString, query);
@@ -144,8 +146,8 @@ private Q_SLOTS:
             f.state.storeChanged();
         QCOMPARE(f.contents().size(), 3);
         // A reorder keeps the selected result selected.
-        QVERIFY(f.store.plainService().moveEntry(f.store["pear"]->id(), f.store["apple"]->id(), EntryPlacement::before,
-                                                 *f.store.board("A")));
+        QVERIFY(f.store.plainService().moveEntry(f.store["pear"]->id(), f.store["apple"]->id(),
+                                                 EntryPlacement::before, *f.store.board("A")));
         QTRY_VERIFY(!f.state.isRefreshPending());
         QCOMPARE(f.contents(), (QStringList{"pear", "apple", "Äpfel"}));
         QCOMPARE(f.selected(), QStringLiteral("pear"));
@@ -184,7 +186,8 @@ private Q_SLOTS:
         const QModelIndex done = f.state.results().index(0);
         QVERIFY(done.data(SearchResultsModel::IsCompletedRole).toBool());
         QCOMPARE(done.data(SearchResultsModel::SymbolRole).toString(), QStringLiteral("checkmark.circle"));
-        QCOMPARE(done.data(SearchResultsModel::BoardLineRole).toString(), QStringLiteral("A · Completed Todo"));
+        QCOMPARE(done.data(SearchResultsModel::BoardLineRole).toString(),
+                 QStringLiteral("A · Completed Todo"));
         f.search(QStringLiteral("B"));
         const QModelIndex board = f.state.results().index(0);
         QCOMPARE(board.data().toString(), QStringLiteral("B"));

@@ -26,8 +26,7 @@ struct Fixture {
     int commits = 0;
     QSignalSpy failures{&controller, &SidebarController::failed};
 
-    explicit Fixture(const QStringList& entries = {},
-                     const QStringList& boards = {"A 1 0", "B 2 1", "C 3 2"})
+    explicit Fixture(const QStringList& entries = {}, const QStringList& boards = {"A 1 0", "B 2 1", "C 3 2"})
         : store(entries, boards) {
         controller.commitEditors = [this] {
             ++commits;
@@ -64,7 +63,8 @@ private Q_SLOTS:
         QTest::newRow("trimmed") << QStringLiteral("  Garden  ") << QStringLiteral("Garden");
         QTest::newRow("ampersand and format") << QStringLiteral("R&D %@ %1") << QStringLiteral("R&D %@ %1");
         QTest::newRow("markup") << QStringLiteral("<b>x</b>") << QStringLiteral("<b>x</b>");
-        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('n')) << QString(10000, QLatin1Char('n'));
+        QTest::newRow("10,000 characters")
+            << QString(10000, QLatin1Char('n')) << QString(10000, QLatin1Char('n'));
     }
     void boardNames() {
         QFETCH(QString, name);
@@ -113,6 +113,20 @@ private Q_SLOTS:
             QCOMPARE(f.selection, archive ? std::optional(SidebarSelection::archived()) : std::nullopt);
     }
 
+    void restoringUnarchivesAndOpens() {
+        Fixture f({}, {"A 1 0", "B 2 1 - - a"});
+        const QUuid b = f.store.board("B")->id();
+        QSignalSpy opened(&f.controller, &SidebarController::openBoardRequested);
+        f.editorsAllowLeaving = false;
+        QVERIFY(!f.controller.restoreBoard(b));
+        QCOMPARE(f.activeNames(), QStringList{"A"});
+        f.editorsAllowLeaving = true;
+        QVERIFY(f.controller.restoreBoard(b));
+        QCOMPARE(f.activeNames(), (QStringList{"A", "B"}));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.front().at(0).toUuid(), b);
+    }
+
     void refusedEditorsStopTakingAwayActions() {
         Fixture f({"e1 A todo 0"});
         f.editorsAllowLeaving = false;
@@ -153,7 +167,8 @@ private Q_SLOTS:
 
     void movesAndReorders() {
         Fixture f;
-        const std::vector<QUuid> shown{f.store.board("A")->id(), f.store.board("B")->id(), f.store.board("C")->id()};
+        const std::vector<QUuid> shown{f.store.board("A")->id(), f.store.board("B")->id(),
+                                       f.store.board("C")->id()};
         QVERIFY(f.controller.moveBoards(shown, 0, 2)); // "Move Down" on the first
         QCOMPARE(f.activeNames(), (QStringList{"B", "A", "C"}));
         QVERIFY(f.controller.reorderBoard(shown[2], shown[1], EntryPlacement::before)); // C before B
@@ -255,8 +270,7 @@ private Q_SLOTS:
         QFETCH(int, offset);
         QFETCH(int, destination);
         std::vector<SidebarBoardItem> boards;
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             SidebarBoardItem board;
             board.id = QUuid::createUuid();
             boards.push_back(board);

@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTest::addColumn<SidebarDropIndicators>("expected");
         const SidebarDropIndicators none;
         const SidebarDropIndicators line{.placement = EntryPlacement::before};
-        QTest::newRow("board drag, button down")
-            << true << std::optional<QUuid>() << true << none << SidebarDropIndicators{EntryPlacement::after, false};
+        QTest::newRow("board drag, button down") << true << std::optional<QUuid>() << true << none
+                                                 << SidebarDropIndicators{EntryPlacement::after, false};
         QTest::newRow("board drag, button up clears the line")
             << true << std::optional<QUuid>() << false << line << none;
         QTest::newRow("entry drag highlights")

@@ -39,10 +39,11 @@ private Q_SLOTS:
         using S = SidebarSelection;
         QTest::newRow("same board") << std::optional(S::board(x)) << std::optional(S::board(x)) << true;
         QTest::newRow("other board") << std::optional(S::board(x)) << std::optional(S::board(y)) << false;
-        QTest::newRow("board and upcoming") << std::optional(S::board(x)) << std::optional(S::upcoming()) << false;
+        QTest::newRow("board and upcoming")
+            << std::optional(S::board(x)) << std::optional(S::upcoming()) << false;
         QTest::newRow("search") << std::optional(S::search()) << std::optional(S::search()) << true;
-        QTest::newRow("upcoming and completed") << std::optional(S::upcoming()) << std::optional(S::completed())
-                                                << false;
+        QTest::newRow("upcoming and completed")
+            << std::optional(S::upcoming()) << std::optional(S::completed()) << false;
         QTest::newRow("none and none") << std::optional<S>() << std::optional<S>() << true;
         QTest::newRow("none and archived") << std::optional<S>() << std::optional(S::archived()) << false;
     }
@@ -57,7 +58,7 @@ private Q_SLOTS:
     }
 
     void selectionHashesEveryCaseApart() {
-        QSet<SidebarSelection> all{SidebarSelection::board(x), SidebarSelection::board(y),
+        QSet<SidebarSelection> all{SidebarSelection::board(x),   SidebarSelection::board(y),
                                    SidebarSelection::upcoming(), SidebarSelection::completed(),
                                    SidebarSelection::archived(), SidebarSelection::search()};
         QCOMPARE(all.size(), 6);
@@ -81,17 +82,20 @@ private Q_SLOTS:
         const QString token = QStringLiteral(R"("token":"%1")").arg(tokenText());
         QTest::newRow("exactly 256 bytes") << paddedPayload(256) << true;
         QTest::newRow("257 bytes") << paddedPayload(257) << false;
-        QTest::newRow("further keys") << object(QStringLiteral(R"("boardID":"%1",%2,"x":[1,2])").arg(upper, token))
-                                      << true;
-        QTest::newRow("lower case") << object(QStringLiteral(R"("boardID":"%1",%2)").arg(upper.toLower(), token))
+        QTest::newRow("further keys")
+            << object(QStringLiteral(R"("boardID":"%1",%2,"x":[1,2])").arg(upper, token)) << true;
+        QTest::newRow("lower case") << object(
+                                           QStringLiteral(R"("boardID":"%1",%2)").arg(upper.toLower(), token))
                                     << true;
         QTest::newRow("no boardID") << object(token) << false;
         QTest::newRow("number") << object(QStringLiteral(R"("boardID":12,%1)").arg(token)) << false;
-        QTest::newRow("malformed id") << object(QStringLiteral(R"("boardID":"not-a-uuid",%1)").arg(token)) << false;
-        QTest::newRow("braced id") << object(QStringLiteral(R"("boardID":"{%1}",%2)").arg(upper, token)) << false;
-        QTest::newRow("another process")
-            << object(QStringLiteral(R"("boardID":"%1","token":"%2")").arg(upper, y.toString(QUuid::WithoutBraces)))
-            << false;
+        QTest::newRow("malformed id")
+            << object(QStringLiteral(R"("boardID":"not-a-uuid",%1)").arg(token)) << false;
+        QTest::newRow("braced id") << object(QStringLiteral(R"("boardID":"{%1}",%2)").arg(upper, token))
+                                   << false;
+        QTest::newRow("another process") << object(QStringLiteral(R"("boardID":"%1","token":"%2")")
+                                                       .arg(upper, y.toString(QUuid::WithoutBraces)))
+                                         << false;
         QTest::newRow("no token") << object(QStringLiteral(R"("boardID":"%1")").arg(upper)) << false;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("array") << QByteArray("[1]") << false;

@@ -29,7 +29,8 @@ struct Fixture {
             if (selection)
                 asked.push_back(*selection);
         };
-        sidebar.setBoards(SidebarBoardItem::of(BoardService::activeBoards(*store.context->fetch(BoardFetch{}))));
+        sidebar.setBoards(
+            SidebarBoardItem::of(BoardService::activeBoards(*store.context->fetch(BoardFetch{}))));
         sidebar.resize(220, 600);
         sidebar.show();
     }
@@ -68,9 +69,10 @@ private Q_SLOTS:
 
     void boardMenus() {
         Fixture f;
-        QCOMPARE(f.menuTexts(0), (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-", "Rename"}));
-        QCOMPARE(f.menuTexts(1), (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-", "Rename",
-                                              "-", "Archive", "Delete"}));
+        QCOMPARE(f.menuTexts(0),
+                 (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-", "Rename"}));
+        QCOMPARE(f.menuTexts(1), (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-",
+                                              "Rename", "-", "Archive", "Delete"}));
         std::unique_ptr<QMenu> first(f.sidebar.boardList().makeMenu(0, nullptr));
         QVERIFY(!first->actions().at(2)->isEnabled()); // Move Up on the first board
         QVERIFY(first->actions().at(3)->isEnabled());
