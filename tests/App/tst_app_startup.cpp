@@ -137,8 +137,10 @@ private Q_SLOTS:
         ContentView& content = window->content()->contentView();
         QCOMPARE(content.state().selection(), std::optional(SidebarSelection::board(inboxID)));
         QVERIFY(content.boardPane());
-        QCOMPARE(enabledTrayItems(app.menuBar()), QStringList({"Open Inbox", "Show Desktop Board",
-                                                               "Open Main App", "Settings…", "Quit Varnik"}));
+        QCOMPARE(enabledTrayItems(app.menuBar()),
+                 QStringList({"Quick Entry", "Open Inbox", "Show Desktop Board", "Open Main App", "Settings…",
+                              "Quit Varnik"}));
+        QVERIFY(app.quickEntry());
 
         // A clicked reminder without an entry only brings the main window forward and clears the request.
         app.notificationOpened(std::nullopt);

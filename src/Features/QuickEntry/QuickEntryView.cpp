@@ -94,6 +94,10 @@ QuickEntryView::QuickEntryView(QuickEntryState& state, StoreHub& store, EntryVie
     auto* switchBox = new QWidget(this);
     switchBox->setAccessibleName(tr("Entry Type"));
     switchBox->setToolTip(tr("Todo: Ctrl+1 · Text: Ctrl+2"));
+    // The chosen segment stands out in both appearances.
+    switchBox->setStyleSheet(QStringLiteral(
+        "QToolButton { padding: 3px 12px; border: 1px solid palette(mid); background: palette(button); }"
+        "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
     auto* switchLayout = new QHBoxLayout(switchBox);
     switchLayout->setContentsMargins(0, 0, 0, 0);
     switchLayout->setSpacing(0);
