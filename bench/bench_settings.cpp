@@ -139,15 +139,21 @@ void BM_DataTabExport(benchmark::State& state) {
     report(state, stall);
 }
 
+// A fresh copy of the dataset to restore over, made outside the timing.
+std::shared_ptr<ModelContainer> freshCopy(benchmark::State& state, const QString& name) {
+    state.PauseTiming();
+    const QString path = tempPath(name);
+    QFile::remove(path);
+    QFile::copy(fixture().storePath, path);
+    auto container = open(path);
+    state.ResumeTiming();
+    return container;
+}
+
 void BM_CoreReadAndRestore(benchmark::State& state) {
-    const QString path = tempPath(QStringLiteral("core-restore.store"));
     qint64 stall = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(path);
-        QFile::copy(fixture().storePath, path);
-        auto container = open(path);
-        state.ResumeTiming();
+        auto container = freshCopy(state, QStringLiteral("core-restore.store"));
         StallWatch watch;
         auto read = BackupFileIO::read(fixture().backupPath);
         watch.runUntil([&] { return read.isFinished(); });
@@ -167,15 +173,10 @@ void BM_CoreReadAndRestore(benchmark::State& state) {
 }
 
 void BM_DataTabImportAndRestore(benchmark::State& state) {
-    const QString path = tempPath(QStringLiteral("pane-restore.store"));
     qint64 stall = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(path);
-        QFile::copy(fixture().storePath, path);
-        auto container = open(path);
+        auto container = freshCopy(state, QStringLiteral("pane-restore.store"));
         DataBackupFlow flow(servicesOver(container->mainContext()));
-        state.ResumeTiming();
         StallWatch watch;
         flow.importBackup();
         flow.importFileChosen(fixture().backupPath);
