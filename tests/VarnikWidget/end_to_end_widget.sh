@@ -5,7 +5,7 @@
 # python3 (its sqlite3 module reads the store back): without them this test fails, it never skips.
 set -euo pipefail
 host=$1
-seed=$2
+demo=$2
 
 for tool in Xvfb xdotool dbus-daemon dbus-send python3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
@@ -47,7 +47,7 @@ print("" if row is None else row[0])' "$store" "$1"
 }
 fail() { echo "FAIL: $1"; echo "--- host"; cat "$home/host.log"; exit 1; }
 
-"$seed" >/dev/null
+"$demo" >/dev/null
 # One medium widget on the Inbox at a known place.
 printf '{"version":1,"widgets":[{"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","family":"systemMedium","x":100,"y":100}]}\n' \
     >"$XDG_CONFIG_HOME/varnik/widget-host.json"

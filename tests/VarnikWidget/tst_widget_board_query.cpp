@@ -35,7 +35,7 @@ class WidgetBoardQueryTests : public QObject {
         }
         TodoWidgetEntry load(WidgetFamily family, const std::optional<QUuid>& board) {
             if (!context->save())
-                qFatal("seed");
+                qFatal("cannot save the fixture boards");
             auto reader = container->makeContext();
             return valueOf(TodoWidgetQuery::load(*reader, family, board));
         }

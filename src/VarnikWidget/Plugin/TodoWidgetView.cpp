@@ -126,9 +126,17 @@ QWidget* TodoWidgetView::makeHeader() {
         titles->addWidget(textLabel(entryDateText(m_entry.date, QStringLiteral("dddd, MMM d")),
                                     TodoWidgetMetrics::captionFontSize, true, header));
     row->addLayout(titles, 1);
-    if (metrics.trailingDate)
-        row->addWidget(textLabel(entryDateText(m_entry.date, QStringLiteral("MMM d")),
-                                 TodoWidgetMetrics::captionFontSize, true, header));
+    int nameWidth = width() - 2 * TodoWidgetMetrics::padding - metrics.iconSize - row->spacing();
+    if (metrics.trailingDate) {
+        QLabel* date = textLabel(entryDateText(m_entry.date, QStringLiteral("MMM d")),
+                                 TodoWidgetMetrics::captionFontSize, true, header);
+        row->addWidget(date);
+        nameWidth -= date->sizeHint().width() + row->spacing();
+    }
+    // One line: a long board name ends in an ellipsis instead of widening the face.
+    name->setText(
+        QFontMetrics(nameFont).elidedText(m_entry.boardName, Qt::ElideRight, std::max(0, nameWidth)));
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return header;
 }
 

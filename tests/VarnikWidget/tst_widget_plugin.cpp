@@ -1,0 +1,212 @@
+// The plug-in as the host sees it: its process set-up, its faces for each kind of entry, and its intent.
+
+#include "App/AppTestSupport.h"
+#include "Reminders/ReminderFixtures.h"
+#include "Services/Reminders/ReminderForwardingScheduler.h"
+#include "VarnikWidget/Plugin/TodoCompletionButton.h"
+#include "VarnikWidget/Plugin/TodoTimelineEntry.h"
+#include "VarnikWidget/Plugin/TodoWidgetView.h"
+#include "VarnikWidget/Plugin/VarnikWidgets.h"
+
+#include <QLabel>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+QStringList labelTexts(const QWidget& view) {
+    QStringList texts;
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty() && label->isVisibleTo(&view))
+            texts << label->text();
+    }
+    return texts;
+}
+
+WidgetTimelineEntryPointer wrapped(TodoWidgetEntry entry) {
+    return std::make_shared<TodoTimelineEntry>(std::move(entry));
+}
+
+} // namespace
+
+class WidgetPluginTests : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { ReminderScheduling::setShared(nullptr); }
+
+    void processSetUpInstallsTheForwardingScheduler() {
+        VarnikWidgets plugin;
+        QVERIFY(!ReminderScheduling::shared());
+        plugin.prepareProcess();
+        QVERIFY(dynamic_cast<ReminderForwardingScheduler*>(ReminderScheduling::shared().get()));
+        QCOMPARE(plugin.kind(), QStringLiteral("Varnik.BoardTodos"));
+        QCOMPARE(plugin.supportedFamilies().size(), 4);
+    }
+
+    void facesShowEachKindOfEntry_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unavailable") << "unavailable"
+                                     << "Inbox"
+                                     << "Open Varnik to load your todos.";
+        QTest::newRow("missing board") << "missing"
+                                       << "Board unavailable"
+                                       << "Choose a board in Edit Widget.";
+        QTest::newRow("nothing open") << "empty"
+                                      << "Inbox"
+                                      << "All done";
+    }
+    void facesShowEachKindOfEntry() {
+        QFETCH(QString, kind);
+        QFETCH(QString, header);
+        QFETCH(QString, message);
+        TodoWidgetEntry entry = kind == QLatin1String("unavailable")
+                                    ? TodoWidgetEntry::unavailableEntry(now())
+                                    : TodoWidgetEntry{};
+        if (kind == QLatin1String("missing")) {
+            entry.boardName = QStringLiteral("Board unavailable");
+            entry.boardMissing = true;
+        } else if (kind == QLatin1String("empty")) {
+            entry.boardName = QStringLiteral("Inbox");
+        }
+        VarnikWidgets plugin;
+        const auto face = plugin.makeFace(WidgetFamily::systemMedium);
+        face->show(wrapped(entry));
+        auto* view = qobject_cast<QWidget*>(face->view());
+        QVERIFY(view);
+        const QStringList texts = labelTexts(*view);
+        QVERIFY2(texts.contains(header), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.contains(message), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
+    void theDateSitsWhereTheSizeWantsIt() {
+        TodoWidgetEntry entry = TodoWidgetEntry::preview();
+        entry.date = timestampFromDateTime(QDateTime(QDate(2026, 6, 10), QTime(12, 0)));
+        TodoWidgetView medium(WidgetFamily::systemMedium);
+        medium.setEntry(entry);
+        TodoWidgetView large(WidgetFamily::systemLarge);
+        large.setEntry(entry);
+        const QString shortDate = QLocale().toString(QDate(2026, 6, 10), QStringLiteral("MMM d"));
+        const QString longDate = QLocale().toString(QDate(2026, 6, 10), QStringLiteral("dddd, MMM d"));
+        QVERIFY(labelTexts(medium).contains(shortDate));
+        QVERIFY(!labelTexts(medium).contains(longDate));
+        QVERIFY(labelTexts(large).contains(longDate));
+        QVERIFY(!labelTexts(large).contains(shortDate));
+    }
+
+    void rowsAreCutAndLaidOutPerSize_data() {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("small") << WidgetFamily::systemSmall << 3 << 1;
+        QTest::newRow("extra large") << WidgetFamily::systemExtraLarge << 18 << 2;
+    }
+    void rowsAreCutAndLaidOutPerSize() {
+        QFETCH(WidgetFamily, family);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        TodoWidgetEntry entry;
+        entry.boardName = QStringLiteral("Work");
+        for (int i = 0; i < 20; ++i)
+            entry.todos.append({QUuid::createUuid(), QStringLiteral("t%1").arg(i), {}});
+        TodoWidgetView view(family);
+        view.setEntry(entry);
+        view.show();
+        QCoreApplication::processEvents();
+        const auto buttons = view.findChildren<TodoCompletionButton*>();
+        QCOMPARE(buttons.size(), rows);
+        QSet<int> lefts;
+        for (const TodoCompletionButton* button : buttons)
+            lefts.insert(button->mapTo(&view, QPoint()).x());
+        QCOMPARE(lefts.size(), columns);
+    }
+
+    void theButtonAsksForTheIntentAndAClickElsewhereForTheLink() {
+        VarnikWidgets plugin;
+        const auto face = plugin.makeFace(WidgetFamily::systemMedium);
+        QList<WidgetAction> actions;
+        QList<QUrl> links;
+        face->onAction = [&](const WidgetAction& action) { actions << action; };
+        face->onOpenLink = [&](const QUrl& link) { links << link; };
+        TodoWidgetEntry entry;
+        entry.boardID = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
+        entry.boardName = QStringLiteral("Work");
+        const QUuid todo = QUuid::fromString(QStringLiteral("6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e"));
+        entry.todos.append({todo, QStringLiteral("Water the ferns"), {}});
+        face->show(wrapped(entry));
+        auto* view = qobject_cast<QWidget*>(face->view());
+        view->show();
+        QCoreApplication::processEvents();
+
+        auto* button = view->findChild<TodoCompletionButton*>();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(actions, (QList<WidgetAction>{{QStringLiteral("CompleteTodoIntent"),
+                                                QStringLiteral("6F1C2A8E-0B9E-4A43-9C39-1F2A3B4C5D6E")}}));
+        // Checked until the next entry replaces the row.
+        QVERIFY(button->isChecked());
+        QVERIFY(!button->isEnabled());
+        QVERIFY(links.isEmpty());
+
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() - 10, view->height() - 10));
+        QCOMPARE(links,
+                 QList<QUrl>{QUrl(QStringLiteral("varnik://board/1B4E28BA-2FA1-11D2-883F-0016D3CCA427"))});
+    }
+
+    void theIntentCompletesTheTodoInTheStore() {
+        SharedStoreFile store;
+        auto& context = store.seed->mainContext();
+        Board* board = addBoard(context, QStringLiteral("Work"));
+        Entry* todo = addTodo(context, board, QStringLiteral("Water the ferns"));
+        QVERIFY(context.save());
+        const QUuid id = todo->id();
+
+        VarnikWidgets plugin;
+        plugin.openStore = store.factory();
+        std::optional<bool> outcome;
+        plugin.perform({QStringLiteral("CompleteTodoIntent"), uuidText(id)}, [&](bool ok) { outcome = ok; });
+        QCOMPARE(outcome, std::optional<bool>(true));
+        QVERIFY(store.saved(id).completed);
+        QCOMPARE(store.lastAuthor(), QStringLiteral("Varnik.Widget"));
+
+        // Completed meanwhile elsewhere: nothing changes and nothing fails.
+        const qint64 token = store.historyToken();
+        outcome.reset();
+        plugin.perform({QStringLiteral("CompleteTodoIntent"), uuidText(id)}, [&](bool ok) { outcome = ok; });
+        QCOMPARE(outcome, std::optional<bool>(true));
+        QCOMPARE(store.historyToken(), token);
+
+        outcome.reset();
+        plugin.perform({QStringLiteral("SomethingElse"), uuidText(id)}, [&](bool ok) { outcome = ok; });
+        QCOMPARE(outcome, std::optional<bool>(false));
+    }
+
+    void timelinesGoThroughTheHostingInterface() {
+        SharedStoreFile store;
+        auto& context = store.seed->mainContext();
+        Board* board = addBoard(context, QStringLiteral("Work"));
+        addTodo(context, board, QStringLiteral("Water the ferns"));
+        QVERIFY(context.save());
+        VarnikWidgets plugin;
+        plugin.openStore = store.factory();
+        const WidgetConfiguration configuration{WidgetChoice{uuidText(board->id()), QStringLiteral("Work")}};
+        const WidgetTimeline timeline = plugin.timeline(configuration, {.family = WidgetFamily::systemSmall});
+        const auto* entry = dynamic_cast<const TodoTimelineEntry*>(timeline.entry.get());
+        QVERIFY(entry);
+        QCOMPARE(entry->entry().boardName, QStringLiteral("Work"));
+        QCOMPARE(entry->entry().todos.size(), 1);
+        QVERIFY(timeline.reloadAfter > QDateTime::currentDateTimeUtc());
+        // A stored choice that is no identifier names no board.
+        const WidgetTimeline broken =
+            plugin.timeline({WidgetChoice{QStringLiteral("nonsense"), QStringLiteral("Work")}}, {});
+        QVERIFY(dynamic_cast<const TodoTimelineEntry*>(broken.entry.get())->entry().boardMissing);
+        const auto choices = plugin.suggestedChoices();
+        QVERIFY(choices);
+        QVERIFY(choices->contains(WidgetChoice{uuidText(board->id()), QStringLiteral("Work")}));
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(WidgetPluginTests)
+#include "tst_widget_plugin.moc"
