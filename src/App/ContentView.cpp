@@ -6,9 +6,11 @@
 #include "App/MainWindow.h"
 #include "App/StoreHub.h"
 #include "Features/Board/BoardPane.h"
+#include "Features/Completed/CompletedView.h"
 #include "Features/Search/SearchView.h"
 #include "Features/Sidebar/ArchivedBoardsView.h"
 #include "Features/Sidebar/SidebarView.h"
+#include "Features/Upcoming/UpcomingView.h"
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
 #include "Shared/Logging.h"
@@ -82,7 +84,18 @@ void ContentView::applyNavigation() {
     updateDetail();
     if (BoardPane* pane = boardPane(); pane && request->destination.isBoard())
         pane->apply(*request);
+    if (auto* completed = qobject_cast<CompletedView*>(m_detail.data());
+        completed && request->destination == SidebarSelection::completed())
+        completed->controller().show(request->entryID);
     m_windows.clearNavigationRequest(request->id);
+}
+
+EntryViewEnvironment ContentView::entryViewEnvironment() {
+    // Deletes in the lists that span boards are undone with the window's Edit > Undo, as on a board.
+    auto* mainWindow = qobject_cast<MainWindow*>(window());
+    return {.contextSource = [this]() -> ModelContext* { return m_store.contextPointer(); },
+            .undoManager = mainWindow ? &mainWindow->undoManager() : nullptr,
+            .preferences = &m_preferences};
 }
 
 void ContentView::updateDetail() {
@@ -123,11 +136,15 @@ QWidget* ContentView::makeDetail(const DetailIdentity& identity) {
                              identity.boardID, nullptr);
     }
     case ContentViewState::Pane::upcoming:
-        return new ContentUnavailableView(QStringLiteral("calendar"), tr("Upcoming"),
-                                          tr("Scheduled todos appear here."), nullptr);
+        return new UpcomingView({.environment = entryViewEnvironment(),
+                                 .openEntry =
+                                     [this](const QUuid& entryID) {
+                                         if (ModelContext* context = m_store.contextPointer())
+                                             m_windows.openEntry(entryID, *context);
+                                     }},
+                                nullptr);
     case ContentViewState::Pane::completed:
-        return new ContentUnavailableView(QStringLiteral("checkmark.circle"), tr("Completed"),
-                                          tr("Completed todos appear here."), nullptr);
+        return new CompletedView({.environment = entryViewEnvironment()}, nullptr);
     case ContentViewState::Pane::archived:
         return makeArchivedPane();
     case ContentViewState::Pane::search:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/ContentViewState.h"
+#include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Features/Sidebar/SidebarBoardItem.h"
 
 #include <QPointer>
@@ -53,6 +54,7 @@ private:
     void applyNavigation();
     void updateDetail();
     QWidget* makeDetail(const DetailIdentity& identity);
+    EntryViewEnvironment entryViewEnvironment();
     // The sidebar column and the archived boards and search panes.
     void setUpSidebar();
     ArchivedBoardsView* makeArchivedPane();

@@ -2,7 +2,7 @@
 
 #include "Features/Board/BoardRecords.h"
 #include "Features/Completed/SelectionAfterRemoving.h"
-#include "Features/Upcoming/MovedSelection.h"
+#include "Features/Search/MovedSelection.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
@@ -115,7 +115,7 @@ bool CompletedController::handleKey(BoardKeyboardAction action) {
     const QList<QUuid> ids = visibleIDs();
     switch (action.kind) {
     case Kind::navigate:
-        m_selected = movedSelection(m_selected, ids, action.offset);
+        m_selected = movedSelection<QUuid>(m_selected, {ids.constData(), size_t(ids.size())}, action.offset);
         m_scrollTarget = m_selected;
         Q_EMIT changed();
         return m_selected.has_value();

@@ -1,16 +1,21 @@
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 
-#include "Features/Board/BoardPane.h"
+#include "Features/Board/BoardContentView.h"
 
 namespace varnik::DesktopBoardContentView {
 
-QWidget* make(StoreHub& store, const QUuid& boardID, const QString& name, QWidget* parent) {
-    return new BoardPane(store, boardID, name, parent);
+QWidget* make(StoreHub& store, const QUuid& boardID, UndoManager* undoManager, AppPreferences* preferences,
+              QWidget* parent) {
+    return new BoardContentView({.store = store,
+                                 .boardID = boardID,
+                                 .compact = true,
+                                 .undoManager = undoManager,
+                                 .preferences = preferences},
+                                parent);
 }
 
-void rename(QWidget* content, const QString& name) {
-    if (auto* pane = qobject_cast<BoardPane*>(content))
-        pane->setName(name);
+void rename(QWidget*, const QString&) {
+    // The compact list shows no title: the window's header names the board.
 }
 
 } // namespace varnik::DesktopBoardContentView

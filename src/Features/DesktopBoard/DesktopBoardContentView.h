@@ -7,12 +7,16 @@ class QWidget;
 
 namespace varnik {
 
+class AppPreferences;
 class StoreHub;
+class UndoManager;
 
 // The entry list the Desktop Board window shows below its header, for one board.
 namespace DesktopBoardContentView {
 
-QWidget* make(StoreHub& store, const QUuid& boardID, const QString& name, QWidget* parent);
+// The board's entries in compact form; deletes register their undo with `undoManager`.
+QWidget* make(StoreHub& store, const QUuid& boardID, UndoManager* undoManager, AppPreferences* preferences,
+              QWidget* parent);
 // Follows a new name of the shown board.
 void rename(QWidget* content, const QString& name);
 

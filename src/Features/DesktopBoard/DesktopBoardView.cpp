@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,6 +55,11 @@ DesktopBoardView::DesktopBoardView(StoreHub& store, AppPreferences& preferences,
     , m_windows(windows) {
     setObjectName(QStringLiteral("desktop-board-view"));
     setMinimumSize(280, 240);
+    // Deletes made in this window are undone here, as Edit > Undo does in the main window.
+    auto* undo = new QShortcut(QKeySequence::Undo, this, [this] { m_undo.undo(); });
+    undo->setContext(Qt::WindowShortcut);
+    auto* redo = new QShortcut(QKeySequence::Redo, this, [this] { m_undo.redo(); });
+    redo->setContext(Qt::WindowShortcut);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -199,7 +205,8 @@ void DesktopBoardView::showContent() {
     m_content = nullptr;
     m_empty->setVisible(!m_shown);
     if (m_shown) {
-        m_content = DesktopBoardContentView::make(m_store, m_shown->id, m_shown->name, m_contentHost);
+        m_content =
+            DesktopBoardContentView::make(m_store, m_shown->id, &m_undo, &m_preferences, m_contentHost);
         m_contentHost->layout()->addWidget(m_content);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/BoardPreferences.h"
+#include "Platform/UndoManager.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -54,6 +55,7 @@ private:
     void showError(const QString& message);
 
     StoreHub& m_store;
+    UndoManager m_undo; // the window's: Ctrl+Z brings back what was deleted here
     AppPreferences& m_preferences;
     AppWindowCoordinator& m_windows;
     std::vector<ShownBoard> m_boards;

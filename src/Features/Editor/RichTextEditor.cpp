@@ -135,12 +135,16 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     hooks.inTableCell = [this] { return inTableCell(); };
     hooks.inCodeBlock = [this] { return inCodeBlock(); };
     hooks.onEscape = [this] {
+        publishPendingChange();
         if (m_options.onEscape)
             m_options.onEscape();
         else
             endEditing();
     };
-    hooks.onSubmit = [this] { return submit(); };
+    hooks.onSubmit = [this] {
+        publishPendingChange();
+        return submit();
+    };
     hooks.onChooseType = [this](EntryType type) {
         if (m_options.onChooseType)
             m_options.onChooseType(type);
@@ -238,6 +242,13 @@ void RichTextEditor::documentChanged() {
     m_dirty = true;
     m_publishPending = true;
     scheduleProcessing();
+}
+
+void RichTextEditor::publishPendingChange() {
+    // Keys that end or submit an edit may arrive in the same event-loop turn as the typing before them:
+    // the host hears the last text before it hears the key.
+    if (m_publishPending && !m_settingText)
+        processChange(false);
 }
 
 void RichTextEditor::scheduleProcessing() {
@@ -885,6 +896,7 @@ void RichTextEditor::focusEnded() {
     QTimer::singleShot(0, this, [self] {
         if (!self || self->m_textView->hasFocus() || self->isShowingLinkSheet() || !self->m_isFocused)
             return;
+        self->publishPendingChange();
         self->m_isFocused = false;
         self->hideFormatting();
         Q_EMIT self->focusedChanged(false);

@@ -72,6 +72,10 @@ public:
     // Applies an action at once (the formatting panel, the shortcuts and the "/" menu).
     void apply(const RichTextAction& action);
 
+    // Tells the host the text now when an edit is still waiting for the next event-loop turn; call it
+    // before reading the host's copy to end or save the edit.
+    void publishPendingChange();
+
     QTextEdit& textView();
 
     // The language of the code block being edited, or none.

@@ -155,6 +155,8 @@ void TextEntryView::setEditing(bool editing) {
             load();
         showEditor();
     } else {
+        if (m_editor)
+            m_editor->publishPendingChange();
         (void)m_draft->persistIfNeeded();
         removeEditor();
         m_initialSelection.reset();
@@ -219,6 +221,8 @@ void TextEntryView::updateDisplay() {
 }
 
 void TextEntryView::commitEditing() {
+    if (m_editor)
+        m_editor->publishPendingChange();
     if (!m_draft->commit())
         return; // the alert is up; editing stays open
     if (!m_options.isEditing)
@@ -284,6 +288,8 @@ void TextEntryView::showStoreError(const Error& error) {
 }
 
 void TextEntryView::hideEvent(QHideEvent* event) {
+    if (m_editor)
+        m_editor->publishPendingChange();
     (void)m_draft->persistIfNeeded();
     QWidget::hideEvent(event);
 }

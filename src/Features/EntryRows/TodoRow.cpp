@@ -187,6 +187,7 @@ void TodoRow::showEditor() {
 void TodoRow::removeEditor() {
     if (!m_editor)
         return;
+    m_editor->publishPendingChange();
     // The host ended editing without the row: keep a changed draft.
     if (m_draftPending && m_editingContent != m_options.entry.content && !m_showingError) {
         m_options.isEditing = true;
@@ -202,6 +203,8 @@ void TodoRow::removeEditor() {
 }
 
 void TodoRow::commitEditing() {
+    if (m_editor)
+        m_editor->publishPendingChange();
     if (m_editingContent.trimmed().isEmpty()) {
         cancelEditing();
         return;

@@ -2,7 +2,7 @@
 
 #include "Features/Board/BoardRecords.h"
 #include "Features/Completed/SelectionAfterRemoving.h"
-#include "Features/Upcoming/MovedSelection.h"
+#include "Features/Search/MovedSelection.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
 #include "Services/EntryService.h"
@@ -35,8 +35,9 @@ QList<UpcomingGroup> UpcomingController::groups(Timestamp now, const QTimeZone& 
                                         [&](const TodoListItem& item) { return item.id() == retained.id; });
         if (listed)
             continue;
-        // Retained todos keep the board they were shown with.
+        // Retained todos are shown completed, on the board they were shown with.
         TodoListItem item{.entry = retained};
+        item.entry.isCompleted = true;
         item.board = TodoListItem::BoardSummary{.id = retained.boardID};
         shown.append(item);
     }
@@ -85,7 +86,8 @@ bool UpcomingController::handleKey(BoardKeyboardAction action, const QList<QUuid
     using Kind = BoardKeyboardAction::Kind;
     switch (action.kind) {
     case Kind::navigate:
-        setSelectedEntryID(movedSelection(m_selected, keyboardList, action.offset));
+        setSelectedEntryID(movedSelection<QUuid>(
+            m_selected, {keyboardList.constData(), size_t(keyboardList.size())}, action.offset));
         return m_selected.has_value();
     case Kind::move:
         return false;
@@ -138,11 +140,8 @@ Status UpcomingController::complete(const QUuid& id) {
         return EntryServiceError::entryUnavailable;
     if (entry->isCompleted())
         return {};
-    // Kept on screen as what it is after the action: a completed todo.
-    BoardEntrySnapshot snapshot = BoardEntrySnapshot::of(*entry);
-    snapshot.isCompleted = true;
+    const BoardEntrySnapshot snapshot = BoardEntrySnapshot::of(*entry);
     const Timestamp at = now();
-    snapshot.completedAt = at;
     return m_completion.complete(snapshot, [&]() -> Status {
         const EntryService service{.modelContext = *context};
         return service.completeTodo(*entry, at, std::nullopt, true);
