@@ -66,6 +66,18 @@ sleep 0.8
 # The row under a point of the sidebar, found by looking for a name in the store's order: the sidebar lists
 # the four demo boards, then "New Board" (rows of 35 points from 216 at this size).
 row_y() { echo $((216 + 35 * $1)); }
+# Waits until a window with this title is shown and has the keyboard, so typing never starts early.
+wait_window() {
+    local found=""
+    for _ in $(seq 100); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    [ -n "$found" ] || return 1
+    xdotool windowfocus --sync "$found" 2>/dev/null || true
+    sleep 0.2
+}
 wait_for() { # SQL that must answer 1
     for _ in $(seq 50); do [ "$(sql "$1")" = 1 ] && return 0; sleep 0.1; done
     return 1
@@ -73,7 +85,7 @@ wait_for() { # SQL that must answer 1
 
 # Create a board from the sidebar.
 xdotool mousemove --window "$window" 80 "$(( $(row_y 4) + 6 ))" click 1
-sleep 0.6
+wait_window 'New Board' || fail "the New Board dialog did not open"
 xdotool type --delay 30 'Café Déjà'
 xdotool key Return
 wait_for "SELECT count(*) FROM board WHERE name = 'Café Déjà';" || fail "the board was not created"
@@ -82,7 +94,7 @@ wait_for "SELECT count(*) FROM board WHERE name = 'Café Déjà';" || fail "the 
 xdotool mousemove --window "$window" 80 "$(row_y 4)" click 3
 sleep 0.5
 xdotool key Down Down Down Down Return
-sleep 0.6
+wait_window 'Rename Board' || fail "the Rename Board dialog did not open"
 xdotool key ctrl+a
 xdotool type --delay 30 'Café Déjà Vu'
 xdotool key Return
