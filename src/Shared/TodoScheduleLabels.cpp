@@ -41,7 +41,10 @@ LabelFormats makeFormats(const QLocale& locale) {
     QString date = day;
     date.remove(weekday);
     date = date.trimmed();
-    const QString time = locale.timeFormat(QLocale::ShortFormat);
+    // Some locales (the C locale among them) give seconds in their short time: a due time never has any.
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(seconds);
     const bool namesZone = day.contains(QLatin1Char('t')) || time.contains(QLatin1Char('t'));
     const bool balancedQuotes = date.count(QLatin1Char('\'')) % 2 == 0;
     return {day, date, time, !namesZone && balancedQuotes};

@@ -1,5 +1,7 @@
 #include "Features/Completed/CompletedTodoRow.h"
 
+#include "Features/Common/DateTexts.h"
+#include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/OversizedEntryView.h"
 #include "Services/Reminders/ScheduleClock.h"
@@ -40,7 +42,8 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(10);
     auto* check = new QLabel(this);
-    check->setPixmap(QIcon(QStringLiteral(":/icons/checkmark.circle.svg")).pixmap(16, 16));
+    check->setPixmap(SymbolPixmap::make(QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xc7, 0x59), 16,
+                                        devicePixelRatioF()));
     check->setAlignment(Qt::AlignTop);
     layout->addWidget(check, 0, Qt::AlignTop);
 

@@ -1,6 +1,7 @@
 #include "Features/Completed/CompletedView.h"
 
 #include "App/ContentUnavailableView.h"
+#include "Features/Common/SymbolPixmap.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Services/Reminders/ScheduleClock.h"
 
@@ -75,7 +76,8 @@ CompletedView::CompletedView(Options options, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(QIcon(QStringLiteral(":/icons/checkmark.circle.svg")).pixmap(28, 28));
+    icon->setPixmap(SymbolPixmap::make(QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xc7, 0x59), 28,
+                                       devicePixelRatioF()));
     header->addWidget(icon);
     header->addWidget(titleLabel(tr("Completed"), 1.9, this));
     header->addStretch(1);

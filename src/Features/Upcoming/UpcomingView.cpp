@@ -3,6 +3,7 @@
 #include "App/ContentUnavailableView.h"
 #include "Features/Board/BoardKeyboardAction.h"
 #include "Features/Board/BoardRecords.h"
+#include "Features/Common/SymbolPixmap.h"
 #include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
@@ -56,7 +57,8 @@ UpcomingView::UpcomingView(Options options, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(QIcon(QStringLiteral(":/icons/calendar.svg")).pixmap(28, 28));
+    icon->setPixmap(
+        SymbolPixmap::make(QStringLiteral("calendar"), QColor(0xff, 0x95, 0x00), 28, devicePixelRatioF()));
     header->addWidget(icon);
     header->addWidget(titleLabel(tr("Upcoming"), 1.9, QFont::DemiBold, this));
     header->addStretch(1);
