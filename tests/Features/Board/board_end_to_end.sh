@@ -6,68 +6,9 @@
 set -euo pipefail
 varnik=$1
 
-for tool in Xvfb xdotool dbus-daemon sqlite3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
-done
+source "$(dirname "$0")/../../Support/desktop_session.sh"
 
-home=$(mktemp -d)
-log=$home/varnik.log
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/run
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/varnik" && chmod 700 "$XDG_RUNTIME_DIR"
-printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-
-for n in $(seq 141 190); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    kill "${pids[-1]}" 2>/dev/null || true
-done
-xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 1; }
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
-export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
-pids+=("$(echo "$bus" | awk '{print $2}')")
-
-QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1 &
-app=$!
-pids+=("$app")
-
-window=""
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "FAIL: the main window did not appear"; cat "$log"; exit 1; }
-xdotool windowmove --sync "$window" 0 0 2>/dev/null || true
-xdotool windowsize --sync "$window" 1000 700 2>/dev/null || true
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 1
-
-store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
-query() { sqlite3 -readonly "$store" "$1"; }
-expect() { # description, query, expected
-    local got=""
-    for _ in $(seq 50); do
-        got=$(query "$2" 2>/dev/null || true)
-        [ "$got" = "$3" ] && { echo "ok: $1"; return 0; }
-        sleep 0.1
-    done
-    echo "FAIL: $1: expected '$3', got '$got'"
-    cat "$log"
-    exit 1
-}
+start_app
 
 # 1. A todo typed into the composer.
 xdotool key --clearmodifiers ctrl+shift+t
@@ -80,7 +21,6 @@ expect "the todo is stored" "select count(*) from entry where content = 'Buy mil
 
 # 2. Completed with a click on its check box. The window is placed at 1000 x 700 at the screen's corner, so the
 # first row's completion box (after the row's own check box, handle and insert menu) has a known place.
-eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove --sync $((X + 352)) $((Y + 160)) click 1
 expect "the todo is completed" "select is_completed from entry where content = 'Buy milk'" "1"
 
@@ -100,7 +40,5 @@ xdotool key --clearmodifiers ctrl+z
 expect "Ctrl+Z brought it back" "select count(*) from entry where content = 'Delete me'" "1"
 expect "the completed todo stays completed" "select is_completed from entry where content = 'Buy milk'" "1"
 
-xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "FAIL: Ctrl+Q did not quit"; cat "$log"; exit 1; fi
+quit_app
 echo "1 passed, 0 failed"

@@ -1,0 +1,74 @@
+# Shared by the end-to-end scripts: a private home, an Xvfb display and a session bus of their own, removed on
+# exit, and store checks. Source it after setting `varnik`; it fails, never skips, when a tool is missing.
+
+for tool in Xvfb xdotool dbus-daemon sqlite3; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
+done
+
+home=$(mktemp -d)
+log=$home/varnik.log
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/run
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/varnik" && chmod 700 "$XDG_RUNTIME_DIR"
+printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+for n in $(seq 141 190); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    kill "${pids[-1]}" 2>/dev/null || true
+done
+xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 1; }
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
+export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
+pids+=("$(echo "$bus" | awk '{print $2}')")
+
+store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
+query() { sqlite3 -readonly "$store" "$1"; }
+expect() { # description, query, expected
+    local got=""
+    for _ in $(seq 50); do
+        got=$(query "$2" 2>/dev/null || true)
+        [ "$got" = "$3" ] && { echo "ok: $1"; return 0; }
+        sleep 0.1
+    done
+    echo "FAIL: $1: expected '$3', got '$got'"
+    cat "$log"
+    exit 1
+}
+
+# Starts the application (`$varnik`) with its main window at 1000 x 700 in the screen's corner, focused; sets
+# `app`, `window` and the window's X and Y.
+start_app() {
+    QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >>"$log" 2>&1 &
+    app=$!
+    pids+=("$app")
+    window=""
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "FAIL: the main window did not appear"; cat "$log"; exit 1; }
+    xdotool windowmove --sync "$window" 0 0 2>/dev/null || true
+    xdotool windowsize --sync "$window" 1000 700 2>/dev/null || true
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+quit_app() {
+    xdotool key --clearmodifiers ctrl+q
+    for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app" 2>/dev/null; then echo "FAIL: Ctrl+Q did not quit"; cat "$log"; exit 1; fi
+}
