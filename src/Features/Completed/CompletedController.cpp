@@ -1,6 +1,5 @@
 #include "Features/Completed/CompletedController.h"
 
-#include "Features/Board/BoardRecords.h"
 #include "Features/Completed/SelectionAfterRemoving.h"
 #include "Features/Search/MovedSelection.h"
 #include "Models/Board.h"
@@ -13,15 +12,6 @@
 #include "Shared/EntryServiceError.h"
 
 namespace varnik {
-
-namespace {
-
-Timestamp clockNow() {
-    const ScheduleClock* clock = ScheduleClock::shared();
-    return clock ? clock->now() : now();
-}
-
-} // namespace
 
 CompletedController::CompletedController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
@@ -87,7 +77,8 @@ bool CompletedController::refreshList() {
     // Texts are prepared for searching once a query is typed, and kept up to date from then on.
     if (!m_filter.query.isEmpty() || !m_searchableTexts.isEmpty())
         CompletedFilter::prepare(m_searchableTexts, m_source.items());
-    QList<TodoListItem> filtered = m_filter.apply(m_source.items(), clockNow(), calendar, &m_searchableTexts);
+    QList<TodoListItem> filtered =
+        m_filter.apply(m_source.items(), ScheduleClock::sharedNow(), calendar, &m_searchableTexts);
     if (filtered == m_filtered && boards == m_visibleBoards && filterBefore == m_filter)
         return false;
     m_appliedFilter = m_filter;
@@ -144,20 +135,18 @@ bool CompletedController::handleKey(BoardKeyboardAction action) {
 }
 
 Status CompletedController::restore(const QUuid& id) {
-    ModelContext* context = m_source.context();
-    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
+    Entry* entry = m_source.entry(id);
     if (!entry)
         return EntryServiceError::entryUnavailable;
-    const EntryService service{.modelContext = *context};
+    const EntryService service{.modelContext = *entry->modelContext()};
     return service.restoreTodo(*entry, now(), std::nullopt);
 }
 
 Status CompletedController::deleteEntry(const QUuid& id) {
-    ModelContext* context = m_source.context();
-    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
+    Entry* entry = m_source.entry(id);
     if (!entry)
         return EntryServiceError::entryUnavailable;
-    const EntryService service{.modelContext = *context,
+    const EntryService service{.modelContext = *entry->modelContext(),
                                .undoManager = m_dependencies.undoManager,
                                .currentContext = m_dependencies.contextSource};
     return service.deleteEntry(*entry);

@@ -1,9 +1,11 @@
 #include "Features/Completed/CompletedTodoRow.h"
 
+#include "Features/Common/AlertDialog.h"
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/OversizedEntryView.h"
+#include "Features/Upcoming/TodoListScrollView.h"
 #include "Services/Reminders/ScheduleClock.h"
 #include "Services/UserFacingError.h"
 #include "Shared/EntryContentLimit.h"
@@ -12,11 +14,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,7 +41,7 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(10);
     auto* check = new QLabel(this);
-    check->setPixmap(SymbolPixmap::make(QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xc7, 0x59), 16,
+    check->setPixmap(SymbolPixmap::make(QStringLiteral("checkmark.circle"), QColor(0x34, 0xc7, 0x59), 16,
                                         devicePixelRatioF()));
     check->setAlignment(Qt::AlignTop);
     layout->addWidget(check, 0, Qt::AlignTop);
@@ -111,14 +110,12 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
         m_board->setAccessibleName(tr("Filter completed entries by ") + name);
     }
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const ScheduleClock* clock = ScheduleClock::shared();
-    const Timestamp now = clock ? clock->now() : varnik::now();
+    const Timestamp now = ScheduleClock::sharedNow();
     const std::optional<QString> due = item.entry.schedule.dueLabel(now, zone);
     m_schedule->setText(due.value_or(QString()));
     m_schedule->setVisible(due.has_value());
     m_attachments->setEntry(item.entry);
-    m_time->setText(QLocale().toString(dateTimeFromTimestamp(item.completionTime()).toTimeZone(zone).time(),
-                                       QLocale::ShortFormat));
+    m_time->setText(DateTexts::shortTime(item.completionTime(), zone));
     QStringList summary{EntryContentLimit::preview(item.entry.content) + QStringLiteral(", completed")};
     if (const QString spoken = item.entry.schedule.accessibilityLabel(true, now, zone); !spoken.isEmpty())
         summary.append(spoken);
@@ -134,15 +131,8 @@ void CompletedTodoRow::setSelected(bool selected) {
 
 void CompletedTodoRow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (!m_selected)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette().color(QPalette::Highlight);
-    fill.setAlphaF(0.18f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    if (m_selected)
+        TodoListScrollView::paintSelection(*this);
 }
 
 void CompletedTodoRow::mousePressEvent(QMouseEvent* event) {
@@ -171,11 +161,7 @@ void CompletedTodoRow::run(const std::function<Status()>& action) {
     const Status status = action();
     if (status)
         return;
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Unable to Complete Action"),
-                                  UserFacingError::message(status.error()), QMessageBox::Ok, this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
+    AlertDialog::show(this, tr("Unable to Complete Action"), UserFacingError::message(status.error()));
 }
 
 } // namespace varnik

@@ -1,39 +1,27 @@
 #include "Features/Completed/CompletedView.h"
 
 #include "App/ContentUnavailableView.h"
-#include "Features/Common/SymbolPixmap.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/Completed/CompletedTodoRow.h"
+#include "Features/Sidebar/PaneTitleWidget.h"
+#include "Features/Upcoming/TodoListScrollView.h"
 #include "Services/Reminders/ScheduleClock.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace varnik {
 
 namespace {
-
-QLabel* titleLabel(const QString& text, qreal scale, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    return label;
-}
 
 // "Today", "Yesterday", or the day, month name and year in the locale's order, without the weekday.
 QString dayTitle(const QDate& day, const QDate& today) {
@@ -73,27 +61,12 @@ CompletedView::CompletedView(Options options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(SymbolPixmap::make(QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xc7, 0x59), 28,
-                                       devicePixelRatioF()));
-    header->addWidget(icon);
-    header->addWidget(titleLabel(tr("Completed"), 1.9, this));
-    header->addStretch(1);
-    layout->addLayout(header);
+    layout->addWidget(new PaneTitleWidget(QStringLiteral("checkmark.circle"), tr("Completed"), this,
+                                          QColor(0x34, 0xc7, 0x59)));
     layout->addWidget(buildFilterBar());
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_list = new QWidget(m_scroll);
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(6);
-    m_scroll->setWidget(m_list);
-    layout->addWidget(m_scroll, 1);
+    m_list = new TodoListScrollView(6, this);
+    layout->addWidget(m_list, 1);
     m_noneYet = new ContentUnavailableView(QStringLiteral("checkmark.circle"), tr("No completed todos yet."),
                                            QString(), this);
     m_noMatch = new ContentUnavailableView(QStringLiteral("checkmark.circle"),
@@ -105,13 +78,7 @@ CompletedView::CompletedView(Options options, QWidget* parent)
         updateFilterBar();
         rebuildList();
     });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        const QScrollBar* bar = m_scroll->verticalScrollBar();
-        if (value < bar->maximum() - bar->pageStep() || m_rows.size() < m_rowLimit)
-            return;
-        m_rowLimit += rowPage;
-        rebuildList();
-    });
+    connect(m_list, &TodoListScrollView::moreRowsWanted, this, &CompletedView::rebuildList);
     if (ScheduleClock* clock = ScheduleClock::shared())
         connect(clock, &ScheduleClock::nowChanged, m_controller, &CompletedController::recompute);
     updateFilterBar();
@@ -262,36 +229,23 @@ void CompletedView::editFilter(const std::function<void(CompletedFilter&)>& chan
 }
 
 void CompletedView::rebuildList() {
-    while (QLayoutItem* item = m_listLayout->takeAt(0))
-        delete item; // the layout item only; row widgets are reused or deleted below
-    for (const QPointer<QLabel>& header : std::as_const(m_headers))
-        if (header)
-            header->deleteLater();
-    m_headers.clear();
-
     const std::optional<QUuid>& selected = m_controller->selectedEntryID();
     const QList<QUuid> visible = m_controller->visibleIDs();
-    // Rows are built a page at a time as the list scrolls; a selection further down extends the page.
     for (const std::optional<QUuid>& wanted : {selected, m_controller->scrollTargetID()})
         if (wanted)
-            if (const qsizetype index = visible.indexOf(*wanted); index >= m_rowLimit)
-                m_rowLimit = (index / rowPage + 1) * rowPage;
+            m_list->extendToInclude(visible.indexOf(*wanted));
 
-    const QDate today = dateTimeFromTimestamp(now()).toLocalTime().date();
-    QHash<QUuid, QPointer<CompletedTodoRow>> kept;
-    qsizetype built = 0;
+    const QDate today = dateOf(now());
+    m_list->begin();
     for (const CompletedTodoGroup& group : m_controller->groups()) {
-        if (built >= m_rowLimit)
+        if (!m_list->hasRoom())
             break;
-        auto* header = titleLabel(dayTitle(dateOf(group.date + 1), today), 1.1, m_list);
-        header->setContentsMargins(0, m_headers.isEmpty() ? 0 : 14, 0, 0);
-        m_headers.append(header);
-        m_listLayout->addWidget(header);
+        m_list->addHeader(dayTitle(dateOf(group.date + 1), today));
         for (const TodoListItem& item : group.entries) {
-            if (built++ >= m_rowLimit)
+            if (!m_list->hasRoom())
                 break;
             const QUuid id = item.id();
-            QPointer<CompletedTodoRow> row = m_rows.take(id);
+            auto* row = static_cast<CompletedTodoRow*>(m_list->takeRow(id));
             if (!row)
                 row = new CompletedTodoRow(
                     m_options.environment, item,
@@ -299,29 +253,23 @@ void CompletedView::rebuildList() {
                      .onRestore = [this, id] { return m_controller->restore(id); },
                      .onDelete = [this, id] { return m_controller->deleteEntry(id); },
                      .onFilterBoard = [this](const QUuid& boardID) { m_controller->filterByBoard(boardID); }},
-                    m_list);
+                    m_list->content());
             else
                 row->setItem(item);
             row->setSelected(selected == id);
-            m_listLayout->addWidget(row);
-            row->show();
-            kept.insert(id, row);
+            m_list->addRow(id, row);
         }
     }
-    m_listLayout->addStretch(1);
-    for (const QPointer<CompletedTodoRow>& gone : std::as_const(m_rows))
-        if (gone)
-            gone->deleteLater();
-    m_rows = std::move(kept);
+    m_list->end();
 
     const bool empty = m_controller->groups().isEmpty();
-    m_scroll->setVisible(!empty);
+    m_list->setVisible(!empty);
     m_noneYet->setVisible(empty && !m_controller->hasCompletedTodos());
     m_noMatch->setVisible(empty && m_controller->hasCompletedTodos());
     if (const std::optional<QUuid>& target = m_controller->scrollTargetID(); target != m_scrolledTo) {
         m_scrolledTo = target;
-        if (const QPointer<CompletedTodoRow> row = target ? m_rows.value(*target) : nullptr)
-            m_scroll->ensureWidgetVisible(row, 0, m_scroll->viewport()->height() / 3);
+        if (target)
+            m_list->reveal(*target, m_list->viewport()->height() / 3);
     }
     showErrorIfAny();
 }
@@ -360,15 +308,11 @@ void CompletedView::showErrorIfAny() {
     if (m_alertShown || m_controller->errorMessage().isEmpty())
         return;
     m_alertShown = true;
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Unable to Complete Action"),
-                                  m_controller->errorMessage(), QMessageBox::Ok, this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QMessageBox::finished, this, [this] {
-        m_alertShown = false;
-        m_controller->clearError();
-    });
-    alert->open();
+    AlertDialog::show(this, tr("Unable to Complete Action"), m_controller->errorMessage(),
+                      {{.title = tr("OK"), .role = AlertDialog::Button::Role::cancel, .action = [this] {
+                            m_alertShown = false;
+                            m_controller->clearError();
+                        }}});
 }
 
 } // namespace varnik

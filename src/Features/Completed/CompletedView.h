@@ -3,8 +3,6 @@
 #include "Features/Completed/CompletedController.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 
-#include <QHash>
-#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -13,12 +11,10 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace varnik {
 
-class CompletedTodoRow;
+class TodoListScrollView;
 class ContentUnavailableView;
 
 // The Completed pane: completed todos grouped by day, newest first, narrowed by the filter bar; restore
@@ -63,15 +59,9 @@ private:
     QWidget* m_rangeRow = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_through = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    TodoListScrollView* m_list = nullptr;
     ContentUnavailableView* m_noneYet = nullptr;
     ContentUnavailableView* m_noMatch = nullptr;
-    QHash<QUuid, QPointer<CompletedTodoRow>> m_rows;
-    QList<QPointer<QLabel>> m_headers;
-    static constexpr qsizetype rowPage = 60;
-    qsizetype m_rowLimit = rowPage;
     std::optional<QUuid> m_scrolledTo;
     bool m_updatingBar = false;
     bool m_alertShown = false;

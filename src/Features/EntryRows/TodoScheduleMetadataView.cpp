@@ -62,8 +62,7 @@ QString TodoScheduleMetadataView::text() const {
 }
 
 void TodoScheduleMetadataView::render() {
-    const ScheduleClock* clock = ScheduleClock::shared();
-    const Timestamp now = clock ? clock->now() : varnik::now();
+    const Timestamp now = ScheduleClock::sharedNow();
     const auto line =
         TodoScheduleLine::of(m_options.schedule, m_options.completed, now, ScheduleClock::systemTimeZone());
     m_calendar->setVisible(line.showsCalendar);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 namespace varnik {
@@ -8,7 +9,9 @@ namespace varnik {
 class PaneTitleWidget final : public QWidget {
     Q_OBJECT
 public:
-    PaneTitleWidget(const QString& symbolName, const QString& title, QWidget* parent = nullptr);
+    // `tint` colours the symbol; without one it is drawn as it stands.
+    PaneTitleWidget(const QString& symbolName, const QString& title, QWidget* parent = nullptr,
+                    const QColor& tint = {});
 };
 
 } // namespace varnik

@@ -1,5 +1,6 @@
 #include "Features/Upcoming/TodoListSource.h"
 
+#include "Features/Board/BoardRecords.h"
 #include "Models/Entry.h"
 #include "Models/EntryType.h"
 #include "Persistence/ModelContext.h"
@@ -23,6 +24,11 @@ EntryPredicate TodoListSource::upcomingTodos() {
 EntryPredicate TodoListSource::completedTodos() {
     return EntryPredicate::equal(EntryField::typeRawValue, rawValue(EntryType::todo)) &&
            EntryPredicate::equal(EntryField::isCompleted, true);
+}
+
+Entry* TodoListSource::entry(const QUuid& id) const {
+    ModelContext* current = context();
+    return current ? BoardRecords::entry(*current, id) : nullptr;
 }
 
 void TodoListSource::contextReplaced() {

@@ -11,6 +11,7 @@
 
 namespace varnik {
 
+class Entry;
 class ModelContext;
 
 // The todos of every board that a predicate selects, as value snapshots that follow the store: after a
@@ -25,6 +26,8 @@ public:
 
     const QList<TodoListItem>& items() const { return m_items; }
     ModelContext* context() const { return m_contextSource ? m_contextSource() : nullptr; }
+    // The record of the entry in the current context; null when there is none.
+    Entry* entry(const QUuid& id) const;
 
     // Open todos with a due day, a due date or a reminder.
     static EntryPredicate upcomingTodos();

@@ -1,13 +1,11 @@
 #include "Features/Upcoming/UpcomingController.h"
 
-#include "Features/Board/BoardRecords.h"
 #include "Features/Completed/SelectionAfterRemoving.h"
 #include "Features/Search/MovedSelection.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
 #include "Services/EntryService.h"
 #include "Services/UserFacingError.h"
-#include "Shared/EntryContentLimit.h"
 #include "Shared/EntryServiceError.h"
 
 namespace varnik {
@@ -120,22 +118,19 @@ bool UpcomingController::handleKey(BoardKeyboardAction action, const QList<QUuid
     return true;
 }
 
+bool UpcomingController::isOversized(const QUuid& id) const {
+    const Entry* entry = m_source.entry(id);
+    return !entry || BoardEntrySnapshot::isOversized(
+                         entry->content(), entry->richTextData() ? entry->richTextData()->size() : 0);
+}
+
 void UpcomingController::beginEditing(const QUuid& id) {
-    const auto found = std::find_if(m_source.items().begin(), m_source.items().end(),
-                                    [&](const TodoListItem& item) { return item.id() == id; });
-    if (found == m_source.items().end() || found->entry.contentOverLimits)
-        return;
-    ModelContext* context = m_source.context();
-    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
-    if (entry && entry->richTextData() &&
-        entry->richTextData()->size() > EntryContentLimit::maximumEncodedSize)
-        return;
-    setEditingID(id);
+    if (!isOversized(id))
+        setEditingID(id);
 }
 
 Status UpcomingController::complete(const QUuid& id) {
-    ModelContext* context = m_source.context();
-    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
+    Entry* entry = m_source.entry(id);
     if (!entry)
         return EntryServiceError::entryUnavailable;
     if (entry->isCompleted())
@@ -143,17 +138,24 @@ Status UpcomingController::complete(const QUuid& id) {
     const BoardEntrySnapshot snapshot = BoardEntrySnapshot::of(*entry);
     const Timestamp at = now();
     return m_completion.complete(snapshot, [&]() -> Status {
-        const EntryService service{.modelContext = *context};
+        const EntryService service{.modelContext = *entry->modelContext()};
         return service.completeTodo(*entry, at, std::nullopt, true);
     });
 }
 
-Status UpcomingController::deleteEntry(const QUuid& id) {
-    ModelContext* context = m_source.context();
-    Entry* entry = context ? BoardRecords::entry(*context, id) : nullptr;
+Status UpcomingController::updateText(const QUuid& id, const QString& text) {
+    Entry* entry = m_source.entry(id);
     if (!entry)
         return EntryServiceError::entryUnavailable;
-    const EntryService service{.modelContext = *context,
+    const EntryService service{.modelContext = *entry->modelContext()};
+    return service.updateTodo(*entry, text, now());
+}
+
+Status UpcomingController::deleteEntry(const QUuid& id) {
+    Entry* entry = m_source.entry(id);
+    if (!entry)
+        return EntryServiceError::entryUnavailable;
+    const EntryService service{.modelContext = *entry->modelContext(),
                                .undoManager = m_dependencies.undoManager,
                                .currentContext = m_dependencies.contextSource};
     return service.deleteEntry(*entry);

@@ -43,10 +43,14 @@ public:
 
     // One key on the keyboard list; whether it was handled.
     bool handleKey(BoardKeyboardAction action, const QList<QUuid>& keyboardList);
+    // Beyond the content limits (or gone): such a todo opens no editor.
+    bool isOversized(const QUuid& id) const;
     // Opens the todo's inline editor unless it is beyond the content limits.
     void beginEditing(const QUuid& id);
     // Completes the todo (nothing when it already is) and keeps it shown for a moment.
     Status complete(const QUuid& id);
+    // Stores an edited text (trimmed and checked by the entry service).
+    Status updateText(const QUuid& id, const QString& text);
     // Deletes the todo; Edit > Undo brings it back.
     Status deleteEntry(const QUuid& id);
 

@@ -2,10 +2,10 @@
 
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/TodoRow.h"
+#include "Features/Upcoming/TodoListScrollView.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -75,15 +75,8 @@ void UpcomingEntryRow::setEditing(bool editing) {
 
 void UpcomingEntryRow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (!m_selected)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette().color(QPalette::Highlight);
-    fill.setAlphaF(0.18f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    if (m_selected)
+        TodoListScrollView::paintSelection(*this);
 }
 
 void UpcomingEntryRow::mousePressEvent(QMouseEvent* event) {

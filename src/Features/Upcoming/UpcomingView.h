@@ -3,20 +3,14 @@
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Features/Upcoming/UpcomingController.h"
 
-#include <QHash>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QLabel;
-class QScrollArea;
-class QVBoxLayout;
-
 namespace varnik {
 
 class ContentUnavailableView;
-class UpcomingEntryRow;
+class TodoListScrollView;
 
 // The Upcoming pane: every open scheduled todo in its time section, with keyboard selection, inline
 // editing, completion kept visible for a moment and undoable deletion.
@@ -45,15 +39,9 @@ private:
 
     Options m_options;
     UpcomingController* m_controller = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    TodoListScrollView* m_list = nullptr;
     ContentUnavailableView* m_empty = nullptr;
-    QHash<QUuid, QPointer<UpcomingEntryRow>> m_rows;
-    QList<QPointer<QLabel>> m_headers;
     QList<QUuid> m_keyboardIDs;
-    static constexpr qsizetype rowPage = 60;
-    qsizetype m_rowLimit = rowPage;
     bool m_alertShown = false;
 };
 

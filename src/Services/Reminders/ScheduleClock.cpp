@@ -63,6 +63,11 @@ ScheduleClock* ScheduleClock::shared() {
     return sharedClock();
 }
 
+Timestamp ScheduleClock::sharedNow() {
+    const ScheduleClock* clock = shared();
+    return clock ? clock->now() : varnik::now();
+}
+
 void ScheduleClock::setShared(ScheduleClock* clock) {
     sharedClock() = clock;
 }

@@ -38,6 +38,8 @@ public:
     // once it is destroyed).
     static ScheduleClock* shared();
     static void setShared(ScheduleClock* clock);
+    // The shared clock's time, or the system's while there is no shared clock.
+    static Timestamp sharedNow();
     static QTimeZone systemTimeZone() { return QTimeZone::systemTimeZone(); }
 
     // The instant views compare due dates against; set only by refresh().

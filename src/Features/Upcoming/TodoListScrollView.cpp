@@ -1,0 +1,93 @@
+#include "Features/Upcoming/TodoListScrollView.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace varnik {
+
+TodoListScrollView::TodoListScrollView(int rowSpacing, QWidget* parent)
+    : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    m_content = new QWidget(this);
+    m_layout = new QVBoxLayout(m_content);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(rowSpacing);
+    setWidget(m_content);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const QScrollBar* bar = verticalScrollBar();
+        if (value < bar->maximum() - bar->pageStep() || m_rows.size() < m_rowLimit)
+            return;
+        m_rowLimit += rowPage;
+        Q_EMIT moreRowsWanted();
+    });
+}
+
+void TodoListScrollView::begin() {
+    while (QLayoutItem* item = m_layout->takeAt(0))
+        delete item; // the layout item only: rows are reused or deleted at the end of the pass
+    for (const QPointer<QLabel>& header : std::as_const(m_headers))
+        if (header)
+            header->deleteLater();
+    m_headers.clear();
+    m_previous = std::exchange(m_rows, {});
+    m_rowsAdded = 0;
+}
+
+void TodoListScrollView::addHeader(const QString& title) {
+    auto* header = new QLabel(title, m_content);
+    header->setTextFormat(Qt::PlainText);
+    QFont font = header->font();
+    font.setPointSizeF(font.pointSizeF() * 1.1);
+    font.setWeight(QFont::DemiBold);
+    header->setFont(font);
+    header->setContentsMargins(0, m_headers.isEmpty() ? 0 : 14, 0, 2);
+    m_headers.append(header);
+    m_layout->addWidget(header);
+}
+
+QWidget* TodoListScrollView::takeRow(const QUuid& id) {
+    return m_previous.take(id);
+}
+
+void TodoListScrollView::addRow(const QUuid& id, QWidget* row) {
+    if (row->parentWidget() != m_content)
+        row->setParent(m_content);
+    m_layout->addWidget(row);
+    row->show();
+    m_rows.insert(id, row);
+    ++m_rowsAdded;
+}
+
+void TodoListScrollView::end() {
+    m_layout->addStretch(1);
+    for (const QPointer<QWidget>& gone : std::as_const(m_previous))
+        if (gone)
+            gone->deleteLater();
+    m_previous.clear();
+}
+
+void TodoListScrollView::paintSelection(QWidget& row) {
+    QPainter painter(&row);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = row.palette().color(QPalette::Highlight);
+    fill.setAlphaF(0.18f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(row.rect()), 6, 6);
+}
+
+void TodoListScrollView::extendToInclude(qsizetype index) {
+    if (index >= m_rowLimit)
+        m_rowLimit = (index / rowPage + 1) * rowPage;
+}
+
+void TodoListScrollView::reveal(const QUuid& id, int margin) {
+    if (QWidget* shown = row(id))
+        ensureWidgetVisible(shown, 0, margin);
+}
+
+} // namespace varnik

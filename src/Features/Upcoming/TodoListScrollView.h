@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <QUuid>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace varnik {
+
+// The scrolling body of the lists that span boards: section titles and rows keyed by entry id, laid out
+// again on each pass, rows kept from one pass to the next, and built a page at a time as the list scrolls.
+//
+// A pass: begin(), then addHeader() and takeRow()/addRow() in display order while hasRoom(), then end(),
+// which deletes the rows the pass left out.
+class TodoListScrollView : public QScrollArea {
+    Q_OBJECT
+public:
+    TodoListScrollView(int rowSpacing, QWidget* parent = nullptr);
+
+    void begin();
+    bool hasRoom() const { return m_rowsAdded < m_rowLimit; }
+    void addHeader(const QString& title);
+    // The row that showed `id` in the last pass (now owned by the caller again), or null.
+    QWidget* takeRow(const QUuid& id);
+    void addRow(const QUuid& id, QWidget* row);
+    void end();
+
+    QWidget* row(const QUuid& id) const { return m_rows.value(id); }
+    // Makes the page long enough to hold the row at `index` of the whole list.
+    void extendToInclude(qsizetype index);
+    // Scrolls just far enough to show the row, keeping `margin` pixels around it.
+    void reveal(const QUuid& id, int margin = 0);
+    QWidget* content() const { return m_content; }
+
+    // The fill behind a selected row: the accent colour, faint, in a rounded rectangle.
+    static void paintSelection(QWidget& row);
+
+Q_SIGNALS:
+    // The list was scrolled to the end of the rows built: a pass with a longer page should follow.
+    void moreRowsWanted();
+
+private:
+    static constexpr qsizetype rowPage = 60;
+
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QHash<QUuid, QPointer<QWidget>> m_rows;
+    QHash<QUuid, QPointer<QWidget>> m_previous;
+    QList<QPointer<QLabel>> m_headers;
+    qsizetype m_rowLimit = rowPage;
+    qsizetype m_rowsAdded = 0;
+};
+
+} // namespace varnik
