@@ -6,38 +6,7 @@
 set -euo pipefail
 varnik=$1
 
-for tool in Xvfb xdotool dbus-daemon; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
-done
-
-home=$(mktemp -d)
-log=$home/varnik.log
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-
-# A private display and a private session bus.
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    kill "${pids[-1]}" 2>/dev/null || true
-done
-xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 1; }
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
-export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
-pids+=("$(echo "$bus" | awk '{print $2}')")
+source "$(dirname "$0")/../Support/desktop_session.sh"
 
 QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1 &
 app=$!

@@ -6,23 +6,7 @@ set -euo pipefail
 varnik=$1
 seed=$2
 
-for tool in Xvfb xdotool dbus-daemon sqlite3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
-done
-
-home=$(mktemp -d)
-log=$home/varnik.log
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/run
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/varnik" && chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY
-store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
+source "$(dirname "$0")/../../Support/desktop_session.sh"
 preferences=$XDG_CONFIG_HOME/varnik/preferences.json
 backup=$home/manual.varnikbackup
 entry="Renew the library card"
@@ -37,20 +21,6 @@ count_entry() { sqlite3 "file:$store?mode=ro" "SELECT count(*) FROM entry WHERE 
 QT_QPA_PLATFORM=offscreen "$seed" >/dev/null
 printf '{"showsMenuBarExtra":false}\n' >"$preferences"
 [ "$(count_entry)" = 1 ] || fail "the demo entry is missing"
-
-# A private display and a private session bus.
-for n in $(seq 141 190); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$n"
-    wait_for "xdotool getmouselocation >/dev/null 2>&1" 100 && break
-    kill "${pids[-1]}" 2>/dev/null || true
-done
-xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 1; }
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
-export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
-pids+=("$(echo "$bus" | awk '{print $2}')")
 
 QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1 &
 app=$!

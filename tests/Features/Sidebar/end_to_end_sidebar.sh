@@ -7,47 +7,16 @@ set -euo pipefail
 varnik=$1
 seed=$2
 
-for tool in Xvfb xdotool dbus-daemon sqlite3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
-done
-
-home=$(mktemp -d)
-log=$home/varnik.log
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/run
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/varnik" && chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY
+source "$(dirname "$0")/../../Support/desktop_session.sh"
 fail() { echo "FAIL: $1"; cat "$log" 2>/dev/null || true; exit 1; }
 
 QT_QPA_PLATFORM=offscreen "$seed" >/dev/null 2>&1 || fail "the demo store was not written"
-store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
 sql() { sqlite3 -cmd ".timeout 5000" "$store" "$1"; }
 work_pk=$(sql "SELECT pk FROM board WHERE name = 'Work';")
 sql "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)
      VALUES (X'5E1F0000000040008000000000000001', 'todo', 'Crème brûlée für Zoë', 800000000, 800000000, 99, 0, $work_pk);"
 work_id=$(sql "SELECT hex(id) FROM board WHERE pk = $work_pk;")
 printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
-
-# A private display and a private session bus.
-for n in $(seq 191 240); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    kill "${pids[-1]}" 2>/dev/null || true
-done
-xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start"
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
-export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
-pids+=("$(echo "$bus" | awk '{print $2}')")
 
 QT_QPA_PLATFORM=xcb "$varnik" >"$log" 2>&1 &
 app=$!
