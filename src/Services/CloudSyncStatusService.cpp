@@ -27,6 +27,9 @@ std::optional<CloudSyncStatusService::Status> CloudSyncStatusService::statusFrom
 }
 
 QString CloudSyncStatusService::label(Status status) {
+    // The raw value keeps the stored spelling; what a person reads names no other platform's service.
+    if (status == Status::noAccount)
+        return tr("No Cloud Account");
     return tr(rawValues[static_cast<std::size_t>(status)]);
 }
 

@@ -84,6 +84,8 @@ private Q_SLOTS:
         QCOMPARE(CloudSyncStatusService::statusFromRawValue(QStringLiteral("No iCloud Account")),
                  std::optional(Status::noAccount));
         QVERIFY(!CloudSyncStatusService::statusFromRawValue(QStringLiteral("available")));
+        // The stored value keeps its spelling; the label a person reads names this desktop's terms.
+        QCOMPARE(CloudSyncStatusService::label(Status::noAccount), QStringLiteral("No Cloud Account"));
     }
 };
 
