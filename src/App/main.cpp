@@ -1,3 +1,4 @@
+#include "App/AppStyle.h"
 #include "App/LaunchArguments.h"
 #include "App/MainWindow.h"
 #include "App/SingleInstance.h"
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("varnik"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/varnik.svg")));
     // One style everywhere, so the light and dark palettes look the same on every desktop.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new varnik::AppStyle); // the application takes ownership
 
     const auto arguments = varnik::LaunchArguments::parse(QApplication::arguments().mid(1));
     varnik::SingleInstance instance;

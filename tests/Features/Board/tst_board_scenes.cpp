@@ -3,6 +3,7 @@
 // light and the dark palette. With VARNIK_BOARD_SCENES naming a folder, each scene is also written there
 // as a PNG (scripts/screenshots does so); the test itself checks only that each scene shows what it is for.
 #include "App/AppTestSupport.h"
+#include "App/AppStyle.h"
 #include "App/AppearanceController.h"
 #include "App/StoreHub.h"
 #include "Entries/EntryFixtures.h"
@@ -87,6 +88,10 @@ struct Scene {
 class BoardScenesTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() {
+        // Drawn as the application draws.
+        QApplication::setStyle(new AppStyle);
+    }
     void scenes_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
