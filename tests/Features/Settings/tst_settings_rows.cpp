@@ -168,7 +168,7 @@ private Q_SLOTS:
             << QStringLiteral("Your boards, text entries and todos synchronize through your cloud account. "
                               "Changes may take time to appear on other computers.");
         QTest::newRow("unknown") << CloudStatus::unknown << false << QStringLiteral("Unknown") << signIn;
-        QTest::newRow("no account") << CloudStatus::noAccount << true << QStringLiteral("No iCloud Account")
+        QTest::newRow("no account") << CloudStatus::noAccount << true << QStringLiteral("No Cloud Account")
                                     << signIn;
         QTest::newRow("restricted") << CloudStatus::restricted << false << QStringLiteral("Restricted")
                                     << signIn;
