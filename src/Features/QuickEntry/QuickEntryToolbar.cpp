@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -172,7 +173,10 @@ void QuickEntryToolbar::chooseFiles() {
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_fileDialog = dialog;
-    connect(dialog, &QFileDialog::urlsSelected, this, [this](const QList<QUrl>& urls) {
+    // Qt's own chooser (used where the desktop offers none) reports files, not URLs: read the choice on
+    // accept.
+    connect(dialog, &QDialog::accepted, this, [this, dialog = QPointer<QFileDialog>(dialog)] {
+        const QList<QUrl> urls = dialog ? dialog->selectedUrls() : QList<QUrl>();
         if (!urls.isEmpty())
             m_state.attachFiles(urls);
         m_onFocusInput();

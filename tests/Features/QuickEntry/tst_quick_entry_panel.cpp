@@ -14,8 +14,11 @@
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Entry.h"
 
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -164,6 +167,24 @@ private Q_SLOTS:
         QVERIFY(f.panel().isVisible());
         QCOMPARE(f.state().content(), QStringLiteral("late"));
         QVERIFY(f.state().errorMessage().has_value());
+    }
+
+    void filesChosenInQtsOwnChooserAreAttached() {
+        // Qt's own chooser, used where the desktop offers none, reports files rather than URLs.
+        PanelFixture f;
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("note.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("hello") == 5);
+        file.close();
+        auto* attach = f.controller->panel()->findChild<QToolButton*>(QStringLiteral("quick-entry-attach"));
+        QVERIFY(attach);
+        attach->click();
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = f.controller->panel()->window()->findChild<QFileDialog*>()) != nullptr);
+        chooser->selectFile(file.fileName());
+        static_cast<QDialog*>(chooser)->accept(); // as the Open button does
+        QTRY_COMPARE(f.state().attachments().size(), 1);
+        QCOMPARE(f.state().attachments().front().filename, QStringLiteral("note.txt"));
     }
 };
 
