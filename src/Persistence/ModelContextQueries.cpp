@@ -50,9 +50,51 @@ bool compareMatches(int c, CompareOp op) {
     return false;
 }
 
+// The row keys of the boards each board-identifier equality of a predicate names, by node. A store can hold
+// more than one board row with one identifier (two devices created it before they synced): every row found
+// counts, as the identifier's comparison in memory does.
+using BoardKeys = std::unordered_map<const void*, std::vector<qint64>>;
+
+template <class Field> bool comparesBoardID(const typename Predicate<Field>::Node& node) {
+    if constexpr (std::is_same_v<Field, EntryField>) {
+        using Kind = typename Predicate<Field>::Node::Kind;
+        return node.kind == Kind::compare && node.field == EntryField::boardID && node.op == CompareOp::equal;
+    } else {
+        return false;
+    }
+}
+
+template <class Field> bool mentionsBoardID(const typename Predicate<Field>::Node& node) {
+    return comparesBoardID<Field>(node) || (node.left && mentionsBoardID<Field>(*node.left)) ||
+           (node.right && mentionsBoardID<Field>(*node.right));
+}
+
+template <class Field>
+Status resolveBoardKeys(const typename Predicate<Field>::Node& node, Database& db, BoardKeys& keys) {
+    if (node.left)
+        VARNIK_TRY(resolveBoardKeys<Field>(*node.left, db, keys));
+    if (node.right)
+        VARNIK_TRY(resolveBoardKeys<Field>(*node.right, db, keys));
+    if (!comparesBoardID<Field>(node))
+        return {};
+    auto stmt = db.prepare("SELECT pk FROM board WHERE id = ? ORDER BY pk");
+    if (!stmt)
+        return stmt.error();
+    bindValue(*stmt, 1, fieldValueFromVariant(node.value));
+    std::vector<qint64>& found = keys[&node];
+    while (true) {
+        auto row = stmt->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        found.push_back(stmt->int64(0));
+    }
+}
+
 // Appends the predicate as SQL built only from the constant column expressions; values become bindings.
 template <class Field>
-bool appendWhere(const typename Predicate<Field>::Node& node, QByteArray& sql,
+bool appendWhere(const typename Predicate<Field>::Node& node, const BoardKeys& boardKeys, QByteArray& sql,
                  std::vector<FieldValue>& binds) {
     using Kind = typename Predicate<Field>::Node::Kind;
     switch (node.kind) {
@@ -65,14 +107,24 @@ bool appendWhere(const typename Predicate<Field>::Node& node, QByteArray& sql,
         const char* column = columnExpression(node.field);
         if (!column)
             return false;
-        if constexpr (std::is_same_v<Field, EntryField>) {
-            // Equality with a board's identifier goes through the board index instead of a per-row lookup.
-            if (node.kind == Kind::compare && node.field == EntryField::boardID &&
-                node.op == CompareOp::equal) {
-                sql += "entry.board_pk IN (SELECT b.pk FROM board b WHERE b.id = ?)";
-                binds.push_back(fieldValueFromVariant(node.value));
+        if (comparesBoardID<Field>(node)) {
+            // Equality with a board's identifier compares the board's row keys, found beforehand: with one
+            // key bound as a value the store walks its board index in order and stops at the fetch limit,
+            // where a subquery would make it read and sort the whole board first.
+            const auto found = boardKeys.find(&node);
+            if (found == boardKeys.end())
+                return false;
+            const std::vector<qint64>& keys = found->second;
+            if (keys.empty()) {
+                sql += "0";
                 return true;
             }
+            sql += keys.size() == 1 ? "entry.board_pk = ?" : "entry.board_pk IN (?";
+            for (size_t i = 1; i < keys.size(); ++i)
+                sql += i + 1 < keys.size() ? ", ?" : ", ?)";
+            for (const qint64 key : keys)
+                binds.emplace_back(key);
+            return true;
         }
         sql += column;
         if (node.kind == Kind::isNull) {
@@ -89,17 +141,17 @@ bool appendWhere(const typename Predicate<Field>::Node& node, QByteArray& sql,
     case Kind::andOp:
     case Kind::orOp:
         sql += "(";
-        if (!appendWhere<Field>(*node.left, sql, binds))
+        if (!appendWhere<Field>(*node.left, boardKeys, sql, binds))
             return false;
         sql += node.kind == Kind::andOp ? ") AND (" : ") OR (";
-        if (!appendWhere<Field>(*node.right, sql, binds))
+        if (!appendWhere<Field>(*node.right, boardKeys, sql, binds))
             return false;
         sql += ")";
         return true;
     case Kind::notOp:
         // NOT over a comparison with NULL stays NULL in SQL; COALESCE makes it a plain false as in memory.
         sql += "NOT COALESCE((";
-        if (!appendWhere<Field>(*node.left, sql, binds))
+        if (!appendWhere<Field>(*node.left, boardKeys, sql, binds))
             return false;
         sql += "), 0)";
         return true;
@@ -173,9 +225,20 @@ struct ContextQueries {
         constexpr bool isBoard = std::is_same_v<Record, Board>;
         const bool pending = isBoard ? context.pendingBoardChanges() : context.pendingEntryChanges();
 
+        Database& db = context.m_container->database();
+        // The board keys and the rows are read in one transaction, so both see the same state of the store.
+        std::unique_ptr<Transaction> reading;
+        BoardKeys boardKeys;
+        if (mentionsBoardID<Field>(descriptor.predicate.root())) {
+            auto begun = Transaction::begin(db, Transaction::Kind::deferred);
+            if (!begun)
+                return begun.error();
+            reading = std::move(*begun);
+            VARNIK_TRY(resolveBoardKeys<Field>(descriptor.predicate.root(), db, boardKeys));
+        }
         QByteArray where;
         std::vector<FieldValue> binds;
-        if (!appendWhere<Field>(descriptor.predicate.root(), where, binds))
+        if (!appendWhere<Field>(descriptor.predicate.root(), boardKeys, where, binds))
             return PersistenceError::invalidRecord;
         bool sortable = true;
         const QByteArray order = orderClause(descriptor.sortBy, sortable);
@@ -194,7 +257,7 @@ struct ContextQueries {
                     sql += " LIMIT ?";
             }
         }
-        auto stmt = context.m_container->database().prepare(sql.constData());
+        auto stmt = db.prepare(sql.constData());
         if (!stmt)
             return stmt.error();
         int index = 1;
@@ -208,6 +271,9 @@ struct ContextQueries {
             if (!row)
                 return row.error();
             *count = stmt->int64(0);
+            stmt->reset();
+            if (reading)
+                VARNIK_TRY(reading->commit());
             return std::vector<Record*>{};
         }
 
@@ -228,6 +294,8 @@ struct ContextQueries {
                 return record.error();
             result.push_back(*record);
         }
+        if (reading)
+            VARNIK_TRY(reading->commit());
         if (pending) {
             const auto& deleted = [&]() -> const auto& {
                 if constexpr (isBoard)

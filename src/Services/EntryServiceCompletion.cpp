@@ -64,7 +64,8 @@ Status EntryService::completeTodo(Entry& entry, Timestamp now, std::optional<Tim
         return {};
     }
 
-    const std::optional<qint64> previousIndex = indexAmongActive(entry);
+    // The place among the open entries is only for an undo; finding it reads the whole board.
+    const std::optional<qint64> previousIndex = undoManager ? indexAmongActive(entry) : std::nullopt;
     entry.setIsCompleted(true);
     entry.setCompletedAt(completedAt.value_or(now));
     entry.setUpdatedAt(now);

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <map>
+
 using namespace varnik;
 
 namespace {
@@ -224,6 +226,75 @@ private Q_SLOTS:
         auto reader = container->makeContext();
         QCOMPARE(*reader->fetchCount(EntryFetch{}), 1);
         QCOMPARE(reader->fetch(BoardFetch{})->front()->name(), QStringLiteral("2"));
+    }
+
+    void boardIdentifierFetchesReadEveryBoardRowWithThatIdentifier_data() {
+        QTest::addColumn<QString>("predicate");
+        QTest::addColumn<int>("limit"); // 0: none
+        QTest::addColumn<bool>("unsavedTodo");
+        QTest::addColumn<QStringList>("expected");
+        // Two board rows share one identifier; "a" entries lie on both, in board order a0 < a1 < a2 < a3;
+        // b0 sits on another board; a2 is completed; the unsaved todo u goes on the second shared row.
+        const QStringList all{"a0", "a1", "a2", "a3"};
+        QTest::newRow("both rows, merged in order") << "shared" << 0 << false << all;
+        QTest::newRow("the limit runs across both rows")
+            << "shared" << 3 << false << QStringList{"a0", "a1", "a2"};
+        QTest::newRow("open todos") << "shared open" << 0 << false << QStringList{"a0", "a1", "a3"};
+        QTest::newRow("negated") << "not shared" << 0 << false << QStringList{"b0"};
+        QTest::newRow("either board")
+            << "shared or other" << 0 << false << QStringList{"a0", "a1", "a2", "a3", "b0"};
+        QTest::newRow("an identifier no board has") << "unknown" << 0 << false << QStringList{};
+        QTest::newRow("unsaved todo on the second row") << "shared" << 0 << true << all + QStringList{"u"};
+        QTest::newRow("unsaved, limited") << "shared open" << 2 << true << QStringList{"a0", "a1"};
+    }
+
+    void boardIdentifierFetchesReadEveryBoardRowWithThatIdentifier() {
+        QFETCH(QString, predicate);
+        QFETCH(int, limit);
+        QFETCH(bool, unsavedTodo);
+        QFETCH(QStringList, expected);
+
+        auto container = memoryContainer();
+        auto context = container->makeContext();
+        const QUuid shared = QUuid::createUuid();
+        Board* first = context->insert(std::make_unique<Board>(shared, QStringLiteral("1")));
+        Board* second = context->insert(std::make_unique<Board>(shared, QStringLiteral("2")));
+        Board* other = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("3")));
+        const auto add = [&](Board* board, const QString& text, qint64 order, bool completed) {
+            auto entry = std::make_unique<Entry>(QUuid::createUuid(), EntryType::todo, text);
+            entry->setSortOrder(order);
+            entry->setIsCompleted(completed);
+            entry->setBoard(board);
+            context->insert(std::move(entry));
+        };
+        add(second, QStringLiteral("a3"), 3, false);
+        add(first, QStringLiteral("a2"), 2, true);
+        add(second, QStringLiteral("a1"), 1, false);
+        add(first, QStringLiteral("a0"), 0, false);
+        add(other, QStringLiteral("b0"), 9, false);
+        QVERIFY(context->save().ok());
+        if (unsavedTodo)
+            add(second, QStringLiteral("u"), 4, false);
+
+        const auto sharedBoard = EntryPredicate::equal(EntryField::boardID, shared);
+        const std::map<QString, EntryPredicate> predicates{
+            {"shared", sharedBoard},
+            {"shared open", sharedBoard && EntryPredicate::equal(EntryField::isCompleted, false)},
+            {"not shared", !sharedBoard},
+            {"shared or other", sharedBoard || EntryPredicate::equal(EntryField::boardID, other->id())},
+            {"unknown", EntryPredicate::equal(EntryField::boardID, QUuid::createUuid())},
+        };
+        EntryFetch fetch{predicates.at(predicate), standardEntryOrder(), {}};
+        if (limit)
+            fetch.fetchLimit = limit;
+        auto fetched = context->fetch(fetch);
+        QVERIFY(fetched.ok());
+        QStringList contents;
+        for (const Entry* entry : *fetched)
+            contents << entry->content();
+        QCOMPARE(contents, expected);
+        if (!limit)
+            QCOMPARE(*context->fetchCount(fetch), qint64(expected.size()));
     }
 
     void staleContextsWriteOnlyWhatTheyChanged() {

@@ -1,58 +1,34 @@
 #!/usr/bin/env bash
-# End to end: the widget host under Xvfb with a private home and its own session bus, over a demo store.
-# The host shows one medium widget on the Inbox; a todo added to the store with the application's reload
-# broadcast makes the widget reload; a click on the todo's round button completes it in the shared store. Needs Xvfb, xdotool and
-# python3 (its sqlite3 module reads the store back): without them this test fails, it never skips.
+# End to end: the application and the widget host in one desktop session. The application starts on a new
+# store; the host shows one small widget on the Inbox beside the main window. A todo typed into the
+# application (Ctrl+Shift+T, text, Return) makes the widget reload and show it in its first row; a click on
+# that row's round button completes the todo in the shared store. Needs Xvfb, xdotool and sqlite3: without
+# them it fails, never skips.
 set -euo pipefail
 host=$1
-demo=$2
+varnik=$2
 
-for tool in Xvfb xdotool dbus-daemon dbus-send python3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
-done
+source "$(dirname "$0")/../Support/desktop_session.sh"
 
-home=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$home"
+host_log=$home/host.log
+fail() { echo "FAIL: $1"; echo "--- host"; cat "$host_log"; echo "--- application"; cat "$log"; exit 1; }
+reloads() { grep -c "Reloading 1 widget timelines" "$host_log" || true; }
+wait_for_reload_after() { # count before
+    for _ in $(seq 100); do
+        [ "$(reloads)" -gt "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/run
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/varnik" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
 
-for n in $(seq 141 190); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    kill "${pids[-1]}" 2>/dev/null || true
-done
-xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 1; }
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
-export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
-pids+=("$(echo "$bus" | awk '{print $2}')")
+# The application makes the store and its Inbox.
+start_app
+expect "the application made its Inbox" "select count(*) from board where system_identifier = 'inbox'" "1"
 
-store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
-# One value read from the store, opened read-only.
-query() {
-    python3 -c 'import sqlite3, sys
-row = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True).execute(sys.argv[2]).fetchone()
-print("" if row is None else row[0])' "$store" "$1"
-}
-fail() { echo "FAIL: $1"; echo "--- host"; cat "$home/host.log"; exit 1; }
-
-"$demo" >/dev/null
-# One medium widget on the Inbox at a known place.
-printf '{"version":1,"widgets":[{"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","family":"systemMedium","x":100,"y":100}]}\n' \
+# One small widget on the Inbox, to the right of the main window (which covers x 0 to 1000).
+printf '{"version":1,"widgets":[{"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","family":"systemSmall","x":1090,"y":100}]}\n' \
     >"$XDG_CONFIG_HOME/varnik/widget-host.json"
-
-QT_LOGGING_RULES="varnik.*.info=true" "$host" >"$home/host.log" 2>&1 &
+QT_LOGGING_RULES="varnik.*.info=true" "$host" >"$host_log" 2>&1 &
 pids+=($!)
 widget=""
 for _ in $(seq 300); do
@@ -61,37 +37,34 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -n "$widget" ] || fail "the widget did not appear"
-for _ in $(seq 100); do grep -q "Reloading 1 widget timelines" "$home/host.log" && break; sleep 0.1; done
-grep -q "Reloading 1 widget timelines" "$home/host.log" || fail "the widget did not load its timeline"
-echo "widget window $widget"
+wait_for_reload_after 0 || fail "the widget did not load its timeline"
+echo "ok: the widget shows the Inbox"
 
-# Another writer adds a todo at the top of the Inbox and broadcasts the reload request the application sends
-# after its saves: the widget reloads.
-reloads=$(grep -c "Reloading 1 widget timelines" "$home/host.log")
-python3 - "$store" <<'PY'
-import sqlite3, sys, time, uuid
-db = sqlite3.connect(sys.argv[1])
-now = time.time() - 978307200
-inbox = db.execute("SELECT pk FROM board WHERE system_identifier = 'inbox'").fetchone()[0]
-db.execute("INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)"
-           " VALUES (?, 'todo', 'Water the ferns', ?, ?, -1, 0, ?)", (uuid.uuid4().bytes, now, now, inbox))
-db.commit()
-PY
-dbus-send --session --type=signal /org/varnik/Widgets org.varnik.Widgets.ReloadTimelines string:Varnik.BoardTodos
-for _ in $(seq 100); do
-    [ "$(grep -c "Reloading 1 widget timelines" "$home/host.log")" -gt "$reloads" ] && break
-    sleep 0.1
-done
-[ "$(grep -c "Reloading 1 widget timelines" "$home/host.log")" -gt "$reloads" ] || fail "the widget did not reload"
-
-# The Inbox's first open todo sits in the first row: click its round button.
-first="Water the ferns"
+# A todo typed into the application: its save asks the widgets to reload. Whatever reloads the start-up
+# caused are over before the count is taken.
+sleep 1
+before=$(reloads)
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key --clearmodifiers ctrl+shift+t
 sleep 0.5
-xdotool mousemove --sync 130 152 click 1
-for _ in $(seq 100); do
-    [ "$(query "SELECT is_completed FROM entry WHERE content = '$first'")" = 1 ] && break
-    sleep 0.1
-done
-[ "$(query "SELECT is_completed FROM entry WHERE content = '$first'")" = 1 ] || fail "the toggle did not complete \"$first\""
-echo "completed \"$first\" from the widget"
+xdotool type --delay 20 "Water the ferns"
+xdotool key Return
+sleep 0.5
+xdotool key Escape
+expect "the todo is stored" "select count(*) from entry where content = 'Water the ferns' and is_completed = 0" "1"
+wait_for_reload_after "$before" || fail "the widget did not reload after the todo was saved"
+echo "ok: the widget reloaded"
+
+# The todo is the Inbox's only open one, so it is the widget's first row: click its round button (12 points of
+# padding, the header with its 32-point icon, then the row's own padding).
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$widget" | sed 's/^/WIDGET_/')"
+before=$(reloads)
+xdotool mousemove --sync $((WIDGET_X + 30)) $((WIDGET_Y + 67)) click 1
+expect "the widget's toggle completed the todo" "select is_completed from entry where content = 'Water the ferns'" "1"
+wait_for_reload_after "$before" || fail "the widget did not reload after the completion"
+echo "ok: the widget reloaded after the completion"
+
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+quit_app
 echo "1 passed, 0 failed"

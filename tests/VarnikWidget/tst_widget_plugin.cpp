@@ -5,10 +5,13 @@
 #include "Services/Reminders/ReminderForwardingScheduler.h"
 #include "VarnikWidget/Plugin/TodoCompletionButton.h"
 #include "VarnikWidget/Plugin/TodoTimelineEntry.h"
+#include "VarnikWidget/Plugin/TodoWidgetRowGhost.h"
 #include "VarnikWidget/Plugin/TodoWidgetView.h"
 #include "VarnikWidget/Plugin/VarnikWidgets.h"
 
 #include <QLabel>
+
+#include <algorithm>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -122,6 +125,51 @@ private Q_SLOTS:
         for (const TodoCompletionButton* button : buttons)
             lefts.insert(button->mapTo(&view, QPoint()).x());
         QCOMPARE(lefts.size(), columns);
+    }
+
+    void aCompletedRowLeavesWhileTheOthersMoveUp_data() {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("full motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void aCompletedRowLeavesWhileTheOthersMoveUp() {
+        QFETCH(bool, reduceMotion);
+        TodoWidgetEntry entry;
+        entry.boardID = QUuid::createUuid();
+        entry.boardName = QStringLiteral("Work");
+        for (int i = 0; i < 3; ++i)
+            entry.todos.append({QUuid::createUuid(), QStringLiteral("t%1").arg(i), {}});
+        TodoWidgetView view(WidgetFamily::systemLarge);
+        view.setReduceMotion(reduceMotion);
+        view.setEntry(entry);
+        view.show();
+        QCoreApplication::processEvents();
+        const auto buttonTops = [&] {
+            QList<int> tops;
+            for (const TodoCompletionButton* button : view.findChildren<TodoCompletionButton*>()) {
+                if (button->isVisibleTo(&view))
+                    tops << button->mapTo(&view, QPoint()).y();
+            }
+            std::sort(tops.begin(), tops.end());
+            return tops;
+        };
+        const QList<int> before = buttonTops();
+        QCOMPARE(before.size(), 3);
+
+        // The first todo was completed: the next entry lacks it.
+        entry.todos.removeFirst();
+        view.setEntry(entry);
+        QCOMPARE(view.findChildren<TodoWidgetRowGhost*>().size(), 1);
+        // With full motion the rows that stay start where they were; with reduced motion they are in place.
+        QCOMPARE(buttonTops(), reduceMotion ? before.mid(0, 2) : before.mid(1, 2));
+        QTRY_COMPARE(buttonTops(), before.mid(0, 2));
+        QTRY_VERIFY(view.findChildren<TodoWidgetRowGhost*>().isEmpty());
+
+        // A new list of another board is shown at once.
+        entry.boardID = QUuid::createUuid();
+        entry.todos.removeFirst();
+        view.setEntry(entry);
+        QVERIFY(view.findChildren<TodoWidgetRowGhost*>().isEmpty());
     }
 
     void theButtonAsksForTheIntentAndAClickElsewhereForTheLink() {

@@ -5,6 +5,7 @@
 #include "VarnikWidget/Host/WidgetHostPalette.h"
 
 #include <QApplication>
+#include <QUuid>
 #include <QWidget>
 
 #include <cstdio>
@@ -47,13 +48,17 @@ int run(WidgetPlugin& plugin) {
     plugin.prepareProcess();
 
     bool ok = false;
-    // The board named by VARNIK_SNAPSHOT_BOARD, else the Inbox.
+    // The board named by VARNIK_SNAPSHOT_BOARD, else the Inbox. A name no board has stands for a widget whose
+    // board was deleted.
     WidgetConfiguration configuration;
     const QString board = qEnvironmentVariable("VARNIK_SNAPSHOT_BOARD");
-    if (const auto choices = plugin.suggestedChoices(); choices && !board.isEmpty()) {
-        for (const WidgetChoice& choice : *choices) {
-            if (choice.title == board)
-                configuration.choice = choice;
+    if (!board.isEmpty()) {
+        configuration.choice = WidgetChoice{QUuid::createUuid().toString(QUuid::WithoutBraces), board};
+        if (const auto choices = plugin.suggestedChoices()) {
+            for (const WidgetChoice& choice : *choices) {
+                if (choice.title == board)
+                    configuration.choice = choice;
+            }
         }
     }
 

@@ -20,6 +20,8 @@ public:
     TodoWidgetRow(const WidgetTodoItem& item, WidgetFamily family, Timestamp entryDate,
                   QWidget* parent = nullptr);
 
+    const QUuid& todoID() const { return m_item.id; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {10, sizeHint().height()}; }
 

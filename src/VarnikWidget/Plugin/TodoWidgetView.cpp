@@ -3,8 +3,11 @@
 #include "Shared/Translate.h"
 #include "VarnikWidget/Plugin/TodoWidgetLink.h"
 #include "VarnikWidget/Plugin/TodoWidgetMetrics.h"
+#include "VarnikWidget/Plugin/TodoWidgetMotion.h"
 #include "VarnikWidget/Plugin/TodoWidgetQuery.h"
 #include "VarnikWidget/Plugin/TodoWidgetRow.h"
+#include "VarnikWidget/Plugin/TodoWidgetRowGhost.h"
+#include "VarnikWidget/Plugin/TodoWidgetSymbol.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +18,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -59,6 +65,28 @@ QPixmap allDonePixmap(qreal ratio) {
     return pixmap;
 }
 
+// A message under the header: its symbol, then the text, which may wrap.
+QWidget* messageLabel(const QString& text, TodoWidgetSymbol symbol, QWidget* parent) {
+    auto* message = new QWidget(parent);
+    message->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(message);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    QLabel* label = textLabel(text, TodoWidgetMetrics::rowFontSize, true, message);
+    label->setWordWrap(true);
+    // The symbol sits beside the first line, as tall as the text.
+    const int lineHeight = label->fontMetrics().height();
+    const int symbolSize = lineHeight;
+    auto* icon = new QLabel(message);
+    icon->setPixmap(TodoWidgetSymbols::pixmap(symbol, parent->palette().color(QPalette::PlaceholderText),
+                                              symbolSize, parent->devicePixelRatioF()));
+    icon->setFixedSize(symbolSize, lineHeight);
+    icon->setAccessibleName(QString());
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(label, 1);
+    return message;
+}
+
 QString entryDateText(Timestamp date, const QString& format) {
     return QLocale().toString(dateTimeFromTimestamp(date).toLocalTime().date(), format);
 }
@@ -79,8 +107,79 @@ TodoWidgetView::TodoWidgetView(WidgetFamily family, QWidget* parent)
 }
 
 void TodoWidgetView::setEntry(const TodoWidgetEntry& entry) {
+    // Rows are animated only between two lists of the same board on a face someone can see.
+    const bool sameBoard = isVisible() && !m_rows.isEmpty() && entry.boardID == m_entry.boardID &&
+                           !entry.unavailable && !entry.boardMissing;
+    const std::vector<ShownRow> before = sameBoard ? shownRows() : std::vector<ShownRow>{};
     m_entry = entry;
+    if (before.empty()) {
+        rebuild();
+        return;
+    }
+    animateChange(before);
+}
+
+std::vector<TodoWidgetView::ShownRow> TodoWidgetView::shownRows() const {
+    std::vector<ShownRow> rows;
+    rows.reserve(size_t(m_rows.size()));
+    for (TodoWidgetRow* row : m_rows)
+        rows.push_back({row->todoID(), QRect(row->mapTo(this, QPoint(0, 0)), row->size()), row});
+    return rows;
+}
+
+void TodoWidgetView::animateChange(const std::vector<ShownRow>& before) {
+    const auto shown = std::min<qsizetype>(m_entry.todos.size(), TodoWidgetQuery::rowLimit(m_family));
+    QList<QUuid> ids;
+    for (qsizetype i = 0; i < shown; ++i)
+        ids.append(m_entry.todos[i].id);
+    QList<QUuid> oldIDs;
+    for (const ShownRow& row : before)
+        oldIDs.append(row.id);
+    if (ids == oldIDs) {
+        rebuild();
+        return;
+    }
+
+    // Pictures of the rows that leave, taken before their widgets go.
+    std::vector<std::pair<QPixmap, QRect>> leaving;
+    for (const ShownRow& row : before) {
+        if (!ids.contains(row.id) && row.row)
+            leaving.emplace_back(row.row->grab(), row.geometry);
+    }
     rebuild();
+
+    // The new rows take their places now, so the ones that stay can start from where they were.
+    m_layout->activate();
+    if (QLayout* column = m_content->layout())
+        column->activate();
+    if (!m_rows.isEmpty() && m_rows.first()->parentWidget()->layout())
+        m_rows.first()->parentWidget()->layout()->activate();
+
+    for (const auto& [picture, geometry] : leaving) {
+        auto* ghost = new TodoWidgetRowGhost(picture, geometry, {.reduceMotion = m_reduceMotion}, this);
+        ghost->show();
+        ghost->raise();
+    }
+    if (m_reduceMotion)
+        return;
+
+    // The rows that stay glide to their new places; new rows simply appear.
+    for (TodoWidgetRow* row : std::as_const(m_rows)) {
+        const auto old = std::find_if(before.begin(), before.end(),
+                                      [&](const ShownRow& shownRow) { return shownRow.id == row->todoID(); });
+        if (old == before.end())
+            continue;
+        const QPoint from = row->parentWidget()->mapFrom(this, old->geometry.topLeft());
+        if (from == row->pos())
+            continue;
+        auto* glide = new QPropertyAnimation(row, "pos", row);
+        glide->setStartValue(from);
+        glide->setEndValue(row->pos());
+        glide->setDuration(TodoWidgetMotion::durationMs);
+        glide->setEasingCurve(TodoWidgetMotion::list());
+        row->move(from);
+        glide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 void TodoWidgetView::rebuild() {
@@ -90,6 +189,7 @@ void TodoWidgetView::rebuild() {
         m_content->hide();
         m_content->deleteLater();
     }
+    m_rows.clear();
     m_content = new QWidget(this);
     m_content->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto* column = new QVBoxLayout(m_content);
@@ -149,10 +249,10 @@ QWidget* TodoWidgetView::makeBody() {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         if (m_entry.boardMissing || m_entry.unavailable) {
-            const QString text = m_entry.boardMissing ? tr("Choose a board in Edit Widget.")
-                                                      : tr("Open Varnik to load your todos.");
-            QLabel* message = textLabel(text, TodoWidgetMetrics::rowFontSize, true, body);
-            message->setWordWrap(true);
+            QWidget* message =
+                m_entry.boardMissing
+                    ? messageLabel(tr("Choose a board in Edit Widget."), TodoWidgetSymbol::boardStack, body)
+                    : messageLabel(tr("Open Varnik to load your todos."), TodoWidgetSymbol::openApp, body);
             column->addWidget(message, 1, Qt::AlignVCenter);
         } else {
             column->addStretch(1);
@@ -177,6 +277,7 @@ QWidget* TodoWidgetView::makeBody() {
     const auto shown = std::min<qsizetype>(m_entry.todos.size(), TodoWidgetQuery::rowLimit(m_family));
     for (qsizetype i = 0; i < shown; ++i) {
         auto* row = new TodoWidgetRow(m_entry.todos[i], m_family, m_entry.date, body);
+        m_rows.append(row);
         connect(row, &TodoWidgetRow::completionRequested, this, &TodoWidgetView::completionRequested);
         // Items run row by row across the columns, like a lazy grid.
         grid->addWidget(row, int(i / metrics.columns), int(i % metrics.columns));

@@ -3,11 +3,16 @@
 #include "Platform/WidgetHosting/WidgetFamily.h"
 #include "VarnikWidget/Plugin/TodoWidgetEntry.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class QVBoxLayout;
 
 namespace varnik {
+
+class TodoWidgetRow;
 
 // The board widget's face for one size: the header with icon, board name and date, then a message, the
 // "All done" state or the todo rows. A click outside the rows' buttons asks to open the board.
@@ -17,6 +22,9 @@ public:
     explicit TodoWidgetView(WidgetFamily family, QWidget* parent = nullptr);
 
     void setEntry(const TodoWidgetEntry& entry);
+    // With reduced motion the rows do not move when the list changes and a removed row only fades out.
+    void setReduceMotion(bool reduceMotion) { m_reduceMotion = reduceMotion; }
+    bool reduceMotion() const { return m_reduceMotion; }
     const TodoWidgetEntry& entry() const { return m_entry; }
     WidgetFamily family() const { return m_family; }
 
@@ -32,7 +40,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct ShownRow {
+        QUuid id;
+        QRect geometry; // in this view's coordinates
+        QPointer<TodoWidgetRow> row;
+    };
+
     void rebuild();
+    void animateChange(const std::vector<ShownRow>& before);
+    std::vector<ShownRow> shownRows() const;
     QWidget* makeHeader();
     QWidget* makeBody();
 
@@ -40,6 +56,8 @@ private:
     TodoWidgetEntry m_entry;
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
+    QList<TodoWidgetRow*> m_rows; // children of m_content, in list order
+    bool m_reduceMotion = false;
     bool m_pressed = false;
 };
 
