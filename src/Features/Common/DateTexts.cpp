@@ -3,6 +3,7 @@
 #include "Shared/CalendarDays.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace varnik::DateTexts {
 
@@ -16,6 +17,25 @@ QString timeText(const QTime& time) {
     return QLocale().toString(time, format);
 }
 
+// The locale's long date form without the weekday and with the month shortened ("MMM d, yyyy" in American
+// English, "d MMM yyyy" in British English), so that every date text follows the user's order of day,
+// month and year.
+QString dateFormat() {
+    QString format = QLocale().dateFormat(QLocale::LongFormat);
+    format.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+    static const QRegularExpression weekday(QStringLiteral("d{3,4}[\\s,.\u060C\u3001]*"));
+    format.remove(weekday);
+    return format.trimmed();
+}
+
+// The same without the year ("MMM d", "d MMM").
+QString dayMonthFormat() {
+    QString format = dateFormat();
+    static const QRegularExpression year(QStringLiteral("[\\s,\u060C\u3001]*y+[\u5E74\uB144]?\\s*"));
+    format.remove(year);
+    return format.trimmed();
+}
+
 } // namespace
 
 QString abbreviatedDateTime(Timestamp t, const QTimeZone& zone) {
@@ -23,8 +43,7 @@ QString abbreviatedDateTime(Timestamp t, const QTimeZone& zone) {
         return {};
     const QDateTime local = CalendarDays::localDateTime(t, zone);
     const QLocale locale;
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-           timeText(local.time());
+    return locale.toString(local.date(), dateFormat()) + QStringLiteral(", ") + timeText(local.time());
 }
 
 QString shortTime(Timestamp t, const QTimeZone& zone) {
@@ -38,8 +57,7 @@ QString dayMonthTime(Timestamp t, const QTimeZone& zone) {
         return {};
     const QDateTime local = CalendarDays::localDateTime(t, zone);
     const QLocale locale;
-    return locale.toString(local.date(), QStringLiteral("d MMM")) + QStringLiteral(", ") +
-           timeText(local.time());
+    return locale.toString(local.date(), dayMonthFormat()) + QStringLiteral(", ") + timeText(local.time());
 }
 
 } // namespace varnik::DateTexts

@@ -10,11 +10,11 @@ namespace varnik {
 // Dates and times as the entry rows write them, in the user's locale and the given zone.
 namespace DateTexts {
 
-// "Jun 10, 2025, 9:30 AM" in the locale's short forms.
+// "Jun 10, 2025, 9:30 AM" in the locale's order and short forms.
 QString abbreviatedDateTime(Timestamp t, const QTimeZone& zone);
 // "9:30 AM".
 QString shortTime(Timestamp t, const QTimeZone& zone);
-// Day, abbreviated month, hour and minute only: "10 Jun, 9:30".
+// Day, abbreviated month, hour and minute only, in the locale's order: "Jun 10, 9:30 AM".
 QString dayMonthTime(Timestamp t, const QTimeZone& zone);
 
 } // namespace DateTexts

@@ -76,7 +76,9 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     QFont medium = name->font();
     medium.setWeight(QFont::Medium);
     name->setFont(medium);
-    auto* size = new QLabel(QLocale().formattedDataSize(m_options.size), this);
+    // Decimal units with one decimal, as the desktop's file manager writes sizes and as the strip's caption
+    // states its limits ("10 MB per file").
+    auto* size = new QLabel(QLocale().formattedDataSize(m_options.size, 1, QLocale::DataSizeSIFormat), this);
     size->setForegroundRole(QPalette::PlaceholderText);
     size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* arrow = new QLabel(this);

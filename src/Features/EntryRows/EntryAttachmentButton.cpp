@@ -35,7 +35,12 @@ void EntryAttachmentButton::choose() {
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->setFileMode(QFileDialog::ExistingFiles);
     m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    connect(m_dialog, &QFileDialog::urlsSelected, this, [this](const QList<QUrl>& urls) { attach(urls); });
+    // Qt's own chooser (used where the desktop offers none) reports files, not URLs: read the choice on
+    // accept.
+    connect(m_dialog, &QDialog::accepted, this, [this, dialog = m_dialog] {
+        if (dialog)
+            attach(dialog->selectedUrls());
+    });
     m_dialog->open();
 }
 

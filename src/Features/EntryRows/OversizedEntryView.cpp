@@ -39,7 +39,8 @@ OversizedEntryView::OversizedEntryView(Options options, QWidget* parent)
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_preview->viewport()->setAutoFillBackground(false);
     m_preview->document()->setDocumentMargin(0);
-    m_preview->setFixedHeight(m_preview->fontMetrics().lineSpacing() * 6 + 2);
+    // Exactly six lines: any height beyond them shows the top of a seventh, cut off.
+    m_preview->setFixedHeight(m_preview->fontMetrics().lineSpacing() * 6 + 2 * m_preview->frameWidth());
     layout->addWidget(m_preview);
     auto* note = new QLabel(tr("This entry is too large to edit here. Its full content is preserved."), this);
     note->setTextFormat(Qt::PlainText);

@@ -68,9 +68,10 @@ void TodoScheduleMetadataView::render() {
     m_calendar->setVisible(line.showsCalendar);
     m_due->setVisible(line.dueText.has_value());
     m_due->setText(line.dueText.value_or(QString()));
-    QPalette palette = m_due->palette();
-    palette.setColor(QPalette::WindowText, line.isOverdue ? QColor(0xff, 0x3b, 0x30)
-                                                          : this->palette().color(QPalette::PlaceholderText));
+    // The label draws in its foreground role; an empty palette follows the row's (and the theme's) again.
+    QPalette palette;
+    if (line.isOverdue)
+        palette.setColor(m_due->foregroundRole(), QColor(0xff, 0x3b, 0x30));
     m_due->setPalette(palette);
     m_bell->setVisible(line.reminderText.has_value());
     m_bell->setToolTip(line.reminderToolTip.value_or(QString()));
