@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace varnik {
 
 Popover::Popover(QWidget* parent)
@@ -14,6 +16,14 @@ Popover::Popover(QWidget* parent)
 void Popover::showAt(QWidget* anchor) {
     adjustSize();
     QPoint position = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    // Opened from near the window's right edge, it ends at the anchor's right edge instead of reaching past
+    // the window.
+    const QWidget* window = anchor->window();
+    const int windowRight = window->mapToGlobal(QPoint(window->width(), 0)).x();
+    if (position.x() + width() > windowRight) {
+        const int windowLeft = window->mapToGlobal(QPoint(0, 0)).x();
+        position.setX(std::max(windowLeft, anchor->mapToGlobal(QPoint(anchor->width(), 0)).x() - width()));
+    }
     const QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->availableGeometry();

@@ -2,14 +2,15 @@
 // menu, an entry drag's landing line, renaming, the icon and colour popover and an empty board, in the
 // light and the dark palette. With VARNIK_BOARD_SCENES naming a folder, each scene is also written there
 // as a PNG (scripts/screenshots does so); the test itself checks only that each scene shows what it is for.
-#include "App/AppTestSupport.h"
 #include "App/AppStyle.h"
+#include "App/AppTestSupport.h"
 #include "App/AppearanceController.h"
 #include "App/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardAppearancePopover.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"
+#include "Features/Board/BoardPageScene.h"
 #include "Features/Board/BoardView.h"
 #include "Features/Board/EntryDragHandleView.h"
 #include "Models/Board.h"
@@ -59,27 +60,11 @@ struct Scene {
         (void)QTest::qWaitForWindowExposed(page.get());
         settle();
     }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(1);
-        }
-        page->content().syncNow();
-        QCoreApplication::processEvents();
-    }
+    void settle() { settleBoardPage(*page); }
     BoardEntryRow* row(const QString& label) { return page->content().row(store[label]->id()); }
 
     void save(const QString& name, QWidget* overlay = nullptr) {
-        const QString folder = qEnvironmentVariable("VARNIK_BOARD_SCENES");
-        if (folder.isEmpty())
-            return;
-        QImage image = page->grab().toImage();
-        if (overlay) {
-            QPainter painter(&image);
-            painter.drawPixmap(page->mapFromGlobal(overlay->pos()), overlay->grab());
-        }
-        QDir().mkpath(folder);
-        QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+        QVERIFY(saveBoardPageScene(*page, "VARNIK_BOARD_SCENES", name, overlay));
     }
 };
 

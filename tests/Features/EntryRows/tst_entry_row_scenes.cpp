@@ -3,12 +3,14 @@
 // edit, in the light and the dark palette. With VARNIK_ENTRY_ROW_SCENES naming a folder, each scene is also
 // written there as a PNG (scripts/screenshots does so); the test itself checks only that each scene shows
 // what it is for.
+#include "App/AppStyle.h"
 #include "App/AppTestSupport.h"
 #include "App/AppearanceController.h"
 #include "App/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"
+#include "Features/Board/BoardPageScene.h"
 #include "Features/Board/BoardView.h"
 #include "Features/Common/Popover.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
@@ -87,33 +89,11 @@ struct Scene {
         (void)QTest::qWaitForWindowExposed(page.get());
         settle();
     }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(1);
-        }
-        page->content().syncNow();
-        QCoreApplication::processEvents();
-    }
+    void settle() { settleBoardPage(*page); }
     BoardEntryRow* row(const QString& label) { return page->content().row(store[label]->id()); }
 
     void save(const QString& name, QWidget* overlay = nullptr) {
-        const QString folder = qEnvironmentVariable("VARNIK_ENTRY_ROW_SCENES");
-        if (folder.isEmpty())
-            return;
-        // A popover may reach past the page: the picture grows to hold both.
-        const QRect overlayArea =
-            overlay ? QRect(page->mapFromGlobal(overlay->pos()), overlay->size()) : QRect();
-        const QRect area = page->rect().united(overlayArea);
-        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(page->palette().color(QPalette::Window));
-        QPainter painter(&image);
-        painter.drawPixmap(-area.topLeft(), page->grab());
-        if (overlay)
-            painter.drawPixmap(overlayArea.topLeft() - area.topLeft(), overlay->grab());
-        painter.end();
-        QDir().mkpath(folder);
-        QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+        QVERIFY(saveBoardPageScene(*page, "VARNIK_ENTRY_ROW_SCENES", name, overlay));
     }
 };
 
@@ -122,6 +102,10 @@ struct Scene {
 class EntryRowScenesTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() {
+        // Drawn as the application draws.
+        QApplication::setStyle(new AppStyle);
+    }
     void scenes_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;

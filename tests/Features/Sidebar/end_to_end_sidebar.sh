@@ -8,7 +8,12 @@ varnik=$1
 seed=$2
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
-fail() { echo "FAIL: $1"; cat "$log" 2>/dev/null || true; exit 1; }
+fail() {
+    echo "FAIL: $1"
+    echo "boards: $(sqlite3 "$store" "SELECT name FROM board" 2>&1 | tr '\n' '|')"
+    cat "$log" 2>/dev/null || true
+    exit 1
+}
 
 QT_QPA_PLATFORM=offscreen "$seed" >/dev/null 2>&1 || fail "the demo store was not written"
 sql() { sqlite3 -cmd ".timeout 5000" "$store" "$1"; }
