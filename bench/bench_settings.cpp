@@ -157,8 +157,9 @@ void BM_CoreReadAndRestore(benchmark::State& state) {
         StallWatch watch;
         auto read = BackupFileIO::read(fixture().backupPath);
         watch.runUntil([&] { return read.isFinished(); });
-        Result<BackupDocument> document = read.result();
-        if (!document || !BackupService::validate(*document)) {
+        // Taken, not copied; the restore checks the document on its worker.
+        Result<BackupDocument> document = read.takeResult();
+        if (!document) {
             state.SkipWithError("read failed");
             break;
         }
@@ -172,10 +173,17 @@ void BM_CoreReadAndRestore(benchmark::State& state) {
     report(state, stall);
 }
 
-void BM_DataTabImportAndRestore(benchmark::State& state) {
+// `loaded`: the context holds a record of every board and entry, as a window that showed them all would.
+void dataTabImportAndRestore(benchmark::State& state, bool loaded) {
     qint64 stall = 0;
     for (auto _ : state) {
         auto container = freshCopy(state, QStringLiteral("pane-restore.store"));
+        if (loaded) {
+            state.PauseTiming();
+            if (!container->mainContext().fetch(EntryFetch{}))
+                state.SkipWithError("cannot load the entries");
+            state.ResumeTiming();
+        }
         DataBackupFlow flow(servicesOver(container->mainContext()));
         StallWatch watch;
         flow.importBackup();
@@ -190,12 +198,23 @@ void BM_DataTabImportAndRestore(benchmark::State& state) {
     report(state, stall);
 }
 
+void BM_DataTabImportAndRestore(benchmark::State& state) {
+    dataTabImportAndRestore(state, false);
+}
+void BM_DataTabImportAndRestoreOverLoadedRecords(benchmark::State& state) {
+    dataTabImportAndRestore(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_CoreExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DataTabExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CoreReadAndRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_DataTabImportAndRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_DataTabImportAndRestoreOverLoadedRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/FetchDescriptor.h"
+#include "Persistence/StoredRecordRows.h"
 #include "Shared/Result.h"
 
 #include <QList>
@@ -65,6 +66,11 @@ public:
     // Re-reads every record this context holds from the store, so it sees what other writers saved since;
     // records deleted elsewhere leave the context. Only for a context without unsaved changes.
     Status refreshAllObjects();
+    // The same from rows read beforehand (see StoredRecordRows), for the records whose keys they were
+    // read for; any other record is re-read here.
+    Status refreshAllObjects(StoredRecordRows rows);
+    // The row keys of the saved records this context holds, for reading their rows elsewhere.
+    StoredRecordRows::Keys registeredKeys() const;
 
     // The records this context holds (for observers and tests).
     std::vector<Board*> registeredBoards() const;
@@ -91,6 +97,10 @@ private:
     void loadAttachments(const Entry* entry) const;
 
     Result<Board*> boardForKey(qint64 pk);
+    // refreshAllObjects() with each record's stored values found by `board` and `entry` (none: deleted).
+    using BoardRowSource = std::function<Result<std::optional<BoardValues>>(qint64 pk)>;
+    using EntryRowSource = std::function<Result<std::optional<StoredRecordRows::EntryRow>>(qint64 pk)>;
+    Status refreshRecords(const BoardRowSource& board, const EntryRowSource& entry);
     Result<Board*> materializeBoard(const Statement& row);
     Result<Entry*> materializeEntry(const Statement& row);
     bool isDirty(const Board* board) const;

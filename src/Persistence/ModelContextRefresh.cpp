@@ -10,39 +10,97 @@
 
 namespace varnik {
 
+namespace {
+
+// One record's stored values as `read` makes them from its row; none when the row is gone.
+template <class Read>
+auto storedRow(Database& db, const QByteArray& sql, qint64 key, Read read)
+    -> Result<std::optional<decltype(read(std::declval<const Statement&>()))>> {
+    using Values = decltype(read(std::declval<const Statement&>()));
+    auto stmt = db.cached(sql);
+    if (!stmt)
+        return stmt.error();
+    stmt->bind(1, key);
+    auto row = stmt->step();
+    if (!row)
+        return row.error();
+    if (!*row)
+        return std::optional<Values>();
+    return std::optional<Values>(read(*stmt));
+}
+
+Result<std::optional<BoardValues>> storedBoard(Database& db, qint64 key) {
+    static const QByteArray sql = QByteArray("SELECT ") + boardColumns + " FROM board WHERE board.pk = ?";
+    return storedRow(db, sql, key, [](const Statement& row) { return boardValuesFromRow(row); });
+}
+
+Result<std::optional<StoredRecordRows::EntryRow>> storedEntry(Database& db, qint64 key) {
+    static const QByteArray sql = QByteArray("SELECT ") + entryColumns + " FROM entry WHERE entry.pk = ?";
+    return storedRow(db, sql, key, [](const Statement& row) {
+        return StoredRecordRows::EntryRow{entryValuesFromRow(row, nullptr), row.optionalInt64(13)};
+    });
+}
+
+} // namespace
+
 Status ModelContext::refreshAllObjects() {
+    Database& db = m_container->database();
+    return refreshRecords([&](qint64 key) { return storedBoard(db, key); },
+                          [&](qint64 key) { return storedEntry(db, key); });
+}
+
+Status ModelContext::refreshAllObjects(StoredRecordRows rows) {
+    Database& db = m_container->database();
+    const auto board = [&](qint64 key) -> Result<std::optional<BoardValues>> {
+        if (auto it = rows.boards.find(key); it != rows.boards.end())
+            return std::optional(std::move(it->second));
+        if (rows.requested.boards.contains(key))
+            return std::optional<BoardValues>();
+        return storedBoard(db, key); // registered after the rows were read
+    };
+    const auto entry = [&](qint64 key) -> Result<std::optional<StoredRecordRows::EntryRow>> {
+        if (auto it = rows.entries.find(key); it != rows.entries.end())
+            return std::optional(std::move(it->second));
+        if (rows.requested.entries.contains(key))
+            return std::optional<StoredRecordRows::EntryRow>();
+        return storedEntry(db, key);
+    };
+    return refreshRecords(board, entry);
+}
+
+StoredRecordRows::Keys ModelContext::registeredKeys() const {
+    StoredRecordRows::Keys keys;
+    keys.boards.reserve(m_boardsByKey.size());
+    for (const auto& [key, board] : m_boardsByKey)
+        keys.boards.insert(key);
+    keys.entries.reserve(m_entriesByKey.size());
+    for (const auto& [key, entry] : m_entriesByKey)
+        keys.entries.insert(key);
+    return keys;
+}
+
+Status ModelContext::refreshRecords(const BoardRowSource& boardRow, const EntryRowSource& entryRow) {
     if (hasChanges())
         return PersistenceError::invalidRecord;
-    Database& db = m_container->database();
-    const QByteArray boardSql = QByteArray("SELECT ") + boardColumns + " FROM board WHERE board.pk = ?";
-    const QByteArray entrySql = QByteArray("SELECT ") + entryColumns + " FROM entry WHERE entry.pk = ?";
     std::vector<std::pair<qint64, Board*>> boards(m_boardsByKey.begin(), m_boardsByKey.end());
     for (auto [key, board] : boards) {
-        auto stmt = db.cached(boardSql);
-        if (!stmt)
-            return stmt.error();
-        stmt->bind(1, key);
-        auto row = stmt->step();
-        if (!row)
-            return row.error();
+        auto values = boardRow(key);
+        if (!values)
+            return values.error();
         board->clearEntries();
         board->m_entriesLoaded = false;
-        if (!*row) { // deleted by another writer: the record leaves this context
+        if (!*values) { // deleted by another writer: the record leaves this context
             m_boardsByKey.erase(key);
             board->m_context = nullptr;
             continue;
         }
-        board->m_values = boardValuesFromRow(*stmt);
+        board->m_values = std::move(**values);
         board->m_saved = board->m_values;
         m_changedBoardIds.append(board->id());
     }
     std::vector<std::pair<qint64, Entry*>> entries(m_entriesByKey.begin(), m_entriesByKey.end());
     for (auto [key, entry] : entries) {
-        auto stmt = db.cached(entrySql);
-        if (!stmt)
-            return stmt.error();
-        stmt->bind(1, key);
-        auto row = stmt->step();
+        auto row = entryRow(key);
         if (!row)
             return row.error();
         if (!*row) {
@@ -52,13 +110,14 @@ Status ModelContext::refreshAllObjects() {
             continue;
         }
         Board* board = nullptr;
-        if (auto boardKey = stmt->optionalInt64(13)) {
-            auto found = boardForKey(*boardKey);
+        if ((*row)->boardKey) {
+            auto found = boardForKey(*(*row)->boardKey);
             if (!found)
                 return found.error();
             board = *found;
         }
-        entry->m_values = entryValuesFromRow(*stmt, board);
+        entry->m_values = std::move((*row)->values);
+        entry->m_values.board = board;
         entry->m_saved = entry->m_values;
         entry->m_richText = LazyBytes{false, std::nullopt, std::nullopt};
         entry->m_attachments = LazyBytes{false, std::nullopt, std::nullopt};

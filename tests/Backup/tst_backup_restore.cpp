@@ -7,7 +7,12 @@
 #include "Shared/EntryServiceError.h"
 #include "Support/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -305,6 +310,104 @@ private Q_SLOTS:
         }
         QCOMPARE(stored(*container), before);
         QVERIFY(!QFile::exists(recoveryPath()));
+    }
+
+    // A store file is restored by a worker over a connection of its own: the main thread keeps turning its
+    // event loop meanwhile, and its context then shows the restored data in the objects it already held.
+    void aStoreFileIsRestoredOffTheMainThread() {
+        QTemporaryDir storeDir;
+        auto container = openContainer(storeDir.filePath(QStringLiteral("Primary.store")));
+        ModelContext& context = container->mainContext();
+        seed(context);
+        Board* inbox =
+            context.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, fixedId(1)), {}, {}})->front();
+        Entry* kept =
+            context.fetch(EntryFetch{EntryPredicate::equal(EntryField::id, fixedId(12)), {}, {}})->front();
+        std::atomic<int> ticks{0};
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        QThread* const mainThread = QThread::currentThread();
+        std::atomic<bool> onWorker{false};
+        std::atomic<bool> mainTurned{false};
+        FakeReminderScheduler reminders;
+
+        // Just before the save, the worker waits for the main thread's timer to fire a few more times.
+        auto result = restoreNow(BackupService::over(context, &reminders), smallDocument(), recoveryPath(),
+                                 {}, [&]() -> Status {
+                                     onWorker = QThread::currentThread() != mainThread;
+                                     const int from = ticks;
+                                     QDeadlineTimer deadline(10000);
+                                     while (ticks < from + 3 && !deadline.hasExpired())
+                                         QThread::msleep(1);
+                                     mainTurned = ticks >= from + 3;
+                                     return {};
+                                 });
+        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().errorDescription()));
+        QVERIFY(onWorker);
+        QVERIFY(mainTurned);
+        QCOMPARE(stored(*container), comparable(smallDocument()));
+        QCOMPARE(result->boards.size(), 2u);
+        QCOMPARE(result->boards.front(), inbox); // the same object, re-read
+        QCOMPARE(kept->content(), QStringLiteral("Done"));
+        QVERIFY(kept->isCompleted());
+        QVERIFY(!context.hasChanges());
+        QCOMPARE(context.fetch(EntryFetch{})->size(), 3u);
+        QCOMPARE(reminders.reconcileRequests(), std::vector<ModelContainer*>{container.get()});
+    }
+
+    // Whatever stops a restore of a store file before its commit, the store keeps exactly what it held.
+    void aStoppedRestoreLeavesTheStoreFileAsItWas_data() {
+        QTest::addColumn<int>("stop");
+        QTest::newRow("cancelled at once") << 0;
+        QTest::newRow("cancelled just before the save") << 1;
+        QTest::newRow("failure just before the save") << 2;
+        QTest::newRow("refused once the copy is written") << 3;
+        QTest::newRow("failed save") << 4;
+    }
+    void aStoppedRestoreLeavesTheStoreFileAsItWas() {
+        QFETCH(int, stop);
+        QTemporaryDir storeDir;
+        const QString path = storeDir.filePath(QStringLiteral("Primary.store"));
+        auto container = openContainer(path);
+        ModelContext& context = container->mainContext();
+        seed(context);
+        const BackupDocument before = stored(*container);
+        auto future = std::make_shared<QFuture<Result<BackupRestoreResult>>>();
+        std::function<Status()> beforeReplace;
+        std::function<Status()> beforeSave;
+        if (stop == 1)
+            beforeSave = [future] {
+                future->cancel();
+                return Status();
+            };
+        if (stop == 2)
+            beforeSave = [] { return Status(BackupError::storeChanged); };
+        if (stop == 3)
+            beforeReplace = [] { return Status(BackupError::pendingChanges); };
+        if (stop == 4) // the store refuses the worker's save
+            QVERIFY(container->database()
+                        .exec("CREATE TRIGGER refuse BEFORE INSERT ON entry BEGIN SELECT RAISE(ABORT, "
+                              "'refused'); END")
+                        .ok());
+        FakeReminderScheduler reminders;
+        *future = BackupService::over(context, &reminders)
+                      .restore(smallDocument(), recoveryPath(), beforeReplace, beforeSave);
+        if (stop == 0)
+            future->cancel();
+        QVERIFY(await(*future));
+        if (stop <= 1) {
+            QCOMPARE(future->resultCount(), 0);
+        } else {
+            QCOMPARE(future->resultCount(), 1);
+            QVERIFY(!future->result().ok());
+        }
+        QVERIFY(!context.hasChanges());
+        QVERIFY(reminders.reconcileRequests().empty());
+        if (stop == 4)
+            QVERIFY(container->database().exec("DROP TRIGGER refuse").ok());
+        QCOMPARE(stored(*container), before);
     }
 
     void cancellingBeforeTheWriteHoldsNoResultAndChangesNothing() {

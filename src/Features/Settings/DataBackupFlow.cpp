@@ -131,8 +131,21 @@ void DataBackupFlow::importFileChosen(const std::optional<QString>& path) {
         setStep(Step::idle);
         return;
     }
-    QFuture<Result<BackupDocument>> future = m_services.read(*path);
-    m_cancelRunning = [future]() mutable { future.cancel(); };
+    QFuture<Result<BackupDocument>> read = m_services.read(*path);
+    // Checking a large document takes a while too: it follows the read on a worker thread.
+    QFuture<Result<BackupDocument>> future = read.then(
+        QtFuture::Launch::Async,
+        [validate = m_services.validate](Result<BackupDocument> document) -> Result<BackupDocument> {
+            if (!document)
+                return document;
+            if (Status checked = validate(*document); !checked)
+                return checked.error();
+            return document;
+        });
+    m_cancelRunning = [read, future]() mutable {
+        read.cancel();
+        future.cancel();
+    };
     setStep(Step::reading);
     whenFinished(this, future, [this](const QFuture<Result<BackupDocument>>& done) { finishRead(done); });
 }
@@ -143,11 +156,11 @@ void DataBackupFlow::finishRead(const QFuture<Result<BackupDocument>>& future) {
         setStep(Step::idle);
         return;
     }
-    Result<BackupDocument> document = future.result();
-    Status checked = document ? m_services.validate(*document) : Status(document.error());
-    if (!checked) {
-        if (!isCancellation(checked.error()))
-            fail(checked.error(), tr("Could not read this backup. Your current data has not been changed."));
+    // Taken rather than copied: the document may hold every entry of a large store.
+    Result<BackupDocument> document = QFuture<Result<BackupDocument>>(future).takeResult();
+    if (!document) {
+        if (!isCancellation(document.error()))
+            fail(document.error(), tr("Could not read this backup. Your current data has not been changed."));
         setStep(Step::idle);
         return;
     }
@@ -183,8 +196,9 @@ void DataBackupFlow::confirmReplace() {
         }
         return {};
     };
+    // The document goes to the restore rather than being copied: it is only dropped afterwards.
     QFuture<Result<BackupRestoreResult>> future =
-        m_services.restore(*m_pendingImport, std::move(beforeReplace));
+        m_services.restore(*std::exchange(m_pendingImport, std::nullopt), std::move(beforeReplace));
     m_cancelRunning = [future]() mutable { future.cancel(); };
     whenFinished(this, future,
                  [this](const QFuture<Result<BackupRestoreResult>>& done) { finishRestore(done); });

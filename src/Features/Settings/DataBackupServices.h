@@ -13,7 +13,8 @@
 namespace varnik {
 
 // What the Data pane's backup flows act on, as functions: the application fills them over the store, the
-// windows, the preferences and Quick Entry; tests fill them with stand-ins. Main thread only.
+// windows, the preferences and Quick Entry; tests fill them with stand-ins. Main thread only, apart from
+// `validate`.
 struct DataBackupServices {
     struct QuickEntryDraft {
         QString content;
@@ -30,6 +31,7 @@ struct DataBackupServices {
 
     std::function<QFuture<Status>(const QString& path)> exportTo;
     std::function<QFuture<Result<BackupDocument>>(const QString& path)> read;
+    // Runs on a worker thread, right after the read.
     std::function<Status(const BackupDocument&)> validate;
     // Saves the recovery copy, runs `beforeReplace`, then replaces the data.
     std::function<QFuture<Result<BackupRestoreResult>>(BackupDocument, std::function<Status()> beforeReplace)>

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Persistence/ModelContainer.h"
+#include "Persistence/StoredRecordRows.h"
 #include "Services/Backup/BackupDocument.h"
 #include "Shared/Result.h"
 #include "Shared/Timestamp.h"
 
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 
 #include <functional>
@@ -51,10 +53,14 @@ public:
     static Status validate(const BackupDocument& document);
 
     // Replaces the dataset by the document after writing a recovery copy of the current one to
-    // `recoveryPath` (recoveryURL() when absent). `beforeReplace` runs once the copy is written, `beforeSave`
-    // just before the single save. The comparison that proves the copy still matches the store and the
-    // replacement run under the store's write lock, so no other process can change the data in between.
-    // The future finishes on this thread; a cancelled one holds no result. `modelContext` must outlive it.
+    // `recoveryPath` (recoveryURL() when absent). `beforeReplace` runs on this thread once the copy is
+    // written, `beforeSave` just before the single save. The comparison that proves the copy still matches
+    // the store and the replacement run under the store's write lock, so no other process can change the
+    // data in between. For a store file the snapshot, the copy, the replacement and the save run on a worker
+    // thread over a connection of its own (`beforeSave` runs there too); this thread then only refreshes
+    // `modelContext` from the store. A failure or a cancellation before the commit leaves the store as it
+    // was. The future finishes on this thread; a cancelled one holds no result. `modelContext` must outlive
+    // it.
     QFuture<Result<BackupRestoreResult>> restore(BackupDocument document,
                                                  std::optional<QString> recoveryPath = std::nullopt,
                                                  std::function<Status()> beforeReplace = {},
@@ -93,6 +99,31 @@ private:
                                               const BackupDocument& document,
                                               const std::function<Status()>& beforeReplace,
                                               const std::function<Status()>& beforeSave) const;
+    // Under the write lock: proves the store still holds what the copy holds, makes the context's data the
+    // document's and saves it; rolls the context back on failure. `boards` receives the boards afterwards.
+    // `cancelled` is asked last before the save: a cancellation then rolls everything back.
+    Status replaceLocked(const RecoveryCopy& recovery, const BackupDocument& document,
+                         const std::function<Status()>& beforeSave, const std::function<bool()>& cancelled,
+                         std::vector<Board*>& boards) const;
+    // Writes the snapshot to `path` and takes its digest, both at once.
+    static Status writeRecoveryCopy(BackupDocument snapshot, const QString& path,
+                                    const std::function<bool()>& cancelled, QByteArray& digest);
+    // The restore of a store file, its heavy work on a worker thread (see restore()).
+    QFuture<Result<BackupRestoreResult>> restoreOffThread(BackupDocument document,
+                                                          const QString& recoveryPath,
+                                                          std::function<Status()> beforeReplace,
+                                                          std::function<Status()> beforeSave) const;
+    // What the caller's thread and the worker of restoreOffThread() hand each other.
+    struct WorkerHandOver;
+    // The worker's side of restoreOffThread(): reports by result index whether the recovery copy is written,
+    // then how the replacement ended; waits in between for the caller's go-ahead.
+    static void restoreOnWorker(QPromise<Status>& stages, const ModelConfiguration& configuration,
+                                const QString& author, const BackupDocument& document, const QString& path,
+                                const std::function<Status()>& beforeSave,
+                                const std::function<bool()>& cancelled, WorkerHandOver& handOver);
+    // After the worker's commit: brings the context up to the stored data, then reminders and widgets.
+    Result<BackupRestoreResult> settleRestoredContext(const QString& recoveryPath,
+                                                      std::optional<StoredRecordRows> rows) const;
 };
 
 } // namespace varnik

@@ -270,18 +270,12 @@ std::optional<std::pair<qint64, qint64>> BackupService::storeMarks() const {
     return std::pair(*token, *version);
 }
 
-Result<BackupRestoreResult> BackupService::finishRestore(const RecoveryCopy& recovery,
-                                                         const QString& recoveryPath,
-                                                         const BackupDocument& document,
-                                                         const std::function<Status()>& beforeReplace,
-                                                         const std::function<Status()>& beforeSave) const {
-    if (beforeReplace)
-        VARNIK_TRY(beforeReplace());
-    VARNIK_TRY(validateReplacement());
-
+Status BackupService::replaceLocked(const RecoveryCopy& recovery, const BackupDocument& document,
+                                    const std::function<Status()>& beforeSave,
+                                    const std::function<bool()>& cancelled,
+                                    std::vector<Board*>& boards) const {
     const AutosavePause autosave(modelContext);
     bool replacing = false;
-    std::vector<Board*> boards;
     // From the second snapshot to the commit no other process can write, so the recovery copy holds
     // exactly the data that is replaced. The context's save joins the locked transaction.
     const Status status = container->performWithWriteLock([&]() -> Status {
@@ -308,15 +302,28 @@ Result<BackupRestoreResult> BackupService::finishRestore(const RecoveryCopy& rec
         boards = std::move(restored).value();
         if (beforeSave)
             VARNIK_TRY(beforeSave());
+        if (cancelled && cancelled())
+            return CancellationError::cancelled;
         return modelContext.save();
     });
-    if (!status) {
-        if (replacing) {
-            modelContext.rollback();
-            qCWarning(logBackup, "Restore failed; transaction rolled back and recovery snapshot retained");
-        }
-        return status.error();
+    if (!status && replacing) {
+        modelContext.rollback();
+        qCWarning(logBackup, "Restore failed; transaction rolled back and recovery snapshot retained");
     }
+    return status;
+}
+
+Result<BackupRestoreResult> BackupService::finishRestore(const RecoveryCopy& recovery,
+                                                         const QString& recoveryPath,
+                                                         const BackupDocument& document,
+                                                         const std::function<Status()>& beforeReplace,
+                                                         const std::function<Status()>& beforeSave) const {
+    if (beforeReplace)
+        VARNIK_TRY(beforeReplace());
+    VARNIK_TRY(validateReplacement());
+
+    std::vector<Board*> boards;
+    VARNIK_TRY(replaceLocked(recovery, document, beforeSave, {}, boards));
 
     if (ReminderScheduling* scheduler = ReminderScheduling::inEffect(reminders, modelContext))
         scheduler->requestReconcile(container);
@@ -325,18 +332,21 @@ Result<BackupRestoreResult> BackupService::finishRestore(const RecoveryCopy& rec
     return BackupRestoreResult{recoveryPath, std::move(boards)};
 }
 
+Status BackupService::writeRecoveryCopy(BackupDocument snapshot, const QString& path,
+                                        const std::function<bool()>& cancelled, QByteArray& digest) {
+    // The digest is taken beside the write rather than before it: both only read the snapshot.
+    QFuture<QByteArray> digested = QtConcurrent::run([&snapshot] { return documentDigest(snapshot); });
+    Status status = BackupFileIO::writeNow(snapshot, path, true, cancelled);
+    digest = digested.result();
+    return status;
+}
+
 QFuture<Result<BackupRestoreResult>> BackupService::restore(BackupDocument document,
                                                             std::optional<QString> recoveryPath,
                                                             std::function<Status()> beforeReplace,
                                                             std::function<Status()> beforeSave) const {
-    auto promise = std::make_shared<RestorePromise>();
-    QFuture<Result<BackupRestoreResult>> future = promise->future();
-    promise->start();
-
     // Checks: nothing changes and nothing is written when one fails.
-    Status checked = validate(document);
-    if (checked)
-        checked = validateReplacement();
+    Status checked = validateReplacement();
     QString path;
     if (checked) {
         if (recoveryPath) {
@@ -347,6 +357,15 @@ QFuture<Result<BackupRestoreResult>> BackupService::restore(BackupDocument docum
             checked = standard.error();
         }
     }
+    // A store in memory has no file a second connection could open: its restore stays on this thread.
+    if (checked && !container->configuration().isStoredInMemoryOnly)
+        return restoreOffThread(std::move(document), path, std::move(beforeReplace), std::move(beforeSave));
+
+    auto promise = std::make_shared<RestorePromise>();
+    QFuture<Result<BackupRestoreResult>> future = promise->future();
+    promise->start();
+    if (checked)
+        checked = validate(document);
     // Taken before the snapshot, so a save that lands while it is built shows as a change.
     const auto marks = checked ? storeMarks() : std::nullopt;
     Result<BackupDocument> snapshot =
@@ -367,13 +386,8 @@ QFuture<Result<BackupRestoreResult>> BackupService::restore(BackupDocument docum
     auto digest = std::make_shared<QByteArray>();
     auto written = QtConcurrent::run(
         [first = std::move(snapshot).value(), path, promise, digest](QPromise<Status>& own) mutable {
-            // The digest is taken beside the write rather than before it: both only read the snapshot.
-            QFuture<QByteArray> digested = QtConcurrent::run([&first] { return documentDigest(first); });
-            Status status = BackupFileIO::writeNow(first, path, true,
-                                                   [&] { return own.isCanceled() || promise->isCanceled(); });
-            *digest = digested.result();
-            first = BackupDocument();
-            own.addResult(std::move(status));
+            own.addResult(writeRecoveryCopy(
+                std::move(first), path, [&] { return own.isCanceled() || promise->isCanceled(); }, *digest));
         });
     // The continuation runs on the context's thread and only while the context exists; should the context go
     // first, the promise is dropped and the future cancelled. The watcher has no parent: the continuation
