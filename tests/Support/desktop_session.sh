@@ -32,15 +32,6 @@ for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
 [ -s "$home/display" ] || { echo "FAIL: Xvfb did not start"; cat "$home/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$home/display")"
 xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not accept a connection"; exit 1; }
-# Accented letters the scripts type get keys of their own now. Otherwise xdotool binds each to a spare key for
-# an instant, and an application busy at that moment reads the key after the binding is gone.
-command -v xmodmap >/dev/null || { echo "FAIL: xmodmap is missing (run scripts/bootstrap)"; exit 1; }
-spare=($(xmodmap -pke | awk 'NF == 3 && $2 > 8 {print $2}'))
-letters=("eacute Eacute" "agrave Agrave" "egrave Egrave" "ecircumflex Ecircumflex" "ucircumflex Ucircumflex"
-    "udiaeresis Udiaeresis" "odiaeresis Odiaeresis" "ediaeresis Ediaeresis")
-for i in "${!letters[@]}"; do
-    [ "$i" -lt "${#spare[@]}" ] && xmodmap -e "keycode ${spare[$i]} = ${letters[$i]}"
-done
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
 export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
 pids+=("$(echo "$bus" | awk '{print $2}')")
