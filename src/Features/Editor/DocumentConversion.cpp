@@ -254,6 +254,9 @@ QTextTableCellFormat cellFormat(const std::shared_ptr<const TableCellBlock>& cel
                                 const Appearance& appearance) {
     QTextTableCellFormat format;
     format.setProperty(cellObjectProperty, QVariant::fromValue<TextBlockRef>(cell));
+    // Qt hashes a custom property by its type name alone: without a distinct plain number every cell's
+    // format would share one hash, and each new cell would be compared with all the others.
+    format.setProperty(cellKeyProperty, int(qHash(quintptr(cell.get()))));
     format.setPadding(RichTextTable::cellPadding);
     const QColor border = resolvedColor(TextColor::semantic(SemanticColor::separator), appearance.dark);
     format.setBorder(RichTextTable::cellBorder);
@@ -335,6 +338,10 @@ bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<P
             QTextCharFormat typing = charFormat(
                 paragraphStartAttributes(text, all[cellParagraphs[index].first()].start), appearance);
             typing.clearBackground();
+            // The body family is the document's default font: without it, the format Qt copies for every
+            // question its table layout asks about a cell is smaller.
+            if (typing.intProperty(fontRoleProperty) == int(FontRole::system))
+                typing.clearProperty(QTextFormat::FontFamilies);
             QTextTableCellFormat format = cellFormat(cell, appearance);
             format.merge(typing);
             target.setFormat(format);
