@@ -150,7 +150,10 @@ int PositionMap::position(qsizetype offset) const {
     if (found == m_segments.cbegin())
         return m_segments.isEmpty() ? 0 : m_segments.first().position;
     const Segment& segment = *(found - 1);
-    const qsizetype inside = std::min(offset - segment.offset, std::max<qsizetype>(segment.length - 1, 0));
+    // A paragraph's last place is before its line feed; the text's own end, after its last character.
+    const qsizetype reach =
+        segment.endsWithLineFeed ? std::max<qsizetype>(segment.length - 1, 0) : segment.length;
+    const qsizetype inside = std::min(offset - segment.offset, reach);
     return segment.position + int(inside);
 }
 
@@ -540,8 +543,8 @@ Reading readWithPositions(const QTextDocument& document) {
             attributes.paragraphStyle = style;
             appendPiece(QStringLiteral("\n"), attributes);
         }
-        reading.map.add(
-            PositionMap::Segment{block.position(), segmentStart, qsizetype(string.size() - segmentStart)});
+        reading.map.add(PositionMap::Segment{block.position(), segmentStart,
+                                             qsizetype(string.size() - segmentStart), newline});
     }
 
     reading.map.setTextLength(text.length());

@@ -53,6 +53,7 @@ public:
         int position = 0;     // document position of the segment's first character
         qsizetype offset = 0; // text offset of the same character
         qsizetype length = 0; // characters, the paragraph's line feed included
+        bool endsWithLineFeed = true;
     };
 
     void add(Segment segment) { m_segments.append(segment); }
