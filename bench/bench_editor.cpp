@@ -59,13 +59,14 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-// Types a character and deletes it again, each keystroke through to its repaint.
-// Processing the posted events runs the editor's follow-up and paints the region the keystroke dirtied,
-// as the event loop does after a real key press.
-void typeAndDelete(QTextEdit& view) {
-    type(&view, Qt::Key_X, QStringLiteral("x"));
-    settle();
+// Deletes the character before the caret and types one in its place, each keystroke through to its
+// repaint; deleting first keeps an entry of the full 10,000 characters within the limit, so that no
+// keystroke is refused. Processing the posted events runs the editor's follow-up and paints the region
+// the keystroke dirtied, as the event loop does after a real key press.
+void deleteAndType(QTextEdit& view) {
     type(&view, Qt::Key_Backspace, QString());
+    settle();
+    type(&view, Qt::Key_X, QStringLiteral("x"));
     settle();
 }
 
@@ -85,7 +86,7 @@ void BM_EditorKeystroke(benchmark::State& state) {
     ShownEditor shown(mixedEntry(int(state.range(0))));
     QTextEdit& view = shown.editor.textView();
     for (auto _ : state)
-        typeAndDelete(view);
+        deleteAndType(view);
     state.SetItemsProcessed(state.iterations() * 2);
     state.SetLabel("two keystrokes per iteration, each to its repaint");
 }
@@ -102,7 +103,7 @@ void BM_BareTextEditKeystroke(benchmark::State& state) {
     view.setTextCursor(cursor);
     settle();
     for (auto _ : state)
-        typeAndDelete(view);
+        deleteAndType(view);
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_BareTextEditKeystroke)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMillisecond);

@@ -150,7 +150,10 @@ int PositionMap::position(qsizetype offset) const {
     if (found == m_segments.cbegin())
         return m_segments.isEmpty() ? 0 : m_segments.first().position;
     const Segment& segment = *(found - 1);
-    const qsizetype inside = std::min(offset - segment.offset, std::max<qsizetype>(segment.length - 1, 0));
+    // A paragraph's last place is before its line feed; the text's own end, after its last character.
+    const qsizetype reach =
+        segment.endsWithLineFeed ? std::max<qsizetype>(segment.length - 1, 0) : segment.length;
+    const qsizetype inside = std::min(offset - segment.offset, reach);
     return segment.position + int(inside);
 }
 
@@ -254,6 +257,9 @@ QTextTableCellFormat cellFormat(const std::shared_ptr<const TableCellBlock>& cel
                                 const Appearance& appearance) {
     QTextTableCellFormat format;
     format.setProperty(cellObjectProperty, QVariant::fromValue<TextBlockRef>(cell));
+    // Qt hashes a custom property by its type name alone: without a distinct plain number every cell's
+    // format would share one hash, and each new cell would be compared with all the others.
+    format.setProperty(cellKeyProperty, int(qHash(quintptr(cell.get()))));
     format.setPadding(RichTextTable::cellPadding);
     const QColor border = resolvedColor(TextColor::semantic(SemanticColor::separator), appearance.dark);
     format.setBorder(RichTextTable::cellBorder);
@@ -335,6 +341,10 @@ bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<P
             QTextCharFormat typing = charFormat(
                 paragraphStartAttributes(text, all[cellParagraphs[index].first()].start), appearance);
             typing.clearBackground();
+            // The body family is the document's default font: without it, the format Qt copies for every
+            // question its table layout asks about a cell is smaller.
+            if (typing.intProperty(fontRoleProperty) == int(FontRole::system))
+                typing.clearProperty(QTextFormat::FontFamilies);
             QTextTableCellFormat format = cellFormat(cell, appearance);
             format.merge(typing);
             target.setFormat(format);
@@ -533,8 +543,8 @@ Reading readWithPositions(const QTextDocument& document) {
             attributes.paragraphStyle = style;
             appendPiece(QStringLiteral("\n"), attributes);
         }
-        reading.map.add(
-            PositionMap::Segment{block.position(), segmentStart, qsizetype(string.size() - segmentStart)});
+        reading.map.add(PositionMap::Segment{block.position(), segmentStart,
+                                             qsizetype(string.size() - segmentStart), newline});
     }
 
     reading.map.setTextLength(text.length());

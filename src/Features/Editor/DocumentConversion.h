@@ -30,6 +30,7 @@ enum Property {
     newlineFormatProperty, // block: the QTextCharFormat of the line feed that ends the paragraph
     tableObjectProperty,   // table format: the TextTable it was written from
     cellObjectProperty,    // cell format: the TableCellBlock it was written from
+    cellKeyProperty,       // cell format: a number of its own, so that formats of cells differ in hash
 };
 
 // How semantic colours and font roles look on screen.
@@ -52,6 +53,7 @@ public:
         int position = 0;     // document position of the segment's first character
         qsizetype offset = 0; // text offset of the same character
         qsizetype length = 0; // characters, the paragraph's line feed included
+        bool endsWithLineFeed = true;
     };
 
     void add(Segment segment) { m_segments.append(segment); }

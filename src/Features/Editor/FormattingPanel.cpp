@@ -3,6 +3,8 @@
 #include "Features/Editor/RichTextFormattingToolbar.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -43,6 +45,11 @@ void FormattingPanel::placeAbove(const QRect& line) {
     const int above = line.top() - size.height() - 8;
     const int y = above >= bounds.top() ? above : line.bottom() + 8;
     resize(size);
+    // Without a compositing manager a translucent window shows black where it draws nothing: the
+    // window is cut to the toolbar's rounded shape.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 10, 10);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
     move(x, y);
     if (!isVisible())
         show();

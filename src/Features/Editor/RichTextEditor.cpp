@@ -223,8 +223,12 @@ void RichTextEditor::setText(const AttributedString& text) {
     const TextRange selection = selectedRange();
     m_settingText = true;
     m_textView->document()->clearUndoRedoStacks();
-    updateMargin(text);
-    DocumentConversion::write(text, *m_textView->document(), appearance());
+    {
+        QTextCursor bracket(m_textView->document());
+        bracket.beginEditBlock();
+        writeDocument(text);
+        bracket.endEditBlock();
+    }
     // The host's text replaces the history too: older steps would refer to ranges of another text.
     m_textView->document()->clearUndoRedoStacks();
     m_settingText = false;
@@ -296,7 +300,7 @@ void RichTextEditor::processChange(bool repair) {
         m_settingText = wasSettingText;
     }
     updateCodeHeader();
-    updateLayoutForTables();
+    updateLayoutForTables(m_text);
     scheduleTableControlsUpdate();
     if (m_publishPending) {
         m_publishPending = false;
@@ -329,8 +333,6 @@ bool RichTextEditor::rewrite(const AttributedString& text, TextRange selection, 
         m_textView->showContentLimit();
         return false;
     }
-    // The margin first, while the old text is laid out: changing it lays the whole document out again.
-    updateMargin(text);
     const int scrollX = m_textView->horizontalScrollBar()->value();
     const int scrollY = m_textView->verticalScrollBar()->value();
     QTextCursor bracket(m_textView->document());
@@ -338,7 +340,7 @@ bool RichTextEditor::rewrite(const AttributedString& text, TextRange selection, 
         bracket.joinPreviousEditBlock();
     else
         bracket.beginEditBlock();
-    DocumentConversion::write(text, *m_textView->document(), appearance());
+    writeDocument(text);
     bracket.endEditBlock();
     m_dirty = true;
     ensureFresh();
@@ -714,6 +716,17 @@ void RichTextEditor::scheduleTableControlsUpdate() {
         Qt::QueuedConnection);
 }
 
+void RichTextEditor::writeDocument(const AttributedString& text) {
+    // The margin and the line width depend on the text, and changing either lays the document out again:
+    // they are set while the document is empty, so only the new text is laid out, once, when the
+    // caller's edit block ends.
+    QTextCursor all(m_textView->document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    updateLayoutForTables(text);
+    DocumentConversion::write(text, *m_textView->document(), appearance());
+}
+
 void RichTextEditor::updateMargin(const AttributedString& text) {
     const QMargins inset = m_options.textContainerInset;
     int margin = std::max({inset.left(), inset.top(), inset.right(), inset.bottom(), 0});
@@ -725,12 +738,12 @@ void RichTextEditor::updateMargin(const AttributedString& text) {
         document->setDocumentMargin(margin);
 }
 
-void RichTextEditor::updateLayoutForTables() {
-    updateMargin(m_text);
+void RichTextEditor::updateLayoutForTables(const AttributedString& text) {
+    updateMargin(text);
     QTextDocument* document = m_textView->document();
     const int margin = int(document->documentMargin());
-    const bool hasTable = m_options.allowsFormatting && RichTextTable::containsTable(m_text);
-    const int needed = hasTable ? int(std::ceil(RichTextTable::minimumWidth(m_text))) + 2 * margin : 0;
+    const bool hasTable = m_options.allowsFormatting && RichTextTable::containsTable(text);
+    const int needed = hasTable ? int(std::ceil(RichTextTable::minimumWidth(text))) + 2 * margin : 0;
     if (needed > m_textView->viewport()->width()) {
         if (m_textView->lineWrapMode() != QTextEdit::FixedPixelWidth ||
             m_textView->lineWrapColumnOrWidth() != needed) {
@@ -753,6 +766,11 @@ std::optional<QString> RichTextEditor::codeLanguage() const {
 
 void RichTextEditor::updateCodeHeader() {
     const auto language = m_options.allowsFormatting ? codeLanguage() : std::nullopt;
+    // The card behind the text is repainted only when the header comes or goes: an update of this widget
+    // repaints all of the text view over it.
+    const bool cardChanges = m_header->isHidden() == language.has_value();
+    if (!language && !cardChanges)
+        return;
     if (language) {
         m_languageButton->setText(CodeSyntax::title(*language) + QStringLiteral(" \u25BE"));
         m_header->show();
@@ -761,7 +779,8 @@ void RichTextEditor::updateCodeHeader() {
         m_header->hide();
         m_layout->setContentsMargins(0, 0, 0, 0);
     }
-    update();
+    if (cardChanges)
+        update();
 }
 
 void RichTextEditor::chooseLanguage() {
@@ -799,7 +818,9 @@ void RichTextEditor::changeEvent(QEvent* event) {
         const TextRange selection = selectedRange();
         m_settingText = true;
         QTextCursor bracket(m_textView->document());
-        DocumentConversion::write(current, *m_textView->document(), appearance());
+        bracket.beginEditBlock();
+        writeDocument(current);
+        bracket.endEditBlock();
         m_textView->document()->clearUndoRedoStacks();
         m_settingText = false;
         m_dirty = true;
@@ -811,7 +832,7 @@ void RichTextEditor::changeEvent(QEvent* event) {
 
 void RichTextEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    updateLayoutForTables();
+    updateLayoutForTables(m_text);
     scheduleTableControlsUpdate();
 }
 

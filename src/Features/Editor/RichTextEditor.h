@@ -143,8 +143,10 @@ private:
     bool inCodeBlock() const;
     void applyTableOutcome(const TableEditing::Outcome& outcome);
     void updateCodeHeader();
+    // Replaces the document's content with the text; the caller brackets it in an edit block.
+    void writeDocument(const AttributedString& text);
     void updateMargin(const AttributedString& text);
-    void updateLayoutForTables();
+    void updateLayoutForTables(const AttributedString& text);
     void updateSelectionFollowUp();
     void ensureFresh() const;
     void focusEnded();

@@ -109,9 +109,12 @@ void RichTextFormattingToolbar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, palette().color(QPalette::Window));
-    QColor outline = palette().color(QPalette::Mid);
-    outline.setAlphaF(0.5);
+    // Over the editor's own background the panel stands out: raised in the dark appearance, outlined in
+    // the text colour in both.
+    const QColor window = palette().color(QPalette::Window);
+    painter.fillPath(shape, window.lightness() < 128 ? window.lighter(160) : window);
+    QColor outline = palette().color(QPalette::WindowText);
+    outline.setAlphaF(0.2);
     painter.setPen(QPen(outline, 1));
     painter.drawPath(shape);
 }

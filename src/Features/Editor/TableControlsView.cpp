@@ -60,15 +60,17 @@ void TableControlsView::update() {
     const LayoutKey key{active ? active->table.get() : nullptr, view.document()->size(),
                         QPoint(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value()),
                         view.viewport()->size(), m_caretCell};
-    if (active && isVisible() && m_layoutKey == key) {
-        parentWidget()->update();
+    // Nothing that the overlay draws has moved: the text under it repaints itself. Repainting the whole
+    // viewport here would cost every keystroke a full repaint.
+    if (active && isVisible() && m_layoutKey == key)
         return;
-    }
     m_layoutKey = key;
     const auto grid = active ? RichTextTable::Grid::read(text, active->table.get()) : std::nullopt;
     if (!active || !grid) {
-        hide();
-        parentWidget()->update();
+        if (isVisible()) {
+            hide();
+            parentWidget()->update();
+        }
         return;
     }
     QList<Cell> cells;

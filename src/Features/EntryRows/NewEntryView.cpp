@@ -82,6 +82,7 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
     m_commitView = new EditorCommitView(this);
     m_commitView->commit = [this] { finish(); };
     m_commitView->canLeave = [this] { return m_finished; };
+    m_commitView->setEndsEditingOnOutsideClick(true);
 
     m_editor->setText(m_options.initialText);
     updateMenu();

@@ -207,6 +207,7 @@ void TextEntryView::removeEditor() {
 
 void TextEntryView::updateDisplay() {
     const bool editing = m_editor != nullptr;
+    m_commitView->setEndsEditingOnOutsideClick(m_options.isEditing);
     const AttributedString text = displayedText();
     const bool code = !editing && CodeSyntax::isBlock(text);
     m_codeHeader->setVisible(code);

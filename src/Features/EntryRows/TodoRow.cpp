@@ -260,6 +260,7 @@ void TodoRow::showError(const Error& error) {
 
 void TodoRow::updateControls() {
     const bool editing = m_options.isEditing;
+    m_commitView->setEndsEditingOnOutsideClick(editing);
     m_complete->setEnabled(!editing && !m_options.entry.isCompleted);
     m_attach->setEnabled(!editing);
     m_scheduleButton->setEnabled(!editing);

@@ -107,6 +107,11 @@ private Q_SLOTS:
         f.settle();
         QVERIFY(f.published.attributesAt(5).font->bold);
         QVERIFY(!f.published.attributesAt(0).font || !f.published.attributesAt(0).font->bold);
+        // The selection ends at the text's end and keeps its last character: a second Ctrl+B undoes all.
+        QCOMPARE(f.editor->selectedRange(), (TextRange{5, 4}));
+        QTest::keyClick(&f.view(), Qt::Key_B, Qt::ControlModifier);
+        f.settle();
+        QVERIFY(!f.published.attributesAt(8).font || !f.published.attributesAt(8).font->bold);
     }
 
     void contentLimit_data() {

@@ -1,0 +1,190 @@
+// The editor's scenes as people review them: a heading over a table with its handles, the formatting panel
+// over a selection, a code block with its language menu open and the "Insert Link" sheet, in the light and
+// the dark palette. With VARNIK_EDITOR_SCENES naming a folder, each scene is also written there as a PNG
+// (scripts/screenshots does so), the editor's window with the windows it opened drawn where they stand; the
+// test itself checks only that each scene shows what it is for.
+#include "App/AppStyle.h"
+#include "App/AppTestSupport.h"
+#include "App/AppearanceController.h"
+#include "Features/Editor/FormattingPanel.h"
+#include "Features/Editor/InsertLinkDialog.h"
+#include "Features/Editor/RichTextEditor.h"
+#include "Features/Editor/TableControlsView.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace varnik;
+
+namespace {
+
+AttributedString body(const QString& text) {
+    return RichTextSerializer::plainRichText(text);
+}
+
+// A table of `rows` x `columns` whose cells hold the given texts, row by row.
+AttributedString filledTable(int rows, int columns, const QStringList& cells) {
+    AttributedString table = RichTextTable::make(rows, columns);
+    // Each empty cell is one line feed, the table's paragraph follows; filling from the end keeps the
+    // earlier offsets.
+    for (qsizetype at = qsizetype(rows) * columns - 1; at >= 0; --at) {
+        if (at < cells.size() && !cells[at].isEmpty())
+            table.replace(TextRange{at, 0}, AttributedString(cells[at], table.attributesAt(at)));
+    }
+    return table;
+}
+
+struct Scene {
+    explicit Scene(const AttributedString& text, QSize size = QSize(560, 320)) {
+        window.resize(size);
+        // Room above on the screen, where the formatting panel goes.
+        window.move(40, 120);
+        window.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(20, 20, 20, 20);
+        editor = new RichTextEditor({.placeholder = QString(), .textContainerInset = QMargins(6, 6, 6, 6)},
+                                    &window);
+        layout->addWidget(editor);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        QApplication::setActiveWindow(&window);
+        editor->setText(text);
+        editor->textView().setFocus();
+        settle();
+    }
+    void settle() {
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+            QTest::qWait(1);
+        }
+    }
+    // The window with the given windows of its own drawn over it where they stand on the screen.
+    void save(const QString& name, const QList<QWidget*>& overlays = {}) {
+        const QString folder = qEnvironmentVariable("VARNIK_EDITOR_SCENES");
+        if (folder.isEmpty())
+            return;
+        QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+        for (QWidget* overlay : overlays)
+            area = area.united(overlay->frameGeometry());
+        area.adjust(-12, -12, 12, 12);
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(window.palette().color(QPalette::Mid));
+        QPainter painter(&image);
+        painter.drawPixmap(window.mapToGlobal(QPoint(0, 0)) - area.topLeft(), window.grab());
+        for (QWidget* overlay : overlays)
+            painter.drawPixmap(overlay->mapToGlobal(QPoint(0, 0)) - area.topLeft(), overlay->grab());
+        painter.end();
+        QDir().mkpath(folder);
+        QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    }
+
+    QWidget window;
+    RichTextEditor* editor = nullptr;
+};
+
+QMenu* shownMenu() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class EditorScenesTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        // Drawn as the application draws.
+        QApplication::setStyle(new AppStyle);
+    }
+    void scenes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void scenes() {
+        QFETCH(bool, dark);
+        QApplication::setPalette(dark ? AppearanceController::darkPalette()
+                                      : AppearanceController::lightPalette());
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+
+        {
+            AttributedString text =
+                RichTextSerializer::applyingHeading(HeadingLevel::one, body("Packing list\n"));
+            text.append(filledTable(
+                3, 3, {"Item", "Who", "Packed", "Tent", "Ana", "yes", "Stove", "Ben", "not yet"}));
+            Scene scene(text, QSize(560, 300));
+            // The caret in the middle cell: its outline, the handles and the plus buttons show.
+            const qsizetype cell = scene.editor->text().string().indexOf(QStringLiteral("Ana"));
+            scene.editor->setSelectedRange(TextRange{cell + 1, 0});
+            scene.settle();
+            auto* controls = scene.editor->findChild<TableControlsView*>();
+            QVERIFY(controls && controls->isVisible());
+            QCOMPARE(controls->cells().size(), 9);
+            scene.save(QStringLiteral("editor-table") + suffix);
+        }
+        {
+            Scene scene(body("Pack the tent, the stove and two sleeping bags before Friday."));
+            const qsizetype from = scene.editor->text().string().indexOf(QStringLiteral("the stove"));
+            QVERIFY(scene.editor->textView().hasFocus());
+            // Drawn before the next turn of the event loop: the offscreen platform takes the activation
+            // from the window when the panel shows, which a desktop's window manager does not.
+            scene.editor->setSelectedRange(TextRange{from, 9});
+            scene.editor->showFormatting();
+            FormattingPanel* panel = scene.editor->formattingPanel();
+            QVERIFY(panel && panel->isVisible());
+            scene.save(QStringLiteral("editor-formatting-panel") + suffix, {panel});
+        }
+        {
+            Scene scene(CodeSyntax::applying(
+                QStringLiteral("javascript"), true,
+                body(QStringLiteral("const total = items.reduce((sum, item) => sum + item.price, 0);\n"
+                                    "console.log(total);"))));
+            QToolButton* language = nullptr;
+            for (auto* button : scene.editor->findChildren<QToolButton*>()) {
+                if (button->accessibleName() == QStringLiteral("Code language"))
+                    language = button;
+            }
+            QVERIFY(language && language->isVisible());
+            QTest::mousePress(language, Qt::LeftButton);
+            scene.settle();
+            QMenu* menu = shownMenu();
+            QVERIFY(menu);
+            QVERIFY(menu->actions().size() > 3);
+            scene.save(QStringLiteral("editor-code-language") + suffix, {menu});
+            menu->close();
+            scene.settle();
+        }
+        {
+            Scene scene(body("Directions to the campsite are on the park's page."));
+            const qsizetype from = scene.editor->text().string().indexOf(QStringLiteral("park's page"));
+            scene.editor->setSelectedRange(TextRange{from, 11});
+            scene.settle();
+            scene.editor->showLinkSheet();
+            scene.settle();
+            auto* sheet = scene.window.findChild<InsertLinkDialog*>();
+            QVERIFY(sheet && sheet->isVisible());
+            auto* address = sheet->findChild<QLineEdit*>();
+            QVERIFY(address);
+            QTest::keyClicks(address, "example.org/campsite");
+            scene.settle();
+            scene.save(QStringLiteral("editor-link-sheet") + suffix, {sheet});
+            sheet->reject();
+            scene.settle();
+        }
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(EditorScenesTests)
+#include "tst_editor_scenes.moc"
