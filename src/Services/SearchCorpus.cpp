@@ -110,12 +110,13 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& databas
         corpus->m_items.reserve(static_cast<std::size_t>(*count));
         corpus->m_places.reserve(*count);
     }
-    auto scan = database.prepare(matching ? passingEntriesSql : entriesSql);
-    if (!scan)
-        return scan.error();
+    // Declared before the statement it is bound to, so it outlives it.
     const TextTest passes = [matching](QByteArrayView content) {
         return matching->matchesUtf8(content, SearchMatcher::foldedUtf8(content));
     };
+    auto scan = database.prepare(matching ? passingEntriesSql : entriesSql);
+    if (!scan)
+        return scan.error();
     if (matching)
         scan->bind(1, passes);
     VARNIK_TRY(forEachRow(*scan, [&](const Statement& row) {

@@ -131,5 +131,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SearchFoldingTests)
+VARNIK_TEST_MAIN(SearchFoldingTests)
 #include "tst_search_folding.moc"
