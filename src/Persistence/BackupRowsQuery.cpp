@@ -5,6 +5,9 @@
 #include "Persistence/RecordRows.h"
 #include "Shared/UuidText.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace varnik {
 
 namespace {
@@ -21,7 +24,15 @@ const QByteArray entriesSql = QByteArray("SELECT ") + entryColumns +
 // Sorting only the keys keeps the sorter's rows small; the wide rows, payloads included, are then read one
 // at a time by key. (An ORDER BY on the joined query would copy every payload into the sorter.)
 const QByteArray exportOrderSql = "SELECT pk FROM entry ORDER BY sort_order, created_at, id, pk";
-const QByteArray entryByKeySql = entriesSql + " WHERE entry.pk = ?";
+// One entry by key, without joins: its board's identifier and whether it has attachments are known from
+// the small reads below, so each lookup descends one tree instead of three.
+const QByteArray entryByKeySql =
+    QByteArray("SELECT ") + entryColumns + ", entry.rich_text_data FROM entry WHERE entry.pk = ?";
+constexpr int boardKeyColumn = 13;
+constexpr int keyedRichTextColumn = 14;
+const QByteArray boardIdsSql = "SELECT pk, id FROM board";
+const QByteArray attachedEntriesSql = "SELECT entry_pk FROM entry_attachment";
+const QByteArray attachmentByKeySql = "SELECT data FROM entry_attachment WHERE entry_pk = ?";
 
 template <class Read> Status forEachRow(Database& db, const QByteArray& sql, Read read) {
     auto statement = db.prepare(sql.constData());
@@ -76,6 +87,17 @@ Status BackupRowsQuery::fetchInExportOrder(Database& db, const BoardsRead& board
     if (!transaction)
         return transaction.error();
     VARNIK_TRY(readBoards(db, boards));
+    QHash<qint64, QUuid> boardIds;
+    VARNIK_TRY(forEachRow(db, boardIdsSql, [&](const Statement& row) -> Status {
+        boardIds.insert(row.int64(0), uuidFromBytes(row.blob(1)).value_or(QUuid()));
+        return {};
+    }));
+    // Only the keys: the table's leaves, never its payloads.
+    QSet<qint64> attached;
+    VARNIK_TRY(forEachRow(db, attachedEntriesSql, [&](const Statement& row) -> Status {
+        attached.insert(row.int64(0));
+        return {};
+    }));
     std::vector<qint64> keys;
     VARNIK_TRY(forEachRow(db, exportOrderSql, [&](const Statement& row) -> Status {
         keys.push_back(row.int64(0));
@@ -84,6 +106,9 @@ Status BackupRowsQuery::fetchInExportOrder(Database& db, const BoardsRead& board
     auto byKey = db.prepare(entryByKeySql.constData());
     if (!byKey)
         return byKey.error();
+    auto attachment = db.prepare(attachmentByKeySql.constData());
+    if (!attachment)
+        return attachment.error();
     for (const qint64 key : keys) {
         byKey->reset();
         byKey->bind(1, key);
@@ -91,8 +116,25 @@ Status BackupRowsQuery::fetchInExportOrder(Database& db, const BoardsRead& board
         if (!found)
             return found.error();
         // Every key comes from the same read transaction, so each row is still there.
-        if (*found)
-            VARNIK_TRY(entry(entryRow(*byKey)));
+        if (!*found)
+            continue;
+        EntryRow row{entryValuesFromRow(*byKey, nullptr), std::nullopt,
+                     byKey->optionalBlob(keyedRichTextColumn), std::nullopt};
+        if (!byKey->isNull(boardKeyColumn)) {
+            if (const auto board = boardIds.constFind(byKey->int64(boardKeyColumn));
+                board != boardIds.constEnd())
+                row.boardID = *board;
+        }
+        if (attached.contains(key)) {
+            attachment->reset();
+            attachment->bind(1, key);
+            auto read = attachment->step();
+            if (!read)
+                return read.error();
+            if (*read)
+                row.attachmentData = attachment->blob(0);
+        }
+        VARNIK_TRY(entry(std::move(row)));
     }
     return (*transaction)->commit();
 }

@@ -59,6 +59,21 @@ QByteArray readOnlyUri(const QString& path, const char* parameters) {
 } // namespace
 
 namespace {
+// The type under which a TextTest is bound: the engine hands a pointer only to code that names its type.
+constexpr const char* textTestType = "varnik.TextTest";
+
+void textPasses(sqlite3_context* context, int, sqlite3_value** values) {
+    const auto* test = static_cast<const TextTest*>(sqlite3_value_pointer(values[1], textTestType));
+    if (!test) {
+        sqlite3_result_error(context, "text_passes needs a bound test", -1);
+        return;
+    }
+    // Text first, then its length: asking for the length first could convert the value twice.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const QByteArrayView utf8(text, text ? sqlite3_value_bytes(values[0]) : 0);
+    sqlite3_result_int(context, (*test)(utf8) ? 1 : 0);
+}
+
 void release(sqlite3_stmt* stmt, bool owned) {
     if (!stmt)
         return;
@@ -106,6 +121,10 @@ void Statement::bind(int index, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
     sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
+void Statement::bind(int index, const TextTest& test) {
+    sqlite3_bind_pointer(m_stmt, index, const_cast<TextTest*>(&test), textTestType, nullptr);
+}
+
 void Statement::bind(int index, const QByteArray& value) {
     // An empty blob must stay a blob, not NULL.
     sqlite3_bind_blob(m_stmt, index, value.isEmpty() ? "" : value.constData(), static_cast<int>(value.size()),
@@ -210,6 +229,14 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
     }
     sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, 5000);
+    // Direct only: a trigger or view in a store file must not reach our code.
+    if (const int defined = sqlite3_create_function_v2(db, "text_passes", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                                       nullptr, textPasses, nullptr, nullptr, nullptr);
+        defined != SQLITE_OK) {
+        Error error = errorOf(db, defined);
+        sqlite3_close_v2(db);
+        return error;
+    }
     return std::unique_ptr<Database>(new Database(db, path));
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace varnik {
+
+// A test of a text that the engine runs for each row, as the SQL function `text_passes(text, test)` with the
+// test bound to its second argument: a scan then hands over only the rows that pass, and the engine never
+// reads the other columns of the rest.
+using TextTest = std::function<bool(QByteArrayView utf8)>;
 
 // A bound statement. SQL text always comes from constants in code; every value is bound.
 class Statement {
@@ -37,6 +43,8 @@ public:
     void bind(int index, double value);
     void bind(int index, const QString& value);
     void bind(int index, const QByteArray& value);
+    // The test is not copied: it must outlive the statement's steps.
+    void bind(int index, const TextTest& test);
     template <class T> void bind(int index, const std::optional<T>& value) {
         if (value)
             bind(index, *value);

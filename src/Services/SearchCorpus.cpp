@@ -23,6 +23,9 @@ constexpr const char* entryCountSql = "SELECT count(*) FROM entry";
     "entry.is_completed, entry.due_day, entry.due_date, entry.due_start_date, entry.reminder_date, "         \
     "entry.board_pk, entry.pk"
 constexpr const char* entriesSql = VARNIK_SEARCH_ENTRY_COLUMNS " FROM entry";
+// Only the entries whose content passes the bound test: the engine skips the other columns of the rest.
+constexpr const char* passingEntriesSql =
+    VARNIK_SEARCH_ENTRY_COLUMNS " FROM entry WHERE text_passes(entry.content, ?)";
 // One entry again after it was written, with its board's identifier.
 constexpr const char* entryByKeySql = VARNIK_SEARCH_ENTRY_COLUMNS
     ", board.id FROM entry LEFT JOIN board ON board.pk = entry.board_pk WHERE entry.pk = ?";
@@ -94,25 +97,34 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& databas
     VARNIK_TRY(forEachRow(*boards, [&](const Statement& board) {
         boardIDs.insert(board.int64(0), uuidFromBytes(board.blob(1)).value_or(QUuid()));
     }));
-    auto count = database.queryInt(entryCountSql);
-    if (!count)
-        return count.error();
-    auto scan = database.prepare(entriesSql);
+    auto corpus = std::make_shared<SearchCorpus>();
+    // A corpus of matching entries is read for one search and never brought up to date: it needs no places
+    // by key, and room for every entry would be more than it fills.
+    corpus->m_keepsPlaces = matching == nullptr;
+    if (matching)
+        corpus->m_matchedWords = matching->words();
+    if (!matching) {
+        auto count = database.queryInt(entryCountSql);
+        if (!count)
+            return count.error();
+        corpus->m_items.reserve(static_cast<std::size_t>(*count));
+        corpus->m_places.reserve(*count);
+    }
+    // Declared before the statement it is bound to, so it outlives it.
+    const TextTest passes = [matching](QByteArrayView content) {
+        return matching->matchesUtf8(content, SearchMatcher::foldedUtf8(content));
+    };
+    auto scan = database.prepare(matching ? passingEntriesSql : entriesSql);
     if (!scan)
         return scan.error();
-    auto corpus = std::make_shared<SearchCorpus>();
-    // Room for every entry even when only the matching ones are kept: pages never written cost nothing,
-    // while growing the list would copy it again and again.
-    corpus->m_items.reserve(static_cast<std::size_t>(*count));
+    if (matching)
+        scan->bind(1, passes);
     VARNIK_TRY(forEachRow(*scan, [&](const Statement& row) {
-        const QByteArrayView content = row.utf8(2);
-        std::optional<QByteArray> folded = SearchMatcher::foldedUtf8(content);
-        if (matching && !matching->matchesUtf8(content, folded))
-            return;
         Item item = itemOf(row);
         if (const auto boardKey = row.optionalInt64(boardKeyColumn))
             item.boardID = boardIDs.value(*boardKey);
-        corpus->add(std::move(item), content, std::move(folded));
+        const QByteArrayView content = row.utf8(2);
+        corpus->add(std::move(item), content, SearchMatcher::foldedUtf8(content));
     }));
     VARNIK_TRY((*snapshot)->commit());
     corpus->index();
@@ -143,7 +155,7 @@ void SearchCorpus::add(Item item, QByteArrayView content, std::optional<QByteArr
     item.text = m_texts->append(content);
     if (folded)
         item.folded = folded->isEmpty() ? QByteArrayView("", 0) : m_texts->append(*folded);
-    if (item.key != 0)
+    if (item.key != 0 && m_keepsPlaces)
         m_places.insert(item.key, static_cast<qint32>(m_items.size()));
     m_items.push_back(std::move(item));
 }
@@ -203,13 +215,51 @@ Status SearchCorpus::update(std::shared_ptr<SearchCorpus>& corpus, Database& dat
 }
 
 void SearchCorpus::index() {
-    // Sorts places rather than the items themselves. Stable, so entries equal in every ordering field keep
-    // the order they were read in.
-    m_order.resize(m_items.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
-    std::stable_sort(m_order.begin(), m_order.end(), [this](qint32 a, qint32 b) {
-        return itemLess(m_items[static_cast<std::size_t>(a)], m_items[static_cast<std::size_t>(b)]);
+    // The same order as one stable sort by itemLess, for less: the few boards are ranked once and their
+    // entries dealt out by board in the order read, then each board's entries are sorted, which is only
+    // checked when they lie in the store in entry order already (as entries added one after another do).
+    QHash<QUuid, qint32> rankOf;
+    std::vector<QUuid> boards;
+    std::vector<qint32> rank(m_items.size());
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const QUuid& board = m_items[i].boardID;
+        if (const auto found = rankOf.constFind(board); found != rankOf.constEnd()) {
+            rank[i] = *found;
+            continue;
+        }
+        rank[i] = static_cast<qint32>(boards.size());
+        rankOf.insert(board, rank[i]);
+        boards.push_back(board);
+    }
+    std::vector<qint32> byRank(boards.size());
+    std::iota(byRank.begin(), byRank.end(), 0);
+    std::sort(byRank.begin(), byRank.end(), [&boards](qint32 a, qint32 b) {
+        return compareBoards(boards[static_cast<std::size_t>(a)], boards[static_cast<std::size_t>(b)]) < 0;
     });
+    // Where each board's entries begin in the order, counted from the boards before it.
+    std::vector<std::size_t> count(boards.size(), 0);
+    for (const qint32 r : rank)
+        ++count[static_cast<std::size_t>(r)];
+    std::vector<std::size_t> next(boards.size());
+    std::size_t offset = 0;
+    for (const qint32 r : byRank) {
+        next[static_cast<std::size_t>(r)] = offset;
+        offset += count[static_cast<std::size_t>(r)];
+    }
+    m_order.resize(m_items.size());
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_order[next[static_cast<std::size_t>(rank[i])]++] = static_cast<qint32>(i);
+    const auto less = [this](qint32 a, qint32 b) {
+        return itemLess(m_items[static_cast<std::size_t>(a)], m_items[static_cast<std::size_t>(b)]);
+    };
+    offset = 0;
+    for (const qint32 r : byRank) {
+        const auto first = m_order.begin() + static_cast<std::ptrdiff_t>(offset);
+        offset += count[static_cast<std::size_t>(r)];
+        const auto last = m_order.begin() + static_cast<std::ptrdiff_t>(offset);
+        if (!std::is_sorted(first, last, less))
+            std::stable_sort(first, last, less);
+    }
     indexBoards();
 }
 
@@ -232,6 +282,8 @@ const SearchCorpus::Item& SearchCorpus::item(qsizetype place) const {
 }
 
 std::vector<bool> SearchCorpus::matches(const SearchMatcher& matcher) const {
+    if (m_matchedWords && *m_matchedWords == matcher.words())
+        return std::vector<bool>(m_items.size(), true); // tested while reading
     std::vector<bool> result(m_items.size());
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         const Item& item = m_items[i];

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <memory>
@@ -78,6 +79,8 @@ private:
     std::vector<qint32> m_order; // places in m_items, by board and in entry order
     QHash<QUuid, Range> m_boards;
     QHash<qint64, qint32> m_places; // row key -> place in m_items, for entries read from the store
+    bool m_keepsPlaces = true;
+    std::optional<QStringList> m_matchedWords; // when only the entries matching these words were read
     std::shared_ptr<SearchTextArena> m_texts = std::make_shared<SearchTextArena>(); // shared by copies
 };
 

@@ -21,10 +21,18 @@ bool isAscii(QStringView text) {
 }
 
 bool isAscii(QByteArrayView utf8) {
-    unsigned char any = 0;
-    for (const char c : utf8)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+    // Eight bytes at a time: every text of a store passes here when it is searched first.
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    quint64 any = 0;
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        any |= word;
+    }
+    for (; p != end; ++p)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
 // Canonical decomposition without combining marks, case folded: "Café" and "CAFE" both give "cafe".

@@ -18,6 +18,8 @@ public:
     explicit SearchMatcher(const QString& query);
 
     bool isEmpty() const { return m_words.isEmpty(); }
+    // The folded words: two matchers with the same words match the same texts.
+    const QStringList& words() const { return m_words; }
     // True when the text holds every word (always, for a query without words).
     bool matches(QStringView text) const;
     // The same test for UTF-8 text kept for searching (see foldedUtf8): plain ASCII as it stands, any other

@@ -146,9 +146,14 @@ public:
     }
 
     void string(const QString& text) {
-        const QByteArray utf8 = text.toUtf8();
+        // Most texts are plain ASCII: their UTF-8 is their UTF-16 narrowed, made here without a copy.
+        if (!writeAscii(text))
+            utf8String(text.toUtf8());
+    }
+
+    void utf8String(QByteArrayView utf8) {
         ch('"');
-        const char* data = utf8.constData();
+        const char* data = utf8.data();
         const qsizetype size = utf8.size();
         qsizetype runStart = 0;
         for (qsizetype i = 0; i < size; ++i) {
@@ -184,14 +189,30 @@ public:
 
     void uuid(const QUuid& id) {
         static constexpr char hex[] = "0123456789ABCDEF";
-        const QByteArray bytes = id.toRfc4122();
+        // The identifier's bytes in their standard (big-endian) order, as QUuid::toRfc4122 gives them.
+        const std::array<unsigned char, 16> bytes = {static_cast<unsigned char>(id.data1 >> 24),
+                                                     static_cast<unsigned char>(id.data1 >> 16),
+                                                     static_cast<unsigned char>(id.data1 >> 8),
+                                                     static_cast<unsigned char>(id.data1),
+                                                     static_cast<unsigned char>(id.data2 >> 8),
+                                                     static_cast<unsigned char>(id.data2),
+                                                     static_cast<unsigned char>(id.data3 >> 8),
+                                                     static_cast<unsigned char>(id.data3),
+                                                     id.data4[0],
+                                                     id.data4[1],
+                                                     id.data4[2],
+                                                     id.data4[3],
+                                                     id.data4[4],
+                                                     id.data4[5],
+                                                     id.data4[6],
+                                                     id.data4[7]};
         std::array<char, 38> text{};
         qsizetype n = 0;
         text[n++] = '"';
-        for (int i = 0; i < 16; ++i) {
+        for (std::size_t i = 0; i < 16; ++i) {
             if (i == 4 || i == 6 || i == 8 || i == 10)
                 text[n++] = '-';
-            const auto b = static_cast<unsigned char>(bytes[i]);
+            const unsigned char b = bytes[i];
             text[n++] = hex[b >> 4];
             text[n++] = hex[b & 0xF];
         }
@@ -229,6 +250,43 @@ public:
     }
 
 private:
+    // Writes an ASCII text as a JSON string straight from its UTF-16; false, writing nothing, for any other.
+    bool writeAscii(const QString& text) {
+        const qsizetype size = text.size();
+        const char16_t* const chars = reinterpret_cast<const char16_t*>(text.utf16());
+        qsizetype escapes = 0;
+        char16_t any = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = chars[i];
+            any |= c;
+            escapes += c < 0x20 || c == '"' || c == '\\' || c == '/';
+        }
+        if (any >= 0x80)
+            return false;
+        if (escapes > 0) {
+            // Rare: the general path escapes them.
+            QByteArray narrowed(size, Qt::Uninitialized);
+            for (qsizetype i = 0; i < size; ++i)
+                narrowed[i] = static_cast<char>(chars[i]);
+            utf8String(narrowed);
+            return true;
+        }
+        if (failed())
+            return true;
+        if (size + 2 > room()) {
+            m_overflow = true;
+            return true;
+        }
+        const qsizetype start = m_out.size();
+        m_out.resize(start + size + 2);
+        char* dst = m_out.data() + start;
+        *dst++ = '"';
+        for (qsizetype i = 0; i < size; ++i)
+            dst[i] = static_cast<char>(chars[i]);
+        dst[size] = '"';
+        return true;
+    }
+
     void escape(unsigned char c) {
         switch (c) {
         case '"':

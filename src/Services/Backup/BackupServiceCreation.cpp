@@ -229,16 +229,15 @@ constexpr std::size_t batchEntries = 256;
 constexpr qsizetype batchBytes = 1 << 20;
 
 // Reads the store file's boards and entries, in document order, over a read-only connection of its own and
-// hands them on, checking the rules of BackupService::validate as the rows arrive. Stops without an error of
-// its own when `pieces` is closed by the side that takes them.
+// hands them on, checking the document's rules apart from those on entries (they are checked where the
+// entries are written, the lighter side). Stops without an error of its own when `pieces` is closed by
+// the side that takes them.
 Status readForExport(const QString& storePath, Timestamp date, const QString& appVersion,
                      BoundedQueue<ExportPiece>& pieces) {
     auto database = Database::open(storePath, Database::Mode::readOnly);
     if (!database)
         return database.error();
     ExportedBoards header;
-    QSet<QUuid> boardIds;
-    QSet<QUuid> entryIds;
     bool refused = false;
     const auto handOn = [&](ExportPiece piece) -> Status {
         if (pieces.push(std::move(piece)))
@@ -252,13 +251,10 @@ Status readForExport(const QString& storePath, Timestamp date, const QString& ap
         batchSize = 0;
         return handOn(std::exchange(batch, {}));
     };
-    const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64 entryCount) -> Status {
+    const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64) -> Status {
         header = exportedBoards(boards, date, appVersion);
         // Every rule of the document apart from those on entries, which are checked as they come.
         VARNIK_TRY(BackupService::validate(header.document));
-        for (const auto& board : header.document.boards)
-            boardIds.insert(board.id);
-        entryIds.reserve(static_cast<qsizetype>(entryCount));
         return handOn(header.document);
     };
     const auto readEntry = [&](BackupRowsQuery::EntryRow&& row) -> Status {
@@ -266,10 +262,6 @@ Status readForExport(const QString& storePath, Timestamp date, const QString& ap
         if (it == header.mapping.constEnd())
             return BackupError::incompleteRelationships;
         BackupDocument::EntryRecord record = entryRecord(std::move(row), *it);
-        const qsizetype known = entryIds.size();
-        entryIds.insert(record.id);
-        if (entryIds.size() == known || !backupEntryIsValid(record, header.document.schemaVersion, boardIds))
-            return BackupError::invalidDocument;
         batchSize += record.content.size() + (record.richTextData ? record.richTextData->size() : 0) +
                      (record.attachmentData ? record.attachmentData->size() : 0);
         batch.push_back(std::move(record));
@@ -320,17 +312,33 @@ Status streamBackupOfStore(const QString& storePath, const QString& path, Timest
             return {};
         });
         std::optional<BackupDocument> header;
+        QSet<QUuid> boardIds;
+        QSet<QUuid> entryIds;
+        // The rules of BackupService::validate on each entry, before it is written.
+        const auto isValid = [&](const BackupDocument::EntryRecord& entry) {
+            const qsizetype known = entryIds.size();
+            entryIds.insert(entry.id);
+            return entryIds.size() != known && backupEntryIsValid(entry, header->schemaVersion, boardIds);
+        };
         Status encodeStatus;
         while (std::optional<ExportPiece> piece = pieces.pop()) {
             if (auto* document = std::get_if<BackupDocument>(&*piece)) {
                 header = std::move(*document);
+                for (const auto& board : header->boards)
+                    boardIds.insert(board.id);
                 out.begin(*header);
             } else {
                 for (const BackupDocument::EntryRecord& entry :
-                     std::get<std::vector<BackupDocument::EntryRecord>>(*piece))
+                     std::get<std::vector<BackupDocument::EntryRecord>>(*piece)) {
+                    if (!isValid(entry)) {
+                        encodeStatus = BackupError::invalidDocument;
+                        break;
+                    }
                     out.entry(entry);
+                }
             }
-            encodeStatus = out.status();
+            if (encodeStatus)
+                encodeStatus = out.status();
             if (!encodeStatus)
                 break;
         }
