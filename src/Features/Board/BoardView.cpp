@@ -111,10 +111,12 @@ BoardView::BoardView(Options options, QWidget* parent)
     m_nameField->hide();
     connect(m_nameField, &QLineEdit::returnPressed, this, &BoardView::finishRenaming);
     header->addWidget(m_nameField);
-    // Takes part in the window's commit of open editors while the name is edited.
-    m_nameCommit = new EditorCommitView(this);
+    // Takes part in the window's commit of open editors while the name is edited, and a click anywhere
+    // outside the field finishes the rename.
+    m_nameCommit = new EditorCommitView(m_nameField);
     m_nameCommit->commit = [this] { finishRenaming(); };
     m_nameCommit->canLeave = [this] { return !m_isRenaming; };
+    m_nameCommit->setEndsEditingOnOutsideClick(true);
     m_nameCommit->hide();
     header->addStretch(1);
 

@@ -289,6 +289,21 @@ private Q_SLOTS:
         QCOMPARE(button->text(), QStringLiteral("R&&D %@"));
     }
 
+    void aClickOutsideTheNameFieldFinishesTheRename() {
+        PageFixture f({"x A text 0"});
+        f.page.beginRenaming();
+        auto* field = f.page.findChild<QLineEdit*>(QStringLiteral("boardNameField"));
+        field->setText(QStringLiteral("Garden"));
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+        QVERIFY(f.page.isRenaming());
+        // Beside the field in the header, where nothing takes the focus.
+        const QPoint beside = field->mapTo(&f.page, QPoint(field->width() + 40, field->height() / 2));
+        QVERIFY(!f.page.childAt(beside) || f.page.childAt(beside)->focusPolicy() == Qt::NoFocus);
+        QTest::mouseClick(&f.page, Qt::LeftButton, {}, beside);
+        QTRY_VERIFY(!f.page.isRenaming());
+        QCOMPARE(f.store.board("A")->name(), QStringLiteral("Garden"));
+    }
+
     void renameToBlankKeepsTheFieldOpen() {
         PageFixture f({});
         f.page.beginRenaming();
