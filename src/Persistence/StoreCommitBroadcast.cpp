@@ -58,10 +58,8 @@ void StoreCommitBroadcast::announce(const QString& storePath, const void* origin
         return;
     QDBusMessage signal = QDBusMessage::createSignal(busPath(), busInterface(), busMember());
     signal << key;
-    if (bus.send(signal) && !m_flushAtExitInstalled) {
-        m_flushAtExitInstalled = true;
+    if (bus.send(signal) && !m_flushAtExitInstalled.exchange(true))
         qAddPostRoutine(flushBusAtExit);
-    }
 }
 
 void StoreCommitBroadcast::busSignal(const QString& storeKey, const QDBusMessage& message) {

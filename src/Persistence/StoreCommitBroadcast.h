@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 namespace varnik {
 
 // Tells every process that a store file was committed to. Each committing process broadcasts a signal on
@@ -35,7 +37,8 @@ private Q_SLOTS:
 
 private:
     StoreCommitBroadcast();
-    bool m_flushAtExitInstalled = false;
+    // Announcements come from the main thread and from a restore's worker.
+    std::atomic<bool> m_flushAtExitInstalled = false;
 };
 
 } // namespace varnik
