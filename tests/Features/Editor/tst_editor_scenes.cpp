@@ -3,9 +3,8 @@
 // the dark palette. With VARNIK_EDITOR_SCENES naming a folder, each scene is also written there as a PNG
 // (scripts/screenshots does so), the editor's window with the windows it opened drawn where they stand; the
 // test itself checks only that each scene shows what it is for.
-#include "App/AppStyle.h"
 #include "App/AppTestSupport.h"
-#include "App/AppearanceController.h"
+#include "App/SceneSupport.h"
 #include "Features/Editor/FormattingPanel.h"
 #include "Features/Editor/InsertLinkDialog.h"
 #include "Features/Editor/RichTextEditor.h"
@@ -24,6 +23,7 @@
 #include <QVBoxLayout>
 
 using namespace varnik;
+using namespace varnik::test;
 
 namespace {
 
@@ -69,22 +69,8 @@ struct Scene {
     }
     // The window with the given windows of its own drawn over it where they stand on the screen.
     void save(const QString& name, const QList<QWidget*>& overlays = {}) {
-        const QString folder = qEnvironmentVariable("VARNIK_EDITOR_SCENES");
-        if (folder.isEmpty())
-            return;
-        QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
-        for (QWidget* overlay : overlays)
-            area = area.united(overlay->frameGeometry());
-        area.adjust(-12, -12, 12, 12);
-        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(window.palette().color(QPalette::Mid));
-        QPainter painter(&image);
-        painter.drawPixmap(window.mapToGlobal(QPoint(0, 0)) - area.topLeft(), window.grab());
-        for (QWidget* overlay : overlays)
-            painter.drawPixmap(overlay->mapToGlobal(QPoint(0, 0)) - area.topLeft(), overlay->grab());
-        painter.end();
-        QDir().mkpath(folder);
-        QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+        QVERIFY(saveScene(window, "VARNIK_EDITOR_SCENES", name, overlays,
+                          {.margin = 12, .background = QPalette::Mid}));
     }
 
     QWidget window;
@@ -104,20 +90,10 @@ QMenu* shownMenu() {
 class EditorScenesTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        // Drawn as the application draws.
-        QApplication::setStyle(new AppStyle);
-    }
-    void scenes_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void scenes_data() { addAppearanceRows(); }
     void scenes() {
         QFETCH(bool, dark);
-        QApplication::setPalette(dark ? AppearanceController::darkPalette()
-                                      : AppearanceController::lightPalette());
-        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        const QString suffix = useAppearance(dark);
 
         {
             AttributedString text =

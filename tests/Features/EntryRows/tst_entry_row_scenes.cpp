@@ -3,9 +3,8 @@
 // edit, in the light and the dark palette. With VARNIK_ENTRY_ROW_SCENES naming a folder, each scene is also
 // written there as a PNG (scripts/screenshots does so); the test itself checks only that each scene shows
 // what it is for.
-#include "App/AppStyle.h"
 #include "App/AppTestSupport.h"
-#include "App/AppearanceController.h"
+#include "App/SceneSupport.h"
 #include "App/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardEntryListView.h"
@@ -93,7 +92,8 @@ struct Scene {
     BoardEntryRow* row(const QString& label) { return page->content().row(store[label]->id()); }
 
     void save(const QString& name, QWidget* overlay = nullptr) {
-        QVERIFY(saveBoardPageScene(*page, "VARNIK_ENTRY_ROW_SCENES", name, overlay));
+        QVERIFY(saveScene(*page, "VARNIK_ENTRY_ROW_SCENES", name,
+                          overlay ? QList<QWidget*>{overlay} : QList<QWidget*>{}));
     }
 };
 
@@ -102,20 +102,10 @@ struct Scene {
 class EntryRowScenesTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        // Drawn as the application draws.
-        QApplication::setStyle(new AppStyle);
-    }
-    void scenes_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void scenes_data() { addAppearanceRows(); }
     void scenes() {
         QFETCH(bool, dark);
-        QApplication::setPalette(dark ? AppearanceController::darkPalette()
-                                      : AppearanceController::lightPalette());
-        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        const QString suffix = useAppearance(dark);
 
         {
             Scene scene({"call A todo 0", "rent A todo 1", "paper A todo 2"});
