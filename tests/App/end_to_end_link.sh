@@ -8,18 +8,7 @@ varnik=$1
 
 source "$(dirname "$0")/../Support/desktop_session.sh"
 
-QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1 &
-app=$!
-pids+=("$app")
-
-window=""
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "FAIL: the main window did not appear"; cat "$log"; exit 1; }
-echo "main window $window"
+start_app
 
 # A second start hands its link to the first and exits.
 QT_LOGGING_RULES="varnik.*.info=true" timeout 30 "$varnik" "varnik://board/inbox" >"$home/second.log" 2>&1 ||
