@@ -1,7 +1,7 @@
 #include "Features/Board/EntryDragPayload.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "Features/Common/DragPayloadJson.h"
+
 #include <QMimeData>
 
 namespace varnik {
@@ -13,18 +13,6 @@ std::optional<QUuid>& latestSourceBoard() {
     return board;
 }
 
-std::optional<QUuid> uuidMember(const QJsonObject& object, const QString& key) {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    const QString text = value.toString();
-    const QUuid id = QUuid::fromString(text);
-    // Only the standard 36-character form, the one we write.
-    if (id.isNull() || text.size() != 36)
-        return std::nullopt;
-    return id;
-}
-
 } // namespace
 
 const QString& EntryDragPayload::mimeType() {
@@ -33,8 +21,7 @@ const QString& EntryDragPayload::mimeType() {
 }
 
 const QUuid& EntryDragPayload::processToken() {
-    static const QUuid token = QUuid::createUuid();
-    return token;
+    return DragPayloadJson::processToken();
 }
 
 std::optional<QUuid> EntryDragPayload::sourceBoardID() {
@@ -42,12 +29,10 @@ std::optional<QUuid> EntryDragPayload::sourceBoardID() {
 }
 
 QByteArray EntryDragPayload::encoded() const {
-    const QJsonObject object{
-        {QStringLiteral("boardID"), boardID.toString(QUuid::WithoutBraces).toUpper()},
-        {QStringLiteral("entryID"), entryID.toString(QUuid::WithoutBraces).toUpper()},
-        {QStringLiteral("token"), processToken().toString(QUuid::WithoutBraces).toUpper()},
-    };
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return DragPayloadJson::encoded({
+        {QStringLiteral("boardID"), DragPayloadJson::uuidText(boardID)},
+        {QStringLiteral("entryID"), DragPayloadJson::uuidText(entryID)},
+    });
 }
 
 std::unique_ptr<QMimeData> EntryDragPayload::startDrag() const {
@@ -58,17 +43,12 @@ std::unique_ptr<QMimeData> EntryDragPayload::startDrag() const {
 }
 
 std::optional<EntryDragPayload> EntryDragPayload::decode(const QByteArray& data) {
-    if (data.size() > maximumEncodedSize)
+    const auto object = DragPayloadJson::decodeOwn(data, maximumEncodedSize);
+    if (!object)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    const auto board = uuidMember(object, QStringLiteral("boardID"));
-    const auto entry = uuidMember(object, QStringLiteral("entryID"));
-    const auto token = uuidMember(object, QStringLiteral("token"));
-    if (!board || !entry || token != processToken())
+    const auto board = DragPayloadJson::uuidMember(*object, QStringLiteral("boardID"));
+    const auto entry = DragPayloadJson::uuidMember(*object, QStringLiteral("entryID"));
+    if (!board || !entry)
         return std::nullopt;
     return EntryDragPayload{*board, *entry};
 }

@@ -1,32 +1,10 @@
 #include "Features/Sidebar/BoardDragPayload.h"
 
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/DragPayloadJson.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMimeData>
 
 namespace varnik {
-
-namespace {
-
-std::optional<QUuid> uuidMember(const QJsonObject& object, const QString& key) {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    const QString text = value.toString();
-    const QUuid id = QUuid::fromString(text);
-    // Only the standard 36-character form, in either case.
-    if (id.isNull() || text.size() != 36)
-        return std::nullopt;
-    return id;
-}
-
-QString upperText(const QUuid& id) {
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-} // namespace
 
 const QString& BoardDragPayload::mimeType() {
     static const QString type = QStringLiteral("application/x-org.varnik.board-reorder");
@@ -34,11 +12,7 @@ const QString& BoardDragPayload::mimeType() {
 }
 
 QByteArray BoardDragPayload::encoded() const {
-    const QJsonObject object{
-        {QStringLiteral("boardID"), upperText(boardID)},
-        {QStringLiteral("token"), upperText(EntryDragPayload::processToken())},
-    };
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return DragPayloadJson::encoded({{QStringLiteral("boardID"), DragPayloadJson::uuidText(boardID)}});
 }
 
 std::unique_ptr<QMimeData> BoardDragPayload::mimeData() const {
@@ -48,16 +22,10 @@ std::unique_ptr<QMimeData> BoardDragPayload::mimeData() const {
 }
 
 std::optional<BoardDragPayload> BoardDragPayload::decode(const QByteArray& data) {
-    if (data.size() > maximumEncodedSize)
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    const auto board = uuidMember(object, QStringLiteral("boardID"));
-    const auto token = uuidMember(object, QStringLiteral("token"));
-    if (!board || token != EntryDragPayload::processToken())
+    const auto object = DragPayloadJson::decodeOwn(data, maximumEncodedSize);
+    const auto board =
+        object ? DragPayloadJson::uuidMember(*object, QStringLiteral("boardID")) : std::nullopt;
+    if (!board)
         return std::nullopt;
     return BoardDragPayload{*board};
 }
