@@ -12,7 +12,7 @@
 namespace varnik {
 
 BoardEntriesModel::BoardEntriesModel(ContextSource contextSource, const QUuid& boardID, QObject* parent)
-    : QAbstractListModel(parent)
+    : SnapshotListModel(parent)
     , m_contextSource(std::move(contextSource))
     , m_boardID(boardID) {
     refreshNow();
@@ -172,60 +172,17 @@ std::vector<BoardEntrySnapshot> BoardEntriesModel::readRows(ModelContext* contex
 }
 
 void BoardEntriesModel::apply(std::vector<BoardEntrySnapshot> rows) {
-    QSet<QUuid> wanted;
-    wanted.reserve(qsizetype(rows.size()));
-    for (const BoardEntrySnapshot& row : rows)
-        wanted.insert(row.id);
-
-    // Removals, last first, in contiguous runs.
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (wanted.contains(m_rows[std::size_t(i)].id))
-            continue;
-        const int last = i;
-        while (i > 0 && !wanted.contains(m_rows[std::size_t(i - 1)].id))
-            --i;
-        beginRemoveRows({}, i, last);
-        m_rows.erase(m_rows.begin() + i, m_rows.begin() + last + 1);
-        m_heavy.erase(m_heavy.begin() + i, m_heavy.begin() + last + 1);
-        endRemoveRows();
-    }
-
-    // Moves and insertions, front to back: position i takes the row it should hold.
-    QSet<QUuid> present;
-    for (const BoardEntrySnapshot& row : m_rows)
-        present.insert(row.id);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i < m_rows.size() && m_rows[i].id == rows[i].id)
-            continue;
-        if (present.contains(rows[i].id)) {
-            const auto from = std::find_if(m_rows.begin() + qsizetype(i), m_rows.end(),
-                                           [&](const auto& row) { return row.id == rows[i].id; });
-            const int j = int(from - m_rows.begin());
-            beginMoveRows({}, j, j, {}, int(i));
-            std::rotate(m_rows.begin() + qsizetype(i), from, from + 1);
-            std::rotate(m_heavy.begin() + qsizetype(i), m_heavy.begin() + j, m_heavy.begin() + j + 1);
-            endMoveRows();
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < rows.size() && !present.contains(rows[end].id))
-            ++end;
-        beginInsertRows({}, int(i), int(end - 1));
-        m_rows.insert(m_rows.begin() + qsizetype(i), rows.begin() + qsizetype(i),
-                      rows.begin() + qsizetype(end));
-        m_heavy.insert(m_heavy.begin() + qsizetype(i), end - i, std::nullopt);
-        endInsertRows();
-        i = end - 1;
-    }
-
-    // Values of rows that stayed.
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (m_rows[i] == rows[i])
-            continue;
-        m_rows[i] = std::move(rows[i]);
-        m_heavy[i].reset();
-        Q_EMIT dataChanged(index(int(i)), index(int(i)));
-    }
+    // The heavy values follow their rows; a changed row reads its own again.
+    applyRows(
+        m_rows, std::move(rows),
+        {.removed = [this](int first,
+                           int last) { m_heavy.erase(m_heavy.begin() + first, m_heavy.begin() + last + 1); },
+         .moved =
+             [this](int from, int to) {
+                 std::rotate(m_heavy.begin() + to, m_heavy.begin() + from, m_heavy.begin() + from + 1);
+             },
+         .inserted = [this](int at, int count) { m_heavy.insert(m_heavy.begin() + at, count, std::nullopt); },
+         .changed = [this](int row) { m_heavy[std::size_t(row)].reset(); }});
 }
 
 } // namespace varnik

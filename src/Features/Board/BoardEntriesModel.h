@@ -2,7 +2,8 @@
 
 #include "Features/Board/BoardEntrySnapshot.h"
 
-#include <QAbstractListModel>
+#include "Features/Common/SnapshotListModel.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -23,7 +24,7 @@ class ModelContext;
 // did-save itself. Either one schedules a refresh for the next event-loop turn, so several saves in one
 // turn refresh once and a refresh never runs inside the action that caused it. A refresh compares by
 // identifier and reports row removals, moves, insertions and data changes, then activeEntriesChanged.
-class BoardEntriesModel : public QAbstractListModel {
+class BoardEntriesModel : public SnapshotListModel {
     Q_OBJECT
 public:
     using ContextSource = std::function<ModelContext*()>;

@@ -7,7 +7,7 @@
 namespace varnik {
 
 SidebarBoardListModel::SidebarBoardListModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : SnapshotListModel(parent) {}
 
 int SidebarBoardListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -54,55 +54,7 @@ std::optional<std::pair<int, int>> SidebarBoardListModel::moveFor(const std::vec
 }
 
 void SidebarBoardListModel::setBoards(std::vector<SidebarBoardItem> rows) {
-    QSet<QUuid> wanted;
-    for (const SidebarBoardItem& row : rows)
-        wanted.insert(row.id);
-
-    // Removals, last first, in contiguous runs.
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (wanted.contains(m_rows[std::size_t(i)].id))
-            continue;
-        const int last = i;
-        while (i > 0 && !wanted.contains(m_rows[std::size_t(i - 1)].id))
-            --i;
-        beginRemoveRows({}, i, last);
-        m_rows.erase(m_rows.begin() + i, m_rows.begin() + last + 1);
-        endRemoveRows();
-    }
-
-    // Moves and insertions, front to back: position i takes the row it should hold.
-    QSet<QUuid> present;
-    for (const SidebarBoardItem& row : m_rows)
-        present.insert(row.id);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i < m_rows.size() && m_rows[i].id == rows[i].id)
-            continue;
-        if (present.contains(rows[i].id)) {
-            const auto from = std::find_if(m_rows.begin() + qsizetype(i), m_rows.end(),
-                                           [&](const auto& row) { return row.id == rows[i].id; });
-            const int j = int(from - m_rows.begin());
-            beginMoveRows({}, j, j, {}, int(i));
-            std::rotate(m_rows.begin() + qsizetype(i), from, from + 1);
-            endMoveRows();
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < rows.size() && !present.contains(rows[end].id))
-            ++end;
-        beginInsertRows({}, int(i), int(end - 1));
-        m_rows.insert(m_rows.begin() + qsizetype(i), rows.begin() + qsizetype(i),
-                      rows.begin() + qsizetype(end));
-        endInsertRows();
-        i = end - 1;
-    }
-
-    // Values of rows that stayed.
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (m_rows[i] == rows[i])
-            continue;
-        m_rows[i] = std::move(rows[i]);
-        Q_EMIT dataChanged(index(int(i)), index(int(i)));
-    }
+    applyRows(m_rows, std::move(rows));
 }
 
 } // namespace varnik

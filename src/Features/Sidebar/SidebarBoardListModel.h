@@ -2,7 +2,7 @@
 
 #include "Features/Sidebar/SidebarBoardItem.h"
 
-#include <QAbstractListModel>
+#include "Features/Common/SnapshotListModel.h"
 
 #include <optional>
 #include <utility>
@@ -13,7 +13,7 @@ namespace varnik {
 // The active boards of the sidebar's list, in board order. New boards are compared by identifier with the
 // rows shown and applied as row removals, moves, insertions and data changes, so a reorder moves rows
 // instead of resetting the list.
-class SidebarBoardListModel final : public QAbstractListModel {
+class SidebarBoardListModel final : public SnapshotListModel {
     Q_OBJECT
 public:
     enum Role {
