@@ -125,11 +125,10 @@ public:
     void clearDropIndicator(const QUuid& rowEntryID);
     // A payload dropped on a row (its identity already checked by EntryDropDecision).
     void dropEntry(const EntryDragPayload& payload, const QUuid& targetID, EntryPlacement placement);
-    // Files dropped on a row: read away from the main thread and appended; the future ends on the main
-    // thread with the row's error, if any.
-    QFuture<Status> dropFiles(const QUuid& targetID, const QList<QUrl>& urls);
-    // An attachment dragged out of another entry and dropped on a row.
-    Status dropAttachment(const QUuid& targetID, const QUuid& sourceEntryID, const QUuid& attachmentID);
+    // Files dropped on a row. One of this application's own attachment drags moves that attachment to the
+    // row's entry; other files are read away from the main thread and appended. Every item must be a
+    // local file. The future ends on the main thread with the row's error, if any.
+    QFuture<Status> dropFiles(const QUuid& targetID, const QMimeData& mime);
 
     // --- The new-entry composer -------------------------------------------------------------------------
     void beginNew(EntryType type, std::optional<QUuid> after, const EntryInsertion& insertion = {});

@@ -4,12 +4,12 @@
 #include "Features/Board/BoardRecords.h"
 #include "Features/Board/BoardStateRules.h"
 #include "Features/Board/TextSplitOutcome.h"
+#include "Features/EntryRows/EntryFileDrop.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
 #include "RichText/RichTextSerializer.h"
 #include "Services/EntryService.h"
-#include "Shared/AttachmentError.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/EntryServiceError.h"
 
@@ -201,34 +201,28 @@ void BoardController::dropEntry(const EntryDragPayload& payload, const QUuid& ta
     update(std::move(next));
 }
 
-QFuture<Status> BoardController::dropFiles(const QUuid& targetID, const QList<QUrl>& urls) {
-    const auto fail = [](const Error& error) { return QtFuture::makeReadyFuture(Status(error)); };
+QFuture<Status> BoardController::dropFiles(const QUuid& targetID, const QMimeData& mime) {
+    const auto finished = [](Status status) { return QtFuture::makeReadyFuture(std::move(status)); };
     if (m_state.editing)
-        return fail(EntryServiceError::entryUnavailable);
+        return finished(EntryServiceError::entryUnavailable);
     Entry* target = entry(targetID);
     auto entries = service();
     if (!target || !entries)
-        return fail(EntryServiceError::entryUnavailable);
-    auto attachments = EntryAttachment::decode(target->attachmentData());
+        return finished(EntryServiceError::entryUnavailable);
+    const auto attachments = EntryAttachment::decode(target->attachmentData());
     if (!attachments)
-        return fail(attachments.error());
-    if (urls.size() > EntryAttachment::maximumCount - attachments->size())
-        return fail(AttachmentError::tooLarge);
-    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return !url.isLocalFile(); }))
-        return fail(AttachmentError::invalidFile);
-    return entries->attachFiles(urls, *target, now());
-}
-
-Status BoardController::dropAttachment(const QUuid& targetID, const QUuid& sourceEntryID,
-                                       const QUuid& attachmentID) {
-    if (m_state.editing)
-        return EntryServiceError::entryUnavailable;
-    Entry* target = entry(targetID);
-    auto entries = service();
-    if (!target || !entries)
-        return EntryServiceError::entryUnavailable;
-    return entries->moveAttachment(attachmentID, sourceEntryID, *target, std::nullopt, EntryPlacement::after,
-                                   now());
+        return finished(attachments.error());
+    const auto urls = EntryFileDrop::loadURLs(mime, EntryAttachment::maximumCount - attachments->size());
+    if (!urls)
+        return finished(urls.error());
+    const auto moved = EntryFileDrop::move(*urls, mime);
+    if (!moved)
+        return finished(moved.error());
+    if (const std::optional<EntryAttachmentDragPayload>& payload = *moved) {
+        return finished(entries->moveAttachment(payload->attachmentID, payload->entryID, *target,
+                                                std::nullopt, EntryPlacement::after, now()));
+    }
+    return entries->attachFiles(*urls, *target, now());
 }
 
 } // namespace varnik

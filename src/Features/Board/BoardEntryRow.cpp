@@ -8,6 +8,7 @@
 #include "Features/Board/EntryDropDecision.h"
 #include "Features/EntryRows/EntryAttachmentButton.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
+#include "Features/EntryRows/EntryFileDrop.h"
 #include "Features/EntryRows/EntryInsertionMenu.h"
 #include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/TextEntryView.h"
@@ -359,7 +360,8 @@ void BoardEntryRow::startDrag() {
 
 void BoardEntryRow::handleDrag(QDropEvent* event, bool isDrop) {
     const QMimeData* mime = event->mimeData();
-    const EntryDragOffer offer = mime ? EntryDragOffer::of(*mime) : EntryDragOffer{};
+    const EntryDragOffer offer =
+        mime ? EntryDragOffer::of(*mime, EntryFileDrop::moveMimeType()) : EntryDragOffer{};
     const BoardState& state = m_options.controller->state();
     EntryDropDecision decision{.boardID =
                                    m_options.entry.boardID.isNull() ? entryID() : m_options.entry.boardID,
@@ -395,11 +397,6 @@ void BoardEntryRow::handleDrag(QDropEvent* event, bool isDrop) {
             event->ignore();
             return;
         }
-        QList<QUrl> urls;
-        for (const QUrl& url : mime->urls()) {
-            if (url.isLocalFile())
-                urls.append(url);
-        }
         m_fileDrop.isAttachingFiles = true;
         updateFileDropLine();
         auto* watcher = new QFutureWatcher<Status>(this);
@@ -409,7 +406,7 @@ void BoardEntryRow::handleDrag(QDropEvent* event, bool isDrop) {
             report(watcher->result());
             watcher->deleteLater();
         });
-        watcher->setFuture(m_options.controller->dropFiles(entryID(), urls));
+        watcher->setFuture(m_options.controller->dropFiles(entryID(), *mime));
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;

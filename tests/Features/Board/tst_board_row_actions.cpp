@@ -1,5 +1,6 @@
 #include "BoardControllerFixture.h"
 #include "Features/Board/EntryDragPayload.h"
+#include "Features/EntryRows/EntryFileDrop.h"
 #include "RichText/RichTextSerializer.h"
 #include "Shared/AttachmentError.h"
 #include "Shared/EntryAttachment.h"
@@ -238,7 +239,11 @@ private Q_SLOTS:
         QTest::newRow("fifo") << "fifo" << 0 << "invalidFile";
         QTest::newRow("over 10 MB") << "big" << 0 << "tooLarge";
         QTest::newRow("not a local file") << "web" << 0 << "invalidFile";
+        QTest::newRow("a link beside a file") << "file and web" << 0 << "invalidFile";
         QTest::newRow("while composing") << "composing" << 0 << "entryUnavailable";
+        QTest::newRow("attachment of another entry") << "move" << 2 << "";
+        QTest::newRow("attachment of another entry, no place") << "move" << 3 << "tooLarge";
+        QTest::newRow("attachment beside a file") << "move and file" << 0 << "invalidFile";
     }
     void fileDrops() {
         QFETCH(QString, kind);
@@ -265,19 +270,42 @@ private Q_SLOTS:
                 makeFile(QStringLiteral("big.bin"), EntryAttachment::maximumFileSize + 1))};
         if (kind == QLatin1String("web"))
             urls = {QUrl(QStringLiteral("https://example.org/a.txt"))};
+        if (kind == QLatin1String("file and web"))
+            urls.append(QUrl(QStringLiteral("https://example.org/a.txt")));
         if (kind == QLatin1String("composing"))
             f.controller.beginNew(EntryType::text, std::nullopt);
+        QMimeData mime;
+        mime.setUrls(urls);
+        // An attachment dragged out of entry b: the drag carries a copy of its file and our marker.
+        const bool moves = kind.startsWith(QLatin1String("move"));
+        if (moves) {
+            const EntryAttachment dragged{QUuid::createUuid(), QStringLiteral("small.txt"), "moved"};
+            f.store["b"]->setAttachmentData(**EntryAttachment::encode({dragged}));
+            QVERIFY(f.store.context->save());
+            auto started = EntryFileDrop::startDrag(dragged, f.id("b"));
+            QVERIFY(started);
+            QList<QUrl> carried = (*started)->urls();
+            if (kind == QLatin1String("move and file"))
+                carried.append(urls);
+            mime.setUrls(carried);
+            mime.setData(EntryFileDrop::moveMimeType(), (*started)->data(EntryFileDrop::moveMimeType()));
+        }
         const std::optional<QByteArray> before = f.store["a"]->attachmentData();
 
-        const Status dropped = wait(f.controller.dropFiles(f.id("a"), urls));
+        const Status dropped = wait(f.controller.dropFiles(f.id("a"), mime));
+        if (moves)
+            EntryFileDrop::dragEnded(mime.urls());
         auto fresh = f.store.freshContext();
         const auto after = *EntryAttachment::decode(f.store.stored(fresh, f.id("a"))->attachmentData());
+        const auto source = *EntryAttachment::decode(f.store.stored(fresh, f.id("b"))->attachmentData());
         if (error.isEmpty()) {
             QVERIFY(dropped);
             QCOMPARE(after.size(), stored + 1);
             QCOMPARE(after.last().filename, QStringLiteral("small.txt"));
+            QCOMPARE(source.size(), 0); // a move leaves nothing behind; a plain file drop had nothing there
             return;
         }
+        QCOMPARE(source.size(), moves ? 1 : 0);
         QVERIFY(!dropped);
         const QMap<QString, Error> errors{{"tooLarge", AttachmentError::tooLarge},
                                           {"invalidFile", AttachmentError::invalidFile},
