@@ -155,17 +155,26 @@ void BM_ScrollLongBoard(benchmark::State& state) {
     view.syncNow();
     QScrollBar* bar = view.scrollArea().verticalScrollBar();
     int maxBuilt = 0;
+    int pages = 0;
     for (auto _ : state) {
+        pages = 0;
         for (int value = 0; value <= bar->maximum(); value += 600) {
             bar->setValue(value);
             view.list().layoutNow();
             maxBuilt = std::max(maxBuilt, builtRows(view));
+            ++pages;
+            // What the event loop does between two scroll steps: rows given back are deleted, queued
+            // events delivered. Without it they pile up and every new one walks the whole queue.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         bar->setValue(0);
         view.list().layoutNow();
     }
     state.counters["entries"] = 5000;
     state.counters["maxRowsBuilt"] = maxBuilt;
+    // Steps of 600 points (nearly a page) in one sweep: the time of one step is the time over this.
+    state.counters["pageSteps"] = pages;
 }
 
 } // namespace
