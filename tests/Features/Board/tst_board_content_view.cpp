@@ -304,6 +304,65 @@ private Q_SLOTS:
         QCOMPARE(f.store.board("A")->name(), QStringLiteral("Garden"));
     }
 
+    void renameKeys_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("name"); // the stored name afterwards; board A starts as "A"
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("return, unchanged") << "A" << int(Qt::Key_Return) << "A" << false;
+        QTest::newRow("return, same name in spaces") << "  A  " << int(Qt::Key_Return) << "A" << false;
+        QTest::newRow("return, new name in spaces") << "  Plans  " << int(Qt::Key_Return) << "Plans" << true;
+        QTest::newRow("escape") << "Plans" << int(Qt::Key_Escape) << "A" << false;
+    }
+    void renameKeys() {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, name);
+        QFETCH(bool, saved);
+        PageFixture f({});
+        const Timestamp before = f.store.board("A")->updatedAt();
+        f.page.beginRenaming();
+        auto* field = f.page.findChild<QLineEdit*>(QStringLiteral("boardNameField"));
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("A"));
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key(key));
+        f.settle(); // the focus leaving the closed field finishes nothing more
+        QVERIFY(!f.page.isRenaming());
+        auto fresh = f.store.freshContext();
+        const Board* stored = BoardRecords::board(*fresh, f.store.board("A")->id());
+        QCOMPARE(stored->name(), name);
+        QCOMPARE(stored->updatedAt() != before, saved);
+    }
+
+    void theInboxHasNoOptionsMenu_data() {
+        QTest::addColumn<bool>("system");
+        QTest::newRow("a board of the user") << false;
+        QTest::newRow("the Inbox") << true;
+    }
+    void theInboxHasNoOptionsMenu() {
+        QFETCH(bool, system);
+        EntryStore store(QStringList{});
+        store.board("A")->setIsSystem(system);
+        if (system)
+            store.board("A")->setSystemIdentifier(QStringLiteral("inbox"));
+        QVERIFY(store.context->save());
+        StoreHub hub;
+        hub.setContext(store.container, *store.context);
+        BoardView page({.store = hub, .boardID = store.board("A")->id(), .undoManager = &store.undo},
+                       nullptr);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* options = page.findChild<QWidget*>(QStringLiteral("boardOptionsButton"));
+        QVERIFY(options);
+        QCOMPARE(options->isVisible(), !system);
+        // Its name can still be changed.
+        page.beginRenaming();
+        QVERIFY(page.isRenaming());
+    }
+
     void renameToBlankKeepsTheFieldOpen() {
         PageFixture f({});
         f.page.beginRenaming();

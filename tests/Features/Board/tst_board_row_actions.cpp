@@ -112,6 +112,10 @@ private Q_SLOTS:
         f.settle(); // the deleted entry's reconciliation leaves the composer where it is
         QCOMPARE(f.controller.state().editing,
                  std::optional(BoardEditing::composer(EntryType::text, f.id("a"), f.id("c"))));
+        // The emptied entry is not lost for good.
+        QCOMPARE(f.store.undo.undoActionName(), QStringLiteral("Delete Entry"));
+        f.store.undo.undo();
+        QCOMPARE(f.stored(), (QStringList{"a", "blank", "c"}));
     }
 
     void tableInsertionCreatesAndEditsAnEntry() {
