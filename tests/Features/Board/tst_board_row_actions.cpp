@@ -4,6 +4,7 @@
 #include "RichText/RichTextSerializer.h"
 #include "Shared/AttachmentError.h"
 #include "Shared/EntryAttachment.h"
+#include "Shared/EntryContentLimit.h"
 #include "Shared/EntryServiceError.h"
 #include "Support/TestSupport.h"
 
@@ -162,12 +163,28 @@ private Q_SLOTS:
         QVERIFY(!f.controller.state().editing);
     }
 
+    void oversizedEntriesAreNotEdited_data() {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<int>("formattedBytes"); // 0: no stored formatted text
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("10,000 characters") << 10'000 << 0 << true;
+        QTest::newRow("10,001 characters") << 10'001 << 0 << false;
+        QTest::newRow("formatted text at its limit")
+            << 10 << int(EntryContentLimit::maximumEncodedSize) << true;
+        QTest::newRow("formatted text a byte over")
+            << 10 << int(EntryContentLimit::maximumEncodedSize + 1) << false;
+    }
     void oversizedEntriesAreNotEdited() {
+        QFETCH(int, characters);
+        QFETCH(int, formattedBytes);
+        QFETCH(bool, edited);
         BoardFixture f(threeEntries);
-        f.store["b"]->setContent(QString(10'001, QLatin1Char('x')));
+        f.store["b"]->setContent(QString(characters, QLatin1Char('x')));
+        if (formattedBytes > 0)
+            f.store["b"]->setRichTextData(QByteArray(formattedBytes, 'x'));
         QVERIFY(f.store.context->save());
         f.controller.beginEditing(f.id("b"));
-        QVERIFY(!f.controller.state().editing);
+        QCOMPARE(f.controller.state().editing.has_value(), edited);
     }
 
     void dropReordersAtTheRow_data() {
