@@ -207,10 +207,15 @@ void MainWindow::find() {
     const auto* plain = qobject_cast<QPlainTextEdit*>(focused);
     if (focused && focused->window() == this &&
         ((edit && !edit->isReadOnly()) || (plain && !plain->isReadOnly()))) {
+        // A key sent by hand is first offered to the shortcuts: with Find enabled it would come straight
+        // back here, again and again. Disabled meanwhile, the key reaches the editor itself.
+        QAction* findCommand = command(QStringLiteral("find"));
+        findCommand->setEnabled(false);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F, Qt::ControlModifier);
         QCoreApplication::sendEvent(focused, &press);
         QCoreApplication::sendEvent(focused, &release);
+        findCommand->setEnabled(true);
         return;
     }
     if (m_content)

@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QTextEdit>
 
 using namespace varnik;
 
@@ -47,6 +49,18 @@ VarnikApp::Options options(const QString& storePath, FakeNotificationCenter& cen
     options.bus = QDBusConnection(QString()); // no bus
     return options;
 }
+
+// Notes whether Ctrl+F reached the object it watches.
+struct KeySpy : QObject {
+    bool sawCtrlF = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            sawCtrlF = sawCtrlF || (key->key() == Qt::Key_F && key->modifiers() == Qt::ControlModifier);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -151,6 +165,39 @@ private Q_SLOTS:
         app.refreshed(app.store().context());
         QVERIFY(app.windows().dataRevision() != revision);
         QCOMPARE(content.state().selection(), std::optional(SidebarSelection::board(inboxID)));
+    }
+
+    void findReachesTheFocusedEditableText_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("reachesTheText");
+        QTest::newRow("editable text") << false << true;
+        QTest::newRow("read-only text") << true << false;
+    }
+    void findReachesTheFocusedEditableText() {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, reachesTheText);
+        const QString path = test::homePath(QStringLiteral("find/Primary.store"));
+        QDir().mkpath(test::homePath(QStringLiteral("find")));
+        FakeNotificationCenter center;
+        VarnikApp app(options(path, center));
+        app.finishLaunching();
+        MainWindow* window = app.mainWindow();
+        QVERIFY(window && window->content());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        // An editor's own find answers Ctrl+F; the menu's Find must hand the key on instead of taking it.
+        auto* text = new QTextEdit(window->content());
+        text->setReadOnly(readOnly);
+        text->show();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        KeySpy spy;
+        text->installEventFilter(&spy);
+        QAction* find = window->command(QStringLiteral("find"));
+        QVERIFY(find->isEnabled());
+        find->trigger();
+        QCOMPARE(spy.sawCtrlF, reachesTheText);
     }
 };
 
