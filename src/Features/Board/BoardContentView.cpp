@@ -343,7 +343,8 @@ BoardEntryRow* BoardContentView::buildRow(const QUuid& id) {
                                      .completion = &m_completion,
                                      .spacing = spacing(),
                                      .entry = snapshot,
-                                     .heavy = heavy},
+                                     .heavy = heavy,
+                                     .flags = {}},
                                     m_list);
     updateRow(*built, int(index));
     return built;

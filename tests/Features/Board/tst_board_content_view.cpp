@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -261,16 +262,38 @@ private Q_SLOTS:
         QVERIFY(!refused.isAccepted());
     }
 
+    void blankClickClearsTheSelectionOnlyInTheBoard_data() {
+        QTest::addColumn<bool>("inTheBoard");
+        QTest::newRow("below the rows") << true;
+        QTest::newRow("a field in another column") << false;
+    }
     void blankClickClearsTheSelectionOnlyInTheBoard() {
+        QFETCH(bool, inTheBoard);
+        // The page beside another column of the same window, as in the main window's split view.
+        QWidget window;
+        auto* columns = new QHBoxLayout(&window);
+        auto* other = new QLineEdit(&window);
+        columns->addWidget(other);
         PageFixture f(threeEntries);
+        columns->addWidget(&f.page);
+        window.resize(900, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         f.controller().select(f.id("b"), true);
         f.settle();
         QTRY_VERIFY(f.content().list().hasFocus());
-        // Below the rows, inside the list.
-        QTest::mouseClick(&f.content().list(), Qt::LeftButton, {},
-                          QPoint(20, f.content().list().height() - 3));
-        QTRY_VERIFY(!f.controller().state().selectedEntryID);
-        QVERIFY(!f.content().list().hasFocus());
+        if (inTheBoard) {
+            QTest::mouseClick(&f.content().list(), Qt::LeftButton, {},
+                              QPoint(20, f.content().list().height() - 3));
+            QTRY_VERIFY(!f.controller().state().selectedEntryID);
+            QVERIFY(!f.content().list().hasFocus());
+            return;
+        }
+        other->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(5, other->height() / 2));
+        f.settle();
+        QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("b")));
+        QVERIFY(other->hasFocus()); // the clicked control keeps the focus it took
     }
 
     void boardNameAndEntryTextShowAsTyped() {
