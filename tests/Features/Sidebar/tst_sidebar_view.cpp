@@ -1,5 +1,5 @@
 // The sidebar column as a person uses it: the "New Board" dialog, the board menu of protected and ordinary
-// boards, the footer's selected looks and the sidebar's text size.
+// boards, the footer's selected looks, the rows' slide on a reorder and the sidebar's text size.
 #include "Entries/EntryFixtures.h"
 #include "Features/Sidebar/BoardNameDialog.h"
 #include "Features/Sidebar/SidebarBoardListView.h"
@@ -104,6 +104,32 @@ private Q_SLOTS:
         QVERIFY(!completed->isSelected());
         named(QStringLiteral("Search all boards"))->click();
         QCOMPARE(f.asked.back(), SidebarSelection::search());
+    }
+
+    void reorderSlidesUnlessMotionIsReduced_data() {
+        QTest::addColumn<bool>("animates");
+        QTest::addColumn<bool>("reorder"); // else a rename
+        QTest::addColumn<bool>("slides");
+        QTest::newRow("reorder") << true << true << true;
+        QTest::newRow("rename only") << true << false << false;
+        QTest::newRow("reduced motion") << false << true << false;
+    }
+    void reorderSlidesUnlessMotionIsReduced() {
+        QFETCH(bool, animates);
+        QFETCH(bool, reorder);
+        QFETCH(bool, slides);
+        Fixture f;
+        SidebarBoardListView& list = f.sidebar.boardList();
+        list.setAnimatesReorder(animates);
+        auto boards = list.boardModel().boards();
+        if (reorder)
+            std::swap(boards[1], boards[2]);
+        else
+            boards[1].name = QStringLiteral("Renamed");
+        f.sidebar.setBoards(boards);
+        QCOMPARE(list.isAnimatingReorder(), slides);
+        QCOMPARE(list.boardModel().boards(), boards); // the rows are in place at once; only drawing lags
+        QTRY_VERIFY(!list.isAnimatingReorder());
     }
 
     void textSize_data() {
