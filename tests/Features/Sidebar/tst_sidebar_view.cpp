@@ -83,6 +83,33 @@ private Q_SLOTS:
         QVERIFY(colors->actions().at(0)->isChecked());
     }
 
+    void rowKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("selects");
+        QTest::addColumn<bool>("keepsFocus");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << true << true;
+        QTest::newRow("Escape gives up the focus") << int(Qt::Key_Escape) << false << false;
+        QTest::newRow("other keys are the list's") << int(Qt::Key_Down) << false << true;
+    }
+    void rowKeys() {
+        QFETCH(int, key);
+        QFETCH(bool, selects);
+        QFETCH(bool, keepsFocus);
+        Fixture f;
+        f.sidebar.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.sidebar));
+        SidebarBoardListView& list = f.sidebar.boardList();
+        list.setFocus();
+        list.setCurrentIndex(list.boardModel().index(1));
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(!f.asked.empty(), selects);
+        if (selects)
+            QCOMPARE(f.asked.back(), SidebarSelection::board(f.store.board(QStringLiteral("A&B"))->id()));
+        QCOMPARE(list.hasFocus(), keepsFocus);
+    }
+
     void footerLooksFollowTheSelection() {
         Fixture f;
         auto buttons = f.sidebar.findChildren<SidebarButtonWidget*>();
