@@ -15,6 +15,8 @@ NavigationSearchFieldWidget::NavigationSearchFieldWidget(const QString& placehol
     setAccessibleName(placeholder);
     setClearButtonEnabled(true);
     setFixedHeight(28);
+    // Room between the frame and the typed text, which otherwise touches the border.
+    setTextMargins(6, 0, 0, 0);
     qApp->installEventFilter(this);
 }
 

@@ -5,6 +5,7 @@
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchResultRowDelegate.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
+#include "Features/Sidebar/SidebarPainting.h"
 #include "Persistence/ModelContainer.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,9 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
 
-    layout->addWidget(new PaneTitleWidget(QStringLiteral("magnifyingglass"), tr("Search"), this));
+    // The title's symbol in the accent blue, as the sidebar's selected rows.
+    layout->addWidget(
+        new PaneTitleWidget(QStringLiteral("magnifyingglass"), tr("Search"), this, SidebarPainting::blue()));
 
     m_field = new NavigationSearchFieldWidget(tr("Search all boards"), this);
     m_field->onKey = [this](const BoardKeyboardAction& action) { m_state.handleKey(action); };

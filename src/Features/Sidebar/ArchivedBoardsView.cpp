@@ -85,10 +85,13 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
     connect(open, &QPushButton::clicked, this, [this, id] { onOpen(id); });
     layout->addWidget(open, 1);
 
-    const auto fillMenu = [this, id](QMenu* menu) {
+    // The options menu sets "Delete Board" apart with a divider; the context menu lists the three plainly.
+    enum class MenuKind { options, context };
+    const auto fillMenu = [this, id](QMenu* menu, MenuKind kind) {
         menu->addAction(tr("Open"), this, [this, id] { onOpen(id); });
         menu->addAction(tr("Restore Board"), this, [this, id] { m_controller->restoreBoard(id); });
-        menu->addSeparator();
+        if (kind == MenuKind::options)
+            menu->addSeparator();
         menu->addAction(tr("Delete Board"), this, [this, id] { confirmDeletion(id); });
     };
     auto* options = new QToolButton(row);
@@ -97,7 +100,7 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
     options->setPopupMode(QToolButton::InstantPopup);
     options->setAccessibleName(tr("Options for %1").arg(board.name));
     auto* menu = new QMenu(options);
-    fillMenu(menu);
+    fillMenu(menu, MenuKind::options);
     options->setMenu(menu);
     layout->addWidget(options);
 
@@ -105,7 +108,7 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
     connect(row, &QWidget::customContextMenuRequested, this, [row, fillMenu](const QPoint& pos) {
         auto* context = new QMenu(row);
         context->setAttribute(Qt::WA_DeleteOnClose);
-        fillMenu(context);
+        fillMenu(context, MenuKind::context);
         context->popup(row->mapToGlobal(pos));
     });
     return row;

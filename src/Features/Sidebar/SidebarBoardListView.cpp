@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -29,7 +30,20 @@ SidebarBoardListView::SidebarBoardListView(QWidget* parent)
     m_delegate->indicators = [this](const QUuid& id) {
         return m_dropBoard == id ? m_drop : SidebarDropIndicators{};
     };
+    m_delegate->rowOffset = [this](const QUuid& id) { return m_motion.offset(id); };
     setItemDelegate(m_delegate);
+    m_motionClock = new QVariantAnimation(this);
+    m_motionClock->setStartValue(0.0);
+    m_motionClock->setEndValue(SidebarReorderMotion::durationMilliseconds / 1000.0);
+    m_motionClock->setDuration(SidebarReorderMotion::durationMilliseconds);
+    connect(m_motionClock, &QVariantAnimation::valueChanged, this, [this](const QVariant& seconds) {
+        m_motion.setElapsed(seconds.toDouble());
+        viewport()->update();
+    });
+    connect(m_motionClock, &QVariantAnimation::finished, this, [this] {
+        m_motion.stop();
+        viewport()->update();
+    });
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
@@ -66,6 +80,31 @@ QSize SidebarBoardListView::sizeHint() const {
     // Rows are all of one height.
     const int rows = m_model.rowCount();
     return {QListView::sizeHint().width(), 2 * frameWidth() + (rows > 0 ? rows * sizeHintForRow(0) : 0)};
+}
+
+void SidebarBoardListView::setBoards(std::vector<SidebarBoardItem> boards) {
+    std::vector<QUuid> before;
+    for (const SidebarBoardItem& board : m_model.boards())
+        before.push_back(board.id);
+    m_model.setBoards(std::move(boards));
+    std::vector<QUuid> after;
+    for (const SidebarBoardItem& board : m_model.boards())
+        after.push_back(board.id);
+    if (!m_animatesReorder || before == after || before.empty() || !isVisible())
+        return;
+    if (m_motion.start(before, after, double(sizeHintForRow(0)))) {
+        m_motionClock->stop();
+        m_motionClock->start();
+    }
+}
+
+void SidebarBoardListView::setAnimatesReorder(bool animates) {
+    m_animatesReorder = animates;
+    if (!animates) {
+        m_motionClock->stop();
+        m_motion.stop();
+        viewport()->update();
+    }
 }
 
 void SidebarBoardListView::setSelectedBoard(const std::optional<QUuid>& id) {

@@ -2,6 +2,7 @@
 
 #include "Features/Sidebar/SidebarBoardDropDecision.h"
 #include "Features/Sidebar/SidebarBoardListModel.h"
+#include "Features/Sidebar/SidebarReorderMotion.h"
 
 #include <QListView>
 #include <QPoint>
@@ -9,6 +10,8 @@
 
 #include <functional>
 #include <optional>
+
+class QVariantAnimation;
 
 namespace varnik {
 
@@ -24,6 +27,12 @@ public:
     explicit SidebarBoardListView(QWidget* parent = nullptr);
 
     SidebarBoardListModel& boardModel() { return m_model; }
+    // Shows these boards; when their order changed, the rows slide to their new places (unless motion is
+    // reduced). A change of a name, icon or colour alone moves nothing.
+    void setBoards(std::vector<SidebarBoardItem> boards);
+    // Whether order changes are animated (off when the desktop asks for reduced motion).
+    void setAnimatesReorder(bool animates);
+    bool isAnimatingReorder() const { return m_motion.isMoving(); }
     void setSelectedBoard(const std::optional<QUuid>& id);
 
     std::function<void(const QUuid&)> onSelect = [](const QUuid&) {};
@@ -66,6 +75,9 @@ private:
     void clearDropIndicators();
 
     SidebarBoardListModel m_model;
+    SidebarReorderMotion m_motion;
+    QVariantAnimation* m_motionClock = nullptr;
+    bool m_animatesReorder = true;
     SidebarBoardRowDelegate* m_delegate = nullptr;
     std::optional<QUuid> m_selectedBoard;
     std::optional<QUuid> m_dropBoard;

@@ -31,6 +31,7 @@ void SidebarBoardRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(0, rowOffset(id));
     if (drop.isEntryTargeted) {
         QPainterPath highlight;
         highlight.addRoundedRect(row, 8, 8);

@@ -22,6 +22,8 @@ public:
     std::function<SidebarDropIndicators(const QUuid&)> indicators = [](const QUuid&) {
         return SidebarDropIndicators{};
     };
+    // How far below its resting place a row is drawn while the boards' order changes.
+    std::function<double(const QUuid&)> rowOffset = [](const QUuid&) { return 0.0; };
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -153,7 +153,7 @@ SidebarView::SidebarView(SidebarController::ContextSource contextSource, QWidget
 }
 
 void SidebarView::setBoards(std::vector<SidebarBoardItem> boards) {
-    m_list->boardModel().setBoards(std::move(boards));
+    m_list->setBoards(std::move(boards));
 }
 
 void SidebarView::showSelection(const std::optional<SidebarSelection>& selection) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End to end: the real application under Xvfb with a private home and session bus, on the demo store plus
-# one entry with accents. A board is created from the sidebar and renamed from its menu; then Ctrl+F, a
-# search for the entry by its words without accents in capitals, and Return opens the result's board.
-# Checks the store and the remembered board. Needs Xvfb, xdotool and sqlite3: without them it fails.
+# one entry with accents at the top of Work. A board is created from the sidebar and renamed from its menu;
+# the entry is dragged by its handle from Work's page onto the new board in the sidebar; then Ctrl+F, a
+# search for the entry by its words without accents in capitals, and Return opens the result's board (the
+# new one). Checks the store and the remembered board. Needs Xvfb, xdotool and sqlite3: without them it
+# fails.
 set -euo pipefail
 varnik=$1
 seed=$2
@@ -19,8 +21,7 @@ QT_QPA_PLATFORM=offscreen "$seed" >/dev/null 2>&1 || fail "the demo store was no
 sql() { sqlite3 -cmd ".timeout 5000" "$store" "$1"; }
 work_pk=$(sql "SELECT pk FROM board WHERE name = 'Work';")
 sql "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)
-     VALUES (X'5E1F0000000040008000000000000001', 'todo', 'Crème brûlée für Zoë', 800000000, 800000000, 99, 0, $work_pk);"
-work_id=$(sql "SELECT hex(id) FROM board WHERE pk = $work_pk;")
+     VALUES (X'5E1F0000000040008000000000000001', 'todo', 'Crème brûlée für Zoë', 800000000, 800000000, -1, 0, $work_pk);"
 printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
 
 QT_QPA_PLATFORM=xcb "$varnik" >"$log" 2>&1 &
@@ -75,7 +76,31 @@ xdotool type --delay 30 'Cafe & Deja Vu'
 xdotool key Return
 wait_for "SELECT count(*) FROM board WHERE name = 'Cafe & Deja Vu';" || fail "the board was not renamed"
 
-# Search by words without their accents, in capitals, and open the result. (Without a window manager the
+# Open Work (the second board) and drag the entry, its first row, by the handle that shows on hover onto the
+# new board, the sidebar's fifth row. The pointer moves in steps, as a hand does.
+xdotool mousemove --window "$window" 80 "$(row_y 1)" click 1
+sleep 0.8
+entry_y=162 handle_x=295
+xdotool mousemove --window "$window" 400 $entry_y
+sleep 0.3
+xdotool mousemove --window "$window" $handle_x $entry_y
+sleep 0.3
+xdotool mousedown 1
+sleep 0.2
+target_y=$(row_y 4)
+for x in 285 270 250 220 180 140 100 80; do
+    xdotool mousemove --window "$window" $x $((entry_y + (target_y - entry_y) * (handle_x - x) / (handle_x - 80)))
+    sleep 0.1
+done
+xdotool mousemove --window "$window" 80 $((target_y + 2))
+sleep 0.3
+xdotool mouseup 1
+wait_for "SELECT count(*) FROM entry e JOIN board b ON b.pk = e.board_pk
+          WHERE e.content LIKE 'Cr%me br%' AND b.name = 'Cafe & Deja Vu';" ||
+    fail "the entry was not moved onto the new board"
+new_id=$(sql "SELECT hex(id) FROM board WHERE name = 'Cafe & Deja Vu';")
+
+# Search by words without their accents, in capitals, and open the result: the new board now holds it. (Without a window manager the
 # main window gets the keyboard back only when asked.)
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 0.3
@@ -85,10 +110,10 @@ xdotool type --delay 30 'CREME BRULEE'
 sleep 0.8
 xdotool key Return
 for _ in $(seq 50); do
-    grep -qi "$work_id" <(tr -d '-' <"$XDG_CONFIG_HOME/varnik/preferences.json") && break
+    grep -qi "$new_id" <(tr -d '-' <"$XDG_CONFIG_HOME/varnik/preferences.json") && break
     sleep 0.1
 done
-grep -qi "$work_id" <(tr -d '-' <"$XDG_CONFIG_HOME/varnik/preferences.json") ||
+grep -qi "$new_id" <(tr -d '-' <"$XDG_CONFIG_HOME/varnik/preferences.json") ||
     fail "the search result did not open its board"
 
 xdotool key --clearmodifiers ctrl+q

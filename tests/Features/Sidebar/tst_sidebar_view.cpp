@@ -1,5 +1,5 @@
 // The sidebar column as a person uses it: the "New Board" dialog, the board menu of protected and ordinary
-// boards, the footer's selected looks and the sidebar's text size.
+// boards, the footer's selected looks, the rows' slide on a reorder and the sidebar's text size.
 #include "Entries/EntryFixtures.h"
 #include "Features/Sidebar/BoardNameDialog.h"
 #include "Features/Sidebar/SidebarBoardListView.h"
@@ -83,6 +83,33 @@ private Q_SLOTS:
         QVERIFY(colors->actions().at(0)->isChecked());
     }
 
+    void rowKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("selects");
+        QTest::addColumn<bool>("keepsFocus");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << true << true;
+        QTest::newRow("Escape gives up the focus") << int(Qt::Key_Escape) << false << false;
+        QTest::newRow("other keys are the list's") << int(Qt::Key_Down) << false << true;
+    }
+    void rowKeys() {
+        QFETCH(int, key);
+        QFETCH(bool, selects);
+        QFETCH(bool, keepsFocus);
+        Fixture f;
+        f.sidebar.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.sidebar));
+        SidebarBoardListView& list = f.sidebar.boardList();
+        list.setFocus();
+        list.setCurrentIndex(list.boardModel().index(1));
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(!f.asked.empty(), selects);
+        if (selects)
+            QCOMPARE(f.asked.back(), SidebarSelection::board(f.store.board(QStringLiteral("A&B"))->id()));
+        QCOMPARE(list.hasFocus(), keepsFocus);
+    }
+
     void footerLooksFollowTheSelection() {
         Fixture f;
         auto buttons = f.sidebar.findChildren<SidebarButtonWidget*>();
@@ -104,6 +131,32 @@ private Q_SLOTS:
         QVERIFY(!completed->isSelected());
         named(QStringLiteral("Search all boards"))->click();
         QCOMPARE(f.asked.back(), SidebarSelection::search());
+    }
+
+    void reorderSlidesUnlessMotionIsReduced_data() {
+        QTest::addColumn<bool>("animates");
+        QTest::addColumn<bool>("reorder"); // else a rename
+        QTest::addColumn<bool>("slides");
+        QTest::newRow("reorder") << true << true << true;
+        QTest::newRow("rename only") << true << false << false;
+        QTest::newRow("reduced motion") << false << true << false;
+    }
+    void reorderSlidesUnlessMotionIsReduced() {
+        QFETCH(bool, animates);
+        QFETCH(bool, reorder);
+        QFETCH(bool, slides);
+        Fixture f;
+        SidebarBoardListView& list = f.sidebar.boardList();
+        list.setAnimatesReorder(animates);
+        auto boards = list.boardModel().boards();
+        if (reorder)
+            std::swap(boards[1], boards[2]);
+        else
+            boards[1].name = QStringLiteral("Renamed");
+        f.sidebar.setBoards(boards);
+        QCOMPARE(list.isAnimatingReorder(), slides);
+        QCOMPARE(list.boardModel().boards(), boards); // the rows are in place at once; only drawing lags
+        QTRY_VERIFY(!list.isAnimatingReorder());
     }
 
     void textSize_data() {
