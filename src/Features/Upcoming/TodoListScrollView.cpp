@@ -1,5 +1,6 @@
 #include "Features/Upcoming/TodoListScrollView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -68,6 +69,14 @@ void TodoListScrollView::end() {
         if (gone)
             gone->deleteLater();
     m_previous.clear();
+}
+
+void TodoListScrollView::giveKeysToPane(const QUuid& id, QWidget& pane) const {
+    const QWidget* focused = QApplication::focusWidget();
+    const QWidget* shown = row(id);
+    if (focused && shown && shown->isAncestorOf(focused))
+        return;
+    pane.setFocus(Qt::MouseFocusReason);
 }
 
 void TodoListScrollView::paintSelection(QWidget& row) {

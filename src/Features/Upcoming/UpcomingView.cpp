@@ -65,7 +65,11 @@ void UpcomingView::rebuild() {
             if (!row)
                 row = new UpcomingEntryRow(
                     m_options.environment, item,
-                    {.onSelect = [this, id] { m_controller->setSelectedEntryID(id); },
+                    {.onSelect =
+                         [this, id] {
+                             m_controller->setSelectedEntryID(id);
+                             m_list->giveKeysToPane(id, *this);
+                         },
                      .onBeginEditing = [this, id] { m_controller->beginEditing(id); },
                      .onFinishEditing = [this] { m_controller->setEditingID(std::nullopt); },
                      .onComplete = [this, id] { return m_controller->complete(id); },
