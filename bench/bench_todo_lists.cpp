@@ -99,8 +99,8 @@ void BM_CompletedDayGroups(benchmark::State& state) {
     for (auto _ : state) {
         auto context = store().makeContext();
         TodoListSource source([&] { return context.get(); }, TodoListSource::completedTodos());
-        const QList<TodoListItem> filtered = CompletedFilter().apply(source.items(), now(), calendar);
-        const auto groups = CompletedTodoGroup::groups(filtered, calendar);
+        const auto groups =
+            CompletedTodoGroup::groups(CompletedFilter().apply(source.items(), now(), calendar), calendar);
         benchmark::DoNotOptimize(groups);
     }
 }

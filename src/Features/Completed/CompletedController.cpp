@@ -34,9 +34,9 @@ void CompletedController::filterByBoard(const QUuid& boardID) {
 
 QList<QUuid> CompletedController::visibleIDs() const {
     QList<QUuid> ids;
-    ids.reserve(m_filtered.size());
-    for (const TodoListItem& item : m_filtered)
-        ids.append(item.id());
+    for (const CompletedTodoGroup& group : m_groups)
+        for (const TodoListItem& item : group.entries)
+            ids.append(item.id());
     return ids;
 }
 
@@ -78,16 +78,16 @@ bool CompletedController::refreshList() {
     // Texts are prepared for searching once a query is typed, and kept up to date from then on.
     if (!m_filter.query.isEmpty() || !m_searchableTexts.isEmpty())
         CompletedFilter::prepare(m_searchableTexts, m_source.items());
-    QList<TodoListItem> filtered = m_filter.apply(m_source.items(), now, calendar, &m_searchableTexts);
+    QList<CompletedTodoGroup> groups = CompletedTodoGroup::groups(
+        m_filter.apply(m_source.items(), now, calendar, &m_searchableTexts), calendar);
     // The same todos still regroup in another zone, and a new day renames the day headers.
     const bool sameDays = calendar == m_calendar && today == m_today;
-    if (filtered == m_filtered && boards == m_visibleBoards && filterBefore == m_filter && sameDays)
+    if (groups == m_groups && boards == m_visibleBoards && filterBefore == m_filter && sameDays)
         return false;
     m_appliedFilter = m_filter;
     m_calendar = calendar;
     m_today = today;
-    m_filtered = std::move(filtered);
-    m_groups = CompletedTodoGroup::groups(m_filtered, calendar);
+    m_groups = std::move(groups);
     if (m_selected && !visibleIDs().contains(*m_selected))
         m_selected.reset();
     return true;

@@ -46,8 +46,8 @@ public:
     // Whether the store holds any completed todo at all (decides which empty state is shown).
     bool hasCompletedTodos() const { return !m_source.items().isEmpty(); }
 
-    // The filtered todos at `now` and their day groups, kept from the last change.
-    const QList<TodoListItem>& filtered() const { return m_filtered; }
+    // The filtered todos at `now` in their day groups, kept from the last change. The groups follow one
+    // another in the filtered list's order (newest completion first), so together they are that list.
     const QList<CompletedTodoGroup>& groups() const { return m_groups; }
     // The calendar and the day the groups were made for: their headers say "Today" and "Yesterday" by it.
     const LocalCalendar& calendar() const { return m_calendar; }
@@ -85,7 +85,6 @@ private:
     CompletedFilter::SearchableTexts m_searchableTexts;
     CompletedFilter m_appliedFilter; // the filter of the last published list
     std::vector<BoardSnapshot> m_visibleBoards;
-    QList<TodoListItem> m_filtered;
     QList<CompletedTodoGroup> m_groups;
     LocalCalendar m_calendar;
     QDate m_today;

@@ -99,6 +99,7 @@ QList<TodoListItem> CompletedFilter::apply(const QList<TodoListItem>& entries, T
 
     const SearchMatcher matcher(query); // the query folded once for the whole list
     QList<TodoListItem> kept;
+    kept.reserve(qsizetype(completed.size())); // pages never written to cost nothing
     for (const TodoListItem* candidate : completed) {
         const TodoListItem& item = *candidate;
         if (boardID && item.board->id != *boardID)

@@ -4,14 +4,14 @@
 
 namespace varnik {
 
-QList<CompletedTodoGroup> CompletedTodoGroup::groups(const QList<TodoListItem>& entries,
+QList<CompletedTodoGroup> CompletedTodoGroup::groups(QList<TodoListItem> entries,
                                                      const LocalCalendar& calendar) {
     std::map<Timestamp, QList<TodoListItem>, std::greater<>> days;
     // Zone conversions are costly and the list mostly comes sorted by day: the bounds of the last day
     // seen answer most entries without one.
     Timestamp dayStart = 0, dayEnd = 0;
     QList<TodoListItem>* day = nullptr;
-    for (const TodoListItem& item : entries) {
+    for (TodoListItem& item : entries) {
         const Timestamp completion = item.completionTime();
         if (!day || completion < dayStart || completion >= dayEnd) {
             const QDate date = calendar.date(completion);
@@ -19,7 +19,7 @@ QList<CompletedTodoGroup> CompletedTodoGroup::groups(const QList<TodoListItem>& 
             dayEnd = calendar.startOfDay(date.addDays(1));
             day = &days[dayStart];
         }
-        day->append(item);
+        day->append(std::move(item));
     }
     QList<CompletedTodoGroup> result;
     result.reserve(qsizetype(days.size()));

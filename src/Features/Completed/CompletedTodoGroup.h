@@ -14,8 +14,10 @@ struct CompletedTodoGroup {
 
     Timestamp id() const { return date; }
 
-    static QList<CompletedTodoGroup> groups(const QList<TodoListItem>& entries,
-                                            const LocalCalendar& calendar);
+    // Taken by value: a list handed over (the filter's fresh result) is moved into the groups, not copied.
+    static QList<CompletedTodoGroup> groups(QList<TodoListItem> entries, const LocalCalendar& calendar);
+
+    friend bool operator==(const CompletedTodoGroup&, const CompletedTodoGroup&) = default;
 };
 
 } // namespace varnik
