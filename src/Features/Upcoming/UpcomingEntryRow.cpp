@@ -42,10 +42,9 @@ UpcomingEntryRow::UpcomingEntryRow(const EntryViewEnvironment& environment, cons
     m_board->setFlat(true);
     m_board->setCursor(Qt::PointingHandCursor);
     m_board->setToolTip(tr("Open in Board"));
-    // Indented in line with the todo's text and its attachment strip.
     m_board->setStyleSheet(
         QStringLiteral("QPushButton { color: palette(link); border: none; text-align: left; "
-                       "padding: 0 0 0 30px; }"));
+                       "padding: 0 0 0 25px; }"));
     QFont caption = m_board->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_board->setFont(caption);
