@@ -78,8 +78,8 @@ bool CompletedController::refreshList() {
     // Texts are prepared for searching once a query is typed, and kept up to date from then on.
     if (!m_filter.query.isEmpty() || !m_searchableTexts.isEmpty())
         CompletedFilter::prepare(m_searchableTexts, m_source.items());
-    QList<CompletedTodoGroup> groups = CompletedTodoGroup::groups(
-        m_filter.apply(m_source.items(), now, calendar, &m_searchableTexts), calendar);
+    QList<CompletedTodoGroup> groups = CompletedTodoGroup::groupsOfPointers(
+        m_filter.passing(m_source.items(), now, calendar, &m_searchableTexts), calendar);
     // The same todos still regroup in another zone, and a new day renames the day headers.
     const bool sameDays = calendar == m_calendar && today == m_today;
     if (groups == m_groups && boards == m_visibleBoards && filterBefore == m_filter && sameDays)

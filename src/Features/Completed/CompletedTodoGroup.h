@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <vector>
+
 namespace varnik {
 
 // The completed todos of one local day, in the order they came in; groups run newest day first.
@@ -14,8 +16,11 @@ struct CompletedTodoGroup {
 
     Timestamp id() const { return date; }
 
-    // Taken by value: a list handed over (the filter's fresh result) is moved into the groups, not copied.
-    static QList<CompletedTodoGroup> groups(QList<TodoListItem> entries, const LocalCalendar& calendar);
+    static QList<CompletedTodoGroup> groups(const QList<TodoListItem>& entries,
+                                            const LocalCalendar& calendar);
+    // The same from pointers (the filter's `passing`): each todo is copied once, into its day.
+    static QList<CompletedTodoGroup> groupsOfPointers(const std::vector<const TodoListItem*>& entries,
+                                                      const LocalCalendar& calendar);
 
     friend bool operator==(const CompletedTodoGroup&, const CompletedTodoGroup&) = default;
 };
