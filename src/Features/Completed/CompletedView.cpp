@@ -66,6 +66,8 @@ CompletedView::CompletedView(Options options, QWidget* parent)
         updateFilterBar();
         rebuildList();
     });
+    connect(m_list, &TodoListScrollView::clickedOutsideRows, this,
+            [this] { m_controller->setSelectedEntryID(std::nullopt); });
     connect(m_list, &TodoListScrollView::moreRowsWanted, this, &CompletedView::rebuildList);
     if (ScheduleClock* clock = ScheduleClock::shared())
         connect(clock, &ScheduleClock::nowChanged, m_controller, &CompletedController::recompute);

@@ -44,6 +44,11 @@ public:
 Q_SIGNALS:
     // The list was scrolled to the end of the rows built: a pass with a longer page should follow.
     void moreRowsWanted();
+    // A left click somewhere in this list's window outside every row: the pane drops its selection.
+    void clickedOutsideRows();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static constexpr qsizetype rowPage = 60;

@@ -37,6 +37,8 @@ UpcomingView::UpcomingView(Options options, QWidget* parent)
     layout->addWidget(m_empty, 1);
 
     connect(m_controller, &UpcomingController::changed, this, &UpcomingView::rebuild);
+    connect(m_list, &TodoListScrollView::clickedOutsideRows, this,
+            [this] { m_controller->setSelectedEntryID(std::nullopt); });
     connect(m_list, &TodoListScrollView::moreRowsWanted, this, &UpcomingView::rebuild);
     if (ScheduleClock* clock = ScheduleClock::shared())
         connect(clock, &ScheduleClock::nowChanged, this, &UpcomingView::rebuild);

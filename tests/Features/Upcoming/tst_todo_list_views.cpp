@@ -4,6 +4,8 @@
 #include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Features/Upcoming/UpcomingView.h"
 
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <algorithm>
@@ -13,10 +15,13 @@ using namespace varnik::test;
 
 namespace {
 
-// One of the two panes on a store of three listed todos (A, B, C in display order) and some it leaves out.
+// One of the two panes on a store of three listed todos (A, B, C in display order) and some it leaves out,
+// in a window beside a text field.
 struct Pane {
     EntryStore store;
-    std::unique_ptr<QWidget> widget;
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    QWidget* widget = nullptr;
     std::function<std::optional<QUuid>()> selected;
     QList<QWidget*> rows; // top to bottom
 
@@ -28,27 +33,30 @@ struct Pane {
         const EntryViewEnvironment environment{.contextSource = [this] { return store.context.get(); },
                                                .undoManager = &store.undo};
         if (completed) {
-            auto* view = new CompletedView({.environment = environment});
+            auto* view = new CompletedView({.environment = environment}, &window);
             selected = [view] { return view->controller().selectedEntryID(); };
-            widget.reset(view);
+            widget = view;
         } else {
-            auto* view = new UpcomingView({.environment = environment});
+            auto* view = new UpcomingView({.environment = environment}, &window);
             selected = [view] { return view->controller().selectedEntryID(); };
-            widget.reset(view);
+            widget = view;
         }
-        widget->resize(900, 600);
-        widget->show();
+        auto* layout = new QHBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(widget, 1);
+        window.resize(1100, 600);
+        window.show();
         for (QWidget* row : widget->findChildren<QWidget*>())
             if (qobject_cast<UpcomingEntryRow*>(row) || qobject_cast<CompletedTodoRow*>(row))
                 rows.append(row);
         std::sort(rows.begin(), rows.end(), [this](const QWidget* left, const QWidget* right) {
-            return left->mapTo(widget.get(), QPoint()).y() < right->mapTo(widget.get(), QPoint()).y();
+            return left->mapTo(widget, QPoint()).y() < right->mapTo(widget, QPoint()).y();
         });
     }
 
     QUuid id(const QString& label) { return store[label]->id(); }
     // Where the keys of the window go.
-    QWidget* keyTarget() const { return widget->window()->focusWidget(); }
+    QWidget* keyTarget() const { return window.focusWidget(); }
 };
 
 } // namespace
@@ -56,8 +64,9 @@ struct Pane {
 class TodoListViewTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A click on a row selects it and gives the keys to the pane, so the arrows go on from there; a click on
-    // the pane outside every row drops the selection.
+    // A click on a row selects it and gives the keys to the pane, so the arrows go on from there; a click
+    // anywhere else in the window (the pane outside every row, another control) drops the selection, and a
+    // click in another window leaves it.
     void clickSelectsRowAndGivesKeysToPane_data() {
         QTest::addColumn<bool>("completed");
         QTest::newRow("Upcoming") << false;
@@ -66,18 +75,28 @@ private Q_SLOTS:
     void clickSelectsRowAndGivesKeysToPane() {
         QFETCH(bool, completed);
         Pane pane(completed);
-        QVERIFY(QTest::qWaitForWindowExposed(pane.widget.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
         QCOMPARE(pane.rows.size(), 3);
 
         QWidget* middle = pane.rows[1];
         QTest::mouseClick(middle, Qt::LeftButton, {}, QPoint(middle->width() - 4, middle->height() / 2));
         QCOMPARE(pane.selected(), std::optional(pane.id("B")));
-        QCOMPARE(pane.keyTarget(), pane.widget.get());
+        QCOMPARE(pane.keyTarget(), pane.widget);
 
         QTest::keyClick(pane.keyTarget(), Qt::Key_Down);
         QCOMPARE(pane.selected(), std::optional(pane.id("C")));
 
-        QTest::mouseClick(pane.widget.get(), Qt::LeftButton, {}, QPoint(pane.widget->width() - 8, 8));
+        QTest::mouseClick(pane.widget, Qt::LeftButton, {}, QPoint(pane.widget->width() - 8, 8));
+        QCOMPARE(pane.selected(), std::nullopt);
+
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QTest::mouseClick(middle, Qt::LeftButton, {}, QPoint(middle->width() - 4, middle->height() / 2));
+        QTest::mouseClick(&other, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(pane.selected(), std::optional(pane.id("B")));
+        QTest::mouseClick(pane.field, Qt::LeftButton, {}, QPoint(4, 4));
         QCOMPARE(pane.selected(), std::nullopt);
     }
 };
