@@ -99,8 +99,8 @@ void BM_CompletedDayGroups(benchmark::State& state) {
     for (auto _ : state) {
         auto context = store().makeContext();
         TodoListSource source([&] { return context.get(); }, TodoListSource::completedTodos());
-        const QList<TodoListItem> filtered = CompletedFilter().apply(source.items(), now(), calendar);
-        const auto groups = CompletedTodoGroup::groups(filtered, calendar);
+        const auto groups = CompletedTodoGroup::groupsOfPointers(
+            CompletedFilter().passing(source.items(), now(), calendar), calendar);
         benchmark::DoNotOptimize(groups);
     }
 }
@@ -117,8 +117,8 @@ void BM_CompletedFilterOnly(benchmark::State& state) {
     CompletedFilter::SearchableTexts texts;
     CompletedFilter::prepare(texts, source.items());
     for (auto _ : state) {
-        const auto groups =
-            CompletedTodoGroup::groups(filter.apply(source.items(), now(), calendar, &texts), calendar);
+        const auto groups = CompletedTodoGroup::groupsOfPointers(
+            filter.passing(source.items(), now(), calendar, &texts), calendar);
         benchmark::DoNotOptimize(groups);
     }
 }
@@ -135,7 +135,7 @@ void BM_CompletedPieces(benchmark::State& state) {
             TodoListSource fresh([&] { return context.get(); }, TodoListSource::completedTodos());
             benchmark::DoNotOptimize(fresh.items());
         } else if (state.range(0) == 1) {
-            benchmark::DoNotOptimize(CompletedFilter().apply(source.items(), now(), calendar));
+            benchmark::DoNotOptimize(CompletedFilter().passing(source.items(), now(), calendar));
         } else {
             benchmark::DoNotOptimize(CompletedTodoGroup::groups(filtered, calendar));
         }

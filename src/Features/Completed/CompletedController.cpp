@@ -7,7 +7,6 @@
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
 #include "Services/EntryService.h"
-#include "Services/Reminders/ScheduleClock.h"
 #include "Services/UserFacingError.h"
 #include "Shared/EntryServiceError.h"
 
@@ -35,9 +34,9 @@ void CompletedController::filterByBoard(const QUuid& boardID) {
 
 QList<QUuid> CompletedController::visibleIDs() const {
     QList<QUuid> ids;
-    ids.reserve(m_filtered.size());
-    for (const TodoListItem& item : m_filtered)
-        ids.append(item.id());
+    for (const CompletedTodoGroup& group : m_groups)
+        for (const TodoListItem& item : group.entries)
+            ids.append(item.id());
     return ids;
 }
 
@@ -73,17 +72,22 @@ bool CompletedController::refreshList() {
         if (!offered)
             m_filter.boardID.reset();
     }
-    const LocalCalendar calendar = LocalCalendar::current();
+    const LocalCalendar calendar = m_dependencies.calendar();
+    const Timestamp now = m_dependencies.now();
+    const QDate today = calendar.date(now);
     // Texts are prepared for searching once a query is typed, and kept up to date from then on.
     if (!m_filter.query.isEmpty() || !m_searchableTexts.isEmpty())
         CompletedFilter::prepare(m_searchableTexts, m_source.items());
-    QList<TodoListItem> filtered =
-        m_filter.apply(m_source.items(), ScheduleClock::sharedNow(), calendar, &m_searchableTexts);
-    if (filtered == m_filtered && boards == m_visibleBoards && filterBefore == m_filter)
+    QList<CompletedTodoGroup> groups = CompletedTodoGroup::groupsOfPointers(
+        m_filter.passing(m_source.items(), now, calendar, &m_searchableTexts), calendar);
+    // The same todos still regroup in another zone, and a new day renames the day headers.
+    const bool sameDays = calendar == m_calendar && today == m_today;
+    if (groups == m_groups && boards == m_visibleBoards && filterBefore == m_filter && sameDays)
         return false;
     m_appliedFilter = m_filter;
-    m_filtered = std::move(filtered);
-    m_groups = CompletedTodoGroup::groups(m_filtered, calendar);
+    m_calendar = calendar;
+    m_today = today;
+    m_groups = std::move(groups);
     if (m_selected && !visibleIDs().contains(*m_selected))
         m_selected.reset();
     return true;

@@ -5,9 +5,12 @@
 #include "Features/Completed/CompletedFilter.h"
 #include "Features/Completed/CompletedTodoGroup.h"
 #include "Features/Upcoming/TodoListSource.h"
+#include "Services/Reminders/ScheduleClock.h"
 #include "Shared/Result.h"
 
 #include <QObject>
+
+#include <functional>
 
 #include <optional>
 #include <vector>
@@ -25,6 +28,10 @@ public:
     struct Dependencies {
         TodoListSource::ContextSource contextSource;
         UndoManager* undoManager = nullptr;
+        // Where days begin (read anew on every refresh, so a new time zone regroups the list) and the
+        // current time; the system's calendar and the schedule clock unless a test fixes them.
+        std::function<LocalCalendar()> calendar = LocalCalendar::current;
+        std::function<Timestamp()> now = ScheduleClock::sharedNow;
     };
 
     explicit CompletedController(Dependencies dependencies, QObject* parent = nullptr);
@@ -39,9 +46,12 @@ public:
     // Whether the store holds any completed todo at all (decides which empty state is shown).
     bool hasCompletedTodos() const { return !m_source.items().isEmpty(); }
 
-    // The filtered todos at `now` and their day groups, kept from the last change.
-    const QList<TodoListItem>& filtered() const { return m_filtered; }
+    // The filtered todos at `now` in their day groups, kept from the last change. The groups follow one
+    // another in the filtered list's order (newest completion first), so together they are that list.
     const QList<CompletedTodoGroup>& groups() const { return m_groups; }
+    // The calendar and the day the groups were made for: their headers say "Today" and "Yesterday" by it.
+    const LocalCalendar& calendar() const { return m_calendar; }
+    const QDate& today() const { return m_today; }
     QList<QUuid> visibleIDs() const;
 
     const std::optional<QUuid>& selectedEntryID() const { return m_selected; }
@@ -56,7 +66,7 @@ public:
     // A request to show one completed entry: the filter is reset so nothing hides it, and it is selected.
     void show(const std::optional<QUuid>& entryID);
 
-    // The clock moved (a new day moves the period windows) or the zone changed.
+    // The clock moved (a new day moves the period windows and the day headers) or the zone changed.
     void recompute();
 
     TodoListSource& source() { return m_source; }
@@ -75,8 +85,9 @@ private:
     CompletedFilter::SearchableTexts m_searchableTexts;
     CompletedFilter m_appliedFilter; // the filter of the last published list
     std::vector<BoardSnapshot> m_visibleBoards;
-    QList<TodoListItem> m_filtered;
     QList<CompletedTodoGroup> m_groups;
+    LocalCalendar m_calendar;
+    QDate m_today;
     std::optional<QUuid> m_selected;
     std::optional<QUuid> m_scrollTarget;
     QString m_errorMessage;

@@ -87,6 +87,17 @@ void CompletedFilter::prepare(SearchableTexts& texts, const QList<TodoListItem>&
 QList<TodoListItem> CompletedFilter::apply(const QList<TodoListItem>& entries, Timestamp now,
                                            const LocalCalendar& calendar,
                                            const SearchableTexts* texts) const {
+    const std::vector<const TodoListItem*> passing = this->passing(entries, now, calendar, texts);
+    QList<TodoListItem> kept;
+    kept.reserve(qsizetype(passing.size()));
+    for (const TodoListItem* item : passing)
+        kept.append(*item);
+    return kept;
+}
+
+std::vector<const TodoListItem*> CompletedFilter::passing(const QList<TodoListItem>& entries, Timestamp now,
+                                                          const LocalCalendar& calendar,
+                                                          const SearchableTexts* texts) const {
     const std::optional<Window> window = windowOf(*this, now, calendar);
     // Sorted and tested through pointers: only the todos that pass are copied.
     std::vector<const TodoListItem*> completed;
@@ -98,7 +109,8 @@ QList<TodoListItem> CompletedFilter::apply(const QList<TodoListItem>& entries, T
               [](const TodoListItem* left, const TodoListItem* right) { return newerFirst(*left, *right); });
 
     const SearchMatcher matcher(query); // the query folded once for the whole list
-    QList<TodoListItem> kept;
+    std::vector<const TodoListItem*> kept;
+    kept.reserve(completed.size());
     for (const TodoListItem* candidate : completed) {
         const TodoListItem& item = *candidate;
         if (boardID && item.board->id != *boardID)
@@ -122,7 +134,7 @@ QList<TodoListItem> CompletedFilter::apply(const QList<TodoListItem>& entries, T
         if ((schedule == Schedule::hadDueDate && !hasDue) || (schedule == Schedule::noDueDate && hasDue) ||
             (schedule == Schedule::late && !completedLate(item, completion, calendar)))
             continue;
-        kept.append(item);
+        kept.push_back(candidate);
     }
     return kept;
 }

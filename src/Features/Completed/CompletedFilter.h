@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace varnik {
 
@@ -51,6 +52,11 @@ struct CompletedFilter {
     // newest creation, then id text. `texts`, when given, must have been prepared for the entries.
     QList<TodoListItem> apply(const QList<TodoListItem>& entries, Timestamp now,
                               const LocalCalendar& calendar, const SearchableTexts* texts = nullptr) const;
+    // The same todos, in the same order, as pointers into `entries`: for a caller that copies them once into
+    // its own lists (the day groups) rather than into a filtered list first.
+    std::vector<const TodoListItem*> passing(const QList<TodoListItem>& entries, Timestamp now,
+                                             const LocalCalendar& calendar,
+                                             const SearchableTexts* texts = nullptr) const;
     // Whether anything narrows the list (the custom dates alone never do).
     bool isActive() const;
 

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <vector>
+
 namespace varnik {
 
 // The completed todos of one local day, in the order they came in; groups run newest day first.
@@ -16,6 +18,11 @@ struct CompletedTodoGroup {
 
     static QList<CompletedTodoGroup> groups(const QList<TodoListItem>& entries,
                                             const LocalCalendar& calendar);
+    // The same from pointers (the filter's `passing`): each todo is copied once, into its day.
+    static QList<CompletedTodoGroup> groupsOfPointers(const std::vector<const TodoListItem*>& entries,
+                                                      const LocalCalendar& calendar);
+
+    friend bool operator==(const CompletedTodoGroup&, const CompletedTodoGroup&) = default;
 };
 
 } // namespace varnik

@@ -1,5 +1,6 @@
 #include "Features/Completed/CompletedTodoRow.h"
 
+#include "Features/Board/BoardSymbols.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/SymbolPixmap.h"
@@ -53,9 +54,9 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
     textLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_textHolder);
     m_board = new QPushButton(this);
-    m_board->setFlat(true);
     m_board->setCursor(Qt::PointingHandCursor);
     m_board->setFont(captionFont(this));
+    m_board->setIconSize(QSize(12, 12));
     m_board->setToolTip(tr("Show completed entries from this board"));
     connect(m_board, &QPushButton::clicked, this, [this] {
         if (m_item.board)
@@ -103,10 +104,20 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
     if (item.board) {
         const QString name = item.board->name;
         m_board->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        m_board->setIcon(QIcon(item.board->isArchived
-                                   ? QStringLiteral(":/icons/archivebox.svg")
-                                   : QStringLiteral(":/icons/%1.svg")
-                                         .arg(item.board->icon.value_or(QStringLiteral("checklist")))));
+        // The board's own symbol and colour on a faint capsule of that colour; an unknown symbol gives the
+        // board symbol.
+        const QColor tint =
+            BoardSymbols::iconTint(item.board->iconColor, palette().color(QPalette::Highlight));
+        QColor fill = tint;
+        fill.setAlphaF(0.12f);
+        m_board->setIcon(BoardSymbols::icon(
+            item.board->isArchived ? QStringLiteral("archivebox")
+                                   : item.board->icon.value_or(QStringLiteral("square.grid.2x2.fill")),
+            tint));
+        m_board->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
+                                              "border-radius: %3px; padding: 3px 7px; }")
+                                   .arg(tint.name(), fill.name(QColor::HexArgb))
+                                   .arg(m_board->fontMetrics().height() / 2 + 3));
         m_board->setAccessibleName(tr("Filter completed entries by ") + name);
     }
     const QTimeZone zone = QTimeZone::systemTimeZone();
@@ -138,7 +149,8 @@ void CompletedTodoRow::paintEvent(QPaintEvent* event) {
 void CompletedTodoRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         m_actions.onSelect();
-    QWidget::mousePressEvent(event);
+    // Taken here: the pane behind the list reads a click that reaches it as a click outside every row.
+    event->accept();
 }
 
 void CompletedTodoRow::contextMenuEvent(QContextMenuEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "App/ContentUnavailableView.h"
 #include "Features/Common/AlertDialog.h"
+#include "Features/Completed/CompletedSectionTitle.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
 #include "Features/Upcoming/TodoListScrollView.h"
@@ -14,25 +15,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace varnik {
 
 namespace {
-
-// "Today", "Yesterday", or the day, month name and year in the locale's order, without the weekday.
-QString dayTitle(const QDate& day, const QDate& today) {
-    if (day == today)
-        return CompletedView::tr("Today");
-    if (day == today.addDays(-1))
-        return CompletedView::tr("Yesterday");
-    QString format = QLocale().dateFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
-    return QLocale().toString(day, format.trimmed());
-}
 
 template <typename Value, size_t N> void fillPicker(QComboBox* picker, const std::array<Value, N>& values) {
     for (const Value value : values)
@@ -78,6 +66,8 @@ CompletedView::CompletedView(Options options, QWidget* parent)
         updateFilterBar();
         rebuildList();
     });
+    connect(m_list, &TodoListScrollView::clickedOutsideRows, this,
+            [this] { m_controller->setSelectedEntryID(std::nullopt); });
     connect(m_list, &TodoListScrollView::moreRowsWanted, this, &CompletedView::rebuildList);
     if (ScheduleClock* clock = ScheduleClock::shared())
         connect(clock, &ScheduleClock::nowChanged, m_controller, &CompletedController::recompute);
@@ -235,12 +225,12 @@ void CompletedView::rebuildList() {
         if (wanted)
             m_list->extendToInclude(visible.indexOf(*wanted));
 
-    const QDate today = dateOf(now());
+    const LocalCalendar& calendar = m_controller->calendar();
     m_list->begin();
     for (const CompletedTodoGroup& group : m_controller->groups()) {
         if (!m_list->hasRoom())
             break;
-        m_list->addHeader(dayTitle(dateOf(group.date + 1), today));
+        m_list->addHeader(completedSectionTitle(calendar.date(group.date), m_controller->today()));
         for (const TodoListItem& item : group.entries) {
             if (!m_list->hasRoom())
                 break;
@@ -249,7 +239,11 @@ void CompletedView::rebuildList() {
             if (!row)
                 row = new CompletedTodoRow(
                     m_options.environment, item,
-                    {.onSelect = [this, id] { m_controller->setSelectedEntryID(id); },
+                    {.onSelect =
+                         [this, id] {
+                             m_controller->setSelectedEntryID(id);
+                             m_list->giveKeysToPane(id, *this);
+                         },
                      .onRestore = [this, id] { return m_controller->restore(id); },
                      .onDelete = [this, id] { return m_controller->deleteEntry(id); },
                      .onFilterBoard = [this](const QUuid& boardID) { m_controller->filterByBoard(boardID); }},

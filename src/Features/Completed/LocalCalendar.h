@@ -21,6 +21,8 @@ struct LocalCalendar {
     Timestamp startOfDay(Timestamp t) const { return startOfDay(date(t)); }
     // The first day of the week that contains the day.
     QDate startOfWeek(const QDate& day) const;
+
+    friend bool operator==(const LocalCalendar&, const LocalCalendar&) = default;
 };
 
 } // namespace varnik

@@ -6,6 +6,8 @@
 #include <QTypeInfo>
 #include <QUuid>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace varnik {
@@ -30,8 +32,13 @@ struct TodoListItem {
     std::optional<BoardSummary> board;
 
     const QUuid& id() const { return entry.id; }
-    // When the todo counts as completed: its completion time, else its last change.
-    Timestamp completionTime() const { return entry.completedAt.value_or(entry.updatedAt); }
+    // When the todo counts as completed: its completion time, else its last change; a time outside the
+    // representable range (another writer's, or a damaged row) counts as that range's nearest end, so
+    // sorting, day grouping and period windows always see an ordered, finite time.
+    Timestamp completionTime() const {
+        const Timestamp time = entry.completedAt.value_or(entry.updatedAt);
+        return std::isnan(time) ? distantPast : std::clamp(time, distantPast, distantFuture);
+    }
 
     static TodoListItem of(const Entry& entry);
 

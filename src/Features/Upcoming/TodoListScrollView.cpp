@@ -1,6 +1,8 @@
 #include "Features/Upcoming/TodoListScrollView.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -24,6 +26,24 @@ TodoListScrollView::TodoListScrollView(int rowSpacing, QWidget* parent)
         m_rowLimit += rowPage;
         Q_EMIT moreRowsWanted();
     });
+    // Clicks are watched before they are delivered, wherever in the window they land (the search field, the
+    // filter bar, the header), and always go on to their target.
+    qApp->installEventFilter(this);
+}
+
+bool TodoListScrollView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !isVisible())
+        return false;
+    const auto* press = static_cast<const QMouseEvent*>(event);
+    if (press->button() != Qt::LeftButton || static_cast<QWidget*>(watched)->window() != window())
+        return false;
+    const QPoint at = press->globalPosition().toPoint();
+    const bool inRow = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const QPointer<QWidget>& row) {
+        return row && row->isVisible() && row->rect().contains(row->mapFromGlobal(at));
+    });
+    if (!inRow)
+        Q_EMIT clickedOutsideRows();
+    return false;
 }
 
 void TodoListScrollView::begin() {
@@ -68,6 +88,14 @@ void TodoListScrollView::end() {
         if (gone)
             gone->deleteLater();
     m_previous.clear();
+}
+
+void TodoListScrollView::giveKeysToPane(const QUuid& id, QWidget& pane) const {
+    const QWidget* focused = QApplication::focusWidget();
+    const QWidget* shown = row(id);
+    if (focused && shown && shown->isAncestorOf(focused))
+        return;
+    pane.setFocus(Qt::MouseFocusReason);
 }
 
 void TodoListScrollView::paintSelection(QWidget& row) {

@@ -35,6 +35,8 @@ public:
     // Scrolls just far enough to show the row, keeping `margin` pixels around it.
     void reveal(const QUuid& id, int margin = 0);
     QWidget* content() const { return m_content; }
+    // A click selected the row: the pane takes the keys, unless a control of that row took the focus.
+    void giveKeysToPane(const QUuid& id, QWidget& pane) const;
 
     // The fill behind a selected row: the accent colour, faint, in a rounded rectangle.
     static void paintSelection(QWidget& row);
@@ -42,6 +44,11 @@ public:
 Q_SIGNALS:
     // The list was scrolled to the end of the rows built: a pass with a longer page should follow.
     void moreRowsWanted();
+    // A left click somewhere in this list's window outside every row: the pane drops its selection.
+    void clickedOutsideRows();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static constexpr qsizetype rowPage = 60;

@@ -82,7 +82,8 @@ void UpcomingEntryRow::paintEvent(QPaintEvent* event) {
 void UpcomingEntryRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !m_item.entry.isCompleted)
         m_actions.onSelect();
-    QWidget::mousePressEvent(event);
+    // Taken here: the pane behind the list reads a click that reaches it as a click outside every row.
+    event->accept();
 }
 
 void UpcomingEntryRow::contextMenuEvent(QContextMenuEvent* event) {

@@ -37,6 +37,8 @@ UpcomingView::UpcomingView(Options options, QWidget* parent)
     layout->addWidget(m_empty, 1);
 
     connect(m_controller, &UpcomingController::changed, this, &UpcomingView::rebuild);
+    connect(m_list, &TodoListScrollView::clickedOutsideRows, this,
+            [this] { m_controller->setSelectedEntryID(std::nullopt); });
     connect(m_list, &TodoListScrollView::moreRowsWanted, this, &UpcomingView::rebuild);
     if (ScheduleClock* clock = ScheduleClock::shared())
         connect(clock, &ScheduleClock::nowChanged, this, &UpcomingView::rebuild);
@@ -65,7 +67,11 @@ void UpcomingView::rebuild() {
             if (!row)
                 row = new UpcomingEntryRow(
                     m_options.environment, item,
-                    {.onSelect = [this, id] { m_controller->setSelectedEntryID(id); },
+                    {.onSelect =
+                         [this, id] {
+                             m_controller->setSelectedEntryID(id);
+                             m_list->giveKeysToPane(id, *this);
+                         },
                      .onBeginEditing = [this, id] { m_controller->beginEditing(id); },
                      .onFinishEditing = [this] { m_controller->setEditingID(std::nullopt); },
                      .onComplete = [this, id] { return m_controller->complete(id); },

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # End to end through Upcoming and Completed: the real application under Xvfb with a private home and its own
-# session bus. A todo typed on the Inbox is given a due day (between two runs of the application, by another
-# writer), completed with a click on its check box, found as the first row of Completed and restored there
-# with Ctrl+Return, then found as the first row of Upcoming and completed there with Ctrl+Return, checking the
-# store after each step. Needs Xvfb, xdotool and sqlite3: without them it fails, never skips.
+# session bus. Three todos are typed on the Inbox; between two runs of the application another writer gives
+# one a due day tomorrow, another a due day in ten days and completes the third three days ago. The first is
+# completed with a click on its check box, found as the first row of Completed (the group of today heads the
+# list, above the older day) and restored there with Ctrl+Return, then found as the first row of Upcoming
+# (its "Next 3 days" section comes before the "Next 2 weeks" one) and completed there with Ctrl+Return. The
+# store is checked after each step, and the other two todos must be untouched: a list in the wrong order
+# would have acted on one of them. Needs Xvfb, xdotool and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 
@@ -14,17 +17,27 @@ click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; sleep 0.6
 
 state="select is_completed from entry where content = 'Pay the rent'"
 
-# 1. A todo typed on the Inbox, then given a due day for tomorrow while the application is closed.
+others="select group_concat(content || ':' || is_completed, ' ') from
+        (select content, is_completed from entry where content in ('Renew the passport', 'Fix the bike') order by content)"
+untouched="Fix the bike:1 Renew the passport:0"
+
+# 1. Three todos typed on the Inbox, one after the other; then, while the application is closed, one is due
+# tomorrow, one in ten days and one was completed three days ago.
 start_app
 xdotool key --clearmodifiers ctrl+shift+t
 sleep 0.5
-xdotool type --delay 20 "Pay the rent"
-xdotool key Return
-sleep 0.5
+for text in "Pay the rent" "Renew the passport" "Fix the bike"; do
+    xdotool type --delay 20 "$text"
+    xdotool key Return
+    sleep 0.5
+done
 xdotool key Escape
-expect "the todo is stored" "select count(*) from entry where content = 'Pay the rent'" "1"
+expect "the todos are stored" "select count(*) from entry where content in ('Pay the rent', 'Renew the passport', 'Fix the bike')" "3"
 quit_app
-sqlite3 "$store" "update entry set due_day = $(date -d tomorrow +%Y%m%d) where content = 'Pay the rent'"
+now=$(($(date +%s) - 978307200))
+sqlite3 "$store" "update entry set due_day = $(date -d tomorrow +%Y%m%d) where content = 'Pay the rent';
+                  update entry set due_day = $(date -d '10 days' +%Y%m%d) where content = 'Renew the passport';
+                  update entry set is_completed = 1, completed_at = $now - 3 * 86400 where content = 'Fix the bike';"
 
 # 2. Completed on its board with a click on its check box.
 start_app
@@ -39,14 +52,17 @@ xdotool key Down
 sleep 0.3
 xdotool key --clearmodifiers ctrl+Return
 expect "Completed restored it" "$state" "0"
+expect "the older completed todo stays completed" "$others" "$untouched"
 
-# 4. Upcoming: the todo due tomorrow is its only row; Down selects it and Ctrl+Return completes it.
+# 4. Upcoming: the todo due tomorrow heads the list, above the one due in ten days; Down selects it and
+# Ctrl+Return completes it.
 click_at 80 602
 click_at 700 95
 xdotool key Down
 sleep 0.3
 xdotool key --clearmodifiers ctrl+Return
 expect "Upcoming completed it" "$state" "1"
+expect "the todo due later stays open" "$others" "$untouched"
 
 quit_app
 echo "1 passed, 0 failed"

@@ -1,9 +1,13 @@
 #include "Features/Completed/CompletedFilter.h"
+#include "Features/Completed/CompletedSectionTitle.h"
 #include "Features/Completed/CompletedTodoGroup.h"
 #include "Features/Completed/SelectionAfterRemoving.h"
 #include "Features/Upcoming/TodoListFixture.h"
 
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 using namespace varnik;
 using namespace varnik::testing;
@@ -169,6 +173,42 @@ private Q_SLOTS:
         QCOMPARE(groups[1].date, at(2026, 3, 9));
         QCOMPARE(numbers(groups[1].entries), (QList<int>{1, 2, 4}));
         QVERIFY(CompletedTodoGroup::groups({}, calendar).isEmpty());
+    }
+
+    // Times beyond the calendar (another writer's, or a damaged row) still sort and group: they count as
+    // the calendar's nearest end, newest first, and nothing is dropped.
+    void unrepresentableCompletionTimes() {
+        const double infinity = std::numeric_limits<double>::infinity();
+        const QList<TodoListItem> items{completedTodo(1, infinity), completedTodo(2, -infinity),
+                                        completedTodo(3, std::nan("")), completedTodo(4, 1e300),
+                                        completedTodo(5, at(2026, 3, 9))};
+        const QList<TodoListItem> kept = CompletedFilter().apply(items, nowAt, calendar);
+        QCOMPARE(numbers(kept), (QList<int>{1, 4, 5, 2, 3}));
+        const QList<CompletedTodoGroup> groups = CompletedTodoGroup::groups(kept, calendar);
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(numbers(groups[0].entries), (QList<int>{1, 4}));
+        QCOMPARE(calendar.date(groups[0].date), QDate(4001, 1, 1));
+        QCOMPARE(numbers(groups[2].entries), (QList<int>{2, 3}));
+        QVERIFY(groups[2].date < groups[1].date);
+        CompletedFilter today;
+        today.period = CompletedFilter::Period::today;
+        QVERIFY(today.apply(items, nowAt, calendar).isEmpty());
+    }
+
+    void sectionTitle_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("today") << QDate(2026, 3, 10) << "Today";
+        QTest::newRow("yesterday") << QDate(2026, 3, 9) << "Yesterday";
+        QTest::newRow("earlier this year") << QDate(2026, 3, 8) << "March 8, 2026";
+        QTest::newRow("an earlier year") << QDate(2019, 12, 31) << "December 31, 2019";
+    }
+    void sectionTitle() {
+        QFETCH(QDate, day);
+        QFETCH(QString, expected);
+        QCOMPARE(
+            completedSectionTitle(day, QDate(2026, 3, 10), QLocale(QLocale::English, QLocale::UnitedStates)),
+            expected);
     }
 
     void selectionAfterRemoval_data() {

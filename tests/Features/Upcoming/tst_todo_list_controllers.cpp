@@ -119,21 +119,58 @@ private Q_SLOTS:
         QVERIFY(!controller.visibleIDs().contains(o));
     }
 
+    // A board that is no longer offered (merged into another, or deleted) no longer filters: the filter lets
+    // go of it and keeps the rest, so the list never reads "No matching completed todos" with no cause.
+    void boardFilterFollowsVisibleBoards_data() {
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("merged") << true;
+        QTest::newRow("deleted") << false;
+    }
     void boardFilterFollowsVisibleBoards() {
+        QFETCH(bool, merged);
         EntryStore store(completedEntries());
         CompletedController controller({.contextSource = [&] { return store.context.get(); }});
         CompletedFilter filter;
         filter.boardID = store.board("B")->id();
-        filter.query = QStringLiteral("M");
+        filter.schedule = CompletedFilter::Schedule::noDueDate;
         controller.setFilter(filter);
         QCOMPARE(controller.visibleIDs(), QList<QUuid>{store["M"]->id()});
 
-        // Merged into A: no longer offered, so the filter lets go of it and keeps the rest.
-        store.board("B")->setMergedIntoBoardID(store.board("A")->id());
+        if (merged)
+            store.board("B")->setMergedIntoBoardID(store.board("A")->id());
+        else
+            store.context->remove(store.board("B"));
         QVERIFY(store.context->save());
         settle();
         QCOMPARE(controller.filter().boardID, std::nullopt);
-        QCOMPARE(controller.filter().query, QStringLiteral("M"));
+        QCOMPARE(controller.filter().schedule, CompletedFilter::Schedule::noDueDate);
+        QVERIFY(!controller.visibleIDs().isEmpty());
+    }
+
+    // The same completed todos fall on other days in another zone: a zone change while the pane is open
+    // regroups them (and a new day renames the headers) although the filtered list itself is unchanged.
+    void newZoneRegroups() {
+        EntryStore store(completedEntries()); // completed a few minutes after 2001-01-01 00:00 UTC
+        LocalCalendar calendar{.zone = QTimeZone("Europe/Berlin")};
+        Timestamp clock = 86400 * 3;
+        CompletedController controller({.contextSource = [&] { return store.context.get(); },
+                                        .calendar = [&] { return calendar; },
+                                        .now = [&] { return clock; }});
+        QCOMPARE(controller.groups().size(), 1);
+        QCOMPARE(calendar.date(controller.groups().first().date), QDate(2001, 1, 1));
+        QCOMPARE(controller.today(), QDate(2001, 1, 4));
+
+        QSignalSpy changed(&controller, &CompletedController::changed);
+        calendar.zone = QTimeZone("America/New_York");
+        controller.recompute();
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(calendar.date(controller.groups().first().date), QDate(2000, 12, 31));
+
+        changed.clear();
+        clock += 86400;
+        controller.recompute();
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(controller.today(), QDate(2001, 1, 4));
     }
 
     void showingAnEntryResetsTheFilter() {

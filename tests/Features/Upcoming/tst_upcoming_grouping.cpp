@@ -8,6 +8,7 @@ using namespace varnik::testing;
 
 Q_DECLARE_METATYPE(varnik::TodoSchedule)
 Q_DECLARE_METATYPE(std::optional<varnik::UpcomingSection>)
+Q_DECLARE_METATYPE(varnik::UpcomingSection)
 
 namespace {
 
@@ -76,6 +77,21 @@ private Q_SLOTS:
         QTest::newRow("only a start time")
             << TodoSchedule{.dueStartDate = at(2026, 3, 12, 9)} << std::optional<S>();
         QTest::newRow("empty schedule") << TodoSchedule{} << std::optional<S>();
+        // Dates at the ends of the calendar are grouped like any other, never dropped or misplaced.
+        QTest::newRow("due day in year 1")
+            << TodoSchedule{.dueDay = dayNumber(1, 1, 1)} << std::optional(S::overdue);
+        QTest::newRow("due day 9999-12-31")
+            << TodoSchedule{.dueDay = dayNumber(9999, 12, 31)} << std::optional(S::later);
+        QTest::newRow("due date in the distant past")
+            << TodoSchedule{.dueDate = distantPast} << std::optional(S::overdue);
+        QTest::newRow("due date in the distant future")
+            << TodoSchedule{.dueDate = distantFuture} << std::optional(S::later);
+        QTest::newRow("reminder in the distant past")
+            << TodoSchedule{.reminderDate = distantPast} << std::optional(S::reminderOnly);
+        // A day that does not exist, or a time beyond the calendar, gives no date to group by.
+        QTest::newRow("due day 2026-02-30")
+            << TodoSchedule{.dueDay = dayNumber(2026, 2, 30)} << std::optional<S>();
+        QTest::newRow("due date beyond the calendar") << TodoSchedule{.dueDate = 1e300} << std::optional<S>();
     }
     void classification() {
         QFETCH(TodoSchedule, schedule);
@@ -90,6 +106,22 @@ private Q_SLOTS:
                  std::optional(UpcomingSection::next3Days));
         QCOMPARE(sectionOf(todo({.dueDate = at(2026, 4, 1, 0, 30)}), saturday),
                  std::optional(UpcomingSection::next7Days));
+    }
+
+    // The zone the list is grouped in decides the day: a new zone while the pane is open regroups it.
+    void zoneDecidesTheDay_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<UpcomingSection>("expected");
+        QTest::newRow("Berlin: 02:00 tomorrow") << QByteArray("Europe/Berlin") << UpcomingSection::next3Days;
+        QTest::newRow("New York: 21:00 today") << QByteArray("America/New_York") << UpcomingSection::today;
+    }
+    void zoneDecidesTheDay() {
+        QFETCH(QByteArray, zone);
+        QFETCH(UpcomingSection, expected);
+        const QList<UpcomingGroup> groups =
+            UpcomingGroup::groups({todo({.dueDate = at(2026, 3, 11, 2)})}, nowAt, QTimeZone(zone), {});
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().section, expected);
     }
 
     void leftOut() {

@@ -1,0 +1,105 @@
+#include "Entries/EntryFixtures.h"
+#include "Features/Completed/CompletedTodoRow.h"
+#include "Features/Completed/CompletedView.h"
+#include "Features/Upcoming/UpcomingEntryRow.h"
+#include "Features/Upcoming/UpcomingView.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+// One of the two panes on a store of three listed todos (A, B, C in display order) and some it leaves out,
+// in a window beside a text field.
+struct Pane {
+    EntryStore store;
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    QWidget* widget = nullptr;
+    std::function<std::optional<QUuid>()> selected;
+    QList<QWidget*> rows; // top to bottom
+
+    explicit Pane(bool completed)
+        : store(completed
+                    ? QStringList{"C A todo 0 c 100", "B B todo 1 c 200", "A A todo 2 c 300", "open A todo 3"}
+                    : QStringList{"A A todo 0 - - 20400101", "B A todo 1 - - 20400102",
+                                  "C A todo 2 - - 20400103", "note A text 4"}) {
+        const EntryViewEnvironment environment{.contextSource = [this] { return store.context.get(); },
+                                               .undoManager = &store.undo};
+        if (completed) {
+            auto* view = new CompletedView({.environment = environment}, &window);
+            selected = [view] { return view->controller().selectedEntryID(); };
+            widget = view;
+        } else {
+            auto* view = new UpcomingView({.environment = environment}, &window);
+            selected = [view] { return view->controller().selectedEntryID(); };
+            widget = view;
+        }
+        auto* layout = new QHBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(widget, 1);
+        window.resize(1100, 600);
+        window.show();
+        for (QWidget* row : widget->findChildren<QWidget*>())
+            if (qobject_cast<UpcomingEntryRow*>(row) || qobject_cast<CompletedTodoRow*>(row))
+                rows.append(row);
+        std::sort(rows.begin(), rows.end(), [this](const QWidget* left, const QWidget* right) {
+            return left->mapTo(widget, QPoint()).y() < right->mapTo(widget, QPoint()).y();
+        });
+    }
+
+    QUuid id(const QString& label) { return store[label]->id(); }
+    // Where the keys of the window go.
+    QWidget* keyTarget() const { return window.focusWidget(); }
+};
+
+} // namespace
+
+class TodoListViewTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A click on a row selects it and gives the keys to the pane, so the arrows go on from there; a click
+    // anywhere else in the window (the pane outside every row, another control) drops the selection, and a
+    // click in another window leaves it.
+    void clickSelectsRowAndGivesKeysToPane_data() {
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("Upcoming") << false;
+        QTest::newRow("Completed") << true;
+    }
+    void clickSelectsRowAndGivesKeysToPane() {
+        QFETCH(bool, completed);
+        Pane pane(completed);
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        QCOMPARE(pane.rows.size(), 3);
+
+        QWidget* middle = pane.rows[1];
+        QTest::mouseClick(middle, Qt::LeftButton, {}, QPoint(middle->width() - 4, middle->height() / 2));
+        QCOMPARE(pane.selected(), std::optional(pane.id("B")));
+        QCOMPARE(pane.keyTarget(), pane.widget);
+
+        QTest::keyClick(pane.keyTarget(), Qt::Key_Down);
+        QCOMPARE(pane.selected(), std::optional(pane.id("C")));
+
+        QTest::mouseClick(pane.widget, Qt::LeftButton, {}, QPoint(pane.widget->width() - 8, 8));
+        QCOMPARE(pane.selected(), std::nullopt);
+
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QTest::mouseClick(middle, Qt::LeftButton, {}, QPoint(middle->width() - 4, middle->height() / 2));
+        QTest::mouseClick(&other, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(pane.selected(), std::optional(pane.id("B")));
+        QTest::mouseClick(pane.field, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(pane.selected(), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TodoListViewTests)
+#include "tst_todo_list_views.moc"
