@@ -21,8 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
+
+#include <utility>
 
 using namespace varnik;
 
@@ -63,57 +63,51 @@ void waitForCopy(ModelContext& context) {
     loop.exec();
 }
 
-// Bytes the allocator hands out now, whether from its heap or mapped on their own.
-double heapInUseMiB() {
-    const struct mallinfo2 info = ::mallinfo2();
-    return double(info.uordblks + info.hblkhd) / 1048576.0;
-}
-
-double residentMiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
+// A memory figure of this process from /proc/self/status, in MiB.
+double statusMiB(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    const qint64 pages = statm.readAll().split(' ').value(1).toLongLong();
-    return double(pages) * double(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf(QByteArray(field + ":"));
+    if (at < 0)
+        return 0;
+    const QByteArray rest = text.mid(at + field.size() + 1, 32).trimmed();
+    return double(rest.left(rest.indexOf(' ')).toLongLong()) / 1024.0;
 }
 
-double peakResidentMiB() {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+// Starts the peak resident size again from the size now, so a peak measures only what follows.
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 // The store opens and its copy is made in the background, as at start-up: the time from the request to the
-// kept copy, and the memory the copy keeps. Run it first and alone for the peak figures
-// (--benchmark_filter=WarmUp): the peak resident size only ever grows within a process.
+// kept copy. Memory, from the first round (later rounds reuse what the allocator kept of earlier copies):
+// the resident size before and after the copy is kept, and the peak while it is made.
 void BM_WarmUpAfterOpening(benchmark::State& state) {
-    double keptMiB = 0;
-    double residentBefore = 0;
-    double residentAfter = 0;
-    double peakBefore = 0;
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         ::malloc_trim(0);
         auto container = openDataset();
         auto context = container->makeContext();
-        const double heapBefore = heapInUseMiB();
-        residentBefore = residentMiB();
-        peakBefore = peakResidentMiB();
+        const double before = statusMiB("VmRSS");
+        resetPeakResident();
         state.ResumeTiming();
         SearchCorpusCache::of(*context).warmUp();
         waitForCopy(*context);
         state.PauseTiming();
-        keptMiB = heapInUseMiB() - heapBefore;
-        residentAfter = residentMiB();
+        if (std::exchange(first, false)) {
+            state.counters["rssBeforeMiB"] = before;
+            state.counters["rssAfterMiB"] = statusMiB("VmRSS");
+            state.counters["peakMiB"] = statusMiB("VmHWM");
+        }
         context.reset();
         container.reset();
         state.ResumeTiming();
     }
-    state.counters["keptMiB"] = keptMiB;
-    state.counters["rssBeforeMiB"] = residentBefore;
-    state.counters["rssAfterMiB"] = residentAfter;
-    state.counters["peakBeforeMiB"] = peakBefore;
-    state.counters["peakAfterMiB"] = peakResidentMiB();
 }
 
 // The person's first search: the store opened and its background copy made (timed apart, not in the

@@ -52,10 +52,8 @@ Copy copyStore(const QString& path, const std::function<void()>& afterRead) {
         qCDebug(logPersistence, "Search copy not made: %s", qPrintable(database.error().errorDescription()));
         return nullptr;
     }
-    // Pages mapped rather than copied in: each is read once.
-    if (Status mapped = (*database)->exec("PRAGMA mmap_size = 268435456"); !mapped)
-        qCDebug(logPersistence, "Search copy reads without mapping: %s",
-                qPrintable(mapped.error().errorDescription()));
+    // Read without mapping the file: a scan that walks every row's overflow pages would fault in and keep
+    // resident a mapped page for each, the whole file at its peak, and the faults cost more than the reads.
     auto corpus = SearchCorpus::read(**database);
     if (afterRead)
         afterRead();
