@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +29,10 @@ using Copy = std::shared_ptr<SearchCorpus>;
 constexpr qsizetype largestUpdate = 5000;
 // How much a copying thread yields to the rest: a nice value, between 0 (normal) and 19 (least).
 constexpr int copyingNiceness = 10;
+// The longest a search waits for a copy under way: about what reading a large store directly costs. On a busy
+// machine the copying thread, yielding to everything else, may take far longer; the search then reads the
+// store itself rather than freeze the window.
+constexpr std::chrono::milliseconds longestWait{80};
 
 // The copies' own thread: lowering its priority never slows other work that a shared pool would give it.
 QThreadPool& copyWorkers() {
@@ -72,6 +78,9 @@ struct SearchCorpusCache::Copying {
     QString path;
     // Set by whoever makes the copy: the worker as it begins, or a search that takes the copy over before.
     std::shared_ptr<std::atomic<bool>> claimed = std::make_shared<std::atomic<bool>>(false);
+    // Set by the worker once it has made the copy; a waiting search can give up on it.
+    std::shared_ptr<std::promise<void>> made = std::make_shared<std::promise<void>>();
+    std::shared_future<void> madeSoon = made->get_future().share();
     QFuture<Copy> future;
     QFutureWatcher<Copy>* watcher = nullptr; // a child of the cache, deleted once the copy is taken
 };
@@ -110,13 +119,16 @@ void SearchCorpusCache::startCopying(qint64 dataVersion) {
     Copying& copying = *m_copying;
     copying.dataVersion = dataVersion;
     copying.path = m_container.database().path();
-    copying.future = QtConcurrent::run(
-        &copyWorkers(), [claimed = copying.claimed, path = copying.path, hook = m_copyReadHook]() -> Copy {
-            if (claimed->exchange(true))
-                return nullptr; // a search made it already
-            lowerThisThreadsPriority();
-            return copyStore(path, hook);
-        });
+    copying.future = QtConcurrent::run(&copyWorkers(),
+                                       [claimed = copying.claimed, made = copying.made, path = copying.path,
+                                        hook = m_copyReadHook]() -> Copy {
+                                           if (claimed->exchange(true))
+                                               return nullptr; // a search made it already
+                                           lowerThisThreadsPriority();
+                                           Copy copy = copyStore(path, hook);
+                                           made->set_value();
+                                           return copy;
+                                       });
     copying.watcher = new QFutureWatcher<Copy>(this);
     QFutureWatcher<Copy>* const watcher = copying.watcher;
     connect(watcher, &QFutureWatcher<Copy>::finished, this, [this, watcher] {
@@ -132,7 +144,9 @@ void SearchCorpusCache::finishCopying() {
     if (!copying.claimed->exchange(true)) {
         copy = copyStore(copying.path, m_copyReadHook);
     } else {
-        copying.future.waitForFinished();
+        if (copying.madeSoon.wait_for(longestWait) != std::future_status::ready)
+            return;                       // still under way: kept when it arrives
+        copying.future.waitForFinished(); // only its hand-over is left
         copy = copying.future.result();
     }
     keep(std::move(copy), copying.dataVersion);
@@ -156,7 +170,7 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpusCache::savedEntries(cons
     if (!version)
         return version.error();
     m_written.unite(m_writes.take());
-    // Waiting for the copy of the store as it is now costs less than a second scan beside it.
+    // Waiting a little for the copy of the store as it is now costs less than a second scan beside it.
     if (m_copying && m_copying->dataVersion == *version)
         finishCopying();
     Database& database = m_container.database();

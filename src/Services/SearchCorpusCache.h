@@ -21,8 +21,8 @@ class SearchMatcher;
 // reads only the entries written again; a write by another connection or process is noticed by the store's
 // data version, and the copy is made anew. A store file is copied on a low-priority worker thread over a
 // connection of its own, best begun as soon as the store opens (warmUp). A search that arrives while the
-// copy of the store as it is now is under way waits for it, or makes it itself when the worker has not begun
-// yet; with no such copy under way, it reads the store directly, keeping only what matches, and has a copy
+// copy of the store as it is now is under way waits for it a little, or makes it itself when the worker has
+// not begun yet; otherwise it reads the store directly, keeping only what matches, and has a copy
 // made for the next searches. Owned by its container (a child object), so it goes away with it. Main thread
 // only.
 class SearchCorpusCache : public QObject {
@@ -55,7 +55,8 @@ private:
     explicit SearchCorpusCache(ModelContainer& container);
 
     void startCopying(qint64 dataVersion);
-    // Takes the copy under way now: waits for its worker, or makes it here when the worker has not begun.
+    // Takes the copy under way now: waits a little for its worker, or makes it here when the worker has not
+    // begun. A copy that takes longer is kept when it arrives.
     void finishCopying();
     void keep(std::shared_ptr<SearchCorpus> copy, qint64 dataVersion);
 

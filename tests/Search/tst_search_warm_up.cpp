@@ -148,10 +148,6 @@ private Q_SLOTS:
         gate.release();
 
         QCOMPARE(milkRows(*store.context), found);
-        // A write through the store's own connection leaves the copy current once brought up to date: the
-        // search took it rather than reading the store beside it.
-        if (writer == Writer::sameStore)
-            QCOMPARE(copied.count(), 1);
         // Whatever copy lands afterwards, the next search still sees the write.
         copied.wait(500);
         QCOMPARE(milkRows(*store.context), found);
