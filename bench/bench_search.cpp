@@ -1,7 +1,9 @@
-// A two-word search over the generated 100,000-entry store, warm (the folded copy is kept), first of a new
-// context, first after a save, and cold (the first search on a freshly opened store, which reads the store
-// directly), each with the rows of a first screen built, beside a raw SQLite LIKE scan and a plain in-memory
-// substring scan of the same texts, in the same run.
+// A two-word search over the generated 100,000-entry store, warm (the folded copy is kept), first after
+// opening (the copy made in the background as the store opened), first of a new context, first after a save,
+// and cold (a search before any copy, which reads the store directly), each with the rows of a first screen
+// built, beside a raw SQLite LIKE scan (on a connection that scanned before, and on a fresh one) and a plain
+// in-memory substring scan of the same texts, in the same run. The background copy is measured on its own:
+// its duration and the memory it keeps.
 #include "Persistence/Database.h"
 #include "Persistence/FetchDescriptor.h"
 #include "Persistence/ModelContainer.h"
@@ -11,10 +13,16 @@
 #include "Services/SearchService.h"
 #include "support/Dataset.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <utility>
 
 using namespace varnik;
 
@@ -46,13 +54,83 @@ std::size_t searchFirstScreen(benchmark::State& state, ModelContext& context, co
     return result->size();
 }
 
-// Waits until the folded copy that the context's first search asked for is kept.
+// Waits until the folded copy under way (asked for by a warm-up or a first search) is kept.
 void waitForCopy(ModelContext& context) {
     QEventLoop loop;
     QObject::connect(&SearchCorpusCache::of(context), &SearchCorpusCache::copyReady, &loop,
                      &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// A memory figure of this process from /proc/self/status, in MiB.
+double statusMiB(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf(QByteArray(field + ":"));
+    if (at < 0)
+        return 0;
+    const QByteArray rest = text.mid(at + field.size() + 1, 32).trimmed();
+    return double(rest.left(rest.indexOf(' ')).toLongLong()) / 1024.0;
+}
+
+// Starts the peak resident size again from the size now, so a peak measures only what follows.
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The store opens and its copy is made in the background, as at start-up: the time from the request to the
+// kept copy. Memory, from the first round (later rounds reuse what the allocator kept of earlier copies):
+// the resident size before and after the copy is kept, and the peak while it is made.
+void BM_WarmUpAfterOpening(benchmark::State& state) {
+    bool first = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::malloc_trim(0);
+        auto container = openDataset();
+        auto context = container->makeContext();
+        const double before = statusMiB("VmRSS");
+        resetPeakResident();
+        state.ResumeTiming();
+        SearchCorpusCache::of(*context).warmUp();
+        waitForCopy(*context);
+        state.PauseTiming();
+        if (std::exchange(first, false)) {
+            state.counters["rssBeforeMiB"] = before;
+            state.counters["rssAfterMiB"] = statusMiB("VmRSS");
+            state.counters["peakMiB"] = statusMiB("VmHWM");
+        }
+        context.reset();
+        container.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The person's first search: the store opened and its background copy made (timed apart, not in the
+// figure), then the search with its first screen of rows.
+void BM_SearchFirstAfterOpening(benchmark::State& state) {
+    double warmUpMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto container = openDataset();
+        auto context = container->makeContext();
+        QElapsedTimer warmUp;
+        warmUp.start();
+        SearchCorpusCache::of(*context).warmUp();
+        waitForCopy(*context);
+        warmUpMs += double(warmUp.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(searchFirstScreen(state, *context, query));
+        state.PauseTiming();
+        context.reset();
+        container.reset();
+        state.ResumeTiming();
+    }
+    state.counters["warmUpMs"] = warmUpMs / double(state.iterations());
 }
 
 // The search view's case: the main window's context, which has searched before.
@@ -117,8 +195,8 @@ void BM_SearchTwoWordsAfterSave(benchmark::State& state) {
     }
 }
 
-// The first search on a store just opened: nothing is kept yet, so it reads the store while the copy is
-// made.
+// A search before any copy was asked for (as after another process changed the store): nothing is kept, so
+// it reads the store directly, then has the copy made.
 void BM_SearchTwoWordsCold(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -148,17 +226,37 @@ void BM_SearchOneLetterWarm(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
+// The search's words as a plain SQL scan: the floor a search that reads the store stands on.
+std::size_t rawLikeScan(Database& database) {
+    auto stmt = database.prepare(
+        "SELECT pk, content FROM entry WHERE content LIKE '%garden%' AND content LIKE '%tax%'");
+    std::size_t rows = 0;
+    while (*stmt->step()) {
+        benchmark::DoNotOptimize(stmt->text(1));
+        ++rows;
+    }
+    return rows;
+}
+
 void BM_RawLikeScan(benchmark::State& state) {
     auto container = openDataset();
     std::size_t rows = 0;
+    for (auto _ : state)
+        rows = rawLikeScan(container->database());
+    state.counters["rows"] = double(rows);
+}
+
+// The raw scan as a store just opened runs it: a new connection, nothing of the store in its cache.
+void BM_RawLikeScanFreshConnection(benchmark::State& state) {
+    const QString path = bench::sharedDatasetPath();
+    std::size_t rows = 0;
     for (auto _ : state) {
-        auto stmt = container->database().prepare(
-            "SELECT pk, content FROM entry WHERE content LIKE '%garden%' AND content LIKE '%tax%'");
-        rows = 0;
-        while (*stmt->step()) {
-            benchmark::DoNotOptimize(stmt->text(1));
-            ++rows;
+        auto database = Database::open(path, Database::Mode::readOnly);
+        if (!database) {
+            state.SkipWithError("cannot open the dataset");
+            return;
         }
+        rows = rawLikeScan(**database);
     }
     state.counters["rows"] = double(rows);
 }
@@ -202,12 +300,15 @@ void BM_MatcherOnly(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_WarmUpAfterOpening)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFirstAfterOpening)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWordsWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWordsNewContext)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWordsAfterSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWordsCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchOneLetterWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLikeScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLikeScanFreshConnection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InMemorySubstringScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnly)->Unit(benchmark::kMillisecond);
 

@@ -2,13 +2,18 @@
 
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
+#include "Services/SearchCorpusCache.h"
 
 #include <QTimer>
 
 namespace varnik {
 
 StoreHub::StoreHub(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    // After another connection changed the store (a replaced context, a restore), the search copy is made
+    // anew in the background, so the next search seldom reads the store itself.
+    refreshOncePerTurn(this, [this] { warmUpSearch(); });
+}
 
 StoreHub::~StoreHub() = default;
 
@@ -26,6 +31,13 @@ void StoreHub::setContext(std::shared_ptr<ModelContainer> container, ModelContex
         connect(&context, &ModelContext::objectsDidChange, this, &StoreHub::objectsDidChange));
     if (replacing)
         Q_EMIT contextReplaced();
+    else
+        warmUpSearch(); // the store just opened: the copy is ready by the time a person searches
+}
+
+void StoreHub::warmUpSearch() {
+    if (m_context)
+        SearchCorpusCache::of(*m_context).warmUp();
 }
 
 void StoreHub::refreshOncePerTurn(QObject* receiver, std::function<void()> refresh) {

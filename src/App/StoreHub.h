@@ -46,6 +46,10 @@ Q_SIGNALS:
     void contextReplaced();
 
 private:
+    // Has the folded copy of the entries that searches scan made in the background when it is missing or
+    // stale.
+    void warmUpSearch();
+
     std::shared_ptr<ModelContainer> m_container;
     QPointer<ModelContext> m_context;
     QList<QMetaObject::Connection> m_connections;

@@ -32,15 +32,6 @@ QStringList contents(const SearchResults& rows) {
     return got;
 }
 
-std::shared_ptr<ModelContainer> fileContainer(const QString& path) {
-    ModelConfiguration configuration;
-    configuration.url = path;
-    auto container = ModelContainer::create(configuration);
-    if (!container)
-        qFatal("cannot open the store");
-    return *container;
-}
-
 Entry* entryWithText(ModelContext& context, const QString& text) {
     auto found = context.fetch(EntryFetch{EntryPredicate::equal(EntryField::content, text), {}, {}});
     return found && found->size() == 1 ? found->front() : nullptr;
@@ -384,10 +375,11 @@ private Q_SLOTS:
 
         auto fresh = fileContainer(path);
         auto freshContext = fresh->makeContext();
+        QSignalSpy freshCopied(&SearchCorpusCache::of(*freshContext), &SearchCorpusCache::copyReady);
         for (std::size_t i = 0; i < updated.size(); ++i)
             QCOMPARE(allRows(*SearchService{*freshContext}.search(queries[i])), updated[i]);
-        QSignalSpy freshCopied(&SearchCorpusCache::of(*freshContext), &SearchCorpusCache::copyReady);
-        QVERIFY(freshCopied.wait());
+        // The copy the first search had made may be kept already: a later search waits for it.
+        QVERIFY(!freshCopied.isEmpty() || freshCopied.wait());
         for (std::size_t i = 0; i < updated.size(); ++i)
             QCOMPARE(allRows(*SearchService{*freshContext}.search(queries[i])), updated[i]);
         QVERIFY(!updated.front().isEmpty());

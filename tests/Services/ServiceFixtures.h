@@ -28,6 +28,16 @@ inline std::shared_ptr<ModelContainer> memoryContainer(bool allowsSave = true) {
     return *container;
 }
 
+// The store in the file at `path`, made when missing.
+inline std::shared_ptr<ModelContainer> fileContainer(const QString& path) {
+    ModelConfiguration configuration;
+    configuration.url = path;
+    auto container = ModelContainer::create(configuration);
+    if (!container)
+        qFatal("cannot open the store");
+    return *container;
+}
+
 // An identifier whose text sorts by `rank` (00000001-…, 00000002-…).
 inline QUuid rankedId(int rank, int salt = 0) {
     return QUuid(QStringLiteral("%1-0000-4000-8000-%2")
