@@ -3,7 +3,7 @@
 # main window, asks the running instance for Quick Entry from a second start (`varnik --quick-entry`), types
 # two todo lines as a person would, presses Return, and checks that the Inbox holds the two todos. Then it
 # opens the Desktop Board from the main window's Window menu, closes the main window again, completes a todo
-# with a click on its check box in the Desktop Board, and brings the main window back with the board's
+# with a click on its completion circle in the Desktop Board, and brings the main window back with the board's
 # "Open Main App". Needs Xvfb, xdotool and sqlite3: without them this test fails, it never skips.
 set -euo pipefail
 varnik=$1
