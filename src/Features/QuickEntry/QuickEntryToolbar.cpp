@@ -1,5 +1,6 @@
 #include "Features/QuickEntry/QuickEntryToolbar.h"
 
+#include "Features/Common/Popover.h"
 #include "Features/EntryRows/TodoScheduleEditor.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Shared/AttachmentError.h"
@@ -8,7 +9,6 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -134,9 +134,8 @@ void QuickEntryToolbar::refresh() {
 void QuickEntryToolbar::showSchedule() {
     if (m_schedulePopover)
         return;
-    auto* popover = new QFrame(this, Qt::Popup);
+    auto* popover = new Popover(this);
     popover->setObjectName(QStringLiteral("quick-entry-schedule-popover"));
-    popover->setFrameShape(QFrame::StyledPanel);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -151,9 +150,8 @@ void QuickEntryToolbar::showSchedule() {
                                                            .onClose = [this] { closeSchedule(); }},
                                popover));
     m_schedulePopover = popover;
-    popover->adjustSize();
-    popover->move(m_scheduleButton->mapToGlobal(QPoint(0, m_scheduleButton->height())));
-    popover->show();
+    // Kept within the panel and the screen even though the button sits near the panel's right edge.
+    popover->showAt(m_scheduleButton);
 }
 
 void QuickEntryToolbar::closeSchedule() {

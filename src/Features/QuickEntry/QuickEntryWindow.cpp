@@ -50,6 +50,9 @@ QuickEntryWindow::QuickEntryWindow(StoreHub& store, AppPreferences& preferences,
     connect(&store, &StoreHub::contextReplaced, this, [this] { m_state->prepare(); });
     if (QuickEntryKeptDraft::restore(*m_state))
         qCInfo(logQuickEntryWindow) << "Restored the Quick Entry draft kept at quit";
+    // Built once start-up has settled and then kept hidden, so even the first showing only maps the
+    // window; a showing before then builds it on the spot.
+    QTimer::singleShot(panelBuildDelay, this, &QuickEntryWindow::buildPanel);
 }
 
 QuickEntryWindow::~QuickEntryWindow() {

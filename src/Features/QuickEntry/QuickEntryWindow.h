@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 
 namespace varnik {
@@ -43,6 +44,9 @@ public:
     void keepDraftForNextStart() override;
 
 private:
+    // After the main window's first paint, so building the panel never delays it.
+    static constexpr std::chrono::milliseconds panelBuildDelay{1000};
+
     void place();
 
     StoreHub& m_store;

@@ -11,7 +11,9 @@
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Services/BoardService.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QToolButton>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -97,6 +99,34 @@ private Q_SLOTS:
         QCOMPARE(f.shown(), shown);
         QCOMPARE(f.stored(), shown);
         QCOMPARE(f.boardMenu(), menu);
+        QVERIFY(f.view->content() != nullptr);
+    }
+
+    // With no active board the view says so and keeps the stored choice, so the board comes back with the
+    // person's choice when it is active again.
+    void noActiveBoardKeepsTheStoredChoice() {
+        DesktopFixture f(QStringLiteral("A"));
+        for (const QString& label : {"Inbox", "A", "B"})
+            f.store.board(label)->setIsArchived(true);
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        QCOMPARE(f.shown(), QStringLiteral("-"));
+        QCOMPARE(f.stored(), QStringLiteral("A"));
+        QVERIFY(f.view->content() == nullptr);
+        const auto* selector = f.view->findChild<QToolButton*>(QStringLiteral("desktop-board-selector"));
+        QVERIFY(selector && !selector->isEnabled());
+        QVERIFY(selector->text().startsWith(QStringLiteral("Select a Board")));
+        QCOMPARE(f.boardMenu(), QStringList());
+        const QList<QLabel*> labels = f.view->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->text() == QStringLiteral("No boards available.") && !label->isHidden();
+        }));
+
+        f.store.board("Inbox")->setIsArchived(false);
+        f.store.board("A")->setIsArchived(false);
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        QCOMPARE(f.shown(), QStringLiteral("A"));
         QVERIFY(f.view->content() != nullptr);
     }
 

@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# End to end: starts the real application under Xvfb with a private home and its own session bus, asks the
-# running instance for Quick Entry from a second start (`varnik --quick-entry`), types two todo lines as a
-# person would, presses Return, and checks that the Inbox holds the two todos. Needs Xvfb, xdotool and
-# sqlite3: without them this test fails, it never skips.
+# End to end: starts the real application under Xvfb with a private home and its own session bus, closes its
+# main window, asks the running instance for Quick Entry from a second start (`varnik --quick-entry`), types
+# two todo lines as a person would, presses Return, and checks that the Inbox holds the two todos. Then it
+# opens the Desktop Board from the main window's Window menu, closes the main window again, completes a todo
+# with a click on its completion circle in the Desktop Board, and brings the main window back with the board's
+# "Open Main App". Needs Xvfb, xdotool and sqlite3: without them this test fails, it never skips.
 set -euo pipefail
 varnik=$1
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
 start_app
+
+# Waits until a visible window's name matches (or, with "gone", until none does); prints its id.
+wait_window() { # name pattern, [gone]
+    local found=""
+    for _ in $(seq 150); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+        if [ "${2:-}" = gone ]; then [ -z "$found" ] && return 0; else [ -n "$found" ] && { echo "$found"; return 0; }; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Quick Entry works with the main window closed.
+xdotool key --clearmodifiers ctrl+w
+wait_window '^Varnik$' gone || { echo "FAIL: Ctrl+W did not close the main window"; cat "$log"; exit 1; }
 
 # The second start forwards --quick-entry to the running one and exits.
 timeout 30 "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
@@ -43,6 +60,35 @@ todos=$(sqlite3 "file:$store?mode=ro" "SELECT e.content FROM entry e JOIN board 
 expected=$'Buy milk\nCall the bank'
 [ "$todos" = "$expected" ] || { echo "FAIL: the Inbox holds [$todos], expected [$expected]"; cat "$log"; exit 1; }
 
-kill "$app"
-wait "$app" 2>/dev/null || true
+# The Desktop Board, opened from the main window's Window menu (starting Varnik again brings that window).
+timeout 30 "$varnik" >>"$home/second.log" 2>&1
+window=$(wait_window '^Varnik$') || { echo "FAIL: starting again did not show the main window"; cat "$log"; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.5
+xdotool key --clearmodifiers alt+w
+sleep 0.5
+xdotool key Down Return
+board=$(wait_window '^Desktop Board$') || { echo "FAIL: the Desktop Board did not open"; cat "$log"; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+w
+wait_window '^Varnik$' gone || { echo "FAIL: Ctrl+W did not close the main window"; cat "$log"; exit 1; }
+
+# The board sits at the screen's corner at its default size, so the first row's completion circle has a
+# known place.
+xdotool windowmove --sync "$board" 0 0 2>/dev/null || true
+xdotool windowsize --sync "$board" 380 500 2>/dev/null || true
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$board")"
+xdotool mousemove --sync $((X + 111)) $((Y + 95)) click 1
+expect "the todo is completed in the Desktop Board" \
+    "select is_completed from entry where content = 'Buy milk'" "1"
+expect "the other todo stays open" "select is_completed from entry where content = 'Call the bank'" "0"
+
+# Open Main App, from the board's window menu at its top right corner.
+xdotool mousemove --sync $((X + WIDTH - 24)) $((Y + 17)) click 1
+sleep 0.5
+xdotool key Down Return
+wait_window '^Varnik$' >/dev/null || { echo "FAIL: Open Main App did not show the main window"; cat "$log"; exit 1; }
+
+quit_app
 echo "1 passed, 0 failed"

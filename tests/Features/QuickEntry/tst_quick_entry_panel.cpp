@@ -13,9 +13,12 @@
 #include "Features/QuickEntry/QuickEntryView.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Entry.h"
+#include "Shared/EntryServiceError.h"
 
+#include <QClipboard>
 #include <QFileDialog>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -167,6 +170,20 @@ private Q_SLOTS:
         QVERIFY(f.panel().isVisible());
         QCOMPARE(f.state().content(), QStringLiteral("late"));
         QVERIFY(f.state().errorMessage().has_value());
+    }
+
+    // Pasting far more than an entry may hold is refused with the reason; the draft stays as it was.
+    void pastingFiveMegabytesKeepsTheDraft() {
+        PanelFixture f;
+        QTest::keyClicks(&f.input(), QStringLiteral("kept"));
+        auto* data = new QMimeData;
+        data->setText(QString(5 * 1024 * 1024, QLatin1Char('x')));
+        QGuiApplication::clipboard()->setMimeData(data);
+        f.input().paste();
+        QCOMPARE(f.input().toPlainText(), QStringLiteral("kept"));
+        QCOMPARE(f.state().content(), QStringLiteral("kept"));
+        QCOMPARE(f.state().errorMessage(), Error(EntryServiceError::contentTooLong).errorDescription());
+        QVERIFY(f.panel().isVisible());
     }
 
     void filesChosenInQtsOwnChooserAreAttached() {

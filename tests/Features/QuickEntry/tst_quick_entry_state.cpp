@@ -4,6 +4,7 @@
 #include "App/AppPreferences.h"
 #include "App/AppPreferencesMemoryBackend.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/QuickEntry/QuickEntryKeptDraft.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Entry.h"
@@ -13,8 +14,10 @@
 #include "Shared/EntryServiceError.h"
 #include "Support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QPromise>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -28,12 +31,15 @@ struct Draft {
     std::shared_ptr<AppPreferences> preferences =
         std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
     std::unique_ptr<QuickEntryState> state;
+    // While set, the board list cannot be read (the store is unavailable).
+    bool storeUnavailable = false;
 
     explicit Draft(std::function<void(AppPreferences&)> configure = {}) {
         if (configure)
             configure(*preferences);
-        state = std::make_unique<QuickEntryState>([this] { return store.context.get(); },
-                                                  QuickEntryWindow::preferencesOf(*preferences));
+        state = std::make_unique<QuickEntryState>(
+            [this] { return storeUnavailable ? nullptr : store.context.get(); },
+            QuickEntryWindow::preferencesOf(*preferences));
     }
 
     QUuid id(const QString& label) const { return store.board(label)->id(); }
@@ -275,13 +281,74 @@ private Q_SLOTS:
         QCOMPARE(draft.storedContents("Inbox"), QStringList{"todo:kept"});
     }
 
-    void emptyBoardListKeepsStoredChoice() {
+    // A board list that is empty for a moment, or could not be read, never overwrites the person's choice.
+    void emptyOrFailedBoardListKeepsStoredChoice_data() {
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("empty active list") << false << "-" << false;
+        QTest::newRow("board read failed") << true << "B" << true;
+    }
+    void emptyOrFailedBoardListKeepsStoredChoice() {
+        QFETCH(bool, readFails);
+        QFETCH(QString, selected);
+        QFETCH(bool, reported);
         Draft draft;
         draft.state->setSelectedBoardID(draft.id("B"));
-        draft.state->resolveBoard({});
-        QCOMPARE(draft.state->selectedBoardID(), std::nullopt);
+        if (readFails) {
+            draft.storeUnavailable = true;
+            draft.state->prepare();
+        } else {
+            draft.state->resolveBoard({});
+        }
+        QCOMPARE(draft.label(draft.state->selectedBoardID()), selected);
         QCOMPARE(draft.label(draft.preferences->quickEntryDefaultBoardID()), QStringLiteral("B"));
-        QVERIFY(!draft.state->canSave());
+        QCOMPARE(draft.state->errorMessage().has_value(), reported);
+        // Once the boards can be read again, the draft goes to the person's board; until then it is kept.
+        draft.state->setContent(QStringLiteral("kept"));
+        QCOMPARE(draft.state->save(), !readFails);
+        QCOMPARE(draft.state->content(), readFails ? QStringLiteral("kept") : QString());
+        QCOMPARE(draft.storedContents("B"), readFails ? QStringList() : QStringList{"todo:kept"});
+        QCOMPARE(draft.label(draft.preferences->quickEntryDefaultBoardID()), QStringLiteral("B"));
+    }
+
+    // A draft that could not be saved at quit comes back at the next start; a damaged or blank one does
+    // not, and the file is gone either way.
+    void keptDraftComesBackAtTheNextStart_data() {
+        QTest::addColumn<QByteArray>("damaged"); // written instead of a kept draft when not empty
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<int>("heading");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("todo lines") << QByteArray() << "Buy milk\nCall the bank" << false << 0 << true;
+        QTest::newRow("text with heading") << QByteArray() << "Plan\n\n- one" << true << 2 << true;
+        QTest::newRow("blank draft") << QByteArray() << " \n " << false << 0 << false;
+        QTest::newRow("damaged file") << QByteArray("{\"content\": 4") << "" << false << 0 << false;
+    }
+    void keptDraftComesBackAtTheNextStart() {
+        QFETCH(QByteArray, damaged);
+        QFETCH(QString, content);
+        QFETCH(bool, text);
+        QFETCH(int, heading);
+        QFETCH(bool, restored);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kept/draft.json"));
+        Draft before;
+        before.state->setEntryType(text ? EntryType::text : EntryType::todo);
+        before.state->setHeading(headingLevelFromRawValue(heading));
+        before.state->setContent(content);
+        QVERIFY(QuickEntryKeptDraft::keep(*before.state, path).ok());
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        if (!damaged.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(damaged) > 0);
+        }
+        Draft after;
+        QCOMPARE(QuickEntryKeptDraft::restore(*after.state, path), restored);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(after.state->content(), restored ? content : QString());
+        QCOMPARE(after.state->entryType(), restored && text ? EntryType::text : EntryType::todo);
+        QCOMPARE(after.state->heading(), restored ? headingLevelFromRawValue(heading) : std::nullopt);
     }
 
     void prepareKeepsTypeOfANonEmptyDraft_data() {
