@@ -70,6 +70,18 @@ AttributedString pastedText(const AttributedString& pasted) {
     return RichTextTable::repairingIncompleteTables(result, TextRange{0, 0}).text;
 }
 
+// Whether the text holds code that highlighting would colour: without any, highlighting gives the text back
+// as it is, and the copy it makes of every run can be skipped.
+bool containsCode(const AttributedString& text) {
+    TextRange run{0, 0};
+    for (qsizetype at = 0; at < text.length(); at = rangeEnd(run)) {
+        const TextAttributes& attributes = text.attributesAt(at, &run);
+        if (attributes.codeLanguage || (attributes.font && attributes.font->isFixedPitch()))
+            return true;
+    }
+    return false;
+}
+
 bool isDark(const QPalette& palette) {
     return palette.color(QPalette::Base).lightness() < 128;
 }
@@ -199,7 +211,8 @@ void RichTextEditor::ensureFresh() const {
     if (!m_dirty)
         return;
     const auto reading = DocumentConversion::readWithPositions(*m_textView->document());
-    m_text = m_options.allowsFormatting ? CodeSyntax::highlighted(reading.text) : reading.text;
+    m_text = m_options.allowsFormatting && containsCode(reading.text) ? CodeSyntax::highlighted(reading.text)
+                                                                       : reading.text;
     m_map = reading.map;
     m_dirty = false;
 }
@@ -277,13 +290,16 @@ void RichTextEditor::processChange(bool repair) {
     if (m_highlighter) {
         QList<DocumentHighlighter::Span> spans;
         const bool dark = isDark(palette());
-        for (const auto& run : m_text.ranges(AttributeKey::foregroundColor)) {
-            if (!run.attributes.codeLanguage || !run.attributes.foregroundColor)
+        // Runs of the text in place, without the copy of every run's attributes that ranges() makes.
+        TextRange run{0, 0};
+        for (qsizetype at = 0; at < m_text.length(); at = rangeEnd(run)) {
+            const TextAttributes& attributes = m_text.attributesAt(at, &run);
+            if (!attributes.codeLanguage || !attributes.foregroundColor)
                 continue;
-            const QColor color = DocumentConversion::resolvedColor(*run.attributes.foregroundColor, dark);
+            const QColor color = DocumentConversion::resolvedColor(*attributes.foregroundColor, dark);
             // Cut the run where the document's positions jump (around tables).
-            qsizetype offset = run.range.location;
-            const qsizetype end = rangeEnd(run.range);
+            qsizetype offset = run.location;
+            const qsizetype end = rangeEnd(run);
             while (offset < end) {
                 const int position = m_map.position(offset);
                 qsizetype length = 1;
@@ -296,7 +312,7 @@ void RichTextEditor::processChange(bool repair) {
         // Colouring is layout only: it is no edit of the text.
         const bool wasSettingText = m_settingText;
         m_settingText = true;
-        m_highlighter->setSpans(std::move(spans));
+        m_highlighter->setSpans(spans);
         m_settingText = wasSettingText;
     }
     updateCodeHeader();
@@ -720,6 +736,8 @@ void RichTextEditor::writeDocument(const AttributedString& text) {
     // The margin and the line width depend on the text, and changing either lays the document out again:
     // they are set while the document is empty, so only the new text is laid out, once, when the
     // caller's edit block ends.
+    if (m_highlighter)
+        m_highlighter->prepareForRewrite();
     QTextCursor all(m_textView->document());
     all.select(QTextCursor::Document);
     all.removeSelectedText();
