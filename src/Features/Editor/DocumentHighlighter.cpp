@@ -86,8 +86,9 @@ void DocumentHighlighter::highlightBlock(const QString& text) {
         const int start = block.position();
         const int end = start + int(text.size());
         QList<Span> spans;
-        auto it = std::lower_bound(m_byPosition.cbegin(), m_byPosition.cend(), start,
-                                   [](const Span& span, int position) { return span.position + span.length <= position; });
+        auto it = std::lower_bound(
+            m_byPosition.cbegin(), m_byPosition.cend(), start,
+            [](const Span& span, int position) { return span.position + span.length <= position; });
         for (; it != m_byPosition.cend() && it->position < end; ++it) {
             const int from = std::max(it->position, start);
             const int to = std::min(it->position + it->length, end);

@@ -25,10 +25,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -212,7 +215,7 @@ void RichTextEditor::ensureFresh() const {
         return;
     const auto reading = DocumentConversion::readWithPositions(*m_textView->document());
     m_text = m_options.allowsFormatting && containsCode(reading.text) ? CodeSyntax::highlighted(reading.text)
-                                                                       : reading.text;
+                                                                      : reading.text;
     m_map = reading.map;
     m_dirty = false;
 }
@@ -683,18 +686,45 @@ QList<RichTextEditor::CellGeometry> RichTextEditor::cellGeometry(const TextTable
     auto* layout = document->documentLayout();
     const QPointF offset(-m_textView->horizontalScrollBar()->value(),
                          -m_textView->verticalScrollBar()->value());
-    const QTextTableCellFormat sample;
+    // Without merged cells every cell of a column starts at the column's left and every cell of a row at
+    // the row's top, all with the same padding: the first row and the first column give each cell's
+    // origin, and its blocks are placed from their own layouts. Asking the document layout for every
+    // block of a large table costs a lookup of the cell and its formats each time.
+    const bool grid = cells.size() == qsizetype(qtTable->rows()) * qtTable->columns() &&
+                      std::all_of(cells.cbegin(), cells.cend(), [](const RichTextTable::Cell& cell) {
+                          return cell.block->rowSpan == 1 && cell.block->columnSpan == 1;
+                      });
+    const auto cellOrigin = [&](const QTextTableCell& cell) {
+        const QTextBlock block = document->findBlock(cell.firstPosition());
+        return layout->blockBoundingRect(block).topLeft() - block.layout()->position();
+    };
+    QList<double> columnLefts;
+    QList<double> rowTops;
+    if (grid) {
+        for (int c = 0; c < qtTable->columns(); ++c)
+            columnLefts.append(cellOrigin(qtTable->cellAt(0, c)).x());
+        for (int r = 0; r < qtTable->rows(); ++r)
+            rowTops.append(cellOrigin(qtTable->cellAt(r, 0)).y());
+    }
     QHash<int, QPair<double, double>> rowSpans; // row → top, bottom
     for (int r = 0; r < qtTable->rows(); ++r) {
         for (int c = 0; c < qtTable->columns(); ++c) {
             const QTextTableCell cell = qtTable->cellAt(r, c);
-            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+            if (!cell.isValid() || (!grid && (cell.row() != r || cell.column() != c)))
                 continue;
             QRectF rect;
-            for (QTextBlock block = cell.firstCursorPosition().block();
-                 block.isValid() && block.position() <= cell.lastCursorPosition().position();
-                 block = block.next())
-                rect = rect.united(layout->blockBoundingRect(block));
+            const int last = cell.lastPosition();
+            for (QTextBlock block = document->findBlock(cell.firstPosition());
+                 block.isValid() && block.position() <= last; block = block.next()) {
+                if (!grid) {
+                    rect = rect.united(layout->blockBoundingRect(block));
+                    continue;
+                }
+                const QTextLayout* blockLayout = block.layout();
+                QRectF placed = blockLayout->boundingRect();
+                placed.moveTopLeft(blockLayout->position() + QPointF(columnLefts[c], rowTops[r]));
+                rect = rect.united(placed);
+            }
             const double padding = RichTextTable::cellPadding;
             rect.adjust(-padding, -padding, padding, padding);
             result.append(CellGeometry{r, c, rect});
