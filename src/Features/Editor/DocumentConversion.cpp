@@ -532,7 +532,8 @@ Reading readWithPositions(const QTextDocument& document) {
     };
 
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QTextTable* table = qobject_cast<const QTextTable*>(QTextCursor(block).currentFrame());
+        // The frame at a block's position, as a cursor there reports it, without making a cursor.
+        const QTextTable* table = qobject_cast<const QTextTable*>(document.frameAt(block.position()));
         std::shared_ptr<const TableCellBlock> cell;
         if (table) {
             const QTextTableCell tableCell = table->cellAt(block.position());
@@ -543,9 +544,9 @@ Reading readWithPositions(const QTextDocument& document) {
         const std::optional<ParagraphStyle> style = paragraphStyle(format, cell);
         const QTextBlock next = block.next();
         const bool isLast = !next.isValid();
-        const bool nextInTable =
-            !isLast && qobject_cast<const QTextTable*>(QTextCursor(next).currentFrame()) != nullptr &&
-            qobject_cast<const QTextTable*>(QTextCursor(next).currentFrame()) != table;
+        const QTextTable* nextTable =
+            isLast ? nullptr : qobject_cast<const QTextTable*>(document.frameAt(next.position()));
+        const bool nextInTable = nextTable != nullptr && nextTable != table;
         const bool isEmpty = block.length() <= 1;
         bool newline = !isLast;
         if (cell) {
