@@ -85,6 +85,18 @@ bool containsCode(const AttributedString& text) {
     return false;
 }
 
+// Whether a paragraph of the text belongs to a table, read in place: RichTextTable::containsTable copies
+// every run, and this runs after every keystroke.
+bool containsTableCell(const AttributedString& text) {
+    TextRange run{0, 0};
+    for (qsizetype at = 0; at < text.length(); at = rangeEnd(run)) {
+        const TextAttributes& attributes = text.attributesAt(at, &run);
+        if (attributes.paragraphStyle && attributes.paragraphStyle->hasTableCell())
+            return true;
+    }
+    return false;
+}
+
 bool isDark(const QPalette& palette) {
     return palette.color(QPalette::Base).lightness() < 128;
 }
@@ -746,7 +758,7 @@ QList<RichTextEditor::CellGeometry> RichTextEditor::cellGeometry(const TextTable
 void RichTextEditor::scheduleTableControlsUpdate() {
     if (m_tableUpdatePending || !m_options.allowsFormatting)
         return;
-    if (!m_tableControls && !RichTextTable::containsTable(m_text))
+    if (!m_tableControls && !containsTableCell(m_text))
         return;
     m_tableUpdatePending = true;
     QMetaObject::invokeMethod(
@@ -775,11 +787,11 @@ void RichTextEditor::writeDocument(const AttributedString& text) {
     DocumentConversion::write(text, *m_textView->document(), appearance());
 }
 
-void RichTextEditor::updateMargin(const AttributedString& text) {
+void RichTextEditor::updateMargin(bool hasTable) {
     const QMargins inset = m_options.textContainerInset;
     int margin = std::max({inset.left(), inset.top(), inset.right(), inset.bottom(), 0});
     // Tables get room around them for their handles and plus buttons.
-    if (m_options.allowsFormatting && RichTextTable::containsTable(text))
+    if (hasTable)
         margin = std::max(margin, tableInset);
     QTextDocument* document = m_textView->document();
     if (document->documentMargin() != margin)
@@ -787,10 +799,10 @@ void RichTextEditor::updateMargin(const AttributedString& text) {
 }
 
 void RichTextEditor::updateLayoutForTables(const AttributedString& text) {
-    updateMargin(text);
+    const bool hasTable = m_options.allowsFormatting && containsTableCell(text);
+    updateMargin(hasTable);
     QTextDocument* document = m_textView->document();
     const int margin = int(document->documentMargin());
-    const bool hasTable = m_options.allowsFormatting && RichTextTable::containsTable(text);
     const int needed = hasTable ? int(std::ceil(RichTextTable::minimumWidth(text))) + 2 * margin : 0;
     if (needed > m_textView->viewport()->width()) {
         if (m_textView->lineWrapMode() != QTextEdit::FixedPixelWidth ||
