@@ -241,7 +241,9 @@ QTextTableFormat tableFormat(const std::shared_ptr<const TextTable>& table, int 
     format.setBorder(0.5);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     format.setCellSpacing(0);
-    format.setCellPadding(0);
+    // Every cell has the same padding: the table's, so that cell formats stay small. Qt's table layout
+    // copies a cell's format for each question it asks about the cell, many times per cell.
+    format.setCellPadding(RichTextTable::cellPadding);
     format.setMargin(0);
     // Room above for the column handles and below for the add-row button.
     format.setTopMargin(24);
@@ -253,20 +255,38 @@ QTextTableFormat tableFormat(const std::shared_ptr<const TextTable>& table, int 
     return format;
 }
 
-QTextTableCellFormat cellFormat(const std::shared_ptr<const TableCellBlock>& cell,
-                                const Appearance& appearance) {
+// Where a cell stands in its table: which of its edges no other cell shares.
+struct CellEdges {
+    bool top = false;
+    bool left = false;
+};
+
+QTextTableCellFormat cellFormat(const TableCellBlock& cell, CellEdges outer, const Appearance& appearance) {
     QTextTableCellFormat format;
-    format.setProperty(cellObjectProperty, QVariant::fromValue<TextBlockRef>(cell));
-    // Qt hashes a custom property by its type name alone: without a distinct plain number every cell's
-    // format would share one hash, and each new cell would be compared with all the others.
-    format.setProperty(cellKeyProperty, int(qHash(quintptr(cell.get()))));
-    format.setPadding(RichTextTable::cellPadding);
-    const QColor border = resolvedColor(TextColor::semantic(SemanticColor::separator), appearance.dark);
-    format.setBorder(RichTextTable::cellBorder);
-    format.setBorderBrush(QBrush(border.alpha() < 80 ? QColor(128, 128, 128, 140) : border));
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    if (cell->geometry.backgroundColor)
-        format.setBackground(resolvedColor(*cell->geometry.backgroundColor, appearance.dark));
+    // With collapsed borders Qt draws the wider of two touching edges, and of two equal ones the right
+    // and the bottom edge: each cell sets those two, and only the first row and column add the top and
+    // left edge of the table. The lines stay the same with fewer properties in every cell's format.
+    const QColor separator = resolvedColor(TextColor::semantic(SemanticColor::separator), appearance.dark);
+    const QBrush border(separator.alpha() < 80 ? QColor(128, 128, 128, 140) : separator);
+    constexpr auto solid = QTextFrameFormat::BorderStyle_Solid;
+    format.setRightBorder(RichTextTable::cellBorder);
+    format.setRightBorderBrush(border);
+    format.setRightBorderStyle(solid);
+    format.setBottomBorder(RichTextTable::cellBorder);
+    format.setBottomBorderBrush(border);
+    format.setBottomBorderStyle(solid);
+    if (outer.top) {
+        format.setTopBorder(RichTextTable::cellBorder);
+        format.setTopBorderBrush(border);
+        format.setTopBorderStyle(solid);
+    }
+    if (outer.left) {
+        format.setLeftBorder(RichTextTable::cellBorder);
+        format.setLeftBorderBrush(border);
+        format.setLeftBorderStyle(solid);
+    }
+    if (cell.geometry.backgroundColor)
+        format.setBackground(resolvedColor(*cell.geometry.backgroundColor, appearance.dark));
     return format;
 }
 
@@ -320,6 +340,16 @@ bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<P
 
     QTextTableFormat format = tableFormat(table, columns);
     format.setColumnWidthConstraints(columnWidths(cells, columns));
+    // The cell objects, by row and column; the first cell written at a place is the one read back there.
+    QList<TextBlockRef> objects(qsizetype(rows) * columns);
+    for (const auto& cell : cells) {
+        if (cell->startingRow >= rows || cell->startingColumn >= columns)
+            continue;
+        TextBlockRef& slot = objects[qsizetype(cell->startingRow) * columns + cell->startingColumn];
+        if (!slot)
+            slot = cell;
+    }
+    format.setProperty(cellObjectsProperty, QVariant::fromValue(objects));
     QTextTable* qtTable = cursor.insertTable(rows, columns, format);
     QHash<quint64, bool> filled;
     for (qsizetype index = 0; index < cells.size(); ++index) {
@@ -345,7 +375,9 @@ bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<P
             // question its table layout asks about a cell is smaller.
             if (typing.intProperty(fontRoleProperty) == int(FontRole::system))
                 typing.clearProperty(QTextFormat::FontFamilies);
-            QTextTableCellFormat format = cellFormat(cell, appearance);
+            QTextTableCellFormat format =
+                cellFormat(*cell, CellEdges{.top = cell->startingRow == 0, .left = cell->startingColumn == 0},
+                           appearance);
             format.merge(typing);
             target.setFormat(format);
         }
@@ -420,6 +452,7 @@ namespace {
 struct TableReader {
     QHash<const QTextTable*, std::shared_ptr<const TextTable>> tables;
     QHash<QPair<const QTextTable*, quint64>, std::shared_ptr<const TableCellBlock>> cells;
+    QHash<const QTextTable*, QList<TextBlockRef>> objects;
 
     std::shared_ptr<const TextTable> tableFor(const QTextTable* table) {
         auto found = tables.constFind(table);
@@ -443,9 +476,10 @@ struct TableReader {
             return *found;
         const auto owner = tableFor(table);
         std::shared_ptr<const TableCellBlock> result;
-        const QVariant stored = cell.format().property(cellObjectProperty);
-        if (stored.canConvert<TextBlockRef>()) {
-            const auto block = asTableCell(stored.value<TextBlockRef>());
+        const QList<TextBlockRef>& written = objectsFor(table);
+        const qsizetype index = qsizetype(cell.row()) * table->columns() + cell.column();
+        if (index >= 0 && index < written.size()) {
+            const auto block = asTableCell(written[index]);
             if (block && block->table == owner && block->startingRow == cell.row() &&
                 block->startingColumn == cell.column() && block->rowSpan == cell.rowSpan() &&
                 block->columnSpan == cell.columnSpan())
@@ -459,6 +493,15 @@ struct TableReader {
         }
         cells.insert(mapKey, result);
         return result;
+    }
+
+    // The cell objects written with the table, by row and column.
+    const QList<TextBlockRef>& objectsFor(const QTextTable* table) {
+        auto found = objects.constFind(table);
+        if (found == objects.cend())
+            found = objects.insert(
+                table, table->format().property(cellObjectsProperty).value<QList<TextBlockRef>>());
+        return *found;
     }
 };
 
@@ -489,7 +532,8 @@ Reading readWithPositions(const QTextDocument& document) {
     };
 
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QTextTable* table = qobject_cast<const QTextTable*>(QTextCursor(block).currentFrame());
+        // The frame at a block's position, as a cursor there reports it, without making a cursor.
+        const QTextTable* table = qobject_cast<const QTextTable*>(document.frameAt(block.position()));
         std::shared_ptr<const TableCellBlock> cell;
         if (table) {
             const QTextTableCell tableCell = table->cellAt(block.position());
@@ -500,9 +544,9 @@ Reading readWithPositions(const QTextDocument& document) {
         const std::optional<ParagraphStyle> style = paragraphStyle(format, cell);
         const QTextBlock next = block.next();
         const bool isLast = !next.isValid();
-        const bool nextInTable =
-            !isLast && qobject_cast<const QTextTable*>(QTextCursor(next).currentFrame()) != nullptr &&
-            qobject_cast<const QTextTable*>(QTextCursor(next).currentFrame()) != table;
+        const QTextTable* nextTable =
+            isLast ? nullptr : qobject_cast<const QTextTable*>(document.frameAt(next.position()));
+        const bool nextInTable = nextTable != nullptr && nextTable != table;
         const bool isEmpty = block.length() <= 1;
         bool newline = !isLast;
         if (cell) {

@@ -13,7 +13,7 @@ class QTextBlockFormat;
 
 // The editor's edge: formatted text written into a QTextDocument for editing, and read back from it.
 // Tables become QTextTables, code attributes and colour names custom format properties, links anchors.
-// The block objects of tables and cells ride along in format properties, so reading back what was
+// The block objects of tables and cells ride along in the table's format, so reading back what was
 // written gives the same objects.
 namespace varnik::DocumentConversion {
 
@@ -29,8 +29,7 @@ enum Property {
     paragraphProperty,     // block: written from a paragraph of the text (not a block Qt added)
     newlineFormatProperty, // block: the QTextCharFormat of the line feed that ends the paragraph
     tableObjectProperty,   // table format: the TextTable it was written from
-    cellObjectProperty,    // cell format: the TableCellBlock it was written from
-    cellKeyProperty,       // cell format: a number of its own, so that formats of cells differ in hash
+    cellObjectsProperty,   // table format: the TableCellBlocks it was written from, by row and column
 };
 
 // How semantic colours and font roles look on screen.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QSyntaxHighlighter>
 
@@ -21,14 +22,21 @@ public:
     explicit DocumentHighlighter(QTextDocument* document);
 
     // Replaces the spans; only blocks whose spans changed are coloured again.
-    void setSpans(QList<Span> spans);
-    const QList<Span>& spans() const { return m_spans; }
+    void setSpans(const QList<Span>& spans);
+    // Before the whole document is written anew: its new blocks may take the indices of old ones. Until the
+    // next spans arrive, new blocks are coloured by document position from the old spans, which a rewrite
+    // of the same text leaves where they were.
+    void prepareForRewrite();
 
 protected:
     void highlightBlock(const QString& text) override;
 
 private:
-    QList<Span> m_spans; // by position
+    // The spans of each block, by the block's fragment index, with positions from the block's start: a
+    // block keeps its index and its colours while text before it is typed or removed, so an edit elsewhere
+    // colours no block again.
+    QHash<int, QList<Span>> m_blocks;
+    QList<Span> m_byPosition; // the spans before a rewrite, in document positions
 };
 
 } // namespace varnik

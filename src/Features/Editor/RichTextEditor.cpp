@@ -25,10 +25,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -68,6 +71,30 @@ AttributedString pastedText(const AttributedString& pasted) {
         }
     });
     return RichTextTable::repairingIncompleteTables(result, TextRange{0, 0}).text;
+}
+
+// Whether the text holds code that highlighting would colour: without any, highlighting gives the text back
+// as it is, and the copy it makes of every run can be skipped.
+bool containsCode(const AttributedString& text) {
+    TextRange run{0, 0};
+    for (qsizetype at = 0; at < text.length(); at = rangeEnd(run)) {
+        const TextAttributes& attributes = text.attributesAt(at, &run);
+        if (attributes.codeLanguage || (attributes.font && attributes.font->isFixedPitch()))
+            return true;
+    }
+    return false;
+}
+
+// Whether a paragraph of the text belongs to a table, read in place: RichTextTable::containsTable copies
+// every run, and this runs after every keystroke.
+bool containsTableCell(const AttributedString& text) {
+    TextRange run{0, 0};
+    for (qsizetype at = 0; at < text.length(); at = rangeEnd(run)) {
+        const TextAttributes& attributes = text.attributesAt(at, &run);
+        if (attributes.paragraphStyle && attributes.paragraphStyle->hasTableCell())
+            return true;
+    }
+    return false;
 }
 
 bool isDark(const QPalette& palette) {
@@ -199,7 +226,8 @@ void RichTextEditor::ensureFresh() const {
     if (!m_dirty)
         return;
     const auto reading = DocumentConversion::readWithPositions(*m_textView->document());
-    m_text = m_options.allowsFormatting ? CodeSyntax::highlighted(reading.text) : reading.text;
+    m_text = m_options.allowsFormatting && containsCode(reading.text) ? CodeSyntax::highlighted(reading.text)
+                                                                      : reading.text;
     m_map = reading.map;
     m_dirty = false;
 }
@@ -277,13 +305,16 @@ void RichTextEditor::processChange(bool repair) {
     if (m_highlighter) {
         QList<DocumentHighlighter::Span> spans;
         const bool dark = isDark(palette());
-        for (const auto& run : m_text.ranges(AttributeKey::foregroundColor)) {
-            if (!run.attributes.codeLanguage || !run.attributes.foregroundColor)
+        // Runs of the text in place, without the copy of every run's attributes that ranges() makes.
+        TextRange run{0, 0};
+        for (qsizetype at = 0; at < m_text.length(); at = rangeEnd(run)) {
+            const TextAttributes& attributes = m_text.attributesAt(at, &run);
+            if (!attributes.codeLanguage || !attributes.foregroundColor)
                 continue;
-            const QColor color = DocumentConversion::resolvedColor(*run.attributes.foregroundColor, dark);
+            const QColor color = DocumentConversion::resolvedColor(*attributes.foregroundColor, dark);
             // Cut the run where the document's positions jump (around tables).
-            qsizetype offset = run.range.location;
-            const qsizetype end = rangeEnd(run.range);
+            qsizetype offset = run.location;
+            const qsizetype end = rangeEnd(run);
             while (offset < end) {
                 const int position = m_map.position(offset);
                 qsizetype length = 1;
@@ -296,7 +327,7 @@ void RichTextEditor::processChange(bool repair) {
         // Colouring is layout only: it is no edit of the text.
         const bool wasSettingText = m_settingText;
         m_settingText = true;
-        m_highlighter->setSpans(std::move(spans));
+        m_highlighter->setSpans(spans);
         m_settingText = wasSettingText;
     }
     updateCodeHeader();
@@ -667,18 +698,45 @@ QList<RichTextEditor::CellGeometry> RichTextEditor::cellGeometry(const TextTable
     auto* layout = document->documentLayout();
     const QPointF offset(-m_textView->horizontalScrollBar()->value(),
                          -m_textView->verticalScrollBar()->value());
-    const QTextTableCellFormat sample;
+    // Without merged cells every cell of a column starts at the column's left and every cell of a row at
+    // the row's top, all with the same padding: the first row and the first column give each cell's
+    // origin, and its blocks are placed from their own layouts. Asking the document layout for every
+    // block of a large table costs a lookup of the cell and its formats each time.
+    const bool grid = cells.size() == qsizetype(qtTable->rows()) * qtTable->columns() &&
+                      std::all_of(cells.cbegin(), cells.cend(), [](const RichTextTable::Cell& cell) {
+                          return cell.block->rowSpan == 1 && cell.block->columnSpan == 1;
+                      });
+    const auto cellOrigin = [&](const QTextTableCell& cell) {
+        const QTextBlock block = document->findBlock(cell.firstPosition());
+        return layout->blockBoundingRect(block).topLeft() - block.layout()->position();
+    };
+    QList<double> columnLefts;
+    QList<double> rowTops;
+    if (grid) {
+        for (int c = 0; c < qtTable->columns(); ++c)
+            columnLefts.append(cellOrigin(qtTable->cellAt(0, c)).x());
+        for (int r = 0; r < qtTable->rows(); ++r)
+            rowTops.append(cellOrigin(qtTable->cellAt(r, 0)).y());
+    }
     QHash<int, QPair<double, double>> rowSpans; // row → top, bottom
     for (int r = 0; r < qtTable->rows(); ++r) {
         for (int c = 0; c < qtTable->columns(); ++c) {
             const QTextTableCell cell = qtTable->cellAt(r, c);
-            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+            if (!cell.isValid() || (!grid && (cell.row() != r || cell.column() != c)))
                 continue;
             QRectF rect;
-            for (QTextBlock block = cell.firstCursorPosition().block();
-                 block.isValid() && block.position() <= cell.lastCursorPosition().position();
-                 block = block.next())
-                rect = rect.united(layout->blockBoundingRect(block));
+            const int last = cell.lastPosition();
+            for (QTextBlock block = document->findBlock(cell.firstPosition());
+                 block.isValid() && block.position() <= last; block = block.next()) {
+                if (!grid) {
+                    rect = rect.united(layout->blockBoundingRect(block));
+                    continue;
+                }
+                const QTextLayout* blockLayout = block.layout();
+                QRectF placed = blockLayout->boundingRect();
+                placed.moveTopLeft(blockLayout->position() + QPointF(columnLefts[c], rowTops[r]));
+                rect = rect.united(placed);
+            }
             const double padding = RichTextTable::cellPadding;
             rect.adjust(-padding, -padding, padding, padding);
             result.append(CellGeometry{r, c, rect});
@@ -700,7 +758,7 @@ QList<RichTextEditor::CellGeometry> RichTextEditor::cellGeometry(const TextTable
 void RichTextEditor::scheduleTableControlsUpdate() {
     if (m_tableUpdatePending || !m_options.allowsFormatting)
         return;
-    if (!m_tableControls && !RichTextTable::containsTable(m_text))
+    if (!m_tableControls && !containsTableCell(m_text))
         return;
     m_tableUpdatePending = true;
     QMetaObject::invokeMethod(
@@ -720,6 +778,8 @@ void RichTextEditor::writeDocument(const AttributedString& text) {
     // The margin and the line width depend on the text, and changing either lays the document out again:
     // they are set while the document is empty, so only the new text is laid out, once, when the
     // caller's edit block ends.
+    if (m_highlighter)
+        m_highlighter->prepareForRewrite();
     QTextCursor all(m_textView->document());
     all.select(QTextCursor::Document);
     all.removeSelectedText();
@@ -727,11 +787,11 @@ void RichTextEditor::writeDocument(const AttributedString& text) {
     DocumentConversion::write(text, *m_textView->document(), appearance());
 }
 
-void RichTextEditor::updateMargin(const AttributedString& text) {
+void RichTextEditor::updateMargin(bool hasTable) {
     const QMargins inset = m_options.textContainerInset;
     int margin = std::max({inset.left(), inset.top(), inset.right(), inset.bottom(), 0});
     // Tables get room around them for their handles and plus buttons.
-    if (m_options.allowsFormatting && RichTextTable::containsTable(text))
+    if (hasTable)
         margin = std::max(margin, tableInset);
     QTextDocument* document = m_textView->document();
     if (document->documentMargin() != margin)
@@ -739,10 +799,10 @@ void RichTextEditor::updateMargin(const AttributedString& text) {
 }
 
 void RichTextEditor::updateLayoutForTables(const AttributedString& text) {
-    updateMargin(text);
+    const bool hasTable = m_options.allowsFormatting && containsTableCell(text);
+    updateMargin(hasTable);
     QTextDocument* document = m_textView->document();
     const int margin = int(document->documentMargin());
-    const bool hasTable = m_options.allowsFormatting && RichTextTable::containsTable(text);
     const int needed = hasTable ? int(std::ceil(RichTextTable::minimumWidth(text))) + 2 * margin : 0;
     if (needed > m_textView->viewport()->width()) {
         if (m_textView->lineWrapMode() != QTextEdit::FixedPixelWidth ||

@@ -145,7 +145,7 @@ private:
     void updateCodeHeader();
     // Replaces the document's content with the text; the caller brackets it in an edit block.
     void writeDocument(const AttributedString& text);
-    void updateMargin(const AttributedString& text);
+    void updateMargin(bool hasTable);
     void updateLayoutForTables(const AttributedString& text);
     void updateSelectionFollowUp();
     void ensureFresh() const;

@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace varnik;
@@ -50,6 +52,20 @@ struct Fixture {
     int changes = 0;
     AttributedString published;
 };
+
+// The code colours the editor's document shows: per block, its text and the colour of every coloured range.
+QStringList codeColours(QTextEdit& view) {
+    QStringList result;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        for (const auto& range : block.layout()->formats())
+            result.append(QStringLiteral("%1 [%2+%3] %4")
+                              .arg(block.text().mid(range.start, range.length))
+                              .arg(range.start)
+                              .arg(range.length)
+                              .arg(range.format.foreground().color().name(QColor::HexArgb)));
+    }
+    return result;
+}
 
 } // namespace
 
@@ -286,6 +302,55 @@ private Q_SLOTS:
         f.editor->apply(RichTextAction{.kind = RichTextAction::Kind::normalText});
         f.settle();
         QVERIFY(!f.editor->codeLanguage());
+    }
+
+    // Edits before, in and around code blocks keep the colours the same text shows when it is loaded afresh.
+    void codeColoursFollowEdits_data() {
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("typing before the code") << 3 << "xy" << false;
+        QTest::newRow("deleting before the code") << 3 << "\b\b" << false;
+        QTest::newRow("a new line before the code") << 3 << "\n" << false;
+        QTest::newRow("typing inside the code") << 22 << "z" << false;
+        QTest::newRow("deleting inside the code") << 22 << "\b" << false;
+        QTest::newRow("bold over everything") << 0 << "" << true;
+    }
+    void codeColoursFollowEdits() {
+        QFETCH(int, caret);
+        QFETCH(QString, keys);
+        QFETCH(bool, bold);
+        const auto code = [](const QString& text) {
+            return CodeSyntax::applying(QStringLiteral("javascript"), true, AttributedString(text));
+        };
+        AttributedString text = body("Notes before\n");
+        text.append(code("const total = 1;\nlet name = \"x\";\n"));
+        text.append(body("between\n"));
+        text.append(code("return total + 2;\n"));
+        text.append(body("after"));
+        Fixture f;
+        f.editor->setText(text);
+        f.settle();
+        QVERIFY(!codeColours(f.view()).isEmpty());
+        f.editor->setSelectedRange(TextRange{caret, 0});
+        for (const QChar key : keys) {
+            if (key == u'\b')
+                QTest::keyClick(&f.view(), Qt::Key_Backspace);
+            else if (key == u'\n')
+                QTest::keyClick(&f.view(), Qt::Key_Return);
+            else
+                QTest::keyClicks(&f.view(), QString(key));
+            f.settle();
+        }
+        if (bold) {
+            f.editor->setSelectedRange(TextRange{0, f.editor->text().length()});
+            f.editor->apply(RichTextAction{.kind = RichTextAction::Kind::bold});
+            f.settle();
+        }
+        Fixture fresh;
+        fresh.editor->setText(f.editor->text());
+        fresh.settle();
+        QCOMPARE(codeColours(f.view()), codeColours(fresh.view()));
     }
 
     void heightGrowsWithLines() {
