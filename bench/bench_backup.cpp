@@ -8,6 +8,7 @@
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Services/Backup/BackupFileIO.h"
+#include "Services/Backup/BackupJsonWriter.h"
 #include "Services/Backup/BackupService.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/FileSafety.h"
@@ -166,6 +167,22 @@ void BM_Encode(benchmark::State& state) {
         settle(state);
         auto bytes = BackupFileIO::encode(fixture().document);
         benchmark::DoNotOptimize(bytes->data());
+    }
+    peak.report(state);
+}
+
+// The encoding alone: the text handed on a chunk at a time and dropped, as the export's writer would take it.
+void BM_EncodeStreamed(benchmark::State& state) {
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        const Status encoded = writeBackupJson(fixture().document, BackupDocument::maximumSize,
+                                               [](QByteArrayView chunk) -> Status {
+                                                   benchmark::DoNotOptimize(chunk.data());
+                                                   return {};
+                                               });
+        if (!encoded)
+            state.SkipWithError("encoding failed");
     }
     peak.report(state);
 }
@@ -376,6 +393,7 @@ BENCHMARK(BM_CreateBackupThroughContextRecords)
     ->MeasureProcessCPUTime()
     ->Iterations(3);
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_EncodeStreamed)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_EncodeAndWrite)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_ExportFromStore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_RawWriteSameBytes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);

@@ -8,6 +8,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace varnik {
 
 namespace {
@@ -21,9 +25,10 @@ const QByteArray entriesSql = QByteArray("SELECT ") + entryColumns +
                               ", board.id, entry.rich_text_data, entry_attachment.data FROM entry "
                               "LEFT JOIN board ON board.pk = entry.board_pk "
                               "LEFT JOIN entry_attachment ON entry_attachment.entry_pk = entry.pk";
-// Sorting only the keys keeps the sorter's rows small; the wide rows, payloads included, are then read one
-// at a time by key. (An ORDER BY on the joined query would copy every payload into the sorter.)
-const QByteArray exportOrderSql = "SELECT pk FROM entry ORDER BY sort_order, created_at, id, pk";
+// Only the keys and what orders them, read in table order and sorted here; the wide rows, payloads included,
+// are then read one at a time by key. (An ORDER BY on the joined query would copy every payload into the
+// sorter; even on the keys alone the engine's sorter takes about three times as long as the scan.)
+const QByteArray exportOrderSql = "SELECT pk, sort_order, created_at, id FROM entry";
 // One entry by key, without joins: its board's identifier and whether it has attachments are known from
 // the small reads below, so each lookup descends one tree instead of three.
 const QByteArray entryByKeySql =
@@ -68,6 +73,39 @@ Status readBoards(Database& db, const BackupRowsQuery::BoardsRead& boards) {
         return count.error();
     return boards(boardRows, *count);
 }
+// The entries' keys in export order: sort order, creation time, identifier (whose bytes order as its text
+// does), then row key, read as the records read them.
+Result<std::vector<qint64>> keysInExportOrder(Database& db) {
+    struct OrderedKey {
+        qint64 sortOrder;
+        double createdAt;
+        std::array<char, 16> id; // zero-padded
+        qint64 key;
+    };
+    std::vector<OrderedKey> ordered;
+    VARNIK_TRY(forEachRow(db, exportOrderSql, [&](const Statement& row) -> Status {
+        OrderedKey key{row.int64(1), row.real(2), {}, row.int64(0)};
+        const QByteArray id = row.blob(3);
+        std::copy_n(id.constData(), std::min(id.size(), qsizetype(key.id.size())), key.id.begin());
+        ordered.push_back(key);
+        return {};
+    }));
+    std::sort(ordered.begin(), ordered.end(), [](const OrderedKey& a, const OrderedKey& b) {
+        if (a.sortOrder != b.sortOrder)
+            return a.sortOrder < b.sortOrder;
+        if (a.createdAt != b.createdAt)
+            return a.createdAt < b.createdAt;
+        if (const int byId = std::memcmp(a.id.data(), b.id.data(), a.id.size()); byId != 0)
+            return byId < 0;
+        return a.key < b.key;
+    });
+    std::vector<qint64> keys;
+    keys.reserve(ordered.size());
+    for (const OrderedKey& key : ordered)
+        keys.push_back(key.key);
+    return keys;
+}
+
 } // namespace
 
 Status BackupRowsQuery::fetch(ModelContainer& container, const BoardsRead& boards, const EntryRead& entry) {
@@ -98,18 +136,16 @@ Status BackupRowsQuery::fetchInExportOrder(Database& db, const BoardsRead& board
         attached.insert(row.int64(0));
         return {};
     }));
-    std::vector<qint64> keys;
-    VARNIK_TRY(forEachRow(db, exportOrderSql, [&](const Statement& row) -> Status {
-        keys.push_back(row.int64(0));
-        return {};
-    }));
+    auto keys = keysInExportOrder(db);
+    if (!keys)
+        return keys.error();
     auto byKey = db.prepare(entryByKeySql.constData());
     if (!byKey)
         return byKey.error();
     auto attachment = db.prepare(attachmentByKeySql.constData());
     if (!attachment)
         return attachment.error();
-    for (const qint64 key : keys) {
+    for (const qint64 key : *keys) {
         byKey->reset();
         byKey->bind(1, key);
         auto found = byKey->step();

@@ -243,6 +243,57 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("streamed.varnikbackup")});
     }
 
+    // The streamed export puts the entries in the document's order: position, then age, then identifier
+    // text (its bytes compared unsigned), exactly as the document built in memory does.
+    void streamedExportKeepsTheDocumentOrder_data() {
+        QTest::addColumn<QList<quint32>>("ids"); // each identifier's first four bytes
+        QTest::addColumn<QList<qint64>>("positions");
+        QTest::addColumn<QList<double>>("ages");
+        QTest::addColumn<QList<quint32>>("expected");
+        QTest::newRow("position before age") << QList<quint32>{1, 2, 3} << QList<qint64>{2, 0, 1}
+                                             << QList<double>{1, 3, 2} << QList<quint32>{2, 3, 1};
+        QTest::newRow("age breaks position ties") << QList<quint32>{1, 2, 3} << QList<qint64>{4, 4, 4}
+                                                  << QList<double>{3, 1e-7, 2.5} << QList<quint32>{2, 3, 1};
+        QTest::newRow("identifier breaks full ties")
+            << QList<quint32>{0x80000000, 0xffffff00, 0x7fffffff, 0x00000100} << QList<qint64>{1, 1, 1, 1}
+            << QList<double>{7, 7, 7, 7} << QList<quint32>{0x00000100, 0x7fffffff, 0x80000000, 0xffffff00};
+        QTest::newRow("mixed") << QList<quint32>{0x90000000, 0x10000000, 0x20000000, 0x30000000}
+                               << QList<qint64>{0, 1, 0, 0} << QList<double>{5, 1, 5, 4.75}
+                               << QList<quint32>{0x30000000, 0x20000000, 0x90000000, 0x10000000};
+    }
+    void streamedExportKeepsTheDocumentOrder() {
+        QFETCH(QList<quint32>, ids);
+        QFETCH(QList<qint64>, positions);
+        QFETCH(QList<double>, ages);
+        QFETCH(QList<quint32>, expected);
+        QTemporaryDir dir;
+        auto container = openContainer(dir.filePath(QStringLiteral("ordered.store")));
+        ModelContext& context = container->mainContext();
+        Board* inbox = addBoard(context, 1, QStringLiteral("Inbox"), 0, 0, QStringLiteral("inbox"), true);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const QUuid id(ids[i], 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0);
+            Entry* entry = context.insert(std::make_unique<Entry>(id, EntryType::text, QStringLiteral("e")));
+            entry->setSortOrder(positions[i]);
+            entry->setCreatedAt(ages[i]);
+            entry->setUpdatedAt(ages[i]);
+            entry->setBoard(inbox);
+        }
+        QVERIFY(context.save().ok());
+
+        const QString path = dir.filePath(QStringLiteral("ordered.varnikbackup"));
+        auto exported = BackupService::over(context).exportTo(path);
+        QVERIFY(await(exported));
+        QVERIFY(exported.result().ok());
+        auto read = BackupFileIO::readNow(path);
+        QVERIFY(read.ok());
+        QList<quint32> order;
+        for (const auto& entry : read->entries)
+            order.append(entry.id.data1);
+        QCOMPARE(order, expected);
+        QCOMPARE(*BackupFileIO::encode(*read),
+                 *BackupFileIO::encode(*BackupService::over(context).createBackup(read->exportedAt)));
+    }
+
     void exportWritesAValidFileAtomically() {
         QTemporaryDir dir;
         auto container = openContainer();
