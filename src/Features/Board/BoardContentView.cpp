@@ -394,6 +394,10 @@ void BoardContentView::blankClick() {
     });
 }
 
+void BoardContentView::focusEntries() {
+    m_list->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void BoardContentView::updateFocus() {
     if (!m_controller.keyViewWantsFocus() || m_list->hasFocus())
         return;

@@ -56,6 +56,8 @@ public:
     void applyNavigation(const std::optional<QUuid>& entryID, const std::optional<EntryType>& newEntryType);
     // Brings the rows up to date now instead of at the end of the turn.
     void syncNow();
+    // Gives the entry list the keyboard, as a click on the list would.
+    void focusEntries();
 
 protected:
     // A click on the board's own blank space outside the list (its margins, the toolbar's free space).

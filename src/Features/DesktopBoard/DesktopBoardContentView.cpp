@@ -14,6 +14,11 @@ QWidget* make(StoreHub& store, const QUuid& boardID, UndoManager* undoManager, A
                                 parent);
 }
 
+void focusEntries(QWidget* content) {
+    if (auto* board = qobject_cast<BoardContentView*>(content))
+        board->focusEntries();
+}
+
 void rename(QWidget*, const QString&) {
     // The compact list shows no title: the window's header names the board.
 }

@@ -17,6 +17,8 @@ namespace DesktopBoardContentView {
 // The board's entries in compact form; deletes register their undo with `undoManager`.
 QWidget* make(StoreHub& store, const QUuid& boardID, UndoManager* undoManager, AppPreferences* preferences,
               QWidget* parent);
+// Gives the list the keyboard.
+void focusEntries(QWidget* content);
 // Follows a new name of the shown board.
 void rename(QWidget* content, const QString& name);
 

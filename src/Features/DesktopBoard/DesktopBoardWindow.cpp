@@ -4,6 +4,7 @@
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentUnavailableView.h"
 #include "App/StoreHub.h"
+#include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Shared/Translate.h"
 
@@ -46,6 +47,10 @@ bool DesktopBoardWindow::event(QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
         m_windows.registerWindow(this, AppWindowKind::desktop,
                                  {.desktopAlwaysOnTop = m_preferences.desktopBoardAlwaysOnTop()});
+    // With nothing focused yet, Qt would hand the keys to the first control after this event, the board
+    // selector: the arrows and Ctrl+Return are meant for the entries.
+    if (event->type() == QEvent::WindowActivate && !focusWidget() && m_view && m_view->content())
+        DesktopBoardContentView::focusEntries(m_view->content());
     return QWidget::event(event);
 }
 

@@ -9,10 +9,12 @@
 #include "App/WindowFrameStore.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
+#include "Features/DesktopBoard/DesktopBoardWindow.h"
 #include "Services/BoardService.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 using namespace varnik;
@@ -149,6 +151,20 @@ private Q_SLOTS:
         f.settle();
         QVERIFY(f.view->content() != before);
         QCOMPARE(f.shown(), QStringLiteral("A"));
+    }
+
+    // Opened with the shortcut or from the menu, the window takes arrows and Ctrl+Return for its entries
+    // without a click into the list first.
+    void activatedWindowGivesItsEntriesTheKeys() {
+        DesktopFixture f(QStringLiteral("A"));
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* focused = window.focusWidget();
+        QVERIFY(focused);
+        QVERIFY(focused->objectName() != QStringLiteral("desktop-board-selector"));
+        QVERIFY(window.findChild<DesktopBoardView*>()->content()->isAncestorOf(focused));
     }
 
     void windowMenuTogglesPreferences() {
