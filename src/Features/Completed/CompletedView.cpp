@@ -54,6 +54,7 @@ CompletedView::CompletedView(Options options, QWidget* parent)
     layout->addWidget(buildFilterBar());
 
     m_list = new TodoListScrollView(6, this);
+    m_list->setEntranceMotion(150, QEasingCurve::OutCubic);
     layout->addWidget(m_list, 1);
     m_noneYet = new ContentUnavailableView(QStringLiteral("checkmark.circle"), tr("No completed todos yet."),
                                            QString(), this);

@@ -1,9 +1,11 @@
 #include "Features/Upcoming/TodoListScrollView.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -46,7 +48,42 @@ bool TodoListScrollView::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void TodoListScrollView::setEntranceMotion(int durationMs, const QEasingCurve& curve) {
+    m_entranceMs = durationMs;
+    m_entranceCurve = curve;
+}
+
+void TodoListScrollView::fadeIn(QWidget& widget) const {
+    if (m_entranceMs <= 0)
+        return;
+    auto* effect = new QGraphicsOpacityEffect(&widget);
+    effect->setOpacity(0.0);
+    widget.setGraphicsEffect(effect); // owned by the widget
+    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(m_entranceMs);
+    animation->setEasingCurve(m_entranceCurve);
+    animation->setEndValue(1.0);
+    // Drawing through the effect costs on every paint: drop it once the row is fully shown, outside the
+    // animation's own signal, since removing the effect deletes the animation.
+    connect(animation, &QPropertyAnimation::finished, &widget, [target = QPointer<QWidget>(&widget)] {
+        QMetaObject::invokeMethod(
+            target,
+            [target] {
+                if (target)
+                    target->setGraphicsEffect(nullptr);
+            },
+            Qt::QueuedConnection);
+    });
+    animation->start();
+}
+
 void TodoListScrollView::begin() {
+    m_titlesBefore.clear();
+    for (const QPointer<QLabel>& header : std::as_const(m_headers))
+        if (header)
+            m_titlesBefore.insert(header->text());
+    m_shownBefore = QSet<QUuid>(m_rows.keyBegin(), m_rows.keyEnd());
+    m_rowsBefore = m_rows.size();
     while (QLayoutItem* item = m_layout->takeAt(0))
         delete item; // the layout item only: rows are reused or deleted at the end of the pass
     for (const QPointer<QLabel>& header : std::as_const(m_headers))
@@ -67,6 +104,8 @@ void TodoListScrollView::addHeader(const QString& title) {
     header->setContentsMargins(0, m_headers.isEmpty() ? 0 : 14, 0, 2);
     m_headers.append(header);
     m_layout->addWidget(header);
+    if (m_hasShown && !m_titlesBefore.contains(title))
+        fadeIn(*header);
 }
 
 QWidget* TodoListScrollView::takeRow(const QUuid& id) {
@@ -79,11 +118,17 @@ void TodoListScrollView::addRow(const QUuid& id, QWidget* row) {
     m_layout->addWidget(row);
     row->show();
     m_rows.insert(id, row);
+    // Below a full page, a new row is a longer page being built, not a todo that just arrived.
+    const bool extendsPage = m_rowsBefore >= m_limitBefore && m_rowsAdded >= m_rowsBefore;
+    if (m_hasShown && !m_shownBefore.contains(id) && !extendsPage)
+        fadeIn(*row);
     ++m_rowsAdded;
 }
 
 void TodoListScrollView::end() {
     m_layout->addStretch(1);
+    m_hasShown = m_hasShown || m_rowsAdded > 0;
+    m_limitBefore = m_rowLimit;
     for (const QPointer<QWidget>& gone : std::as_const(m_previous))
         if (gone)
             gone->deleteLater();

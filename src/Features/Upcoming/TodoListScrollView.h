@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QUuid>
 
 class QLabel;
@@ -15,11 +17,15 @@ namespace varnik {
 // again on each pass, rows kept from one pass to the next, and built a page at a time as the list scrolls.
 //
 // A pass: begin(), then addHeader() and takeRow()/addRow() in display order while hasRoom(), then end(),
-// which deletes the rows the pass left out.
+// which deletes the rows the pass left out. Rows and section titles that were not shown before fade in,
+// except on the first pass and for rows a longer page adds at the end.
 class TodoListScrollView : public QScrollArea {
     Q_OBJECT
 public:
     TodoListScrollView(int rowSpacing, QWidget* parent = nullptr);
+
+    // How rows and titles new to the list fade in; a zero duration shows them at once.
+    void setEntranceMotion(int durationMs, const QEasingCurve& curve);
 
     void begin();
     bool hasRoom() const { return m_rowsAdded < m_rowLimit; }
@@ -53,6 +59,8 @@ protected:
 private:
     static constexpr qsizetype rowPage = 60;
 
+    void fadeIn(QWidget& widget) const;
+
     QWidget* m_content = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QHash<QUuid, QPointer<QWidget>> m_rows;
@@ -60,6 +68,14 @@ private:
     QList<QPointer<QLabel>> m_headers;
     qsizetype m_rowLimit = rowPage;
     qsizetype m_rowsAdded = 0;
+    // What the last pass showed, to tell new rows and titles from kept ones.
+    QSet<QUuid> m_shownBefore;
+    QSet<QString> m_titlesBefore;
+    qsizetype m_rowsBefore = 0;
+    qsizetype m_limitBefore = rowPage;
+    bool m_hasShown = false;
+    int m_entranceMs = 0;
+    QEasingCurve m_entranceCurve;
 };
 
 } // namespace varnik

@@ -4,6 +4,7 @@
 #include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Features/Upcoming/UpcomingView.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QtTest>
@@ -55,6 +56,16 @@ struct Pane {
     }
 
     QUuid id(const QString& label) { return store[label]->id(); }
+    QWidget* rowShowing(const QString& label) const {
+        const QUuid wanted = store[label]->id();
+        for (QWidget* row : widget->findChildren<QWidget*>()) {
+            const auto* upcoming = qobject_cast<UpcomingEntryRow*>(row);
+            const auto* completed = qobject_cast<CompletedTodoRow*>(row);
+            if ((upcoming && upcoming->entryID() == wanted) || (completed && completed->entryID() == wanted))
+                return row;
+        }
+        return nullptr;
+    }
     // Where the keys of the window go.
     QWidget* keyTarget() const { return window.focusWidget(); }
 };
@@ -98,6 +109,33 @@ private Q_SLOTS:
         QCOMPARE(pane.selected(), std::optional(pane.id("B")));
         QTest::mouseClick(pane.field, Qt::LeftButton, {}, QPoint(4, 4));
         QCOMPARE(pane.selected(), std::nullopt);
+    }
+
+    // A todo that arrives in the list fades in; the rows it found there, and the rows of the first showing,
+    // are drawn as they are, and the fade's effect is gone once it is over.
+    void arrivingRowFadesIn_data() {
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("Upcoming") << false;
+        QTest::newRow("Completed") << true;
+    }
+    void arrivingRowFadesIn() {
+        QFETCH(bool, completed);
+        Pane pane(completed);
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        for (const QWidget* row : std::as_const(pane.rows))
+            QVERIFY(!row->graphicsEffect());
+
+        if (completed) {
+            QVERIFY(pane.store.service().completeTodo(*pane.store["open"], 400, std::nullopt, true).ok());
+        } else {
+            pane.store.entries.add(*pane.store.context, pane.store.boards, {"D A todo 5 - - 20400104"});
+            QVERIFY(pane.store.context->save());
+        }
+        QWidget* arrived = nullptr;
+        QTRY_VERIFY((arrived = pane.rowShowing(completed ? "open" : "D")));
+        QVERIFY(qobject_cast<QGraphicsOpacityEffect*>(arrived->graphicsEffect()));
+        QVERIFY(!pane.rowShowing("B")->graphicsEffect());
+        QTRY_VERIFY_WITH_TIMEOUT(!arrived->graphicsEffect(), 3000);
     }
 };
 
