@@ -3,8 +3,10 @@
 #include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
 #include "Features/Settings/SettingsCaptionView.h"
+#include "Features/Settings/WindowingLimits.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,6 +33,8 @@ DesktopBoardSettingsPane::DesktopBoardSettingsPane(SettingsServices services, QW
     reset->setObjectName(QStringLiteral("resetDesktopPosition"));
     reset->setAccessibleName(tr("Reset Desktop Board Window Position"));
     layout->addWidget(reset, 0, Qt::AlignLeft);
+    if (const auto limits = WindowingLimits::desktopBoard(QGuiApplication::platformName()))
+        layout->addWidget(new SettingsCaptionView(*limits, this));
     connect(reset, &QPushButton::clicked, this, [this] { m_services.windows.resetDesktopWindowPosition(); });
     layout->addStretch();
 

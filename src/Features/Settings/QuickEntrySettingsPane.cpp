@@ -6,9 +6,11 @@
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Features/Settings/ShortcutChoicePanel.h"
 #include "Features/Settings/ShortcutRecorderWidget.h"
+#include "Features/Settings/WindowingLimits.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -87,6 +89,8 @@ QuickEntrySettingsPane::QuickEntrySettingsPane(SettingsServices services, Settin
                                             "fixed destination is used whenever "
                                             "Quick Entry opens; you can choose another board for a capture."),
                                          this));
+    if (const auto limits = WindowingLimits::quickEntry(QGuiApplication::platformName()))
+        form->addRow(new SettingsCaptionView(*limits, this));
     layout->addStretch();
 
     connect(&preferences, &AppPreferences::quickEntryFixedBoardIDChanged, this,

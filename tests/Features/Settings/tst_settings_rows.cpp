@@ -3,6 +3,7 @@
 #include "Features/Settings/NotificationSettingsRows.h"
 #include "Features/Settings/QuickEntrySettingsRows.h"
 #include "Features/Settings/SettingsTab.h"
+#include "Features/Settings/WindowingLimits.h"
 #include "Support/TestSupport.h"
 
 using namespace varnik;
@@ -109,6 +110,22 @@ private Q_SLOTS:
         const auto rows = QuickEntrySettingsRows::of(Issue::unavailable, false, false);
         QVERIFY(rows.desktopAdvice);
         QVERIFY(rows.desktopAdvice->contains(QStringLiteral("varnik --quick-entry")));
+    }
+
+    // Only a Wayland session is told that the compositor places, stacks and focuses windows itself.
+    void windowingLimits_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("X11") << "xcb" << false;
+        QTest::newRow("Wayland") << "wayland" << true;
+        QTest::newRow("Wayland over EGL") << "wayland-egl" << true;
+        QTest::newRow("offscreen") << "offscreen" << false;
+    }
+    void windowingLimits() {
+        QFETCH(QString, platform);
+        QFETCH(bool, said);
+        QCOMPARE(WindowingLimits::quickEntry(platform).has_value(), said);
+        QCOMPARE(WindowingLimits::desktopBoard(platform).has_value(), said);
     }
 
     void notificationRows_data() {
