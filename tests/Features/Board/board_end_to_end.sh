@@ -20,7 +20,9 @@ xdotool key Escape
 expect "the todo is stored" "select count(*) from entry where content = 'Buy milk' and is_completed = 0" "1"
 
 # 2. Completed with a click on its check box. The window is placed at 1000 x 700 at the screen's corner, so the
-# first row's completion box (after the row's own check box, handle and insert menu) has a known place.
+# first row's completion box (after the row's own check box, handle and insert menu) has a known place. The
+# pause lets the closed composer's place go and the row settle there before the click.
+sleep 1
 xdotool mousemove --sync $((X + 352)) $((Y + 160)) click 1
 expect "the todo is completed" "select is_completed from entry where content = 'Buy milk'" "1"
 
