@@ -54,6 +54,17 @@ public:
 
     // One step: true with a row, false when done; an error otherwise.
     Result<bool> step();
+    // Calls `take(*this)` on each row until the last; the first failing step ends it with its error.
+    template <class Take> Status forEachRow(Take take) {
+        while (true) {
+            auto row = step();
+            if (!row)
+                return row.error();
+            if (!*row)
+                return {};
+            take(*this);
+        }
+    }
     // Runs to completion, ignoring rows.
     Status run();
     void reset();

@@ -148,14 +148,9 @@ ModelContainer::fetchHistory(std::optional<qint64> afterToken, const std::option
     stmt->bind(3, excludingAuthor);
     stmt->bind(4, limit.value_or(-1));
     std::vector<HistoryTransaction> result;
-    while (true) {
-        auto row = stmt->step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            break;
-        result.push_back({stmt->int64(0), stmt->text(1), stmt->real(2)});
-    }
+    VARNIK_TRY(stmt->forEachRow([&result](const Statement& row) {
+        result.push_back({row.int64(0), row.text(1), row.real(2)});
+    }));
     return result;
 }
 

@@ -82,14 +82,7 @@ Status resolveBoardKeys(const typename Predicate<Field>::Node& node, Database& d
         return stmt.error();
     bindValue(*stmt, 1, fieldValueFromVariant(node.value));
     std::vector<qint64>& found = keys[&node];
-    while (true) {
-        auto row = stmt->step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            return {};
-        found.push_back(stmt->int64(0));
-    }
+    return stmt->forEachRow([&found](const Statement& row) { found.push_back(row.int64(0)); });
 }
 
 // Appends the predicate as SQL built only from the constant column expressions; values become bindings.

@@ -15,15 +15,10 @@ Status scan(Database& database, const QByteArray& sql, const std::unordered_set<
     auto stmt = database.prepare(sql.constData());
     if (!stmt)
         return stmt.error();
-    while (true) {
-        auto row = stmt->step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            return {};
-        if (keys.contains(stmt->int64(0)))
-            take(*stmt);
-    }
+    return stmt->forEachRow([&](Statement& row) {
+        if (keys.contains(row.int64(0)))
+            take(row);
+    });
 }
 
 } // namespace

@@ -36,35 +36,18 @@ const std::pair<const char*, const char*> demoTexts[] = {
     {"garden", "Ideas for the garden: tomatoes, basil and a small pond"},
     {"train", "Book train tickets"}};
 
-struct Scene {
-    EntryStore store;
-    StoreHub hub;
-    std::unique_ptr<BoardView> page;
-
+struct Scene : BoardPageScene {
     Scene(const QString& board, const QStringList& entries)
-        : store(entries) {
-        hub.setContext(store.container, *store.context);
-        store.board("A")->setName(QStringLiteral("Weekend"));
-        store.board("A")->setIconColor(QStringLiteral("orange"));
-        store.board("A")->setIcon(QStringLiteral("house.fill"));
+        : BoardPageScene(entries,
+                         {.name = QStringLiteral("Weekend"),
+                          .iconColor = QStringLiteral("orange"),
+                          .icon = QStringLiteral("house.fill")},
+                         "VARNIK_BOARD_SCENES") {
         for (const auto& [label, text] : demoTexts) {
             if (Entry* entry = store[QString::fromLatin1(label)])
                 entry->setContent(QString::fromLatin1(text));
         }
-        (void)store.context->save();
-        page = std::make_unique<BoardView>(BoardView::Options{
-            .store = hub, .boardID = store.board(board)->id(), .undoManager = &store.undo});
-        page->resize(720, 460);
-        page->show();
-        (void)QTest::qWaitForWindowExposed(page.get());
-        settle();
-    }
-    void settle() { settleBoardPage(*page); }
-    BoardEntryRow* row(const QString& label) { return page->content().row(store[label]->id()); }
-
-    void save(const QString& name, QWidget* overlay = nullptr) {
-        QVERIFY(saveScene(*page, "VARNIK_BOARD_SCENES", name,
-                          overlay ? QList<QWidget*>{overlay} : QList<QWidget*>{}));
+        open(board, QSize(720, 460));
     }
 };
 

@@ -39,17 +39,13 @@ EntryAttachment attachment(const QString& name, qsizetype size) {
     return {.id = QUuid::createUuid(), .filename = name, .data = QByteArray(size, 'x')};
 }
 
-struct Scene {
-    EntryStore store;
-    StoreHub hub;
-    std::unique_ptr<BoardView> page;
-
+struct Scene : BoardPageScene {
     explicit Scene(const QStringList& entries)
-        : store(entries) {
-        hub.setContext(store.container, *store.context);
-        store.board("A")->setName(QStringLiteral("Home"));
-        store.board("A")->setIconColor(QStringLiteral("blue"));
-        store.board("A")->setIcon(QStringLiteral("house.fill"));
+        : BoardPageScene(entries,
+                         {.name = QStringLiteral("Home"),
+                          .iconColor = QStringLiteral("blue"),
+                          .icon = QStringLiteral("house.fill")},
+                         "VARNIK_ENTRY_ROW_SCENES") {
         // The scene's entries, each given what it shows; labels the scene leaves out are passed over.
         const auto find = [this](const QString& label) {
             return store.entries.byLabel.count(label) ? store[label] : nullptr;
@@ -80,20 +76,7 @@ struct Scene {
         }
         if (Entry* log = find(QStringLiteral("log")))
             log->setContent(longLog());
-        (void)store.context->save();
-        page = std::make_unique<BoardView>(
-            BoardView::Options{.store = hub, .boardID = store.board("A")->id(), .undoManager = &store.undo});
-        page->resize(720, 560);
-        page->show();
-        (void)QTest::qWaitForWindowExposed(page.get());
-        settle();
-    }
-    void settle() { settleBoardPage(*page); }
-    BoardEntryRow* row(const QString& label) { return page->content().row(store[label]->id()); }
-
-    void save(const QString& name, QWidget* overlay = nullptr) {
-        QVERIFY(saveScene(*page, "VARNIK_ENTRY_ROW_SCENES", name,
-                          overlay ? QList<QWidget*>{overlay} : QList<QWidget*>{}));
+        open(QStringLiteral("A"), QSize(720, 560));
     }
 };
 
