@@ -4,6 +4,7 @@
 // the work that exports and restores hand to worker threads counts too.
 #include "Models/Board.h"
 #include "Models/Entry.h"
+#include "Persistence/BackupRowsQuery.h"
 #include "Persistence/Database.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
@@ -213,6 +214,26 @@ void BM_ExportFromStore(benchmark::State& state) {
     peak.report(state);
 }
 
+// The export's reading side on its own: every row read in document order and dropped.
+void BM_ReadRowsInExportOrder(benchmark::State& state) {
+    PeakMemory peak;
+    for (auto _ : state) {
+        settle(state);
+        auto database = Database::open(fixture().storePath, Database::Mode::readOnly);
+        qint64 rows = 0;
+        const Status read = BackupRowsQuery::fetchInExportOrder(
+            **database, [](const std::vector<BoardValues>&, qint64) -> Status { return {}; },
+            [&](BackupRowsQuery::EntryRow&& row) -> Status {
+                benchmark::DoNotOptimize(row);
+                ++rows;
+                return {};
+            });
+        if (!read || rows == 0)
+            state.SkipWithError("read failed");
+    }
+    peak.report(state);
+}
+
 void BM_RawWriteSameBytes(benchmark::State& state) {
     const QString path = tempPath(QStringLiteral("raw.varnikbackup"));
     PeakMemory peak;
@@ -396,6 +417,7 @@ BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->It
 BENCHMARK(BM_EncodeStreamed)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_EncodeAndWrite)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_ExportFromStore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_ReadRowsInExportOrder)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_RawWriteSameBytes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_QJsonDocumentParseSameBytes)
     ->Unit(benchmark::kMillisecond)

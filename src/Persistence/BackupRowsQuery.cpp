@@ -85,7 +85,7 @@ Result<std::vector<qint64>> keysInExportOrder(Database& db) {
     std::vector<OrderedKey> ordered;
     VARNIK_TRY(forEachRow(db, exportOrderSql, [&](const Statement& row) -> Status {
         OrderedKey key{row.int64(1), row.real(2), {}, row.int64(0)};
-        const QByteArray id = row.blob(3);
+        const QByteArrayView id = row.blobView(3);
         std::copy_n(id.constData(), std::min(id.size(), qsizetype(key.id.size())), key.id.begin());
         ordered.push_back(key);
         return {};
@@ -127,7 +127,7 @@ Status BackupRowsQuery::fetchInExportOrder(Database& db, const BoardsRead& board
     VARNIK_TRY(readBoards(db, boards));
     QHash<qint64, QUuid> boardIds;
     VARNIK_TRY(forEachRow(db, boardIdsSql, [&](const Statement& row) -> Status {
-        boardIds.insert(row.int64(0), uuidFromBytes(row.blob(1)).value_or(QUuid()));
+        boardIds.insert(row.int64(0), uuidFromBytes(row.blobView(1)).value_or(QUuid()));
         return {};
     }));
     // Only the keys: the table's leaves, never its payloads.

@@ -176,6 +176,10 @@ QByteArray Statement::blob(int column) const {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
     return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
 }
+QByteArrayView Statement::blobView(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
+}
 std::optional<qint64> Statement::optionalInt64(int column) const {
     return isNull(column) ? std::nullopt : std::optional<qint64>(int64(column));
 }

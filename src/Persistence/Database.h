@@ -76,6 +76,8 @@ public:
     // The column's UTF-8 bytes, valid until the next step.
     QByteArrayView utf8(int column) const;
     QByteArray blob(int column) const;
+    // The column's bytes as stored, valid until the next step.
+    QByteArrayView blobView(int column) const;
     std::optional<qint64> optionalInt64(int column) const;
     std::optional<double> optionalReal(int column) const;
     std::optional<QString> optionalText(int column) const;

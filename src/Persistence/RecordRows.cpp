@@ -19,7 +19,7 @@ void bindValue(Statement& stmt, int index, const FieldValue& value) {
 
 BoardValues boardValuesFromRow(const Statement& row) {
     BoardValues v;
-    v.id = uuidFromBytes(row.blob(1)).value_or(QUuid());
+    v.id = uuidFromBytes(row.blobView(1)).value_or(QUuid());
     v.name = row.text(2);
     v.createdAt = row.real(3);
     v.updatedAt = row.real(4);
@@ -36,7 +36,7 @@ BoardValues boardValuesFromRow(const Statement& row) {
 
 EntryValues entryValuesFromRow(const Statement& row, Board* board) {
     EntryValues v;
-    v.id = uuidFromBytes(row.blob(1)).value_or(QUuid());
+    v.id = uuidFromBytes(row.blobView(1)).value_or(QUuid());
     // Nearly every entry is one of the two kinds: share their strings instead of building one per row.
     static const QString todo = QStringLiteral("todo");
     static const QString text = QStringLiteral("text");

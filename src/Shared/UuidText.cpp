@@ -29,7 +29,7 @@ QByteArray uuidBytes(const QUuid& id) {
     return id.toRfc4122();
 }
 
-std::optional<QUuid> uuidFromBytes(const QByteArray& bytes) {
+std::optional<QUuid> uuidFromBytes(QByteArrayView bytes) {
     if (bytes.size() != 16)
         return std::nullopt;
     return QUuid::fromRfc4122(bytes);

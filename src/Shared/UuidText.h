@@ -17,6 +17,6 @@ std::optional<QUuid> parseUuid(QStringView text);
 
 // The 16 bytes of an identifier as stored, and back.
 QByteArray uuidBytes(const QUuid& id);
-std::optional<QUuid> uuidFromBytes(const QByteArray& bytes);
+std::optional<QUuid> uuidFromBytes(QByteArrayView bytes);
 
 } // namespace varnik
