@@ -10,13 +10,19 @@
 #include "Features/Settings/NotificationSettingsPane.h"
 #include "Features/Settings/QuickEntrySettingsPane.h"
 
+#include <QButtonGroup>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -41,10 +47,18 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
     setMinimumSize(minimumContentSize);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(20, 12, 20, 20);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("settingsTabs"));
     m_tabs->setDocumentMode(true);
+    // The panes are switched with a row of symbols over their titles, as preference windows do: six tabs
+    // with symbols and titles side by side do not fit the window's default width. The tab bar stays, hidden,
+    // for the keys that switch tabs.
+    m_tabs->tabBar()->hide();
+    auto* switcher = new QHBoxLayout;
+    switcher->setSpacing(2);
+    m_paneButtons = new QButtonGroup(this);
+    layout->addLayout(switcher);
     layout->addWidget(m_tabs);
 
     refreshBoards();
@@ -74,8 +88,31 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
         }
         pane->setObjectName(QStringLiteral("settingsPane-") + SettingsTab::rawValue(tab.pane));
         const QString iconPath = QStringLiteral(":/icons/%1.svg").arg(tab.symbol);
-        m_tabs->addTab(scrolling(pane), QFile::exists(iconPath) ? QIcon(iconPath) : QIcon(), tab.title);
+        const QIcon icon = QFile::exists(iconPath) ? QIcon(iconPath) : QIcon();
+        const int index = m_tabs->addTab(scrolling(pane), icon, tab.title);
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("settingsTab-") + SettingsTab::rawValue(tab.pane));
+        button->setText(tab.title);
+        button->setIcon(icon);
+        button->setIconSize(QSize(22, 22));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setChecked(index == m_tabs->currentIndex());
+        m_paneButtons->addButton(button, index);
+        switcher->addWidget(button);
     }
+    switcher->insertStretch(0);
+    switcher->addStretch();
+    // Narrowed to its minimum, the window still shows every pane's button whole.
+    setMinimumWidth(std::max(minimumWidth(), layout->contentsMargins().left() +
+                                                 switcher->minimumSize().width() +
+                                                 layout->contentsMargins().right()));
+    connect(m_paneButtons, &QButtonGroup::idClicked, m_tabs, &QTabWidget::setCurrentIndex);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (QAbstractButton* button = m_paneButtons->button(index))
+            button->setChecked(true);
+    });
 
     if (m_services.store) {
         m_services.store->refreshOncePerTurn(this, [this] { refreshBoards(); });

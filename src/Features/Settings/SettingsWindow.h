@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QButtonGroup;
 class QTabWidget;
 
 namespace varnik {
@@ -65,6 +66,7 @@ private:
 
     SettingsServices m_services;
     QTabWidget* m_tabs = nullptr;
+    QButtonGroup* m_paneButtons = nullptr;
     std::vector<SettingsTab> m_tabList;
     std::vector<SettingsBoard> m_boards;
     bool m_sized = false;

@@ -44,15 +44,15 @@ xdotool key --clearmodifiers ctrl+comma
 settings=""
 wait_for 'settings=$(find_window "^Settings$"); [ -n "$settings" ]' 100 || fail "Settings did not open"
 focus "$settings"
-click "$settings" 158 34 # the Quick Entry tab
-click "$settings" 225 126 # the recorder
+click "$settings" 191 34 # the Quick Entry tab
+click "$settings" 225 143 # the recorder
 xdotool key --clearmodifiers ctrl+alt+k
 wait_for 'tr -d " \n" <"$preferences" | grep -q "\"keyCode\":75,\"modifiers\":201326592"' 50 ||
     fail "the recorded shortcut was not stored: $(cat "$preferences")"
 
 # Data tab: export a backup.
-click "$settings" 536 34
-click "$settings" 94 96 # Export Backup…
+click "$settings" 544 34 # the Data tab
+click "$settings" 94 113 # Export Backup…
 dialog=""
 wait_for 'dialog=$(find_window "^Export Backup$"); [ -n "$dialog" ]' 100 || fail "the save panel did not open"
 focus "$dialog"
@@ -69,7 +69,7 @@ focus "$main"
 
 # Settings, Data tab: import the backup and confirm the replacement.
 focus "$settings"
-click "$settings" 94 124 # Import Backup…
+click "$settings" 94 141 # Import Backup…
 wait_for 'dialog=$(find_window "^Import Backup$"); [ -n "$dialog" ]' 100 || fail "the open panel did not open"
 focus "$dialog"
 xdotool key --clearmodifiers ctrl+a

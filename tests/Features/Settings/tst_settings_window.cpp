@@ -13,8 +13,13 @@
 #include "Services/CloudSyncStatusService.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 using namespace varnik;
 
@@ -104,6 +109,34 @@ private Q_SLOTS:
         QVERIFY(f.statusReads > reads);
         QCOMPARE(f.loginItem.status(), LaunchAtLoginManager::LoginItemStatus::enabled);
         QVERIFY(window.minimumWidth() >= 480 && window.minimumHeight() >= 360);
+    }
+
+    void paneButtonsSwitchThePanes() {
+        Fixture f;
+        // A large desktop font: the buttons then need more than the window's own minimum width.
+        const QFont font = QGuiApplication::font();
+        QFont large = font;
+        large.setPointSizeF(font.pointSizeF() * 1.6);
+        QGuiApplication::setFont(large);
+        const auto restore = qScopeGuard([&] { QGuiApplication::setFont(font); });
+        SettingsWindow window(f.services());
+        window.show();
+        const auto button = [&](const char* pane) {
+            return window.findChild<QToolButton*>(QStringLiteral("settingsTab-") + QLatin1String(pane));
+        };
+        QTest::mouseClick(button("data"), Qt::LeftButton);
+        QCOMPARE(window.selectedPane(), SettingsTab::Pane::data);
+        QVERIFY(button("data")->isChecked() && !button("general")->isChecked());
+        window.selectPane(SettingsTab::Pane::quickEntry);
+        QVERIFY(button("quickEntry")->isChecked() && !button("data")->isChecked());
+        // At the window's narrowest every button is whole.
+        window.resize(window.minimumSize());
+        QTest::qWait(0);
+        for (const QToolButton* each :
+             window.findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^settingsTab-")))) {
+            QCOMPARE(each->width(), each->sizeHint().width());
+            QVERIFY(each->geometry().left() >= 0 && each->geometry().right() < window.width());
+        }
     }
 
     void archivingABoardMakesItsPreferencesFallBack() {
