@@ -17,11 +17,13 @@
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace varnik {
@@ -214,6 +216,12 @@ QWidget* TodoScheduleEditor::buildDueSection() {
     m_calendar->setAccessibleName(tr("Due"));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Plain chevrons on the month bar, in place of the toolkit's coloured round arrows.
+    for (const auto& [button, icon] : {std::pair{"qt_calendar_prevmonth", ":/icons/chevron.left.svg"},
+                                       std::pair{"qt_calendar_nextmonth", ":/icons/chevron.right.svg"}}) {
+        if (auto* arrow = m_calendar->findChild<QToolButton*>(QLatin1String(button)))
+            arrow->setIcon(QIcon(QLatin1String(icon)));
+    }
     content->addWidget(m_calendar, 0, Qt::AlignHCenter);
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this, &zone] {
         if (m_refreshing)
