@@ -44,7 +44,7 @@ UpcomingEntryRow::UpcomingEntryRow(const EntryViewEnvironment& environment, cons
     m_board->setToolTip(tr("Open in Board"));
     m_board->setStyleSheet(
         QStringLiteral("QPushButton { color: palette(link); border: none; text-align: left; "
-                       "padding: 0 0 0 25px; }"));
+                       "padding: 0 0 0 30px; }"));
     QFont caption = m_board->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_board->setFont(caption);
