@@ -9,6 +9,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,18 @@ public:
         else
             m_runs.emplace_back(first, last);
     }
-    const std::vector<std::pair<int, int>>& runs() const { return m_runs; }
+    // The runs cut to the pixels from `low` to `high` and one more on each side: a line of a wide table
+    // is drawn only where it is seen.
+    std::vector<std::pair<int, int>> within(double low, double high) const {
+        const int from = int(std::floor(low)) - 1;
+        const int to = int(std::ceil(high)) + 1;
+        std::vector<std::pair<int, int>> result;
+        for (const auto& [first, last] : m_runs) {
+            if (last >= from && first <= to)
+                result.emplace_back(std::max(first, from), std::min(last, to));
+        }
+        return result;
+    }
 
 private:
     std::vector<std::pair<int, int>> m_runs;
@@ -174,8 +186,10 @@ void paintTable(QPainter& painter, PlacedTable& table, const QRectF& clip) {
             if (table.hasVertical(column, row))
                 runs.add(table.rowEdge(row) - 1, table.rowEdge(row + 1) - 1);
         }
-        for (const auto& [first, last] : runs.runs())
-            fillHalves(painter, x, column<columns, column> 0,
+        const bool cellAfter = column < columns;
+        const bool cellBefore = column > 0;
+        for (const auto& [first, last] : runs.within(clip.top(), clip.bottom()))
+            fillHalves(painter, x, cellAfter, cellBefore,
                        [&](double left) { return QRectF(left, first, 0.5, last - first + 1); });
     }
 
@@ -196,8 +210,10 @@ void paintTable(QPainter& painter, PlacedTable& table, const QRectF& clip) {
                 columnEdges[std::size_t(column) + 1] - 1 - (verticalAt(column + 1, row) ? 1 : 0);
             runs.add(left, right);
         }
-        for (const auto& [first, last] : runs.runs())
-            fillHalves(painter, y, row<rows, row> 0,
+        const bool cellAfter = row < rows;
+        const bool cellBefore = row > 0;
+        for (const auto& [first, last] : runs.within(clip.left(), clip.right()))
+            fillHalves(painter, y, cellAfter, cellBefore,
                        [&](double top) { return QRectF(first, top, last - first + 1, 0.5); });
     }
 }
