@@ -159,16 +159,49 @@ std::pair<int, int> visibleRows(PlacedTable& table, double top, double bottom) {
     return {first, low};
 }
 
-// The halves of a line's pixel: the cell before the edge draws the half next to it, the cell after it
-// the half before that; a line between two cells has both.
-void fillHalves(QPainter& painter, int edge, bool before, bool after, const auto& rectAt) {
-    if (after)
-        painter.drawRect(rectAt(edge - 0.5));
-    if (before)
-        painter.drawRect(rectAt(edge - 1.0));
-}
+// How the lines are filled. Each cell draws half a pixel of colour on its side of an edge, as Qt's collapsed
+// borders did. Where the painter stands on whole device pixels, the two halves of a pixel are filled as the
+// whole pixel at half the colour's opacity, each: the same colour without antialiasing a path per line.
+class LineFill {
+public:
+    LineFill(QPainter& painter, const QColor& color)
+        : m_painter(painter)
+        , m_color(color)
+        , m_wholePixels(painter.device()->devicePixelRatioF() == 1.0 &&
+                        painter.transform().type() <= QTransform::TxTranslate &&
+                        painter.transform().dx() == std::round(painter.transform().dx()) &&
+                        painter.transform().dy() == std::round(painter.transform().dy())) {
+        if (m_wholePixels) {
+            m_color.setAlphaF(m_color.alphaF() / 2);
+        } else {
+            m_painter.setRenderHint(QPainter::Antialiasing);
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(m_color);
+        }
+    }
 
-void paintTable(QPainter& painter, PlacedTable& table, const QRectF& clip) {
+    // The halves of the pixel before `edge`: the cell before the edge draws the half next to it, the cell
+    // after it the half before that; a line between two cells has both. `rectAt(offset, thickness)` is
+    // the line's rectangle at that offset across it.
+    void halves(int edge, bool before, bool after, const auto& rectAt) {
+        if (m_wholePixels) {
+            for (int half = int(before) + int(after); half > 0; --half)
+                m_painter.fillRect(rectAt(edge - 1.0, 1.0), m_color);
+            return;
+        }
+        if (after)
+            m_painter.drawRect(rectAt(edge - 0.5, 0.5));
+        if (before)
+            m_painter.drawRect(rectAt(edge - 1.0, 0.5));
+    }
+
+private:
+    QPainter& m_painter;
+    QColor m_color;
+    const bool m_wholePixels;
+};
+
+void paintTable(LineFill& fill, PlacedTable& table, const QRectF& clip) {
     if (table.rows() < 1 || table.columns() < 1 || !clip.intersects(table.bounds()))
         return;
     const auto [firstRow, lastRow] = visibleRows(table, clip.top(), clip.bottom());
@@ -189,8 +222,9 @@ void paintTable(QPainter& painter, PlacedTable& table, const QRectF& clip) {
         const bool cellAfter = column < columns;
         const bool cellBefore = column > 0;
         for (const auto& [first, last] : runs.within(clip.top(), clip.bottom()))
-            fillHalves(painter, x, cellAfter, cellBefore,
-                       [&](double left) { return QRectF(left, first, 0.5, last - first + 1); });
+            fill.halves(x, cellAfter, cellBefore, [&](double left, double width) {
+                return QRectF(left, first, width, last - first + 1);
+            });
     }
 
     const auto verticalAt = [&](int column, int row) {
@@ -213,8 +247,9 @@ void paintTable(QPainter& painter, PlacedTable& table, const QRectF& clip) {
         const bool cellAfter = row < rows;
         const bool cellBefore = row > 0;
         for (const auto& [first, last] : runs.within(clip.left(), clip.right()))
-            fillHalves(painter, y, cellAfter, cellBefore,
-                       [&](double top) { return QRectF(first, top, last - first + 1, 0.5); });
+            fill.halves(y, cellAfter, cellBefore, [&](double top, double height) {
+                return QRectF(first, top, last - first + 1, height);
+            });
     }
 }
 
@@ -224,14 +259,12 @@ void paint(QPainter& painter, const QTextDocument& document, const QRectF& clip,
     const QAbstractTextDocumentLayout* layout = document.documentLayout();
     const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
+    LineFill fill(painter, color);
     // The tables the editor writes stand in the document's own flow, never inside another table.
     for (const QTextFrame* frame : frames) {
         if (const auto* table = qobject_cast<const QTextTable*>(frame)) {
             PlacedTable placed(*table, *layout);
-            paintTable(painter, placed, clip);
+            paintTable(fill, placed, clip);
         }
     }
     painter.restore();
