@@ -70,8 +70,9 @@ void addBorders(QTextTable& table, const QBrush& border) {
     format.setBorder(RichTextTable::cellBorder);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     format.setCellPadding(RichTextTable::cellPadding);
-    format.setLeftMargin(format.leftMargin() - gridLineRoom);
-    format.setRightMargin(format.rightMargin() - gridLineRoom);
+    // The room for the grid goes: the sides take the table's margin again.
+    format.clearProperty(QTextFormat::FrameLeftMargin);
+    format.clearProperty(QTextFormat::FrameRightMargin);
     format.setTopMargin(format.topMargin() - gridLineRoom);
     format.setBottomMargin(format.bottomMargin() - gridLineRoom);
     table.setFormat(format);
