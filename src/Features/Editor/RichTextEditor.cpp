@@ -762,7 +762,7 @@ QList<RichTextEditor::CellGeometry> RichTextEditor::cellGeometry(const TextTable
 
 void RichTextEditor::paintTables(const QRect& exposed) {
     QTextDocument* document = m_textView->document();
-    const bool hasTables = m_options.allowsFormatting && !document->rootFrame()->childFrames().isEmpty();
+    const bool hasTables = !document->rootFrame()->childFrames().isEmpty();
     const bool hasOverlay = m_tableControls && m_tableControls->isVisible();
     if (!hasTables && !hasOverlay)
         return;
