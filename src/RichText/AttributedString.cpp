@@ -87,12 +87,22 @@ QList<AttributeRun> AttributedString::runs(std::optional<TextRange> within) cons
 }
 
 QList<AttributeRun> AttributedString::ranges(AttributeKey key, std::optional<TextRange> within) const {
+    // Runs are joined as the segments are read: only the first run of each joined range is copied.
+    const TextRange range = clamped(within.value_or(wholeRange()));
     QList<AttributeRun> result;
-    for (auto& run : runs(within)) {
-        if (!result.isEmpty() && TextAttributes::sameValue(result.back().attributes, run.attributes, key))
-            result.back().range.length += run.range.length;
+    if (range.length == 0)
+        return result;
+    const qint64 end = rangeEnd(range);
+    for (size_t index = segmentIndexAt(range.location); index < m_segments.size(); ++index) {
+        const qint64 start = std::max<qint64>(m_segments[index].start, range.location);
+        if (start >= end)
+            break;
+        const qint64 stop = std::min<qint64>(segmentEnd(index), end);
+        if (!result.isEmpty() &&
+            TextAttributes::sameValue(result.back().attributes, m_segments[index].attributes, key))
+            result.back().range.length += stop - start;
         else
-            result.append(std::move(run));
+            result.append(AttributeRun{TextRange{start, stop - start}, m_segments[index].attributes});
     }
     return result;
 }

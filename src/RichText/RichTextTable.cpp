@@ -87,10 +87,13 @@ bool containsTable(const AttributedString& text) {
 double minimumWidth(const AttributedString& text) {
     QHash<const TextTable*, QList<double>> widths;
     QList<const TextTable*> order;
-    for (const auto& run : text.ranges(AttributeKey::paragraphStyle)) {
-        if (!run.attributes.paragraphStyle)
+    // The runs are read in place: the editor asks on every change, and a copy of each would cost more.
+    TextRange run{0, 0};
+    for (qsizetype at = 0; at < text.length(); at = rangeEnd(run)) {
+        const TextAttributes& attributes = text.attributesAt(at, &run);
+        if (!attributes.paragraphStyle)
             continue;
-        for (const auto& block : run.attributes.paragraphStyle->textBlocks) {
+        for (const auto& block : attributes.paragraphStyle->textBlocks) {
             const auto cell = asTableCell(block);
             if (!cell || !cell->table)
                 continue;
@@ -197,10 +200,13 @@ qint64 mapPosition(qint64 position, TextRange tableRange, const QList<Cell>& old
 QHash<const TextTable*, QList<Cell>> cellsByTable(const AttributedString& text) {
     // cells() for every table at once, in one walk over the text.
     QHash<const TextTable*, QList<Cell>> result;
-    for (const auto& run : text.ranges(AttributeKey::paragraphStyle)) {
-        if (!run.attributes.paragraphStyle)
+    // The runs are read in place; the pieces of one cell join below.
+    TextRange run{0, 0};
+    for (qsizetype at = 0; at < text.length(); at = rangeEnd(run)) {
+        const TextAttributes& attributes = text.attributesAt(at, &run);
+        if (!attributes.paragraphStyle)
             continue;
-        auto block = run.attributes.paragraphStyle->lastTableCell();
+        auto block = attributes.paragraphStyle->lastTableCell();
         if (!block || !block->table)
             continue;
         QList<Cell>& list = result[block->table.get()];
@@ -209,12 +215,12 @@ QHash<const TextTable*, QList<Cell>> cellsByTable(const AttributedString& text) 
             if (last.block->startingRow == block->startingRow &&
                 last.block->startingColumn == block->startingColumn &&
                 last.block->rowSpan == block->rowSpan && last.block->columnSpan == block->columnSpan &&
-                rangeEnd(last.range) == run.range.location) {
-                last.range.length += run.range.length;
+                rangeEnd(last.range) == run.location) {
+                last.range.length += run.length;
                 continue;
             }
         }
-        list.append(Cell{std::move(block), run.range});
+        list.append(Cell{std::move(block), run});
     }
     return result;
 }

@@ -57,6 +57,69 @@ QColor resolvedColor(const TextColor& color, bool dark) {
     return fromRgba(color.approximateRgba());
 }
 
+QColor tableGridColor(bool dark) {
+    const QColor separator = resolvedColor(TextColor::semantic(SemanticColor::separator), dark);
+    return separator.alpha() < 80 ? QColor(128, 128, 128, 140) : separator;
+}
+
+namespace {
+
+void addBorders(QTextTable& table, const QBrush& border) {
+    QTextTableFormat format = table.format();
+    format.setBorderCollapse(true);
+    format.setBorder(RichTextTable::cellBorder);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setCellPadding(RichTextTable::cellPadding);
+    // The room for the grid goes: the sides take the table's margin again.
+    format.clearProperty(QTextFormat::FrameLeftMargin);
+    format.clearProperty(QTextFormat::FrameRightMargin);
+    format.setTopMargin(format.topMargin() - gridLineRoom);
+    format.setBottomMargin(format.bottomMargin() - gridLineRoom);
+    table.setFormat(format);
+    // With collapsed borders Qt draws the wider of two touching edges, and of two equal ones the right and
+    // the bottom edge: each cell sets those two, and the first row and column add the table's top and left.
+    constexpr auto solid = QTextFrameFormat::BorderStyle_Solid;
+    for (int row = 0; row < table.rows(); ++row) {
+        for (int column = 0; column < table.columns(); ++column) {
+            QTextTableCell cell = table.cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+            cellFormat.setRightBorder(RichTextTable::cellBorder);
+            cellFormat.setRightBorderBrush(border);
+            cellFormat.setRightBorderStyle(solid);
+            cellFormat.setBottomBorder(RichTextTable::cellBorder);
+            cellFormat.setBottomBorderBrush(border);
+            cellFormat.setBottomBorderStyle(solid);
+            if (row == 0) {
+                cellFormat.setTopBorder(RichTextTable::cellBorder);
+                cellFormat.setTopBorderBrush(border);
+                cellFormat.setTopBorderStyle(solid);
+            }
+            if (column == 0) {
+                cellFormat.setLeftBorder(RichTextTable::cellBorder);
+                cellFormat.setLeftBorderBrush(border);
+                cellFormat.setLeftBorderStyle(solid);
+            }
+            cell.setFormat(cellFormat);
+        }
+    }
+}
+
+void addBorders(const QTextFrame& frame, const QBrush& border) {
+    for (QTextFrame* child : frame.childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            addBorders(*table, border);
+        addBorders(*child, border);
+    }
+}
+
+} // namespace
+
+void addTableBorders(QTextDocument& document, bool dark) {
+    addBorders(*document.rootFrame(), QBrush(tableGridColor(dark)));
+}
+
 QTextCharFormat charFormat(const TextAttributes& attributes, const Appearance& appearance) {
     QTextCharFormat format;
     if (attributes.font) {
@@ -237,17 +300,22 @@ QList<Paragraph> paragraphs(const AttributedString& text) {
 QTextTableFormat tableFormat(const std::shared_ptr<const TextTable>& table, int columns) {
     QTextTableFormat format;
     format.setProperty(tableObjectProperty, QVariant::fromValue<TextBlockRef>(table));
-    format.setBorderCollapse(true);
-    format.setBorder(0.5);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    // Qt draws no borders: the editor draws the grid lines itself (TableGridLines). Qt's collapsed borders
+    // make its layout and painting ask about every cell's neighbours many times per cell. The cells keep
+    // the places they had with a half-pixel collapsed grid: half the line on each side of the padding,
+    // and one pixel around the table for the outer lines.
+    format.setBorder(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
     format.setCellSpacing(0);
     // Every cell has the same padding: the table's, so that cell formats stay small. Qt's table layout
     // copies a cell's format for each question it asks about the cell, many times per cell.
-    format.setCellPadding(RichTextTable::cellPadding);
+    format.setCellPadding(RichTextTable::cellPadding + RichTextTable::cellBorder / 2);
     format.setMargin(0);
+    format.setLeftMargin(gridLineRoom);
+    format.setRightMargin(gridLineRoom);
     // Room above for the column handles and below for the add-row button.
-    format.setTopMargin(24);
-    format.setBottomMargin(22);
+    format.setTopMargin(24 + gridLineRoom);
+    format.setBottomMargin(22 + gridLineRoom);
     QList<QTextLength> widths;
     for (int column = 0; column < columns; ++column)
         widths.append(QTextLength(QTextLength::FixedLength, RichTextTable::defaultColumnWidth));
@@ -255,36 +323,8 @@ QTextTableFormat tableFormat(const std::shared_ptr<const TextTable>& table, int 
     return format;
 }
 
-// Where a cell stands in its table: which of its edges no other cell shares.
-struct CellEdges {
-    bool top = false;
-    bool left = false;
-};
-
-QTextTableCellFormat cellFormat(const TableCellBlock& cell, CellEdges outer, const Appearance& appearance) {
+QTextTableCellFormat cellFormat(const TableCellBlock& cell, const Appearance& appearance) {
     QTextTableCellFormat format;
-    // With collapsed borders Qt draws the wider of two touching edges, and of two equal ones the right
-    // and the bottom edge: each cell sets those two, and only the first row and column add the top and
-    // left edge of the table. The lines stay the same with fewer properties in every cell's format.
-    const QColor separator = resolvedColor(TextColor::semantic(SemanticColor::separator), appearance.dark);
-    const QBrush border(separator.alpha() < 80 ? QColor(128, 128, 128, 140) : separator);
-    constexpr auto solid = QTextFrameFormat::BorderStyle_Solid;
-    format.setRightBorder(RichTextTable::cellBorder);
-    format.setRightBorderBrush(border);
-    format.setRightBorderStyle(solid);
-    format.setBottomBorder(RichTextTable::cellBorder);
-    format.setBottomBorderBrush(border);
-    format.setBottomBorderStyle(solid);
-    if (outer.top) {
-        format.setTopBorder(RichTextTable::cellBorder);
-        format.setTopBorderBrush(border);
-        format.setTopBorderStyle(solid);
-    }
-    if (outer.left) {
-        format.setLeftBorder(RichTextTable::cellBorder);
-        format.setLeftBorderBrush(border);
-        format.setLeftBorderStyle(solid);
-    }
     if (cell.geometry.backgroundColor)
         format.setBackground(resolvedColor(*cell.geometry.backgroundColor, appearance.dark));
     return format;
@@ -375,9 +415,7 @@ bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<P
             // question its table layout asks about a cell is smaller.
             if (typing.intProperty(fontRoleProperty) == int(FontRole::system))
                 typing.clearProperty(QTextFormat::FontFamilies);
-            QTextTableCellFormat format =
-                cellFormat(*cell, CellEdges{.top = cell->startingRow == 0, .left = cell->startingColumn == 0},
-                           appearance);
+            QTextTableCellFormat format = cellFormat(*cell, appearance);
             format.merge(typing);
             target.setFormat(format);
         }

@@ -41,6 +41,13 @@ struct Appearance {
 
 QColor resolvedColor(const TextColor& color, bool dark);
 
+// Tables are written without Qt borders; the editor draws their grid lines in this colour, in the room
+// of this many pixels the table format keeps around the cells.
+QColor tableGridColor(bool dark);
+inline constexpr int gridLineRoom = 1;
+// Gives the tables of a document (a copy for another application) the grid as Qt's own borders.
+void addTableBorders(QTextDocument& document, bool dark);
+
 QTextCharFormat charFormat(const TextAttributes& attributes, const Appearance& appearance);
 // The character attributes of a format (without a paragraph style).
 TextAttributes characterAttributes(const QTextCharFormat& format);

@@ -6,6 +6,7 @@
 #include "Features/Editor/RichTextFormatting.h"
 #include "Features/Editor/RichTextView.h"
 #include "Features/Editor/TableControlsView.h"
+#include "Features/Editor/TableGridLines.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
@@ -25,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
@@ -95,6 +97,13 @@ bool containsTableCell(const AttributedString& text) {
             return true;
     }
     return false;
+}
+
+// The line width that holds the text's widest table with its grid lines. With less, Qt lays every cell
+// of the table out once more to see whether the words would fit anywhere.
+double tableLineWidth(const AttributedString& text, double margin) {
+    const double tables = RichTextTable::minimumWidth(text);
+    return tables > 0 ? std::ceil(tables) + 2 * DocumentConversion::gridLineRoom + 2 * margin : 0;
 }
 
 bool isDark(const QPalette& palette) {
@@ -180,12 +189,8 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     hooks.onTab = [this](bool backwards) { return tab(backwards); };
     hooks.onUndo = [this](bool redo) { undo(redo); };
     hooks.onPasteHtml = [this](const QString& html) { return pasteHtml(html); };
-    hooks.onPaint = [this] {
-        if (m_tableControls && m_tableControls->isVisible()) {
-            QPainter painter(m_textView->viewport());
-            m_tableControls->paintOverlay(painter);
-        }
-    };
+    hooks.onPaint = [this](const QRect& exposed) { paintTables(exposed); };
+    hooks.isDark = [this] { return isDark(palette()); };
 
     connect(document, &QTextDocument::contentsChanged, this, &RichTextEditor::documentChanged);
     connect(m_textView, &QTextEdit::selectionChanged, this, &RichTextEditor::updateSelectionFollowUp);
@@ -755,6 +760,26 @@ QList<RichTextEditor::CellGeometry> RichTextEditor::cellGeometry(const TextTable
     return result;
 }
 
+void RichTextEditor::paintTables(const QRect& exposed) {
+    QTextDocument* document = m_textView->document();
+    const bool hasTables = !document->rootFrame()->childFrames().isEmpty();
+    const bool hasOverlay = m_tableControls && m_tableControls->isVisible();
+    if (!hasTables && !hasOverlay)
+        return;
+    QPainter painter(m_textView->viewport());
+    if (hasTables) {
+        const QPoint scroll(m_textView->horizontalScrollBar()->value(),
+                            m_textView->verticalScrollBar()->value());
+        painter.save();
+        painter.translate(-scroll);
+        TableGridLines::paint(painter, *document, QRectF(exposed.translated(scroll)),
+                              DocumentConversion::tableGridColor(isDark(palette())));
+        painter.restore();
+    }
+    if (hasOverlay)
+        m_tableControls->paintOverlay(painter);
+}
+
 void RichTextEditor::scheduleTableControlsUpdate() {
     if (m_tableUpdatePending || !m_options.allowsFormatting)
         return;
@@ -803,7 +828,7 @@ void RichTextEditor::updateLayoutForTables(const AttributedString& text) {
     updateMargin(hasTable);
     QTextDocument* document = m_textView->document();
     const int margin = int(document->documentMargin());
-    const int needed = hasTable ? int(std::ceil(RichTextTable::minimumWidth(text))) + 2 * margin : 0;
+    const int needed = hasTable ? int(tableLineWidth(text, margin)) : 0;
     if (needed > m_textView->viewport()->width()) {
         if (m_textView->lineWrapMode() != QTextEdit::FixedPixelWidth ||
             m_textView->lineWrapColumnOrWidth() != needed) {
@@ -909,7 +934,7 @@ int RichTextEditor::heightForWidth(int width) const {
     const QMargins margins = m_layout->contentsMargins();
     const int textWidth = std::max(width - margins.left() - margins.right(), 1);
     const double layoutWidth =
-        std::max<double>(textWidth, RichTextTable::minimumWidth(m_text) + 2 * document->documentMargin());
+        std::max<double>(textWidth, tableLineWidth(m_text, document->documentMargin()));
     double height = 0;
     if (qFuzzyCompare(document->textWidth(), layoutWidth)) {
         // The width the view lays out at already: its own layout answers without a copy.

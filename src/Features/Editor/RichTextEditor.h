@@ -148,6 +148,8 @@ private:
     void updateMargin(bool hasTable);
     void updateLayoutForTables(const AttributedString& text);
     void updateSelectionFollowUp();
+    // Over the drawn text: the tables' grid lines, then the table controls' outline.
+    void paintTables(const QRect& exposed);
     void ensureFresh() const;
     void focusEnded();
     void endEditing();

@@ -1,5 +1,6 @@
 #include "Features/Editor/RichTextView.h"
 
+#include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/TableControlsView.h"
 #include "RichText/HeadingLevel.h"
 #include "RichText/RichTextSerializer.h"
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 namespace varnik {
@@ -219,8 +221,13 @@ void RichTextView::insertFromMimeData(const QMimeData* source) {
 QMimeData* RichTextView::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     data->setText(textCursor().selection().toPlainText());
-    if (allowsFormatting)
-        data->setHtml(textCursor().selection().toHtml());
+    if (allowsFormatting) {
+        // The editor draws table grids itself; other applications get them as the tables' borders.
+        QTextDocument copy;
+        QTextCursor(&copy).insertFragment(textCursor().selection());
+        DocumentConversion::addTableBorders(copy, hooks.isDark && hooks.isDark());
+        data->setHtml(QTextDocumentFragment(&copy).toHtml());
+    }
     return data;
 }
 
@@ -252,7 +259,7 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event) {
 void RichTextView::paintEvent(QPaintEvent* event) {
     QTextEdit::paintEvent(event);
     if (hooks.onPaint)
-        hooks.onPaint();
+        hooks.onPaint(event->rect());
 }
 
 void RichTextView::showBlockMenu() {

@@ -37,7 +37,10 @@ public:
         std::function<void(bool redo)> onUndo;
         // Pasted or dropped HTML: the editor converts it; true when taken.
         std::function<bool(const QString& html)> onPasteHtml;
-        std::function<void()> onPaint; // after the text is drawn, for table outlines
+        // After the text is drawn, for the tables' grid lines and outlines; the rectangle that was exposed.
+        std::function<void(const QRect& exposed)> onPaint;
+        // Whether the text is drawn in dark colours (the grid of tables copied for other applications).
+        std::function<bool()> isDark;
     };
     Hooks hooks;
     bool allowsFormatting = true;

@@ -1,8 +1,8 @@
-// The editor's scenes as people review them: a heading over a table with its handles, the formatting panel
-// over a selection, a code block with its language menu open and the "Insert Link" sheet, in the light and
-// the dark palette. With VARNIK_EDITOR_SCENES naming a folder, each scene is also written there as a PNG
-// (scripts/screenshots does so), the editor's window with the windows it opened drawn where they stand; the
-// test itself checks only that each scene shows what it is for.
+// The editor's scenes as people review them: a heading over a table with its handles, a table with merged
+// cells, the formatting panel over a selection, a code block with its language menu open and the "Insert
+// Link" sheet, in the light and the dark palette. With VARNIK_EDITOR_SCENES naming a folder, each scene is
+// also written there as a PNG (scripts/screenshots does so), the editor's window with the windows it opened
+// drawn where they stand; the test itself checks only that each scene shows what it is for.
 #include "App/AppTestSupport.h"
 #include "App/SceneSupport.h"
 #include "Features/Editor/FormattingPanel.h"
@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -109,6 +111,33 @@ private Q_SLOTS:
             QVERIFY(controls && controls->isVisible());
             QCOMPARE(controls->cells().size(), 9);
             scene.save(QStringLiteral("editor-table") + suffix);
+        }
+        {
+            // A table with merged cells, as stored text from other applications may hold: the grid lines
+            // run only between different cells.
+            const std::shared_ptr<const TextTable> table = RichTextTable::newTable(4);
+            AttributedString text = body("Week plan\n");
+            const QList<std::tuple<int, int, int, int, QString>> cells = {
+                {0, 0, 1, 2, "Monday and Tuesday\n"},
+                {0, 2, 1, 1, "Wednesday\n"},
+                {0, 3, 3, 1, "Trip\n"},
+                {1, 0, 2, 1, "Garden\n"},
+                {1, 1, 1, 1, "Shop\n"},
+                {1, 2, 1, 1, "Cook\n"},
+                {2, 1, 1, 2, "Visit Ana\n"},
+                {3, 0, 1, 4, "Rest\n"}};
+            for (const auto& [row, column, rs, cs, string] : cells) {
+                auto block = RichTextTable::newCellBlock(table, row, column);
+                block->rowSpan = rs;
+                block->columnSpan = cs;
+                TextAttributes attributes = body(" ").attributesAt(0);
+                attributes.paragraphStyle = ParagraphStyle{};
+                attributes.paragraphStyle->textBlocks = {block};
+                text.append(string, attributes);
+            }
+            text.append(body("Bring the map."));
+            Scene scene(text, QSize(600, 330));
+            scene.save(QStringLiteral("editor-table-merged") + suffix);
         }
         {
             Scene scene(body("Pack the tent, the stove and two sleeping bags before Friday."));

@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QVBoxLayout>
 
 using namespace varnik;
@@ -351,6 +352,47 @@ private Q_SLOTS:
         fresh.editor->setText(f.editor->text());
         fresh.settle();
         QCOMPARE(codeColours(f.view()), codeColours(fresh.view()));
+    }
+
+    void copiedTablesKeepTheirGrid() {
+        // The editor draws the grid of its tables itself; a copy for other applications carries it as the
+        // cells' borders: every cell its right and bottom edge, the first row and column the table's top
+        // and left.
+        Fixture f;
+        f.editor->setText(body("Before\n"));
+        f.editor->setSelectedRange(TextRange{7, 0});
+        f.editor->apply(RichTextAction::table(2, 3));
+        f.settle();
+        QTest::keyClicks(&f.view(), "a");
+        f.view().selectAll();
+        f.view().copy();
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied && copied->hasHtml());
+        QTextDocument pasted;
+        pasted.setHtml(copied->html());
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : pasted.rootFrame()->childFrames())
+            table = table ? table : qobject_cast<QTextTable*>(frame);
+        QVERIFY(table);
+        QCOMPARE(table->rows(), 2);
+        QCOMPARE(table->columns(), 3);
+        QVERIFY(table->format().borderCollapse());
+        const auto solid = QTextFrameFormat::BorderStyle_Solid;
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const QTextTableCellFormat cell = table->cellAt(row, column).format().toTableCellFormat();
+                QCOMPARE(cell.rightBorderStyle(), solid);
+                QCOMPARE(cell.bottomBorderStyle(), solid);
+                QCOMPARE(cell.topBorderStyle() == solid, row == 0);
+                QCOMPARE(cell.leftBorderStyle() == solid, column == 0);
+                QVERIFY(cell.rightBorder() > 0);
+            }
+        }
+        // The editor's own document keeps no borders for Qt to draw.
+        QTextCursor inTable(f.view().document());
+        inTable.setPosition(f.view().document()->characterCount() - 3);
+        QVERIFY(inTable.currentTable());
+        QCOMPARE(inTable.currentTable()->format().border(), 0.0);
     }
 
     void heightGrowsWithLines() {
