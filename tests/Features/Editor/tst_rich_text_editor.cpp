@@ -404,6 +404,34 @@ private Q_SLOTS:
         QCOMPARE(f.editor->heightForWidth(300), f.editor->heightForWidth(300));
     }
 
+    void twoEditorsInAWindowKeepOneFocus() {
+        // Each host asks for the focus again whenever its editor loses it, as a host does that still
+        // believes it is editing. The first editor keeps the focus; nothing passes it back and forth.
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        RichTextEditor* editors[2] = {};
+        int focusChanges = 0;
+        for (RichTextEditor*& editor : editors) {
+            editor = new RichTextEditor({}, &window);
+            layout->addWidget(editor);
+            connect(editor, &RichTextEditor::focusedChanged, &window, [&focusChanges, editor](bool focused) {
+                ++focusChanges;
+                if (!focused)
+                    editor->setFocused(true);
+            });
+        }
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        editors[0]->setFocused(true);
+        QTRY_VERIFY(editors[0]->textView().hasFocus());
+        editors[1]->setFocused(true);
+        QTest::qWait(100);
+        QVERIFY(editors[0]->textView().hasFocus());
+        QVERIFY(!editors[1]->isFocused());
+        QCOMPARE(focusChanges, 1);
+    }
+
     void commitViewCommitsOnOutsideClicks() {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
