@@ -9,12 +9,16 @@ namespace varnik::DateTexts {
 
 namespace {
 
-// The locale's short time without seconds (some locales' short form carries them).
-QString timeText(const QTime& time) {
+// The locale's short time form without seconds (some locales' short form carries them).
+QString timeFormat() {
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
     for (const char* seconds : {":ss", ".ss", ":s"})
         format.remove(QLatin1String(seconds));
-    return QLocale().toString(time, format);
+    return format;
+}
+
+QString timeText(const QTime& time) {
+    return QLocale().toString(time, timeFormat());
 }
 
 // The locale's long date form without the weekday and with the month shortened ("MMM d, yyyy" in American
@@ -44,6 +48,10 @@ QString abbreviatedDateTime(Timestamp t, const QTimeZone& zone) {
     const QDateTime local = CalendarDays::localDateTime(t, zone);
     const QLocale locale;
     return locale.toString(local.date(), dateFormat()) + QStringLiteral(", ") + timeText(local.time());
+}
+
+QString dateTimeFieldFormat() {
+    return dateFormat() + QStringLiteral(", ") + timeFormat();
 }
 
 QString shortTime(Timestamp t, const QTimeZone& zone) {

@@ -12,6 +12,8 @@ namespace DateTexts {
 
 // "Jun 10, 2025, 9:30 AM" in the locale's order and short forms.
 QString abbreviatedDateTime(Timestamp t, const QTimeZone& zone);
+// The same order and short forms as a date and time field's display format: "MMM d, yyyy, h:mm AP".
+QString dateTimeFieldFormat();
 // "9:30 AM".
 QString shortTime(Timestamp t, const QTimeZone& zone);
 // Day, abbreviated month, hour and minute only, in the locale's order: "Jun 10, 9:30 AM".

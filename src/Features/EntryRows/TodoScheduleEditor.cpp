@@ -336,7 +336,7 @@ QWidget* TodoScheduleEditor::buildReminderSection() {
     });
 
     m_reminder = new QDateTimeEdit(m_reminderContent);
-    m_reminder->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    m_reminder->setDisplayFormat(DateTexts::dateTimeFieldFormat());
     m_reminder->setCalendarPopup(true);
     m_reminder->setAccessibleName(tr("Remind me"));
     content->addWidget(m_reminder);

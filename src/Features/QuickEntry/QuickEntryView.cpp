@@ -2,6 +2,7 @@
 
 #include "App/AppPreferences.h"
 #include "App/StoreHub.h"
+#include "Features/Common/DateTexts.h"
 #include "Features/QuickEntry/QuickEntryAttachmentStripView.h"
 #include "Features/QuickEntry/QuickEntryFooter.h"
 #include "Features/QuickEntry/QuickEntryState.h"
@@ -263,9 +264,7 @@ void QuickEntryView::refresh() {
         if (const auto due = schedule.dueLabel(now(), zone))
             parts.append(*due);
         if (schedule.reminderDate)
-            parts.append(tr("Reminder: ") +
-                         QLocale().toString(dateTimeFromTimestamp(*schedule.reminderDate).toLocalTime(),
-                                            QStringLiteral("d MMM yyyy, HH:mm")));
+            parts.append(tr("Reminder: ") + DateTexts::abbreviatedDateTime(*schedule.reminderDate, zone));
         m_scheduleSummary->setText(parts.join(QStringLiteral(" · ")));
     }
     m_attachments->setAttachments(m_state.attachments());
