@@ -33,6 +33,8 @@ namespace varnik {
 namespace {
 
 constexpr int horizontalInset = 6;
+// How far below the row's top the entry views draw the middle of their first line, less half a 22 px control.
+constexpr int firstLineInset = 3;
 
 int verticalInset(AppPreferences::BoardSpacing spacing) {
     return spacing == AppPreferences::BoardSpacing::comfortable ? 6 : 2;
@@ -59,21 +61,30 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     m_line = new QHBoxLayout();
     m_line->setSpacing(6);
     m_layout->addLayout(m_line);
+    // The check box, handle and insert button sit level with the first line of the entry's text, which
+    // the entry views start a few pixels below the row's top.
+    auto* accessories = new QHBoxLayout();
+    accessories->setSpacing(6);
+    accessories->setContentsMargins(0, firstLineInset, 0, 0);
+    m_line->addLayout(accessories);
+    m_trailing = new QHBoxLayout();
+    m_trailing->setContentsMargins(0, firstLineInset, 0, 0);
+    m_line->addLayout(m_trailing);
 
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("entrySelectionCheck"));
     m_check->setFixedSize(22, 22);
     m_check->setFocusPolicy(Qt::NoFocus);
     connect(m_check, &QCheckBox::clicked, this, [this] { m_options.controller->toggleChecked(entryID()); });
-    m_line->addWidget(m_check, 0, Qt::AlignTop);
+    accessories->addWidget(m_check, 0, Qt::AlignTop);
 
     m_handle = new EntryDragHandleView(this);
     keepSpaceWhenHidden(m_handle);
     m_handle->onDragStart = [this] { startDrag(); };
-    m_line->addWidget(m_handle, 0, Qt::AlignTop);
+    accessories->addWidget(m_handle, 0, Qt::AlignTop);
     m_handleSpace = new QWidget(this);
     m_handleSpace->setFixedSize(22, 22);
-    m_line->addWidget(m_handleSpace, 0, Qt::AlignTop);
+    accessories->addWidget(m_handleSpace, 0, Qt::AlignTop);
 
     m_insert = new EntryInsertionMenu(
         EntryInsertionMenu::Options{
@@ -92,7 +103,7 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     m_insert->setToolTip(tr("Choose what to insert below this row"));
     m_insert->setFocusPolicy(Qt::NoFocus);
     keepSpaceWhenHidden(m_insert);
-    m_line->addWidget(m_insert, 0, Qt::AlignTop);
+    accessories->addWidget(m_insert, 0, Qt::AlignTop);
 
     m_fileHint = new QLabel(this);
     m_fileHint->setObjectName(QStringLiteral("fileDropHint"));
@@ -211,7 +222,7 @@ void BoardEntryRow::rebuildContent() {
             break;
         }
         content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        m_line->insertWidget(m_line->indexOf(m_insert) + 1, content, 1);
+        m_line->insertWidget(1, content, 1); // after the accessories
         m_content = content;
         m_contentKind = kind;
     }
@@ -220,7 +231,7 @@ void BoardEntryRow::rebuildContent() {
     const bool wantsButton = m_options.heavy.allowsAttachments && kind != ContentKind::todo;
     if (wantsButton && !m_attachmentButton) {
         auto* button = new EntryAttachmentButton({m_options.environment, m_options.entry}, this);
-        m_line->addWidget(button, 0, Qt::AlignTop);
+        m_trailing->addWidget(button, 0, Qt::AlignTop);
         m_attachmentButton = button;
     } else if (!wantsButton && m_attachmentButton) {
         m_attachmentButton->hide();

@@ -90,6 +90,7 @@ private:
     bool m_isHovered = false;
     QVBoxLayout* m_layout = nullptr;
     QHBoxLayout* m_line = nullptr;
+    QHBoxLayout* m_trailing = nullptr; // the row's own attachment button, level with the first line
     QCheckBox* m_check = nullptr;
     EntryDragHandleView* m_handle = nullptr;
     QWidget* m_handleSpace = nullptr;
