@@ -57,7 +57,7 @@ BackupRowsQuery::EntryRow entryRow(const Statement& row) {
     BackupRowsQuery::EntryRow read{entryValuesFromRow(row, nullptr), std::nullopt,
                                    row.optionalBlob(richTextColumn), row.optionalBlob(attachmentColumn)};
     if (!row.isNull(boardIdColumn))
-        read.boardID = uuidFromBytes(row.blob(boardIdColumn)).value_or(QUuid());
+        read.boardID = uuidFromBytes(row.blobView(boardIdColumn)).value_or(QUuid());
     return read;
 }
 

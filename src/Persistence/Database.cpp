@@ -173,8 +173,7 @@ QByteArrayView Statement::utf8(int column) const {
     return QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
 }
 QByteArray Statement::blob(int column) const {
-    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
-    return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
+    return blobView(column).toByteArray();
 }
 QByteArrayView Statement::blobView(int column) const {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));

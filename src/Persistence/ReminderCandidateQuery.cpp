@@ -26,7 +26,7 @@ Result<std::vector<ReminderCandidateQuery::Row>> ReminderCandidateQuery::fetch(M
         if (!*stepped)
             break;
         // Read as the records read it.
-        rows.push_back(Row{uuidFromBytes(statement->blob(0)).value_or(QUuid()), statement->text(1),
+        rows.push_back(Row{uuidFromBytes(statement->blobView(0)).value_or(QUuid()), statement->text(1),
                            statement->real(2), statement->int64(3) != 0});
     }
     return rows;

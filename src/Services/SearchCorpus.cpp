@@ -38,7 +38,7 @@ constexpr int boardIdColumn = 12;
 SearchCorpus::Item itemOf(const Statement& row) {
     SearchCorpus::Item item;
     item.key = row.int64(entryKeyColumn);
-    item.id = uuidFromBytes(row.blob(0)).value_or(QUuid());
+    item.id = uuidFromBytes(row.blobView(0)).value_or(QUuid());
     item.isTodo = row.utf8(1) == "todo";
     item.createdAt = row.real(3);
     item.sortOrder = row.int64(4);
@@ -95,7 +95,7 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpus::read(Database& databas
     if (!boards)
         return boards.error();
     VARNIK_TRY(forEachRow(*boards, [&](const Statement& board) {
-        boardIDs.insert(board.int64(0), uuidFromBytes(board.blob(1)).value_or(QUuid()));
+        boardIDs.insert(board.int64(0), uuidFromBytes(board.blobView(1)).value_or(QUuid()));
     }));
     auto corpus = std::make_shared<SearchCorpus>();
     // A corpus of matching entries is read for one search and never brought up to date: it needs no places
@@ -194,7 +194,7 @@ Status SearchCorpus::update(std::shared_ptr<SearchCorpus>& corpus, Database& dat
         Item item = itemOf(*byKey);
         item.boardID = byKey->isNull(boardIdColumn)
                            ? QUuid()
-                           : uuidFromBytes(byKey->blob(boardIdColumn)).value_or(QUuid());
+                           : uuidFromBytes(byKey->blobView(boardIdColumn)).value_or(QUuid());
         const QByteArrayView content = byKey->utf8(2);
         self.add(std::move(item), content, SearchMatcher::foldedUtf8(content));
         added.push_back(static_cast<qint32>(self.m_items.size() - 1));

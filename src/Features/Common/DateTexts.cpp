@@ -45,9 +45,7 @@ QString dayMonthFormat() {
 QString abbreviatedDateTime(Timestamp t, const QTimeZone& zone) {
     if (!isRepresentable(t))
         return {};
-    const QDateTime local = CalendarDays::localDateTime(t, zone);
-    const QLocale locale;
-    return locale.toString(local.date(), dateFormat()) + QStringLiteral(", ") + timeText(local.time());
+    return QLocale().toString(CalendarDays::localDateTime(t, zone), dateTimeFieldFormat());
 }
 
 QString dateTimeFieldFormat() {
