@@ -193,6 +193,10 @@ std::optional<QByteArray> Statement::optionalBlob(int column) const {
 }
 
 Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode) {
+    // The engine's memory statistics are never read here, and keeping them takes a process-wide lock on
+    // every allocation, which threads reading their own connections would contend for. Set before the
+    // first connection; later it is refused and nothing changes.
+    [[maybe_unused]] static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     QByteArray name;

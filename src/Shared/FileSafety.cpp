@@ -64,6 +64,27 @@ bool writeAll(int fd, const char* data, qsizetype size) {
     return true;
 }
 
+// A file written in many pieces has its bytes handed to the disk every few MiB instead of all at the final
+// sync, so that sync waits for little more than the last stretch. Only starts the writing; never waits.
+class EarlyWriteback {
+public:
+    explicit EarlyWriteback(int fd)
+        : m_fd(fd) {}
+    void written(qsizetype size) {
+        m_written += size;
+        if (m_written - m_started < stretch)
+            return;
+        ::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+        m_started = m_written;
+    }
+
+private:
+    static constexpr off_t stretch = 8 << 20;
+    int m_fd;
+    off_t m_written = 0;
+    off_t m_started = 0;
+};
+
 Status syncDirectory(const QString& directory) {
     const int fd = ::open(nativePath(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -136,9 +157,11 @@ Status writeFileAtomically(const QString& path, const std::function<Status(const
     const auto fail = [&](int errnum) { return discard(fileError(errnum, FileOperation::write, path)); };
     if (::fchmod(fd, mode) != 0)
         return fail(errno);
+    EarlyWriteback writeback(fd);
     const Status produced = produce([&](QByteArrayView bytes) -> Status {
         if (!writeAll(fd, bytes.data(), bytes.size()))
             return fileError(errno, FileOperation::write, path);
+        writeback.written(bytes.size());
         return {};
     });
     if (!produced)

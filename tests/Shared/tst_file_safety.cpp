@@ -23,6 +23,7 @@ class FileSafetyTests : public QObject {
 private Q_SLOTS:
     void atomicWrite();
     void atomicWriteFailureLeavesNothing();
+    void streamedWriteKeepsEveryPiece();
     void privateDirectories();
 
 private:
@@ -58,6 +59,26 @@ void FileSafetyTests::atomicWriteFailureLeavesNothing() {
     QVERIFY(QFileInfo(blocked).isDir());
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".blocked*")}, QDir::Files | QDir::Hidden).size(),
              0);
+}
+
+// A file written in pieces has its writing started every few MiB along the way; the file holds every piece
+// in order.
+void FileSafetyTests::streamedWriteKeepsEveryPiece() {
+    const QString path = m_dir.path() + QStringLiteral("/streamed.bin");
+    QByteArray expected;
+    const Status written =
+        FileSafety::writeFileAtomically(path, [&](const FileSafety::AppendBytes& append) -> Status {
+            for (char piece = 'a'; piece < 'h'; ++piece) {
+                const QByteArray bytes(3 * 1024 * 1024 + piece, piece);
+                expected += bytes;
+                VARNIK_TRY(append(bytes));
+            }
+            return Status();
+        });
+    QVERIFY(written.ok());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == expected);
 }
 
 void FileSafetyTests::privateDirectories() {
