@@ -94,6 +94,11 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
         return key == BoardEntryListView::composerKey() || (editing && editing->isEntry(key)) ||
                m_controller.state().draggedEntryID == key;
     };
+    // A todo row that goes (completed, deleted, moved) leaves with its transition; text rows go at once.
+    m_list->leavesWithTransition = [this](const QUuid& key) {
+        const BoardEntryRow* leaving = row(key);
+        return leaving && leaving->entryType() == EntryType::todo;
+    };
     m_list->onKey = [this](QKeyEvent& event) { return handleKey(event); };
     m_list->onFocusChange = [this](bool focused) { m_controller.setBoardFocused(focused); };
     m_list->onBlankClick = [this] { blankClick(); };
@@ -182,7 +187,7 @@ void BoardContentView::setBoardID(const QUuid& boardID) {
         return;
     m_options.boardID = boardID;
     m_displayed.clear();
-    m_list->setSlots({});
+    m_list->reset();
     m_controller.setBoardID(boardID);
     m_model.setBoardID(boardID);
     sync();

@@ -1,5 +1,7 @@
 #include "Features/Board/BoardEntryListView.h"
 
+#include "Features/Board/LeavingRowView.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -39,6 +41,8 @@ void BoardEntryListView::setSlots(const QList<Slot>& slots) {
     for (auto it = m_widgets.begin(); it != m_widgets.end();) {
         if (!keys.contains(it.key())) {
             if (QWidget* gone = it.value()) {
+                if (gone->isVisible() && leavesWithTransition(it.key()))
+                    leave(it.key(), *gone, slots);
                 gone->hide();
                 gone->deleteLater();
             }
@@ -50,6 +54,49 @@ void BoardEntryListView::setSlots(const QList<Slot>& slots) {
     }
     m_slots = slots;
     layoutNow();
+}
+
+void BoardEntryListView::reset() {
+    for (const Leaving& leaving : std::as_const(m_leaving)) {
+        if (leaving.view) {
+            leaving.view->hide();
+            leaving.view->deleteLater();
+        }
+    }
+    m_leaving.clear();
+    setSlots({});
+}
+
+void BoardEntryListView::leave(const QUuid& key, QWidget& widget, const QList<Slot>& slots) {
+    // Below the nearest slot before it that stays.
+    std::optional<QUuid> anchor;
+    const auto stays = [&](const QUuid& other) {
+        return std::any_of(slots.begin(), slots.end(), [&](const Slot& slot) { return slot.key == other; });
+    };
+    for (qsizetype i = m_slots.indexOf(Slot{key}) - 1; i >= 0 && !anchor; --i) {
+        if (stays(m_slots.at(i).key))
+            anchor = m_slots.at(i).key;
+    }
+    // Rows already leaving below this one move up to its place.
+    for (Leaving& leaving : m_leaving) {
+        if (leaving.anchor == key)
+            leaving.anchor = anchor;
+    }
+    auto* view = new LeavingRowView(widget, this);
+    view->onStep = [this] { scheduleLayout(); };
+    m_leaving.append({view, anchor});
+    view->start();
+}
+
+int BoardEntryListView::placeLeaving(const std::optional<QUuid>& anchor, int y, int width) {
+    for (const Leaving& leaving : std::as_const(m_leaving)) {
+        if (!leaving.view || leaving.view->isFinished() || leaving.anchor != anchor)
+            continue;
+        const int height = leaving.view->occupiedHeight();
+        leaving.view->setGeometry(0, y, width, height);
+        y += height;
+    }
+    return y;
 }
 
 void BoardEntryListView::releaseWidget(const QUuid& key) {
@@ -83,7 +130,8 @@ void BoardEntryListView::layoutNow() {
     const int visibleBottom =
         m_scrollArea.verticalScrollBar()->value() + m_scrollArea.viewport()->height() + buildMargin;
     const int w = width();
-    int y = 0;
+    m_leaving.removeIf([](const Leaving& leaving) { return !leaving.view || leaving.view->isFinished(); });
+    int y = placeLeaving(std::nullopt, 0, w);
     m_tops.clear();
     for (const Slot& slot : m_slots) {
         QPointer<QWidget> widget = m_widgets.value(slot.key);
@@ -108,7 +156,7 @@ void BoardEntryListView::layoutNow() {
             widget->setGeometry(0, y, w, height);
         }
         m_tops.insert(slot.key, y);
-        y += height;
+        y = placeLeaving(slot.key, y + height, w);
     }
     if (minimumHeight() != y)
         setMinimumHeight(y);

@@ -7,10 +7,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QScrollArea;
 
 namespace varnik {
+
+class LeavingRowView;
 
 // The column of a board's rows inside its scroll area, and the key view behind them. It lays out one slot
 // per displayed entry (and one for the composer) and asks for a slot's widget only while the slot lies
@@ -32,6 +35,9 @@ public:
     std::function<QWidget*(const QUuid& key)> buildWidget = [](const QUuid&) { return nullptr; };
     // Whether a slot's widget must stay although it is far from view (an open editor).
     std::function<bool(const QUuid& key)> keepWidget = [](const QUuid&) { return false; };
+    // Whether a slot's widget, when its slot goes away while it is shown, leaves with a transition instead of
+    // at once.
+    std::function<bool(const QUuid& key)> leavesWithTransition = [](const QUuid&) { return false; };
     // A key press; true when it was handled.
     std::function<bool(QKeyEvent&)> onKey = [](QKeyEvent&) { return false; };
     std::function<void(bool focused)> onFocusChange = [](bool) {};
@@ -39,6 +45,8 @@ public:
     std::function<void()> onBlankClick = [] {};
 
     void setSlots(const QList<Slot>& slots);
+    // No slots and no rows, none of them leaving with a transition (another board is shown).
+    void reset();
     QWidget* widget(const QUuid& key) const { return m_widgets.value(key); }
     // Gives up a slot's widget now (it is rebuilt when needed), for instance when its kind changed.
     void releaseWidget(const QUuid& key);
@@ -59,12 +67,21 @@ protected:
 private:
     void scheduleLayout();
     int measure(QWidget* widget) const;
+    void leave(const QUuid& key, QWidget& widget, const QList<Slot>& slots);
+    int placeLeaving(const std::optional<QUuid>& anchor, int y, int width);
+
+    // A row leaving with its transition, kept below the slot it followed (none: at the top).
+    struct Leaving {
+        QPointer<LeavingRowView> view;
+        std::optional<QUuid> anchor;
+    };
 
     QScrollArea& m_scrollArea;
     QList<Slot> m_slots;
     QHash<QUuid, QPointer<QWidget>> m_widgets;
     QHash<QUuid, int> m_heights; // last measured height per slot
     QHash<QUuid, int> m_tops;    // position of each slot at the last layout
+    QList<Leaving> m_leaving;
     bool m_layoutPending = false;
     bool m_layingOut = false;
     int m_width = 0;

@@ -56,6 +56,7 @@ public:
     ~BoardEntryRow() override;
 
     const QUuid& entryID() const { return m_options.entry.id; }
+    EntryType entryType() const { return m_options.entry.type; }
     const Flags& flags() const { return m_options.flags; }
     const EntryFileDropState& fileDrop() const { return m_fileDrop; }
     void setEntry(const BoardEntrySnapshot& entry, const BoardEntrySnapshot::Heavy& heavy);

@@ -10,6 +10,7 @@
 #include "Features/Board/BoardView.h"
 #include "Features/Board/EntryContextMenu.h"
 #include "Features/Board/EntryDragPayload.h"
+#include "Features/Board/LeavingRowView.h"
 #include "Models/Board.h"
 
 #include <QAction>
@@ -121,6 +122,26 @@ private Q_SLOTS:
         f.store.undo.undo();
         f.settle();
         QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+    }
+
+    // A deleted todo's row leaves with its transition, a text entry's at once.
+    void todoRowsLeaveWithTheirTransition() {
+        PageFixture f(threeEntries);
+        const auto leaving = [&] {
+            qsizetype shown = 0;
+            for (const LeavingRowView* view : f.content().list().findChildren<LeavingRowView*>())
+                shown += view->isVisible() ? 1 : 0;
+            return shown;
+        };
+        for (const auto& [label, expected] : {std::pair("b", 0), std::pair("a", 1)}) {
+            f.controller().select(f.id(label), true);
+            f.settle();
+            QTRY_VERIFY(f.content().list().hasFocus());
+            f.key(Qt::Key_Delete);
+            QVERIFY(!f.row(label));
+            QCOMPARE(leaving(), expected);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(leaving(), 0, LeavingRowView::durationMs * 4);
     }
 
     void selectAllThenDeleteIsOneUndo() {

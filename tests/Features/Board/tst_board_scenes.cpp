@@ -12,6 +12,7 @@
 #include "Features/Board/BoardPageScene.h"
 #include "Features/Board/BoardView.h"
 #include "Features/Board/EntryDragHandleView.h"
+#include "Features/Board/LeavingRowView.h"
 #include "Models/Board.h"
 
 #include <QAbstractButton>
@@ -111,6 +112,19 @@ private Q_SLOTS:
                      20);
             scene.save(QStringLiteral("board-appearance") + suffix, popover);
             popover->close();
+        }
+        {
+            // A third of the way through a deleted todo's leaving.
+            Scene scene(QStringLiteral("A"), demoEntries);
+            BoardController& controller = scene.page->content().controller();
+            controller.toggleChecked(scene.store["coffee"]->id());
+            controller.deleteSelected();
+            scene.settle();
+            QTest::qWait(LeavingRowView::durationMs / 3);
+            const auto leaving = scene.page->findChildren<LeavingRowView*>();
+            QVERIFY(
+                std::any_of(leaving.begin(), leaving.end(), [](auto* view) { return view->isVisible(); }));
+            scene.save(QStringLiteral("board-todo-leaving") + suffix);
         }
         {
             Scene scene(QStringLiteral("B"), demoEntries);

@@ -1,0 +1,132 @@
+#include "App/AppTestSupport.h"
+#include "Features/Board/BoardEntryListView.h"
+#include "Features/Board/LeavingRowView.h"
+
+#include <QScrollArea>
+#include <QSet>
+#include <QTest>
+
+using namespace varnik;
+
+namespace {
+
+constexpr int rowHeight = 30;
+
+class FixedRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {100, rowHeight}; }
+};
+
+// A list of fixed-height rows named by number, shown in a scroll area; the rows in `fading` leave with
+// their transition.
+struct ListFixture {
+    QScrollArea scroll;
+    BoardEntryListView* list = new BoardEntryListView(scroll);
+    QList<QUuid> keys;
+    QSet<QUuid> fading;
+
+    explicit ListFixture(int count) {
+        for (int i = 0; i < count; ++i)
+            keys.append(QUuid::createUuid());
+        list->buildWidget = [this](const QUuid& key) {
+            auto* row = new FixedRow(list);
+            row->setObjectName(QString::number(keys.indexOf(key)));
+            return row;
+        };
+        list->leavesWithTransition = [this](const QUuid& key) { return fading.contains(key); };
+        scroll.setWidgetResizable(true);
+        scroll.setWidget(list);
+        scroll.resize(300, 400);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        show({0, 1, 2, 3});
+    }
+    void show(const QList<int>& rows) {
+        QList<BoardEntryListView::Slot> slots;
+        for (const int row : rows)
+            slots.append({keys.at(row)});
+        list->setSlots(slots);
+    }
+    int top(int row) const { return list->widget(keys.at(row))->y(); }
+    QList<LeavingRowView*> leaving() const {
+        QList<LeavingRowView*> views;
+        for (LeavingRowView* view : list->findChildren<LeavingRowView*>()) {
+            if (view->isVisible())
+                views.append(view);
+        }
+        return views;
+    }
+};
+
+} // namespace
+
+class BoardEntryListViewTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A row that leaves with its transition keeps its place at first, takes no clicks, and gives its height
+    // back as it goes; any other row's place closes at once.
+    void removedRowsLeave_data() {
+        QTest::addColumn<bool>("fades");
+        QTest::newRow("with the transition") << true;
+        QTest::newRow("at once") << false;
+    }
+    void removedRowsLeave() {
+        QFETCH(bool, fades);
+        ListFixture f(4);
+        if (fades)
+            f.fading.insert(f.keys.at(1));
+        f.show({0, 2, 3});
+        if (!fades) {
+            QVERIFY(f.leaving().isEmpty());
+            QCOMPARE(f.top(2), rowHeight);
+            return;
+        }
+        QCOMPARE(f.leaving().size(), 1);
+        const LeavingRowView* view = f.leaving().first();
+        QVERIFY(view->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(view->y(), rowHeight);
+        QVERIFY(f.top(2) >= rowHeight * 2 - 2);
+        // Half-way the row below has moved up part of the way, never over the leaving row.
+        QTest::qWait(LeavingRowView::durationMs / 2);
+        f.list->layoutNow();
+        QVERIFY(f.top(2) > rowHeight && f.top(2) < rowHeight * 2);
+        QCOMPARE(f.top(2), view->geometry().bottom() + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(f.leaving().isEmpty(), LeavingRowView::durationMs * 4);
+        f.list->layoutNow();
+        QCOMPARE(f.top(2), rowHeight);
+        QCOMPARE(f.list->minimumHeight(), rowHeight * 3);
+    }
+
+    // When the row a leaving row follows leaves too, both leave from where they were, one after the other.
+    void rowsLeavingTogetherStayInOrder() {
+        ListFixture f(4);
+        f.fading = {f.keys.at(0), f.keys.at(1)};
+        f.show({0, 2, 3});
+        f.show({2, 3});
+        const QList<LeavingRowView*> views = f.leaving();
+        QCOMPARE(views.size(), 2);
+        const int firstBottom = std::min(views.at(0)->geometry().bottom(), views.at(1)->geometry().bottom());
+        QCOMPARE(std::min(views.at(0)->y(), views.at(1)->y()), 0);
+        QCOMPARE(std::max(views.at(0)->y(), views.at(1)->y()), firstBottom + 1);
+        QCOMPARE(f.top(2), std::max(views.at(0)->geometry().bottom(), views.at(1)->geometry().bottom()) + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(f.leaving().isEmpty(), LeavingRowView::durationMs * 4);
+        f.list->layoutNow();
+        QCOMPARE(f.top(2), 0);
+    }
+
+    // Showing another board drops every row at once, those leaving included.
+    void resetDropsLeavingRows() {
+        ListFixture f(4);
+        f.fading.insert(f.keys.at(1));
+        f.show({0, 2, 3});
+        QCOMPARE(f.leaving().size(), 1);
+        f.list->reset();
+        QCoreApplication::processEvents();
+        QVERIFY(f.leaving().isEmpty());
+        QCOMPARE(f.list->minimumHeight(), 0);
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(BoardEntryListViewTests)
+#include "tst_board_entry_list_view.moc"
