@@ -1,5 +1,7 @@
 #include "Features/Board/LeavingRowView.h"
 
+#include "Shared/ListMotion.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -16,8 +18,8 @@ LeavingRowView::LeavingRowView(QWidget& row, QWidget* parent)
     setGeometry(row.geometry());
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
-    m_animation.setDuration(durationMs);
-    m_animation.setEasingCurve(QEasingCurve::OutCubic);
+    m_animation.setDuration(ListMotion::durationMs);
+    m_animation.setEasingCurve(ListMotion::list());
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this] {
         update();
         onStep();

@@ -8,8 +8,8 @@
 
 namespace varnik {
 
-// The picture of a row that has left its list, shown where the row was while it goes: over half a second,
-// easing out, it fades, shrinks to 0.97 of its size towards its leading edge, and gives its height back to
+// The picture of a row that has left its list, shown where the row was while it goes: in the lists' motion,
+// it fades, shrinks to 0.97 of its size towards its leading edge, and gives its height back to
 // the list. Takes no clicks; deletes itself when done.
 class LeavingRowView final : public QWidget {
     Q_OBJECT
@@ -26,7 +26,6 @@ public:
     int fullHeight() const { return m_fullHeight; }
     bool isFinished() const { return m_finished; }
 
-    static constexpr int durationMs = 500;
     static constexpr double finalScale = 0.97;
 
 protected:

@@ -8,6 +8,7 @@
 #include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Services/Reminders/ScheduleClock.h"
 #include "Services/UserFacingError.h"
+#include "Shared/ListMotion.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -31,10 +32,7 @@ UpcomingView::UpcomingView(Options options, QWidget* parent)
     layout->addWidget(
         new PaneTitleWidget(QStringLiteral("calendar"), tr("Upcoming"), this, QColor(0xff, 0x95, 0x00)));
     m_list = new TodoListScrollView(4, this);
-    // Quick at first, then settling: the curve through (0.23, 1) and (0.32, 1) over half a second.
-    QEasingCurve settle(QEasingCurve::BezierSpline);
-    settle.addCubicBezierSegment(QPointF(0.23, 1.0), QPointF(0.32, 1.0), QPointF(1.0, 1.0));
-    m_list->setEntranceMotion(500, settle);
+    m_list->setEntranceMotion(ListMotion::durationMs, ListMotion::list());
     layout->addWidget(m_list, 1);
     m_empty =
         new ContentUnavailableView(QStringLiteral("calendar"), tr("No upcoming todos."), QString(), this);

@@ -1,6 +1,6 @@
 #include "VarnikWidget/Plugin/TodoWidgetRowGhost.h"
 
-#include "VarnikWidget/Plugin/TodoWidgetMotion.h"
+#include "Shared/ListMotion.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -24,9 +24,8 @@ TodoWidgetRowGhost::TodoWidgetRowGhost(const QPixmap& picture, const QRect& geom
     setGeometry(geometry);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
-    m_animation->setDuration(TodoWidgetMotion::durationMs);
-    m_animation->setEasingCurve(options.reduceMotion ? TodoWidgetMotion::easeOut()
-                                                     : TodoWidgetMotion::list());
+    m_animation->setDuration(ListMotion::durationMs);
+    m_animation->setEasingCurve(options.reduceMotion ? ListMotion::easeOut() : ListMotion::list());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_progress = value.toReal();
         update();

@@ -1,9 +1,9 @@
 #include "VarnikWidget/Plugin/TodoWidgetView.h"
 
+#include "Shared/ListMotion.h"
 #include "Shared/Translate.h"
 #include "VarnikWidget/Plugin/TodoWidgetLink.h"
 #include "VarnikWidget/Plugin/TodoWidgetMetrics.h"
-#include "VarnikWidget/Plugin/TodoWidgetMotion.h"
 #include "VarnikWidget/Plugin/TodoWidgetQuery.h"
 #include "VarnikWidget/Plugin/TodoWidgetRow.h"
 #include "VarnikWidget/Plugin/TodoWidgetRowGhost.h"
@@ -175,8 +175,8 @@ void TodoWidgetView::animateChange(const std::vector<ShownRow>& before) {
         auto* glide = new QPropertyAnimation(row, "pos", row);
         glide->setStartValue(from);
         glide->setEndValue(row->pos());
-        glide->setDuration(TodoWidgetMotion::durationMs);
-        glide->setEasingCurve(TodoWidgetMotion::list());
+        glide->setDuration(ListMotion::durationMs);
+        glide->setEasingCurve(ListMotion::list());
         row->move(from);
         glide->start(QAbstractAnimation::DeleteWhenStopped);
     }

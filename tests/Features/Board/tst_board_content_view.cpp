@@ -12,6 +12,7 @@
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Models/Board.h"
+#include "Shared/ListMotion.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,7 +142,7 @@ private Q_SLOTS:
             QVERIFY(!f.row(label));
             QCOMPARE(leaving(), expected);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(leaving(), 0, LeavingRowView::durationMs * 4);
+        QTRY_COMPARE_WITH_TIMEOUT(leaving(), 0, ListMotion::durationMs * 4);
     }
 
     void selectAllThenDeleteIsOneUndo() {

@@ -1,6 +1,7 @@
 #include "App/AppTestSupport.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/LeavingRowView.h"
+#include "Shared/ListMotion.h"
 
 #include <QScrollArea>
 #include <QSet>
@@ -88,11 +89,11 @@ private Q_SLOTS:
         QCOMPARE(view->y(), rowHeight);
         QVERIFY(f.top(2) >= rowHeight * 2 - 2);
         // Half-way the row below has moved up part of the way, never over the leaving row.
-        QTest::qWait(LeavingRowView::durationMs / 2);
+        QTest::qWait(ListMotion::durationMs / 2);
         f.list->layoutNow();
         QVERIFY(f.top(2) > rowHeight && f.top(2) < rowHeight * 2);
         QCOMPARE(f.top(2), view->geometry().bottom() + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(f.leaving().isEmpty(), LeavingRowView::durationMs * 4);
+        QTRY_VERIFY_WITH_TIMEOUT(f.leaving().isEmpty(), ListMotion::durationMs * 4);
         f.list->layoutNow();
         QCOMPARE(f.top(2), rowHeight);
         QCOMPARE(f.list->minimumHeight(), rowHeight * 3);
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(std::min(views.at(0)->y(), views.at(1)->y()), 0);
         QCOMPARE(std::max(views.at(0)->y(), views.at(1)->y()), firstBottom + 1);
         QCOMPARE(f.top(2), std::max(views.at(0)->geometry().bottom(), views.at(1)->geometry().bottom()) + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(f.leaving().isEmpty(), LeavingRowView::durationMs * 4);
+        QTRY_VERIFY_WITH_TIMEOUT(f.leaving().isEmpty(), ListMotion::durationMs * 4);
         f.list->layoutNow();
         QCOMPARE(f.top(2), 0);
     }

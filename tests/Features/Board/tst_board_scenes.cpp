@@ -14,6 +14,7 @@
 #include "Features/Board/EntryDragHandleView.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Models/Board.h"
+#include "Shared/ListMotion.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -120,7 +121,7 @@ private Q_SLOTS:
             controller.toggleChecked(scene.store["coffee"]->id());
             controller.deleteSelected();
             scene.settle();
-            QTest::qWait(LeavingRowView::durationMs / 3);
+            QTest::qWait(ListMotion::durationMs / 3);
             const auto leaving = scene.page->findChildren<LeavingRowView*>();
             QVERIFY(
                 std::any_of(leaving.begin(), leaving.end(), [](auto* view) { return view->isVisible(); }));

@@ -1,4 +1,4 @@
-#include "VarnikWidget/Plugin/TodoWidgetMotion.h"
+#include "Shared/ListMotion.h"
 
 #include <QPointF>
 
@@ -14,11 +14,11 @@ QEasingCurve cubicBezier(QPointF first, QPointF second) {
 
 } // namespace
 
-QEasingCurve TodoWidgetMotion::list() {
+QEasingCurve ListMotion::list() {
     return cubicBezier(QPointF(0.23, 1), QPointF(0.32, 1));
 }
 
-QEasingCurve TodoWidgetMotion::easeOut() {
+QEasingCurve ListMotion::easeOut() {
     return cubicBezier(QPointF(0, 0), QPointF(0.58, 1));
 }
 

@@ -4,8 +4,8 @@
 
 namespace varnik {
 
-// How the widget's rows move when its list changes.
-struct TodoWidgetMotion {
+// How rows move when their list changes, in every list that animates.
+struct ListMotion {
     static constexpr int durationMs = 500;
     // The list's motion: fast at first, settling gently.
     static QEasingCurve list();
