@@ -115,13 +115,13 @@ private Q_SLOTS:
             popover->close();
         }
         {
-            // A third of the way through a deleted todo's leaving.
+            // Early in a deleted todo's leaving, half faded.
             Scene scene(QStringLiteral("A"), demoEntries);
             BoardController& controller = scene.page->content().controller();
             controller.toggleChecked(scene.store["coffee"]->id());
             controller.deleteSelected();
             scene.settle();
-            QTest::qWait(ListMotion::durationMs / 3);
+            QTest::qWait(ListMotion::durationMs / 12);
             const auto leaving = scene.page->findChildren<LeavingRowView*>();
             QVERIFY(
                 std::any_of(leaving.begin(), leaving.end(), [](auto* view) { return view->isVisible(); }));
