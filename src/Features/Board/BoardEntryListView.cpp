@@ -38,11 +38,15 @@ void BoardEntryListView::setSlots(const QList<Slot>& slots) {
     QSet<QUuid> keys;
     for (const Slot& slot : slots)
         keys.insert(slot.key);
+    // In list order, so rows that leave together keep their order while they go.
+    for (const Slot& slot : std::as_const(m_slots)) {
+        QWidget* gone = keys.contains(slot.key) ? nullptr : m_widgets.value(slot.key).data();
+        if (gone && gone->isVisible() && leavesWithTransition(slot.key))
+            leave(slot.key, *gone, slots);
+    }
     for (auto it = m_widgets.begin(); it != m_widgets.end();) {
         if (!keys.contains(it.key())) {
             if (QWidget* gone = it.value()) {
-                if (gone->isVisible() && leavesWithTransition(it.key()))
-                    leave(it.key(), *gone, slots);
                 gone->hide();
                 gone->deleteLater();
             }
@@ -77,14 +81,18 @@ void BoardEntryListView::leave(const QUuid& key, QWidget& widget, const QList<Sl
         if (stays(m_slots.at(i).key))
             anchor = m_slots.at(i).key;
     }
-    // Rows already leaving below this one move up to its place.
-    for (Leaving& leaving : m_leaving) {
-        if (leaving.anchor == key)
-            leaving.anchor = anchor;
-    }
     auto* view = new LeavingRowView(widget, this);
     view->onStep = [this] { scheduleLayout(); };
+    // Rows already leaving below this one now follow its anchor too, after it.
+    QList<Leaving> following;
+    m_leaving.removeIf([&](const Leaving& leaving) {
+        if (leaving.anchor != key)
+            return false;
+        following.append({leaving.view, anchor});
+        return true;
+    });
     m_leaving.append({view, anchor});
+    m_leaving.append(following);
     view->start();
 }
 

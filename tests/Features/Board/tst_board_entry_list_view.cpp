@@ -99,18 +99,28 @@ private Q_SLOTS:
         QCOMPARE(f.list->minimumHeight(), rowHeight * 3);
     }
 
-    // When the row a leaving row follows leaves too, both leave from where they were, one after the other.
+    // Rows leaving together, or when the row a leaving row follows leaves too, leave from where they were,
+    // one after the other.
+    void rowsLeavingTogetherStayInOrder_data() {
+        QTest::addColumn<bool>("together");
+        QTest::newRow("in one change") << true;
+        QTest::newRow("one after the other") << false;
+    }
     void rowsLeavingTogetherStayInOrder() {
+        QFETCH(bool, together);
         ListFixture f(4);
         f.fading = {f.keys.at(0), f.keys.at(1)};
-        f.show({0, 2, 3});
+        if (!together)
+            f.show({0, 2, 3});
         f.show({2, 3});
+        // The pictures in the order they were taken.
         const QList<LeavingRowView*> views = f.leaving();
         QCOMPARE(views.size(), 2);
-        const int firstBottom = std::min(views.at(0)->geometry().bottom(), views.at(1)->geometry().bottom());
-        QCOMPARE(std::min(views.at(0)->y(), views.at(1)->y()), 0);
-        QCOMPARE(std::max(views.at(0)->y(), views.at(1)->y()), firstBottom + 1);
-        QCOMPARE(f.top(2), std::max(views.at(0)->geometry().bottom(), views.at(1)->geometry().bottom()) + 1);
+        const LeavingRowView* first = together ? views.at(0) : views.at(1);
+        const LeavingRowView* second = together ? views.at(1) : views.at(0);
+        QCOMPARE(first->y(), 0);
+        QCOMPARE(second->y(), first->geometry().bottom() + 1);
+        QCOMPARE(f.top(2), second->geometry().bottom() + 1);
         QTRY_VERIFY_WITH_TIMEOUT(f.leaving().isEmpty(), ListMotion::durationMs * 4);
         f.list->layoutNow();
         QCOMPARE(f.top(2), 0);
