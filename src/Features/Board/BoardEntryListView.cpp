@@ -42,7 +42,7 @@ void BoardEntryListView::setSlots(const QList<Slot>& slots) {
     for (const Slot& slot : std::as_const(m_slots)) {
         QWidget* gone = keys.contains(slot.key) ? nullptr : m_widgets.value(slot.key).data();
         if (gone && gone->isVisible() && leavesWithTransition(slot.key))
-            leave(slot.key, *gone, slots);
+            leave(slot.key, *gone, keys);
     }
     for (auto it = m_widgets.begin(); it != m_widgets.end();) {
         if (!keys.contains(it.key())) {
@@ -71,14 +71,11 @@ void BoardEntryListView::reset() {
     setSlots({});
 }
 
-void BoardEntryListView::leave(const QUuid& key, QWidget& widget, const QList<Slot>& slots) {
+void BoardEntryListView::leave(const QUuid& key, QWidget& widget, const QSet<QUuid>& staying) {
     // Below the nearest slot before it that stays.
     std::optional<QUuid> anchor;
-    const auto stays = [&](const QUuid& other) {
-        return std::any_of(slots.begin(), slots.end(), [&](const Slot& slot) { return slot.key == other; });
-    };
     for (qsizetype i = m_slots.indexOf(Slot{key}) - 1; i >= 0 && !anchor; --i) {
-        if (stays(m_slots.at(i).key))
+        if (staying.contains(m_slots.at(i).key))
             anchor = m_slots.at(i).key;
     }
     auto* view = new LeavingRowView(widget, this);
@@ -96,9 +93,10 @@ void BoardEntryListView::leave(const QUuid& key, QWidget& widget, const QList<Sl
     view->start();
 }
 
+// Lays out, from `y`, the leaving rows that follow `anchor`; called by layoutNow once finished ones are gone.
 int BoardEntryListView::placeLeaving(const std::optional<QUuid>& anchor, int y, int width) {
     for (const Leaving& leaving : std::as_const(m_leaving)) {
-        if (!leaving.view || leaving.view->isFinished() || leaving.anchor != anchor)
+        if (leaving.anchor != anchor)
             continue;
         const int height = leaving.view->occupiedHeight();
         leaving.view->setGeometry(0, y, width, height);

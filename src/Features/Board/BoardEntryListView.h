@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 
@@ -67,7 +68,7 @@ protected:
 private:
     void scheduleLayout();
     int measure(QWidget* widget) const;
-    void leave(const QUuid& key, QWidget& widget, const QList<Slot>& slots);
+    void leave(const QUuid& key, QWidget& widget, const QSet<QUuid>& staying);
     int placeLeaving(const std::optional<QUuid>& anchor, int y, int width);
 
     // A row leaving with its transition, kept below the slot it followed (none: at the top).

@@ -23,15 +23,14 @@ public:
     void start();
     // The height the row still takes in the list.
     int occupiedHeight() const;
-    int fullHeight() const { return m_fullHeight; }
     bool isFinished() const { return m_finished; }
-
-    static constexpr double finalScale = 0.97;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr double finalScale = 0.97;
+
     QPixmap m_picture;
     QVariantAnimation m_animation;
     int m_fullHeight = 0;
