@@ -35,7 +35,9 @@ xdotool key Return
 sleep 0.5
 xdotool key Escape
 expect "the text entry is stored" "select count(*) from entry where content = 'Delete me'" "1"
-sleep 0.5
+# The closed composer's entry must be selected in the list before the key comes; on a loaded machine that can
+# take longer than the save.
+sleep 1
 xdotool key Delete
 expect "Delete removed the entry" "select count(*) from entry where content = 'Delete me'" "0"
 xdotool key --clearmodifiers ctrl+z
