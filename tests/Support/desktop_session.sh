@@ -1,7 +1,7 @@
-# Shared by the end-to-end scripts: a private home, an Xvfb display and a session bus of their own, removed on
-# exit, and store checks. Source it after setting `varnik`; it fails, never skips, when a tool is missing.
+# Shared by the end-to-end scripts: a private home, an Xvfb display with the openbox window manager (its default
+# configuration, as a person has it) and a session bus of their own, removed on exit, and store checks. Source it after setting `varnik`; it fails, never skips, when a tool is missing.
 
-for tool in Xvfb xdotool dbus-daemon sqlite3; do
+for tool in Xvfb openbox xdotool dbus-daemon sqlite3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
 done
 
@@ -24,6 +24,21 @@ printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.jso
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
+# Polls `command...` every 0.1 s until it succeeds, for at most `seconds`; fails the run with `description`
+# otherwise. End-to-end scripts wait for the state they need this way, never by fixed sleeps.
+wait_until() { # description, seconds, --, command...
+    local description=$1 seconds=$2
+    shift 3
+    local tries=$((seconds * 10))
+    for _ in $(seq "$tries"); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "FAIL: waited ${seconds} s for: $description"
+    [ -f "$log" ] && cat "$log"
+    exit 1
+}
+
 # Xvfb picks a free display itself and writes its number once it accepts connections, so two sessions never
 # race for one display, nor does one connect to a server that is still shutting down.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" >"$home/xvfb.log" 2>&1 &
@@ -32,6 +47,10 @@ for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
 [ -s "$home/display" ] || { echo "FAIL: Xvfb did not start"; cat "$home/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$home/display")"
 xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not accept a connection"; exit 1; }
+# A real window manager: frames, focus and the keys it binds by default, as on a person's desktop.
+openbox --sm-disable >"$home/openbox.log" 2>&1 &
+pids+=($!)
+wait_until "the window manager runs" 10 -- xprop -root _NET_SUPPORTING_WM_CHECK
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
 export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
 pids+=("$(echo "$bus" | awk '{print $2}')")
@@ -74,3 +93,16 @@ quit_app() {
     for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$app" 2>/dev/null; then echo "FAIL: Ctrl+Q did not quit"; cat "$log"; exit 1; fi
 }
+
+# Screen checks. `grab NAME` writes the whole screen to $home/NAME.xwd (and, with VARNIK_E2E_SHOTS=DIR set,
+# a PNG into DIR for a person to look at); the others read a region of such a grab through screen.py.
+support_dir=$(dirname "${BASH_SOURCE[0]}")
+grab() {
+    xwd -root -silent >"$home/$1.xwd"
+    if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
+        mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
+    fi
+}
+region_colours() { python3 "$support_dir/screen.py" colours "$home/$1.xwd" "${@:2}"; } # NAME X Y W H [MIN_SHARE]
+region_contrast() { python3 "$support_dir/screen.py" contrast "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
+region_count() { python3 "$support_dir/screen.py" count "$home/$1.xwd" "${@:2}"; } # NAME X Y W H RRGGBB TOL

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Reads a screen grab written by `xwd -root -silent` (24- or 32-bit ZPixmap), for end-to-end checks.
+
+    screen.py colours FILE X Y W H [MIN_SHARE]   distinct colours of a region, most frequent first:
+                                                 one line "RRGGBB count" each (colours that cover at least
+                                                 MIN_SHARE of the region, default 0)
+    screen.py contrast FILE X Y W H              the WCAG contrast ratio between the region's most frequent
+                                                 colour (its background) and the colour furthest from it
+    screen.py count FILE X Y W H RRGGBB TOL      pixels within TOL (per channel) of the colour
+    screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
+"""
+import struct
+import sys
+import zlib
+from collections import Counter
+
+
+def read_xwd(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    header_size = struct.unpack(">I", data[0:4])[0]
+    fields = struct.unpack(">25I", data[0:100])
+    if fields[1] != 7:  # file version; a little-endian writer swaps every field
+        fields = struct.unpack("<25I", data[0:100])
+    (_, _, fmt, depth, width, height, _, byte_order, _, _, _, bits_per_pixel, bytes_per_line, _,
+     red_mask, green_mask, blue_mask, _, ncolors, _, _, _, _, _, _) = fields
+    if fmt != 2 or bits_per_pixel not in (24, 32):
+        sys.exit(f"unsupported xwd: format {fmt}, {bits_per_pixel} bits per pixel")
+    offset = header_size + ncolors * 12
+    pixels = data[offset:offset + bytes_per_line * height]
+    step = bits_per_pixel // 8
+
+    def shift(mask):
+        return (mask & -mask).bit_length() - 1
+
+    shifts = (shift(red_mask), shift(green_mask), shift(blue_mask))
+    order = "<" if byte_order == 0 else ">"
+    unpack = struct.Struct(order + "I").unpack_from
+
+    def pixel(x, y):
+        at = y * bytes_per_line + x * step
+        if step == 4:
+            value = unpack(pixels, at)[0]
+        else:
+            b = pixels[at:at + 3]
+            value = int.from_bytes(b, "little" if byte_order == 0 else "big")
+        return ((value >> shifts[0]) & 0xFF, (value >> shifts[1]) & 0xFF, (value >> shifts[2]) & 0xFF)
+
+    return width, height, pixel
+
+
+def region(path, x, y, w, h):
+    width, height, pixel = read_xwd(path)
+    x0, y0 = max(0, x), max(0, y)
+    x1, y1 = min(width, x + w), min(height, y + h)
+    return Counter(pixel(px, py) for py in range(y0, y1) for px in range(x0, x1))
+
+
+def luminance(rgb):
+    def channel(c):
+        c = c / 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def write_png(path, out):
+    width, height, pixel = read_xwd(path)
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw.extend(pixel(x, y))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(out, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 6)))
+        f.write(chunk(b"IEND", b""))
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    command, path = argv[1], argv[2]
+    if command == "png":
+        write_png(path, argv[3])
+        return
+    x, y, w, h = (int(v) for v in argv[3:7])
+    counts = region(path, x, y, w, h)
+    total = sum(counts.values()) or 1
+    if command == "colours":
+        min_share = float(argv[7]) if len(argv) > 7 else 0.0
+        for rgb, n in counts.most_common():
+            if n / total >= min_share:
+                print("%02x%02x%02x %d" % (*rgb, n))
+    elif command == "contrast":
+        background = counts.most_common(1)[0][0]
+        furthest = max(counts, key=lambda rgb: contrast(rgb, background))
+        print("%.2f" % contrast(furthest, background))
+    elif command == "count":
+        target = tuple(int(argv[7][i:i + 2], 16) for i in (0, 2, 4))
+        tolerance = int(argv[8])
+        print(sum(n for rgb, n in counts.items()
+                  if all(abs(a - b) <= tolerance for a, b in zip(rgb, target))))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
