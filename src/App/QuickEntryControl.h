@@ -16,8 +16,11 @@ public:
     virtual bool saveDraft() = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
-    // Keeps a draft that could not be saved for the next start, so that quitting never waits on it.
-    virtual void keepDraftForNextStart() {}
+    // Whether files are still being read into the draft.
+    virtual bool isAttachingFiles() const = 0;
+    // Keeps a draft that could not be saved for the next start, so that quitting never waits on it; false
+    // when it could not be kept.
+    virtual bool keepDraftForNextStart() = 0;
 };
 
 } // namespace varnik

@@ -14,9 +14,12 @@ TerminationFlow::Reply TerminationFlow::shouldTerminate(std::function<void()> te
     if (QuickEntryControl* quickEntry = m_steps.quickEntry) {
         if (!quickEntry->draftContent().trimmed().isEmpty()) {
             // A draft that cannot be saved now (a reminder that has passed, no board) must not hold up
-            // quitting or logout: it is kept and comes back at the next start.
-            if (!quickEntry->saveDraft())
-                quickEntry->keepDraftForNextStart();
+            // quitting or logout: it is kept and comes back at the next start. One that cannot be kept
+            // either stops the quit, so it is never lost.
+            if (!quickEntry->saveDraft() && !quickEntry->keepDraftForNextStart()) {
+                quickEntry->show();
+                return Reply::cancel;
+            }
             quickEntry->hide();
         }
     }

@@ -11,9 +11,9 @@ namespace varnik {
 class QuickEntryControl;
 
 // Decides whether the application may quit now: a Quick Entry draft with text is saved (one that cannot
-// be saved is kept for the next start), open editors commit (a refusal cancels), and a running reminder
-// reconciliation is waited for, at most `reconciliationTimeoutMs`, so a stuck bus call never blocks
-// logout; the next start reconciles anyway. Main thread only.
+// be saved is kept for the next start; one that cannot be kept either cancels), open editors commit (a
+// refusal cancels), and a running reminder reconciliation is waited for, at most `reconciliationTimeoutMs`,
+// so a stuck bus call never blocks logout; the next start reconciles anyway. Main thread only.
 class TerminationFlow final : public QObject {
     Q_OBJECT
 public:

@@ -34,6 +34,8 @@ public:
     bool saveDraft() override { return true; }
     void show() override { ++shown; }
     void hide() override {}
+    bool isAttachingFiles() const override { return false; }
+    bool keepDraftForNextStart() override { return true; }
 };
 
 } // namespace

@@ -15,6 +15,7 @@ class FakeQuickEntry final : public QuickEntryControl {
 public:
     QString content;
     bool saves = true;
+    bool keeps = true;
     QStringList calls;
 
     QString draftContent() const override { return content; }
@@ -24,7 +25,11 @@ public:
     }
     void show() override { calls.append(QStringLiteral("show")); }
     void hide() override { calls.append(QStringLiteral("hide")); }
-    void keepDraftForNextStart() override { calls.append(QStringLiteral("keep")); }
+    bool isAttachingFiles() const override { return false; }
+    bool keepDraftForNextStart() override {
+        calls.append(QStringLiteral("keep"));
+        return keeps;
+    }
 };
 
 } // namespace
@@ -35,6 +40,7 @@ private Q_SLOTS:
     void decisions_data() {
         QTest::addColumn<QString>("draft");
         QTest::addColumn<bool>("draftSaves");
+        QTest::addColumn<bool>("draftKept");
         QTest::addColumn<bool>("editorsAllow");
         QTest::addColumn<bool>("reconciling");
         QTest::addColumn<Reply>("reply");
@@ -42,23 +48,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("editorsCommitted");
         QTest::addColumn<bool>("activated");
         QTest::newRow("nothing pending")
-            << "" << true << true << false << Reply::terminateNow << QStringList() << true << false;
+            << "" << true << true << true << false << Reply::terminateNow << QStringList() << true << false;
         QTest::newRow("blank draft is neither saved nor shown")
-            << " \n\t " << false << true << false << Reply::terminateNow << QStringList() << true << false;
-        QTest::newRow("draft saved, panel hidden") << "milk" << true << true << false << Reply::terminateNow
-                                                   << QStringList{"save", "hide"} << true << false;
-        QTest::newRow("draft cannot be saved: kept for the next start, quit goes on")
-            << "milk" << false << true << false << Reply::terminateNow << QStringList{"save", "keep", "hide"}
+            << " \n\t " << false << false << true << false << Reply::terminateNow << QStringList() << true
+            << false;
+        QTest::newRow("draft saved, panel hidden")
+            << "milk" << true << true << true << false << Reply::terminateNow << QStringList{"save", "hide"}
             << true << false;
+        QTest::newRow("draft cannot be saved: kept for the next start, quit goes on")
+            << "milk" << false << true << true << false << Reply::terminateNow
+            << QStringList{"save", "keep", "hide"} << true << false;
+        QTest::newRow("draft can be neither saved nor kept: panel forward, cancelled, editors untouched")
+            << "milk" << false << false << true << false << Reply::cancel
+            << QStringList{"save", "keep", "show"} << false << false;
         QTest::newRow("editor refuses: activated and cancelled")
-            << "" << true << false << false << Reply::cancel << QStringList() << true << true;
+            << "" << true << true << false << false << Reply::cancel << QStringList() << true << true;
         QTest::newRow("reconciliation running: later")
-            << "" << true << true << true << Reply::terminateLater << QStringList() << true << false;
+            << "" << true << true << true << true << Reply::terminateLater << QStringList() << true << false;
     }
 
     void decisions() {
         QFETCH(QString, draft);
         QFETCH(bool, draftSaves);
+        QFETCH(bool, draftKept);
         QFETCH(bool, editorsAllow);
         QFETCH(bool, reconciling);
         QFETCH(Reply, reply);
@@ -68,6 +80,7 @@ private Q_SLOTS:
         FakeQuickEntry quickEntry;
         quickEntry.content = draft;
         quickEntry.saves = draftSaves;
+        quickEntry.keeps = draftKept;
         bool committed = false;
         bool wasActivated = false;
         TerminationFlow flow({.quickEntry = &quickEntry,

@@ -8,15 +8,19 @@ namespace varnik {
 
 class QuickEntryState;
 
-// A draft that could not be saved when the application quit, kept in a private file until the next start
-// brings it back into the panel, so quitting (and logging out) never waits on it.
+// A draft that could not be saved when the application quit, kept in private files until the next start
+// brings it back into the panel, so quitting (and logging out) never waits on it and loses nothing.
 namespace QuickEntryKeptDraft {
 
 // $XDG_DATA_HOME/varnik/quick-entry-draft.json
 QString defaultPath();
-// Writes the draft's text, type and style (0600, atomically).
+// The private folder beside the draft file that holds the attachments' bytes, one file per attachment.
+QString attachmentFolder(const QString& path);
+// Writes the whole draft: text, type, style, schedule and attachments (files 0600, folders 0700, each
+// written atomically, the attachments first). On failure nothing is left behind.
 Status keep(const QuickEntryState& state, const QString& path = defaultPath());
-// Puts a kept draft back into the state and removes the file; true when there was one.
+// Puts a kept draft back into the state and removes its files; true when there was one. Attachments that
+// are missing or break the attachment limits are dropped, the rest of the draft still comes back.
 bool restore(QuickEntryState& state, const QString& path = defaultPath());
 
 } // namespace QuickEntryKeptDraft

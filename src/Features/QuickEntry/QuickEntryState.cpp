@@ -89,6 +89,10 @@ void QuickEntryState::setErrorMessage(const std::optional<QString>& message) {
     assign(m_errorMessage, message);
 }
 
+void QuickEntryState::setKeptAtQuit(bool kept) {
+    assign(m_keptAtQuit, kept);
+}
+
 void QuickEntryState::setSelectedBoardID(const std::optional<QUuid>& id) {
     assign(m_selectedBoardID, id);
     if (!m_isResolvingBoard)
@@ -221,6 +225,7 @@ void QuickEntryState::reset() {
     assign(m_attachments, QList<EntryAttachment>());
     assign(m_entryType, m_preferences.defaultType());
     assign(m_errorMessage, std::optional<QString>());
+    assign(m_keptAtQuit, false);
 }
 
 bool QuickEntryState::blocksAttachments() const {

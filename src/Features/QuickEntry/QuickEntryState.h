@@ -55,6 +55,10 @@ public:
     const QUuid& draftRevision() const { return m_draftRevision; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     void setErrorMessage(const std::optional<QString>& message);
+    // The draft was kept when the application last quit and brought back at this start; emptying the draft
+    // clears it.
+    bool wasKeptAtQuit() const { return m_keptAtQuit; }
+    void setKeptAtQuit(bool kept);
     const std::optional<QUuid>& selectedBoardID() const { return m_selectedBoardID; }
     // A board the person picks: remembered at once as the last used board.
     void setSelectedBoardID(const std::optional<QUuid>& id);
@@ -97,6 +101,7 @@ private:
     bool m_isAttachingFiles = false;
     QUuid m_draftRevision = QUuid::createUuid();
     std::optional<QString> m_errorMessage;
+    bool m_keptAtQuit = false;
     std::optional<QUuid> m_selectedBoardID;
 };
 

@@ -194,6 +194,9 @@ QuickEntryView::QuickEntryView(QuickEntryState& state, StoreHub& store, EntryVie
     root->addWidget(m_conflictLine);
     m_progressLine = caption(tr("Attaching files…"), this);
     root->addWidget(m_progressLine);
+    m_keptLine = caption(tr("This draft was kept when Varnik last quit."), this);
+    m_keptLine->setObjectName(QStringLiteral("quick-entry-kept"));
+    root->addWidget(m_keptLine);
     m_errorLine = new QWidget(this);
     auto* errorLayout = new QHBoxLayout(m_errorLine);
     errorLayout->setContentsMargins(0, 0, 0, 0);
@@ -271,6 +274,7 @@ void QuickEntryView::refresh() {
     m_attachments->setVisible(!m_state.attachments().isEmpty());
     m_conflictLine->setVisible(m_state.hasAttachmentConflict());
     m_progressLine->setVisible(m_state.isAttachingFiles());
+    m_keptLine->setVisible(m_state.wasKeptAtQuit());
     m_errorLine->setVisible(m_state.errorMessage().has_value());
     m_errorText->setText(m_state.errorMessage().value_or(QString()));
     m_toolbar->refresh();

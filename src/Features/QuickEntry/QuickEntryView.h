@@ -63,6 +63,7 @@ private:
     QuickEntryAttachmentStripView* m_attachments = nullptr;
     QLabel* m_conflictLine = nullptr;
     QLabel* m_progressLine = nullptr;
+    QLabel* m_keptLine = nullptr;
     QWidget* m_errorLine = nullptr;
     QLabel* m_errorText = nullptr;
     QuickEntryFooter* m_footer = nullptr;

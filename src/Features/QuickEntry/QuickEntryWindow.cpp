@@ -40,16 +40,20 @@ QuickEntryPreferences QuickEntryWindow::preferencesOf(AppPreferences& preference
         }};
 }
 
-QuickEntryWindow::QuickEntryWindow(StoreHub& store, AppPreferences& preferences, QObject* parent)
+QuickEntryWindow::QuickEntryWindow(StoreHub& store, AppPreferences& preferences, QObject* parent,
+                                   const QString& keptDraftPath)
     : QObject(parent)
     , m_store(store)
     , m_preferences(preferences)
     , m_state(std::make_unique<QuickEntryState>([&store] { return store.contextPointer(); },
-                                                preferencesOf(preferences))) {
+                                                preferencesOf(preferences)))
+    , m_keptDraftPath(keptDraftPath) {
     // After another process changed the store the draft works on the new context.
     connect(&store, &StoreHub::contextReplaced, this, [this] { m_state->prepare(); });
-    if (QuickEntryKeptDraft::restore(*m_state))
+    if (QuickEntryKeptDraft::restore(*m_state, m_keptDraftPath)) {
         qCInfo(logQuickEntryWindow) << "Restored the Quick Entry draft kept at quit";
+        QTimer::singleShot(0, this, &QuickEntryWindow::show);
+    }
     // Built once start-up has settled and then kept hidden, so even the first showing only maps the
     // window; a showing before then builds it on the spot.
     QTimer::singleShot(panelBuildDelay, this, &QuickEntryWindow::buildPanel);
@@ -153,12 +157,21 @@ QString QuickEntryWindow::draftContent() const {
     return m_state->content();
 }
 
-void QuickEntryWindow::keepDraftForNextStart() {
-    if (const Status kept = QuickEntryKeptDraft::keep(*m_state); !kept)
+bool QuickEntryWindow::isAttachingFiles() const {
+    return m_state->isAttachingFiles();
+}
+
+bool QuickEntryWindow::keepDraftForNextStart() {
+    // Files still being read would be lost: the person decides once they are in.
+    if (m_state->isAttachingFiles())
+        return false;
+    const Status kept = QuickEntryKeptDraft::keep(*m_state, m_keptDraftPath);
+    if (!kept)
         qCWarning(logQuickEntryWindow).noquote()
             << QStringLiteral("Could not keep the Quick Entry draft: %1 (%2)")
                    .arg(kept.error().domain())
                    .arg(kept.error().code());
+    return kept.ok();
 }
 
 bool QuickEntryWindow::saveDraft() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/QuickEntryControl.h"
+#include "Features/QuickEntry/QuickEntryKeptDraft.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"
 #include "Features/QuickEntry/QuickEntryPreferences.h"
 #include "Features/QuickEntry/QuickEntryView.h"
@@ -23,7 +24,10 @@ class StoreHub;
 class QuickEntryWindow final : public QObject, public QuickEntryControl {
     Q_OBJECT
 public:
-    QuickEntryWindow(StoreHub& store, AppPreferences& preferences, QObject* parent = nullptr);
+    // A draft kept when the application last quit (at `keptDraftPath`) comes back and the panel opens
+    // with it once the event loop runs.
+    QuickEntryWindow(StoreHub& store, AppPreferences& preferences, QObject* parent = nullptr,
+                     const QString& keptDraftPath = QuickEntryKeptDraft::defaultPath());
     ~QuickEntryWindow() override;
 
     // The draft's view of the application's preferences.
@@ -41,7 +45,8 @@ public:
     bool saveDraft() override;
     void show() override;
     void hide() override;
-    void keepDraftForNextStart() override;
+    bool isAttachingFiles() const override;
+    bool keepDraftForNextStart() override;
 
 private:
     // After the main window's first paint, so building the panel never delays it.
@@ -54,6 +59,7 @@ private:
     std::unique_ptr<QuickEntryState> m_state;
     QPointer<QuickEntryPanel> m_panel;
     QPointer<QuickEntryView> m_view;
+    QString m_keptDraftPath;
 };
 
 } // namespace varnik

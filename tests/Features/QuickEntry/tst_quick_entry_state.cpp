@@ -12,6 +12,7 @@
 #include "Services/BoardService.h"
 #include "Shared/AttachmentError.h"
 #include "Shared/EntryServiceError.h"
+#include "Shared/UuidText.h"
 #include "Support/TestSupport.h"
 
 #include <QFileInfo>
@@ -312,33 +313,78 @@ private Q_SLOTS:
         QCOMPARE(draft.label(draft.preferences->quickEntryDefaultBoardID()), QStringLiteral("B"));
     }
 
-    // A draft that could not be saved at quit comes back at the next start; a damaged or blank one does
-    // not, and the file is gone either way.
+    // A draft that could not be saved at quit comes back whole at the next start, schedule and attachments
+    // included; a damaged or blank one does not, attachments whose files were damaged are dropped, and the
+    // files are gone either way.
     void keptDraftComesBackAtTheNextStart_data() {
         QTest::addColumn<QByteArray>("damaged"); // written instead of a kept draft when not empty
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("text");
         QTest::addColumn<int>("heading");
+        QTest::addColumn<bool>("scheduled");
+        QTest::addColumn<int>("attachments");
+        QTest::addColumn<QString>("damage"); // "missing" or "oversized": done to the first attachment's file
         QTest::addColumn<bool>("restored");
-        QTest::newRow("todo lines") << QByteArray() << "Buy milk\nCall the bank" << false << 0 << true;
-        QTest::newRow("text with heading") << QByteArray() << "Plan\n\n- one" << true << 2 << true;
-        QTest::newRow("blank draft") << QByteArray() << " \n " << false << 0 << false;
-        QTest::newRow("damaged file") << QByteArray("{\"content\": 4") << "" << false << 0 << false;
+        QTest::addColumn<bool>("attachmentsRestored");
+        QTest::newRow("todo lines") << QByteArray() << "Buy milk\nCall the bank" << false << 0 << false << 0
+                                    << "" << true << true;
+        QTest::newRow("text with heading")
+            << QByteArray() << "Plan\n\n- one" << true << 2 << false << 0 << "" << true << true;
+        QTest::newRow("todo with schedule and attachments")
+            << QByteArray() << "Pay the rent" << false << 0 << true << 3 << "" << true << true;
+        QTest::newRow("text with attachments")
+            << QByteArray() << "Notes" << true << 0 << false << 2 << "" << true << true;
+        QTest::newRow("an attachment's file is gone")
+            << QByteArray() << "Pay" << false << 0 << true << 2 << "missing" << true << false;
+        QTest::newRow("an attachment's file grew past the limit")
+            << QByteArray() << "Pay" << false << 0 << true << 1 << "oversized" << true << false;
+        QTest::newRow("blank draft") << QByteArray() << " \n " << false << 0 << false << 0 << "" << false
+                                     << false;
+        QTest::newRow("damaged file")
+            << QByteArray("{\"content\": 4") << "" << false << 0 << false << 0 << "" << false << false;
     }
     void keptDraftComesBackAtTheNextStart() {
         QFETCH(QByteArray, damaged);
         QFETCH(QString, content);
         QFETCH(bool, text);
         QFETCH(int, heading);
+        QFETCH(bool, scheduled);
+        QFETCH(int, attachments);
+        QFETCH(QString, damage);
         QFETCH(bool, restored);
+        QFETCH(bool, attachmentsRestored);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("kept/draft.json"));
+        const QString attachmentFolder = QuickEntryKeptDraft::attachmentFolder(path);
         Draft before;
         before.state->setEntryType(text ? EntryType::text : EntryType::todo);
         before.state->setHeading(headingLevelFromRawValue(heading));
         before.state->setContent(content);
+        TodoSchedule schedule;
+        if (scheduled) {
+            schedule.dueStartDate = 800'000'000.25;
+            schedule.dueDate = 800'003'600.5;
+            schedule.reminderDate = 799'990'000.125;
+        }
+        before.state->setSchedule(schedule);
+        QList<EntryAttachment> files;
+        for (int i = 0; i < attachments; ++i)
+            files.append(EntryAttachment{QUuid::createUuid(), QStringLiteral("<img src=\"a%1\">.png").arg(i),
+                                         QByteArray(1000 + i, char('a' + i))});
+        before.state->setAttachments(files);
         QVERIFY(QuickEntryKeptDraft::keep(*before.state, path).ok());
         QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        if (attachments > 0) {
+            const QFileInfo kept(attachmentFolder + QLatin1Char('/') + uuidText(files[0].id));
+            QVERIFY(kept.isFile());
+            QCOMPARE(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+            QCOMPARE(QFileInfo(attachmentFolder).permissions() & (QFile::ExeGroup | QFile::ExeOther),
+                     QFile::Permissions());
+            if (damage == QLatin1String("missing"))
+                QVERIFY(QFile::remove(kept.filePath()));
+            if (damage == QLatin1String("oversized"))
+                QVERIFY(QFile::resize(kept.filePath(), EntryAttachment::maximumFileSize + 1));
+        }
         if (!damaged.isEmpty()) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(damaged) > 0);
@@ -346,9 +392,31 @@ private Q_SLOTS:
         Draft after;
         QCOMPARE(QuickEntryKeptDraft::restore(*after.state, path), restored);
         QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(attachmentFolder));
         QCOMPARE(after.state->content(), restored ? content : QString());
         QCOMPARE(after.state->entryType(), restored && text ? EntryType::text : EntryType::todo);
         QCOMPARE(after.state->heading(), restored ? headingLevelFromRawValue(heading) : std::nullopt);
+        QCOMPARE(after.state->schedule(), restored ? schedule : TodoSchedule{});
+        QCOMPARE(after.state->attachments(), attachmentsRestored ? files : QList<EntryAttachment>());
+        QCOMPARE(after.state->wasKeptAtQuit(), restored);
+        // Once the draft is saved or cancelled, the line about the quit goes with it.
+        after.state->reset();
+        QVERIFY(!after.state->wasKeptAtQuit());
+    }
+
+    // A draft that cannot be written (here: where a file stands instead of its folder) is reported, and
+    // nothing of it is left half-written.
+    void aDraftThatCannotBeKeptSaysSo() {
+        QTemporaryDir folder;
+        QFile blocker(folder.filePath(QStringLiteral("kept")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString path = folder.filePath(QStringLiteral("kept/draft.json"));
+        Draft draft;
+        draft.state->setContent(QStringLiteral("Pay"));
+        draft.state->setAttachments({file(QStringLiteral("a.txt"))});
+        QVERIFY(!QuickEntryKeptDraft::keep(*draft.state, path).ok());
+        QVERIFY(!QFile::exists(QuickEntryKeptDraft::attachmentFolder(path)));
     }
 
     void prepareKeepsTypeOfANonEmptyDraft_data() {
