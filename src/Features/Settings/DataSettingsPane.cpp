@@ -48,7 +48,8 @@ DataBackupServices DataSettingsPane::backupServices(const SettingsServices& serv
     DataBackupServices backup;
     if (quickEntry) {
         backup.quickEntryDraft = [quickEntry] {
-            return std::optional(DataBackupServices::QuickEntryDraft{.content = quickEntry->draftContent()});
+            return std::optional(DataBackupServices::QuickEntryDraft{
+                .content = quickEntry->draftContent(), .isAttachingFiles = quickEntry->isAttachingFiles()});
         };
     }
     backup.commitMainEditors = [windows] { return windows->commitEditing(windows->mainWindow()); };

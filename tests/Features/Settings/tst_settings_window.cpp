@@ -7,6 +7,10 @@
 #include "App/StoreHub.h"
 #include "App/WindowFrameStore.h"
 #include "Backup/BackupFixtures.h"
+#include "Features/QuickEntry/QuickEntryState.h"
+#include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Features/Settings/DataBackupFlow.h"
+#include "Features/Settings/DataSettingsPane.h"
 #include "Features/Settings/SettingsWindow.h"
 #include "Models/Board.h"
 #include "Services/BoardService.h"
@@ -14,10 +18,13 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -90,6 +97,33 @@ private Q_SLOTS:
         auto* defaultBoard = withoutStore.findChild<QComboBox*>(QStringLiteral("defaultBoard"));
         QCOMPARE(defaultBoard->count(), 1);
         QVERIFY(!defaultBoard->isEnabled());
+    }
+
+    // The Data pane's flows see the real Quick Entry draft: while files are still being read into an
+    // otherwise empty draft, a backup does not start (a restore would drop what is being attached).
+    void backupsWaitWhileQuickEntryAttachesFiles() {
+        Fixture f;
+        QTemporaryDir kept;
+        QuickEntryWindow quickEntry(f.store, f.preferences, nullptr,
+                                    kept.filePath(QStringLiteral("draft.json")));
+        QPromise<Result<QList<EntryAttachment>>> reading;
+        quickEntry.state().attachFiles({QUrl::fromLocalFile(QStringLiteral("/tmp/slow.txt"))},
+                                       [&reading](const QList<QUrl>&) { return reading.future(); });
+        QVERIFY(quickEntry.state().isAttachingFiles());
+        SettingsServices services = f.services();
+        services.quickEntry = &quickEntry;
+        DataBackupFlow flow(DataSettingsPane::backupServices(services));
+        QSignalSpy panel(&flow, &DataBackupFlow::exportFileRequested);
+        flow.exportBackup();
+        QCOMPARE(panel.count(), 0);
+        QCOMPARE(flow.status(),
+                 QStringLiteral("Save or cancel your Quick Entry draft before using a backup."));
+        reading.start();
+        reading.addResult(Result<QList<EntryAttachment>>(QList<EntryAttachment>{}));
+        reading.finish();
+        QTRY_VERIFY(!quickEntry.state().isAttachingFiles());
+        flow.exportBackup();
+        QCOMPARE(panel.count(), 1);
     }
 
     void opensSizedOnTheGeneralTabAndReReadsTheLoginItem() {
