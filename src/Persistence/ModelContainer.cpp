@@ -115,6 +115,14 @@ Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfig
     return container;
 }
 
+std::optional<Error> ModelContainer::saveRefusal(const Error& readOnly) const {
+    if (m_configuration.allowsSave)
+        return std::nullopt;
+    if (m_readOnlyReason && m_readOnlyReason->is(PersistenceError::diskFull))
+        return *m_readOnlyReason;
+    return readOnly;
+}
+
 ModelContext& ModelContainer::mainContext() {
     return *m_mainContext;
 }

@@ -49,6 +49,9 @@ public:
     const ModelConfiguration& configuration() const { return m_configuration; }
     // Why a store asked for writable was opened for reading only (PersistenceError::readOnly or ::diskFull).
     const std::optional<Error>& readOnlyReason() const { return m_readOnlyReason; }
+    // Why a save must be refused, none when saving is allowed: a full disk says so, every other reason is
+    // `readOnly` (the caller's own read-only error).
+    std::optional<Error> saveRefusal(const Error& readOnly) const;
     std::vector<ModelConfiguration> configurations() const { return {m_configuration}; }
 
     // The main context lives as long as the container; further contexts are the caller's.

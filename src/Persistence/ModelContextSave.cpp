@@ -169,8 +169,8 @@ Result<std::optional<qint64>> ModelContext::boardKeyForSave(const Board* board, 
 }
 
 Status ModelContext::save() {
-    if (!m_container->configuration().allowsSave)
-        return PersistenceError::readOnly;
+    if (const auto refused = m_container->saveRefusal(PersistenceError::readOnly))
+        return *refused;
     if (auto injected = m_container->injectedSaveFailure(*this))
         return *injected;
     if (m_settlePending)

@@ -1,5 +1,6 @@
 #include "Persistence/SharedModelContainer.h"
 
+#include "Persistence/Database.h"
 #include "Persistence/PersistenceError.h"
 #include "Persistence/StoreFiles.h"
 #include "Shared/Logging.h"
@@ -26,8 +27,17 @@ Status checkExistingStore(const ModelConfiguration& configuration) {
     if (!QFileInfo::exists(configuration.url))
         return SharedStoreError::notPrepared;
     auto metadata = readStoreMetadata(configuration.url);
-    if (!metadata)
-        return metadata.error();
+    if (!metadata) {
+        // Where the write-ahead log's side files cannot be made (a full disk, a read-only folder) the file
+        // is read as it stands, as the container does when it opens such a store for reading.
+        auto immutable = Database::open(configuration.url, Database::Mode::immutable);
+        if (!immutable)
+            return metadata.error();
+        auto asItStands = readStoreMetadata(**immutable);
+        if (!asItStands)
+            return metadata.error();
+        metadata = std::move(asItStands);
+    }
     if (!isCompatibleWithCurrentSchema(*metadata))
         return SharedStoreError::cloudMigrationRequired;
     return {};

@@ -165,10 +165,8 @@ qint64 normalizeOrder(ModelContext& context, const std::vector<Board*>& kept) {
 
 Result<qint64> DataIntegrityService::repair(bool saveChanges, bool normalizeOrdering,
                                             const MergedBoardHandler& onMergedBoard) const {
-    for (const ModelConfiguration& configuration : modelContext.containerPointer()->configurations()) {
-        if (!configuration.allowsSave)
-            return EntryServiceError::readOnlyStore;
-    }
+    if (const auto refused = modelContext.containerPointer()->saveRefusal(EntryServiceError::readOnlyStore))
+        return *refused;
     auto fetchedBoards = modelContext.fetch(BoardFetch{});
     if (!fetchedBoards)
         return fetchedBoards.error();

@@ -80,10 +80,8 @@ private:
 } // namespace
 
 Status EntryService::validateWritableStore() const {
-    for (const ModelConfiguration& configuration : modelContext.containerPointer()->configurations()) {
-        if (!configuration.allowsSave)
-            return EntryServiceError::readOnlyStore;
-    }
+    if (const auto refused = modelContext.containerPointer()->saveRefusal(EntryServiceError::readOnlyStore))
+        return *refused;
     return {};
 }
 

@@ -5,14 +5,20 @@
 #include "Services/Backup/BackupFileIO.h"
 #include "Services/WidgetRefreshService.h"
 #include "Shared/EntryServiceError.h"
+#include "Shared/UuidText.h"
 #include "Support/TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -62,6 +68,15 @@ void seed(ModelContext& context) {
         qFatal("cannot seed");
 }
 
+// Last changed an hour ago; a link itself, not what it points to.
+void setAged(const QString& path) {
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+}
+
 } // namespace
 
 class BackupRestoreTests : public QObject {
@@ -99,6 +114,61 @@ private Q_SLOTS:
         QCOMPARE(comparable(*recovery), before);
         QCOMPARE(QFileInfo(QFileInfo(recoveryPath()).path()).permissions() & 0x7777,
                  QFileDevice::Permissions(0x7700));
+    }
+
+    // A restore killed while writing its recovery copy leaves the writer's temporary beside it; the next
+    // restore removes it by the automatic backups' rule: exactly that temporary's name, a regular file,
+    // unchanged for a quarter of an hour, links not followed. Nothing else beside the copy is touched.
+    void restoreRemovesRecoveryTemporariesKilledRestoresLeft() {
+        auto container = openContainer();
+        seed(container->mainContext());
+        const QString dir = QFileInfo(recoveryPath()).path() + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(dir));
+        const auto make = [](const QString& path, bool old) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+            file.close();
+            if (old)
+                setAged(path);
+        };
+        const QString killed = dir + QStringLiteral(".BeforeRestore.varnikbackup.Ab12Cd");
+        make(killed, true);
+        const QString inUse = dir + QStringLiteral(".BeforeRestore.varnikbackup.Zz90aa");
+        make(inUse, false);
+        const QStringList foreign = {
+            QStringLiteral(".BeforeRestore.varnikbackup.abc12"),
+            QStringLiteral(".BeforeRestore.varnikbackup.abc-12"),
+            QStringLiteral(".beforerestore.varnikbackup.abcdef"),
+            QStringLiteral("BeforeRestore.varnikbackup.abcdef"),
+            QStringLiteral(".Varnik-") + uuidText(fixedId(3)) + QStringLiteral(".varnikbackup.abcdef"),
+            QStringLiteral(".notes.txt.abcdef"),
+        };
+        for (const QString& name : foreign)
+            make(dir + name, true);
+        const QString folder = dir + QStringLiteral(".BeforeRestore.varnikbackup.Folder");
+        QVERIFY(QDir().mkdir(folder));
+        const QString outside = m_dir.filePath(QStringLiteral("outside.txt"));
+        make(outside, true);
+        const QString link = dir + QStringLiteral(".BeforeRestore.varnikbackup.Linked");
+        QVERIFY(QFile::link(outside, link));
+        setAged(link);
+
+        QVERIFY(
+            restoreNow(BackupService::over(container->mainContext()), smallDocument(), recoveryPath()).ok());
+        QVERIFY(QFileInfo::exists(recoveryPath()));
+        QVERIFY(!QFileInfo::exists(killed));
+        QVERIFY(QFileInfo::exists(inUse));
+        for (const QString& name : foreign)
+            QVERIFY2(QFileInfo::exists(dir + name), qPrintable(name));
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo::exists(outside));
+
+        // At a start, before any restore, the same rule applies.
+        make(killed, true);
+        QCOMPARE(BackupService::removeStaleRecoveryTemporaries(recoveryPath()), 1);
+        QVERIFY(!QFileInfo::exists(killed));
+        QVERIFY(QFileInfo::exists(inUse));
     }
 
     void restoreCreatesTheInboxAndClearsMerges() {

@@ -6,13 +6,18 @@
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/PersistenceError.h"
+#include "Persistence/SharedModelContainer.h"
+#include "Services/EntryService.h"
 #include "Services/UserFacingError.h"
+#include "Shared/TodoSchedule.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <cerrno>
 #include <linux/capability.h>
@@ -214,9 +219,53 @@ private Q_SLOTS:
         QVERIFY((*container)->readOnlyReason()->is(PersistenceError::diskFull));
         QCOMPARE(UserFacingError::message(*(*container)->readOnlyReason()),
                  QStringLiteral("The disk is full. Free some space, then try again."));
-        auto entries = (*container)->mainContext().fetch(EntryFetch{});
+        ModelContext& context = (*container)->mainContext();
+        context.setAutosaveEnabled(false);
+        auto entries = context.fetch(EntryFetch{});
         QVERIFY(entries.ok());
         QCOMPARE(entries->size(), 1u);
+
+        // Every save then says the disk is full, not that the store is read-only.
+        const QString fullDisk = QStringLiteral("The disk is full. Free some space, then try again.");
+        Board* board = context.fetch(BoardFetch{})->front();
+        const auto created = EntryService{context}.createTodos({QStringLiteral("new")}, *board, std::nullopt,
+                                                               std::nullopt, 0, {}, {});
+        QVERIFY(!created.ok());
+        QCOMPARE(UserFacingError::message(created.error()), fullDisk);
+        addEntry(context, QStringLiteral("not saved"));
+        const Status refused = context.save();
+        QVERIFY(refused.error().is(PersistenceError::diskFull));
+        QCOMPARE(UserFacingError::message(refused.error()), fullDisk);
+    }
+
+    // The widget opens only a store that exists; one that cannot be written opens for reading there too,
+    // so the widget shows the saved todos.
+    void theWidgetOpensAnUnwritableStoreForReading_data() {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("full disk") << true;
+        QTest::newRow("read-only folder, writable file") << false;
+    }
+    void theWidgetOpensAnUnwritableStoreForReading() {
+        QFETCH(bool, diskFull);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Primary.store"));
+        makeStore(path);
+        std::optional<FullDisk> full;
+        if (diskFull)
+            full.emplace();
+        else
+            setMode(dir.path(), 0500);
+        {
+            FileModesApply modes;
+            auto container = SharedModelContainer::make({.storeURL = path, .existingStoreOnly = true});
+            QVERIFY2(container.ok(), qPrintable(container.ok() ? QString() : container.error().domain()));
+            QVERIFY(!(*container)->configuration().allowsSave);
+            auto entries = (*container)->mainContext().fetch(EntryFetch{});
+            QVERIFY(entries.ok());
+            QCOMPARE(entries->size(), 1u);
+            QCOMPARE(entries->front()->content(), QStringLiteral("read me"));
+        }
+        setMode(dir.path(), 0700);
     }
 
     void fullDiskWithoutAStoreSaysSo() {

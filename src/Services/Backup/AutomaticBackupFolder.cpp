@@ -123,17 +123,17 @@ bool isBackupFileName(QStringView name) {
     return parseUuid(middle).has_value();
 }
 
-bool isTemporaryFileName(QStringView name) {
+bool isTemporaryFileName(QStringView name, const FinalNames& isFinalName) {
     constexpr qsizetype suffixLength = 6;
     if (name.size() < suffixLength + 2 || !name.startsWith(QLatin1Char('.')) ||
         name[name.size() - suffixLength - 1] != QLatin1Char('.'))
         return false;
     const QStringView suffix = name.last(suffixLength);
     return std::all_of(suffix.begin(), suffix.end(), isTemporarySuffixCharacter) &&
-           isBackupFileName(name.mid(1, name.size() - suffixLength - 2));
+           isFinalName(name.mid(1, name.size() - suffixLength - 2));
 }
 
-int removeStaleTemporaries(const QString& subfolder) {
+int removeStaleTemporaries(const QString& subfolder, const FinalNames& isFinalName) {
     const FileDescriptor directory = openSubfolder(subfolder);
     if (directory.get() < 0)
         return 0;
@@ -144,7 +144,7 @@ int removeStaleTemporaries(const QString& subfolder) {
     ::clock_gettime(CLOCK_REALTIME, &now);
     int removed = 0;
     for (const QByteArray& name : *names) {
-        if (!isTemporaryFileName(QFile::decodeName(name)))
+        if (!isTemporaryFileName(QFile::decodeName(name), isFinalName))
             continue;
         struct stat st {};
         if (::fstatat(directory.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||

@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <QUuid>
 
+#include <functional>
+
 // The folder side of automatic backups: remembering the chosen folder, the per-installation subfolder,
 // the files' names and the pruning of old files.
 namespace varnik::AutomaticBackupFolder {
@@ -31,16 +33,19 @@ QString newFileName();
 // Exactly "Varnik-", an identifier in the 8-4-4-4-12 form (either case), and ".varnikbackup".
 bool isBackupFileName(QStringView name);
 
+// Which final names a folder's temporaries may be written for.
+using FinalNames = std::function<bool(QStringView)>;
 // The name the atomic file writer gives the temporary it writes a backup file into before renaming it:
-// ".", a backup file name, "." and six letters or digits.
-bool isTemporaryFileName(QStringView name);
+// ".", a backup file name (or a name `isFinalName` allows), "." and six letters or digits.
+bool isTemporaryFileName(QStringView name, const FinalNames& isFinalName = isBackupFileName);
 // How long a temporary must have gone unchanged before it counts as left behind: a write in progress
 // changes it continuously and renames it within seconds of its last change.
 inline constexpr qint64 staleTemporaryAge = 15 * 60;
 // Removes the temporaries that writes killed half-way left in the subfolder: regular files with exactly
-// the temporary's name, unchanged for staleTemporaryAge seconds. Nothing else is touched. A leftover that
-// cannot be inspected or removed is skipped: it must never stop a backup. Gives how many were removed.
-int removeStaleTemporaries(const QString& subfolder);
+// the temporary's name (of a backup file name, or of a name `isFinalName` allows), unchanged for
+// staleTemporaryAge seconds; links are not followed. Nothing else is touched. A leftover that cannot be
+// inspected or removed is skipped: it must never stop a backup. Gives how many were removed.
+int removeStaleTemporaries(const QString& subfolder, const FinalNames& isFinalName = isBackupFileName);
 
 // Keeps the newest max(keeping, 1) backup files of the subfolder, `newestName` first whatever its date, and
 // removes the others. Works through a handle of the subfolder, counts only regular files whose names are

@@ -70,6 +70,9 @@ public:
     static bool isCloudBacked(const ModelContainer& container);
     // "<data location>/Varnik/Recovery/BeforeRestore.varnikbackup"; the inner folders are not created.
     static Result<QString> recoveryURL();
+    // Removes what restores killed while writing the recovery copy at `recoveryPath` left beside it, with
+    // the rule the automatic backups' folder is cleaned by. Gives how many were removed.
+    static int removeStaleRecoveryTemporaries(const QString& recoveryPath);
 
     // Refuses a restore when the application is configured for cloud mirroring or a configuration names a
     // cloud container.

@@ -4,6 +4,7 @@
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
+#include "Services/Backup/AutomaticBackupFolder.h"
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
 #include "Services/BoardService.h"
@@ -18,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QPromise>
@@ -140,6 +142,13 @@ Result<QString> BackupService::recoveryURL() {
                    BackupFileIO::fileExtension());
 }
 
+int BackupService::removeStaleRecoveryTemporaries(const QString& recoveryPath) {
+    const QFileInfo recovery(recoveryPath);
+    const QString name = recovery.fileName();
+    return AutomaticBackupFolder::removeStaleTemporaries(
+        recovery.absolutePath(), [&name](QStringView final) { return final == name; });
+}
+
 Status BackupService::validateRestoreConfiguration(const std::vector<ModelConfiguration>& configurations,
                                                    bool cloudConfigured) {
     if (cloudConfigured)
@@ -155,10 +164,8 @@ Status BackupService::validateReplacement() const {
     const auto configurations = container->configurations();
     VARNIK_TRY(validateRestoreConfiguration(configurations,
                                             AppConstants::Persistence::cloudKitIdentifier().has_value()));
-    for (const auto& configuration : configurations) {
-        if (!configuration.allowsSave)
-            return EntryServiceError::readOnlyStore;
-    }
+    if (const auto refused = container->saveRefusal(EntryServiceError::readOnlyStore))
+        return *refused;
     if (modelContext.hasChanges())
         return BackupError::pendingChanges;
     return {};
@@ -334,6 +341,8 @@ Result<BackupRestoreResult> BackupService::finishRestore(const RecoveryCopy& rec
 
 Status BackupService::writeRecoveryCopy(BackupDocument snapshot, const QString& path,
                                         const std::function<bool()>& cancelled, QByteArray& digest) {
+    // A restore killed while writing left its temporary behind; each restore clears what earlier ones left.
+    removeStaleRecoveryTemporaries(path);
     // The digest is taken beside the write rather than before it: both only read the snapshot.
     QFuture<QByteArray> digested = QtConcurrent::run([&snapshot] { return documentDigest(snapshot); });
     Status status = BackupFileIO::writeNow(snapshot, path, true, cancelled);
