@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSessionManager>
 #include <QWidget>
 
 namespace varnik {
@@ -35,6 +36,13 @@ AppDelegate::AppDelegate(std::unique_ptr<HotKeyManager> hotKeys, QObject* parent
                 applicationDidBecomeActive();
         });
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+        // At logout: what quitting would keep is kept now; a step that cancels asks to cancel the logout.
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (!saveForSessionEnd() && manager.allowsInteraction()) {
+                manager.cancel();
+                manager.release();
+            }
+        });
     }
 }
 
@@ -74,9 +82,7 @@ void AppDelegate::applicationDidBecomeActive() {
         scheduler->reconcileStartedStore();
 }
 
-TerminationFlow::Reply AppDelegate::requestTermination() {
-    if (m_terminating)
-        return TerminationFlow::Reply::terminateLater;
+TerminationFlow::Steps AppDelegate::terminationSteps() const {
     TerminationFlow::Steps steps;
     steps.quickEntry = m_quickEntry;
     if (m_windows)
@@ -87,7 +93,17 @@ TerminationFlow::Reply AppDelegate::requestTermination() {
     };
     steps.isReconciling = isReconciling;
     steps.waitForReconciliation = waitForReconciliation;
-    auto* flow = new TerminationFlow(std::move(steps), reconciliationTimeoutMs, this);
+    return steps;
+}
+
+bool AppDelegate::saveForSessionEnd() {
+    return TerminationFlow(terminationSteps()).keepAndCommit();
+}
+
+TerminationFlow::Reply AppDelegate::requestTermination() {
+    if (m_terminating)
+        return TerminationFlow::Reply::terminateLater;
+    auto* flow = new TerminationFlow(terminationSteps(), reconciliationTimeoutMs, this);
     const auto reply = flow->shouldTerminate([this, flow] {
         m_terminating = false;
         flow->deleteLater();

@@ -39,6 +39,9 @@ public:
     // Asks to quit; the application quits now, later (after a reconciliation, at most 5 seconds), or not at
     // all when a draft cannot be saved or an editor refuses.
     TerminationFlow::Reply requestTermination();
+    // The session is about to end (the session manager asks to save): the Quick Entry draft is saved or
+    // kept and the editors commit, as when quitting; false when one of them cancels.
+    bool saveForSessionEnd();
     void applicationWillTerminate();
 
     // How the application actually quits (tests replace it).
@@ -50,6 +53,7 @@ public:
 
 private:
     void registerShortcut();
+    TerminationFlow::Steps terminationSteps() const;
 
     std::unique_ptr<HotKeyManager> m_hotkeyManager;
     QuickEntryControl* m_quickEntry = nullptr;

@@ -10,7 +10,7 @@ TerminationFlow::TerminationFlow(Steps steps, int reconciliationTimeoutMs, QObje
     , m_steps(std::move(steps))
     , m_timeoutMs(reconciliationTimeoutMs) {}
 
-TerminationFlow::Reply TerminationFlow::shouldTerminate(std::function<void()> terminate) {
+bool TerminationFlow::keepAndCommit() {
     if (QuickEntryControl* quickEntry = m_steps.quickEntry) {
         if (!quickEntry->draftContent().trimmed().isEmpty()) {
             // A draft that cannot be saved now (a reminder that has passed, no board) must not hold up
@@ -18,15 +18,21 @@ TerminationFlow::Reply TerminationFlow::shouldTerminate(std::function<void()> te
             // either stops the quit, so it is never lost.
             if (!quickEntry->saveDraft() && !quickEntry->keepDraftForNextStart()) {
                 quickEntry->show();
-                return Reply::cancel;
+                return false;
             }
             quickEntry->hide();
         }
     }
     if (m_steps.commitAllEditors && !m_steps.commitAllEditors()) {
         m_steps.activate();
-        return Reply::cancel;
+        return false;
     }
+    return true;
+}
+
+TerminationFlow::Reply TerminationFlow::shouldTerminate(std::function<void()> terminate) {
+    if (!keepAndCommit())
+        return Reply::cancel;
     if (!m_steps.isReconciling())
         return Reply::terminateNow;
 

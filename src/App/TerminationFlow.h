@@ -36,6 +36,9 @@ public:
     // Runs the steps. With terminateLater, `terminate` is called exactly once later: when the
     // reconciliation finished or the time-out passed, whichever comes first.
     Reply shouldTerminate(std::function<void()> terminate);
+    // The draft and editor steps alone, for a session that is about to end: false when one of them cancels
+    // (the panel or the window is then brought forward).
+    bool keepAndCommit();
 
 private:
     Steps m_steps;

@@ -14,6 +14,7 @@
 #include "Persistence/SharedModelContainer.h"
 #include "Platform/Appearance/DesktopColorScheme.h"
 #include "Platform/DesktopNotificationCenter.h"
+#include "Platform/UnixSignalNotifier.h"
 #include "Services/Backup/AutomaticBackupService.h"
 #include "Services/Backup/BackupService.h"
 #include "Services/BoardService.h"
@@ -79,8 +80,11 @@ VarnikApp::VarnikApp(Options options)
     m_scheduleClock = std::make_unique<ScheduleClock>();
     ScheduleClock::setShared(m_scheduleClock.get());
 
-    // Copies of attachments that an earlier run left behind, before this run makes any.
+    // Copies of attachments that an earlier run left behind, before this run makes any; and what a restore
+    // killed while writing its recovery copy left.
     TemporaryAttachmentFiles::removeStaleCopies();
+    if (const auto recovery = BackupService::recoveryURL())
+        BackupService::removeStaleRecoveryTemporaries(*recovery);
 
     if (const Status status = openStore(options); !status) {
         qCCritical(logApplication).noquote() << QStringLiteral("Unable to initialize persistence: %1 (%2)")
@@ -112,6 +116,10 @@ VarnikApp::VarnikApp(Options options)
     m_reminderForwarding = ReminderForwardingService::exportOn(options.bus, m_reminders.get());
 
     m_delegate->configure(m_quickEntry, m_preferences.get(), m_windows.get(), m_appearance.get());
+    // Being told to end (a logout, a shutdown, Ctrl+C in a terminal) runs the same steps as quitting.
+    m_terminationSignals = std::make_unique<UnixSignalNotifier>();
+    connect(m_terminationSignals.get(), &UnixSignalNotifier::received, this,
+            [this] { m_delegate->requestTermination(); });
     if (m_automaticBackups)
         m_automaticBackups->start();
 

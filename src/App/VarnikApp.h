@@ -34,6 +34,7 @@ class ScheduleClock;
 class RemoteStoreObserver;
 class SettingsWindow;
 class TodoNotificationDelegate;
+class UnixSignalNotifier;
 class WindowFrameStore;
 
 // The application: builds every long-lived object once, in a fixed order, opens the store and wires the
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<ScheduleClock> m_scheduleClock;
     std::unique_ptr<TodoNotificationDelegate> m_notificationDelegate;
     std::unique_ptr<ReminderForwardingService> m_reminderForwarding;
+    std::unique_ptr<UnixSignalNotifier> m_terminationSignals;
     QPointer<MainWindow> m_mainWindow;
     QPointer<DesktopBoardWindow> m_desktopWindow;
     QPointer<SettingsWindow> m_settingsWindow;

@@ -9,6 +9,9 @@
 #include "App/WindowFrameStore.h"
 #include "Fakes/FakeNotificationCenter.h"
 #include "Features/Board/BoardPane.h"
+#include "Features/QuickEntry/QuickEntryState.h"
+#include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
 #include "Services/BoardService.h"
@@ -20,6 +23,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <csignal>
 
 using namespace varnik;
 
@@ -165,6 +171,54 @@ private Q_SLOTS:
         app.refreshed(app.store().context());
         QVERIFY(app.windows().dataRevision() != revision);
         QCOMPARE(content.state().selection(), std::optional(SidebarSelection::board(inboxID)));
+    }
+
+    // Being told to end (logout, shutdown, Ctrl+C, a closed terminal) runs the quit steps in the event loop:
+    // the Quick Entry draft is saved before the application ends.
+    void terminationSignalsRunTheQuitSteps_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void terminationSignalsRunTheQuitSteps() {
+        QFETCH(int, signal);
+        const QString path = test::homePath(QStringLiteral("signals/Primary.store"));
+        QDir().mkpath(test::homePath(QStringLiteral("signals")));
+        FakeNotificationCenter center;
+        VarnikApp app(options(path, center));
+        app.finishLaunching();
+        int terminated = 0;
+        app.delegate().terminate = [&] { ++terminated; };
+        auto* quickEntry = dynamic_cast<QuickEntryWindow*>(app.quickEntry());
+        QVERIFY(quickEntry);
+        const QString text = QStringLiteral("Sent before %1").arg(signal);
+        quickEntry->state().setContent(text);
+        QCOMPARE(::raise(signal), 0);
+        QTRY_COMPARE(terminated, 1);
+        QVERIFY(quickEntry->state().content().isEmpty());
+        auto entries = app.store().context().fetch(EntryFetch{});
+        QVERIFY(entries.ok());
+        QVERIFY(std::any_of(entries->begin(), entries->end(),
+                            [&text](const Entry* entry) { return entry->content() == text; }));
+    }
+
+    // The session manager's request to save before logout keeps the draft as quitting would.
+    void theSessionEndKeepsWhatQuittingWould() {
+        const QString path = test::homePath(QStringLiteral("session/Primary.store"));
+        QDir().mkpath(test::homePath(QStringLiteral("session")));
+        FakeNotificationCenter center;
+        VarnikApp app(options(path, center));
+        app.finishLaunching();
+        auto* quickEntry = dynamic_cast<QuickEntryWindow*>(app.quickEntry());
+        QVERIFY(quickEntry);
+        quickEntry->state().setContent(QStringLiteral("Before logout"));
+        QVERIFY(app.delegate().saveForSessionEnd());
+        QVERIFY(quickEntry->state().content().isEmpty());
+        auto entries = app.store().context().fetch(EntryFetch{});
+        QVERIFY(std::any_of(entries->begin(), entries->end(), [](const Entry* entry) {
+            return entry->content() == QStringLiteral("Before logout");
+        }));
     }
 
     void findReachesTheFocusedEditableText_data() {
