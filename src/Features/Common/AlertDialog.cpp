@@ -1,5 +1,6 @@
 #include "Features/Common/AlertDialog.h"
 
+#include "Features/Common/PlainTextMarkup.h"
 #include "Shared/Translate.h"
 
 #include <QMessageBox>
@@ -18,7 +19,8 @@ void show(QWidget* parent, const QString& title, const QString& message, std::ve
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
-    box->setInformativeText(message);
+    // The informative label reads markup whatever the box's text format says.
+    box->setInformativeText(PlainTextMarkup::escaped(message));
     auto actions = std::make_shared<std::vector<std::pair<QAbstractButton*, std::function<void()>>>>();
     std::function<void()> cancelAction;
     bool hasCancel = false;

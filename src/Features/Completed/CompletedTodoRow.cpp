@@ -3,6 +3,7 @@
 #include "Features/Board/BoardSymbols.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/DateTexts.h"
+#include "Features/Common/PlainTextMarkup.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/OversizedEntryView.h"
@@ -160,11 +161,11 @@ void CompletedTodoRow::contextMenuEvent(QContextMenuEvent* event) {
     const QString preview = EntryContentLimit::preview(m_item.entry.content);
     QAction* restore = menu->addAction(QIcon(QStringLiteral(":/icons/arrow.uturn.backward.svg")),
                                        tr("Restore"), this, [this] { run(m_actions.onRestore); });
-    restore->setToolTip(tr("Restore ") + preview);
+    restore->setToolTip(PlainTextMarkup::escaped(tr("Restore ") + preview));
     menu->addSeparator();
     QAction* remove = menu->addAction(QIcon(QStringLiteral(":/icons/trash.svg")), tr("Delete"), this,
                                       [this] { run(m_actions.onDelete); });
-    remove->setToolTip(tr("Delete ") + preview);
+    remove->setToolTip(PlainTextMarkup::escaped(tr("Delete ") + preview));
     menu->popup(event->globalPos());
     event->accept();
 }

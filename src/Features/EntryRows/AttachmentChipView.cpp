@@ -1,5 +1,6 @@
 #include "Features/EntryRows/AttachmentChipView.h"
 
+#include "Features/Common/PlainTextMarkup.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 
@@ -59,8 +60,9 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     , m_options(std::move(options)) {
     setAcceptDrops(true);
     setMaximumWidth(360);
-    setToolTip(tr("Open a copy of %1, or drag to reorder attachments or move to another entry.")
-                   .arg(m_options.filename));
+    setToolTip(PlainTextMarkup::escaped(
+        tr("Open a copy of %1, or drag to reorder attachments or move to another entry.")
+            .arg(m_options.filename)));
     setAccessibleName(m_options.filename);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(9, 5, 3, 5);
@@ -89,7 +91,7 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     remove->setFixedSize(24, 24);
     remove->setIcon(SymbolPixmap::make(QStringLiteral("xmark"), palette().color(QPalette::PlaceholderText),
                                        10, devicePixelRatioF()));
-    remove->setToolTip(tr("Remove %1").arg(m_options.filename));
+    remove->setToolTip(PlainTextMarkup::escaped(tr("Remove %1").arg(m_options.filename)));
     remove->setAccessibleName(tr("Remove attachment %1").arg(m_options.filename));
     connect(remove, &QToolButton::clicked, this, [this] { m_options.strip->removeAttachment(m_options.id); });
     for (QLabel* label : {icon, static_cast<QLabel*>(name), size, arrow})

@@ -1,5 +1,6 @@
 #include "Features/QuickEntry/QuickEntryAttachmentStripView.h"
 
+#include "Features/Common/PlainTextMarkup.h"
 #include "Shared/Translate.h"
 
 #include <QFontMetrics>
@@ -45,12 +46,12 @@ void QuickEntryAttachmentStripView::setAttachments(const QList<EntryAttachment>&
         auto* name = new QLabel(chip);
         name->setTextFormat(Qt::PlainText);
         name->setText(QFontMetrics(name->font()).elidedText(attachment.filename, Qt::ElideMiddle, 180));
-        name->setToolTip(attachment.filename);
+        name->setToolTip(PlainTextMarkup::escaped(attachment.filename));
         auto* remove = new QToolButton(chip);
         remove->setText(QStringLiteral("×"));
         remove->setAutoRaise(true);
         remove->setAccessibleName(tr("Remove attachment ") + attachment.filename);
-        remove->setToolTip(tr("Remove ") + attachment.filename);
+        remove->setToolTip(PlainTextMarkup::escaped(tr("Remove ") + attachment.filename));
         connect(remove, &QToolButton::clicked, this, [this, id = attachment.id] { m_onRemove(id); });
         row->addWidget(name);
         row->addWidget(remove);
