@@ -64,7 +64,9 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
                                    m_options.compact ? windows->desktopWindow() : windows->mainWindow();
                                return own ? windows->commitEditing(own) : true;
                            }},
-                   m_options.boardID) {
+                   m_options.boardID)
+    , m_completion(TodoCompletionPresentation::liveBoardIn(
+          [&store = m_options.store] { return store.contextPointer(); })) {
     setObjectName(QStringLiteral("boardContent"));
     auto* layout = new QVBoxLayout(this);
     if (m_options.compact)
@@ -220,7 +222,7 @@ void BoardContentView::syncNow() {
 QList<QUuid> BoardContentView::displayed() const {
     QList<QUuid> shown = m_model.ids();
     // A just-completed todo keeps its place among the rows while it lingers.
-    for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
+    for (const BoardEntrySnapshot& retained : m_completion.shownRetainedEntries()) {
         if (shown.contains(retained.id) || retained.boardID != m_controller.boardID())
             continue;
         const qsizetype before = m_displayed.indexOf(retained.id);
@@ -338,7 +340,7 @@ BoardEntryRow* BoardContentView::buildRow(const QUuid& id) {
         snapshot = m_model.snapshot(*at);
         heavy = m_model.heavy(*at);
     } else {
-        for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
+        for (const BoardEntrySnapshot& retained : m_completion.shownRetainedEntries()) {
             if (retained.id == id)
                 snapshot = retained;
         }

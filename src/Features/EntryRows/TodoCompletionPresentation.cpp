@@ -1,21 +1,49 @@
 #include "Features/EntryRows/TodoCompletionPresentation.h"
 
+#include "Features/Board/BoardRecords.h"
+#include "Models/Board.h"
+#include "Models/Entry.h"
+
 #include <QTimer>
 
 namespace varnik {
 
-TodoCompletionPresentation::TodoCompletionPresentation(std::chrono::milliseconds linger, QObject* parent)
+TodoCompletionPresentation::TodoCompletionPresentation(LiveBoard liveBoard, std::chrono::milliseconds linger,
+                                                       QObject* parent)
     : QObject(parent)
+    , m_liveBoard(std::move(liveBoard))
     , m_linger(linger) {}
+
+TodoCompletionPresentation::LiveBoard
+TodoCompletionPresentation::liveBoardIn(std::function<ModelContext*()> context) {
+    return [context = std::move(context)](const QUuid& entryID) -> std::optional<QUuid> {
+        ModelContext* current = context ? context() : nullptr;
+        const Entry* entry = current ? BoardRecords::entry(*current, entryID) : nullptr;
+        const Board* board = entry ? entry->board() : nullptr;
+        return board ? std::optional(board->id()) : std::nullopt;
+    };
+}
+
+QList<BoardEntrySnapshot> TodoCompletionPresentation::shownRetainedEntries() const {
+    QList<BoardEntrySnapshot> shown;
+    for (const BoardEntrySnapshot& retained : m_retained) {
+        const std::optional<QUuid> board = m_liveBoard(retained.id);
+        if (!board || board->isNull())
+            continue;
+        shown.append(retained);
+        shown.last().boardID = *board;
+    }
+    return shown;
+}
 
 QList<BoardEntrySnapshot>
 TodoCompletionPresentation::entriesForDisplay(const QList<BoardEntrySnapshot>& entries) const {
     QList<BoardEntrySnapshot> result = entries;
-    for (const BoardEntrySnapshot& retained : m_retained) {
+    for (const BoardEntrySnapshot& retained : shownRetainedEntries()) {
         const bool shown = std::any_of(entries.begin(), entries.end(), [&](const BoardEntrySnapshot& entry) {
             return entry.id == retained.id;
         });
-        if (!shown && !retained.boardID.isNull())
+        if (!shown)
             result.append(retained);
     }
     return result;

@@ -14,7 +14,8 @@ UpcomingController::UpcomingController(Dependencies dependencies, QObject* paren
     : QObject(parent)
     , m_dependencies(std::move(dependencies))
     , m_source(m_dependencies.contextSource, TodoListSource::upcomingTodos())
-    , m_completion(m_dependencies.completionLinger) {
+    , m_completion(TodoCompletionPresentation::liveBoardIn(m_dependencies.contextSource),
+                   m_dependencies.completionLinger) {
     connect(&m_source, &TodoListSource::itemsChanged, this, [this] {
         reconcileSelection();
         Q_EMIT changed();
@@ -28,7 +29,8 @@ UpcomingController::UpcomingController(Dependencies dependencies, QObject* paren
 
 QList<UpcomingGroup> UpcomingController::groups(Timestamp now, const QTimeZone& zone) const {
     QList<TodoListItem> shown;
-    for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
+    const QList<BoardEntrySnapshot> retainedShown = m_completion.shownRetainedEntries();
+    for (const BoardEntrySnapshot& retained : retainedShown) {
         const bool listed = std::any_of(m_source.items().begin(), m_source.items().end(),
                                         [&](const TodoListItem& item) { return item.id() == retained.id; });
         if (listed)
@@ -40,7 +42,7 @@ QList<UpcomingGroup> UpcomingController::groups(Timestamp now, const QTimeZone& 
         shown.append(item);
     }
     QSet<QUuid> retainedIDs;
-    for (const BoardEntrySnapshot& retained : m_completion.retainedEntries())
+    for (const BoardEntrySnapshot& retained : retainedShown)
         retainedIDs.insert(retained.id);
     return UpcomingGroup::groups(m_source.items() + shown, now, zone, retainedIDs);
 }

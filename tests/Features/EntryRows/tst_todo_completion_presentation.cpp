@@ -1,6 +1,7 @@
 #include "Features/EntryRows/TodoCompletionPresentation.h"
 #include "Shared/EntryServiceError.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -9,12 +10,23 @@ using namespace varnik;
 
 namespace {
 
+// The records as the store holds them now: each entry's board, none once it is deleted.
+QHash<QUuid, QUuid> liveBoards;
+
+TodoCompletionPresentation::LiveBoard live() {
+    return [](const QUuid& id) -> std::optional<QUuid> {
+        const auto found = liveBoards.constFind(id);
+        return found == liveBoards.cend() ? std::nullopt : std::optional(*found);
+    };
+}
+
 BoardEntrySnapshot todo(const QString& content, const QUuid& board = QUuid::createUuid()) {
     BoardEntrySnapshot entry;
     entry.id = QUuid::createUuid();
     entry.boardID = board;
     entry.type = EntryType::todo;
     entry.content = content;
+    liveBoards.insert(entry.id, board);
     return entry;
 }
 
@@ -32,7 +44,7 @@ class TodoCompletionPresentationTest : public QObject {
 
 private Q_SLOTS:
     void keepsACompletedTodoForTheLinger() {
-        TodoCompletionPresentation presentation(50ms);
+        TodoCompletionPresentation presentation(live(), 50ms);
         const auto open = todo(QStringLiteral("open"));
         const auto done = todo(QStringLiteral("done"));
         int calls = 0;
@@ -54,7 +66,7 @@ private Q_SLOTS:
     void nothingIsKept() {
         QFETCH(bool, completed);
         QFETCH(bool, fails);
-        TodoCompletionPresentation presentation(50ms);
+        TodoCompletionPresentation presentation(live(), 50ms);
         auto entry = todo(QStringLiteral("t"));
         entry.isCompleted = completed;
         int calls = 0;
@@ -67,16 +79,36 @@ private Q_SLOTS:
         QVERIFY(presentation.retainedEntries().isEmpty());
     }
 
-    void anEntryWithoutBoardIsNotShown() {
-        TodoCompletionPresentation presentation(10s);
-        auto entry = todo(QStringLiteral("gone"), QUuid());
+    // The record decides, not the copy taken at completion: a todo deleted (or left without a board)
+    // elsewhere during the linger is no longer shown; one moved to another board is shown on that board.
+    void theLiveRecordDecides_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("deleted elsewhere") << "delete" << false;
+        QTest::newRow("without board") << "clear" << false;
+        QTest::newRow("moved to another board") << "move" << true;
+    }
+    void theLiveRecordDecides() {
+        QFETCH(QString, change);
+        QFETCH(bool, shown);
+        TodoCompletionPresentation presentation(live(), 10s);
+        const auto entry = todo(QStringLiteral("t"));
         QVERIFY(presentation.complete(entry, [] { return Status(); }).ok());
+        QCOMPARE(contents(presentation.entriesForDisplay({})), QStringList{"t"});
+        const QUuid other = QUuid::createUuid();
+        if (change == QLatin1String("delete"))
+            liveBoards.remove(entry.id);
+        else
+            liveBoards[entry.id] = change == QLatin1String("move") ? other : QUuid();
         QCOMPARE(presentation.retainedEntries().size(), 1);
-        QVERIFY(presentation.entriesForDisplay({}).isEmpty());
+        QCOMPARE(contents(presentation.entriesForDisplay({})), shown ? QStringList{"t"} : QStringList());
+        QCOMPARE(presentation.shownRetainedEntries().size(), shown ? 1 : 0);
+        if (shown)
+            QCOMPARE(presentation.shownRetainedEntries().front().boardID, other);
     }
 
     void eachLeavesAfterItsOwnLinger() {
-        TodoCompletionPresentation presentation(300ms);
+        TodoCompletionPresentation presentation(live(), 300ms);
         QList<QStringList> seen;
         connect(&presentation, &TodoCompletionPresentation::retainedEntriesChanged, this,
                 [&] { seen << contents(presentation.entriesForDisplay({})); });

@@ -84,6 +84,29 @@ private Q_SLOTS:
         QTRY_COMPARE(controller.completion().retainedEntries().size(), 0);
     }
 
+    // A todo deleted elsewhere while its completion lingers leaves at once.
+    void aCompletedTodoDeletedElsewhereLeavesAtOnce() {
+        EntryStore store(upcomingEntries());
+        UpcomingController controller({.contextSource = [&] { return store.context.get(); },
+                                       .undoManager = &store.undo,
+                                       .completionLinger = std::chrono::seconds(10)});
+        const QList<QUuid> keys = UpcomingController::keyboardIDs(controller.groups(now()));
+        controller.setSelectedEntryID(store["A"]->id());
+        QVERIFY(controller.handleKey(complete, keys));
+        settle();
+        const auto shownCount = [&] {
+            qsizetype shown = 0;
+            for (const UpcomingGroup& group : controller.groups(now()))
+                shown += group.entries.size();
+            return shown;
+        };
+        QCOMPARE(shownCount(), 3);
+        QVERIFY(store.plainService().deleteEntry(*store["A"]));
+        settle();
+        QCOMPARE(controller.completion().retainedEntries().size(), 1);
+        QCOMPARE(shownCount(), 2);
+    }
+
     void upcomingSelectionLeavesWithItsTodo() {
         EntryStore store(upcomingEntries());
         UpcomingController controller({.contextSource = [&] { return store.context.get(); }});
