@@ -11,6 +11,7 @@
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoScheduleButton.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
+#include "Models/Entry.h"
 #include "RichText/RichTextSerializer.h"
 #include "Services/Reminders/ReminderScheduler.h"
 #include "Services/UserFacingError.h"
@@ -27,8 +28,15 @@ namespace varnik {
 
 namespace {
 
-bool isOversized(const BoardEntrySnapshot& entry) {
-    return entry.contentOverLimits || BoardEntrySnapshot::isOversized(entry.content, 0);
+// Beyond inline editing by its plain text, or by the formatted text its record stores (read only for the
+// rows shown, as the board's rows read it).
+bool isOversized(const EntryViewEnvironment& environment, const BoardEntrySnapshot& entry) {
+    if (entry.contentOverLimits || BoardEntrySnapshot::isOversized(entry.content, 0))
+        return true;
+    const Entry* stored = EntryViewActions::entry(environment, entry.id);
+    if (!stored || !stored->richTextData())
+        return false;
+    return BoardEntrySnapshot::isOversized(entry.content, stored->richTextData()->size());
 }
 
 } // namespace
@@ -106,7 +114,7 @@ void TodoRow::setEntry(const BoardEntrySnapshot& entry) {
     m_schedule->setVisible(!entry.schedule.isEmpty());
     m_attach->setEntry(entry);
     m_scheduleButton->setEntry(entry);
-    if (isOversized(entry) && !m_oversized) {
+    if (isOversized(m_options.environment, entry) && !m_oversized) {
         m_oversized = new OversizedEntryView({.environment = m_options.environment, .entry = entry}, this);
         m_column->insertWidget(0, m_oversized);
     } else if (m_oversized) {

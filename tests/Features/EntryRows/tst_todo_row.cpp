@@ -1,6 +1,10 @@
+#include "Entries/EntryFixtures.h"
 #include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoRow.h"
+#include "Models/Entry.h"
+#include "Shared/EntryContentLimit.h"
 #include "Shared/EntryServiceError.h"
 
 #include <QApplication>
@@ -159,6 +163,26 @@ private Q_SLOTS:
         textView(*row).setPlainText(QStringLiteral("Buy bread"));
         row->setEditing(false);
         QCOMPARE(calls->updates, QStringList{"Buy bread"});
+    }
+
+    // Formatted text stored beyond what inline editing takes makes the todo oversized too, as on the board.
+    void formattedTextOverTheLimitIsShownOversized_data() {
+        QTest::addColumn<qsizetype>("formattedBytes");
+        QTest::addColumn<bool>("oversized");
+        QTest::newRow("at the limit") << qsizetype(EntryContentLimit::maximumEncodedSize) << false;
+        QTest::newRow("one byte over") << qsizetype(EntryContentLimit::maximumEncodedSize + 1) << true;
+    }
+    void formattedTextOverTheLimitIsShownOversized() {
+        QFETCH(qsizetype, formattedBytes);
+        QFETCH(bool, oversized);
+        test::EntryStore store({"T A todo 0"});
+        store["T"]->setRichTextData(QByteArray(formattedBytes, 'x'));
+        QVERIFY(store.context->save());
+        TodoRow row({.environment = {.contextSource = [&store] { return store.context.get(); }},
+                     .entry = BoardEntrySnapshot::of(*store["T"])});
+        QCOMPARE(row.findChild<OversizedEntryView*>() != nullptr, oversized);
+        row.setEditing(true);
+        QCOMPARE(row.findChild<RichTextEditor*>() != nullptr, !oversized);
     }
 
     void anOversizedTodoIsNeverEdited() {
