@@ -37,9 +37,9 @@ ReturnAction returnAction(int key, Qt::KeyboardModifiers modifiers, bool composi
     const Qt::KeyboardModifiers held = significant(modifiers);
     if (held == Qt::ShiftModifier)
         return ReturnAction::lineBreak;
-    if (held == Qt::NoModifier)
-        return type == EntryType::todo ? ReturnAction::save : ReturnAction::lineBreak;
-    return ReturnAction::inherited;
+    // Any other Return (Alt+Return among them) takes the input's own path, which saves a todo and breaks a
+    // text's line within the content limits.
+    return type == EntryType::todo ? ReturnAction::save : ReturnAction::lineBreak;
 }
 
 } // namespace varnik::QuickEntryKeys

@@ -19,8 +19,9 @@ enum class ReturnAction { inherited, save, lineBreak };
 // neither discarded nor saved.
 PanelAction panelAction(int key, Qt::KeyboardModifiers modifiers, bool composing);
 
-// Return or Enter: exactly Shift breaks the line; without modifiers a todo draft saves and a text draft
-// breaks the line; anything else, and any key while composing, goes to the input's own handling.
+// Return or Enter: exactly Shift breaks the line; with no or other modifiers (the panel has taken
+// Ctrl+Return) a todo draft saves and a text draft breaks the line, within the limits. Other keys, and any
+// key while composing, go to the input's own handling.
 ReturnAction returnAction(int key, Qt::KeyboardModifiers modifiers, bool composing, EntryType type);
 
 } // namespace QuickEntryKeys

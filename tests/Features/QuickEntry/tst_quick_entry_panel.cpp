@@ -13,6 +13,7 @@
 #include "Features/QuickEntry/QuickEntryView.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Entry.h"
+#include "Shared/EntryContentLimit.h"
 #include "Shared/EntryServiceError.h"
 
 #include <QClipboard>
@@ -130,6 +131,28 @@ private Q_SLOTS:
             << true << Qt::KeyboardModifiers(Qt::ShiftModifier) << "a\n"
             << QStringList{};
         QTest::newRow("text: Return breaks") << false << Qt::KeyboardModifiers() << "a\n" << QStringList{};
+        QTest::newRow("todo: Alt+Return saves")
+            << true << Qt::KeyboardModifiers(Qt::AltModifier) << "" << QStringList{"a"};
+        QTest::newRow("text: Alt+Return breaks") << false << Qt::KeyboardModifiers(Qt::AltModifier) << "a\n"
+                                                 << QStringList{};
+    }
+
+    // A text draft at the length limit takes no further line break, whichever Return adds it.
+    void lineBreaksStopAtTheLimit_data() {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+Return") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Alt+Return") << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+    void lineBreaksStopAtTheLimit() {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        PanelFixture f;
+        f.state().setEntryType(EntryType::text);
+        const QString full(EntryContentLimit::maximumLength, QLatin1Char('x'));
+        f.state().setContent(full);
+        QTest::keyClick(&f.input(), Qt::Key_Return, modifiers);
+        QCOMPARE(f.state().content(), full);
+        QCOMPARE(f.state().errorMessage(), Error(EntryServiceError::contentTooLong).errorDescription());
     }
     void returnInTheInput() {
         QFETCH(bool, todo);

@@ -73,8 +73,12 @@ private Q_SLOTS:
         QTest::newRow("text: Shift+Return breaks") << shift << false << false << ReturnAction::lineBreak;
         QTest::newRow("composing: left to the input") << shift << true << true << ReturnAction::inherited;
         QTest::newRow("composing: Return does not save") << none << true << true << ReturnAction::inherited;
-        QTest::newRow("Alt+Return is not Shift+Return")
-            << Qt::KeyboardModifiers(Qt::AltModifier) << false << true << ReturnAction::inherited;
+        QTest::newRow("todo: Alt+Return is not Shift+Return, it saves")
+            << Qt::KeyboardModifiers(Qt::AltModifier) << false << true << ReturnAction::save;
+        QTest::newRow("text: Alt+Return breaks")
+            << Qt::KeyboardModifiers(Qt::AltModifier) << false << false << ReturnAction::lineBreak;
+        QTest::newRow("composing: Alt+Return left to the input")
+            << Qt::KeyboardModifiers(Qt::AltModifier) << true << true << ReturnAction::inherited;
     }
     void returnKey() {
         QFETCH(Qt::KeyboardModifiers, modifiers);
