@@ -52,6 +52,10 @@ QString dateTimeFieldFormat() {
     return dateFormat() + QStringLiteral(", ") + timeFormat();
 }
 
+QString timeFieldFormat() {
+    return timeFormat();
+}
+
 QString shortTime(Timestamp t, const QTimeZone& zone) {
     if (!isRepresentable(t))
         return {};

@@ -234,7 +234,8 @@ QWidget* TodoScheduleEditor::buildDueSection() {
     auto* timeRow = new QHBoxLayout;
     m_hasTime = new QCheckBox(tr("Include Time"), m_dueContent);
     m_time = new QTimeEdit(m_dueContent);
-    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    // Hours as the reminder field and every label write them: 12- or 24-hour by the locale.
+    m_time->setDisplayFormat(DateTexts::timeFieldFormat());
     m_time->setAccessibleName(tr("Time"));
     timeRow->addWidget(m_hasTime);
     timeRow->addStretch(1);
@@ -262,7 +263,7 @@ QWidget* TodoScheduleEditor::buildDueSection() {
     m_start = new QTimeEdit(m_windowContent);
     m_end = new QTimeEdit(m_windowContent);
     for (QTimeEdit* edit : {m_start, m_end})
-        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+        edit->setDisplayFormat(DateTexts::timeFieldFormat());
     m_start->setAccessibleName(tr("Start"));
     m_end->setAccessibleName(tr("End"));
     fields->addWidget(new QLabel(tr("Start"), m_windowContent));

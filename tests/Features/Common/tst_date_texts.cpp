@@ -1,8 +1,11 @@
 #include "Features/Common/DateTexts.h"
+#include "Features/EntryRows/TodoScheduleEditor.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimeEdit>
 
 using namespace varnik;
 
@@ -34,7 +37,37 @@ private Q_SLOTS:
         QCOMPARE(label, expected);
         QCOMPARE(field, label);
     }
+
+    // The schedule editor's time fields write hours as the labels do: 12- or 24-hour by the locale.
+    void timeFieldsFollowTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("twelveHour");
+        QTest::newRow("British") << "en_GB" << false;
+        QTest::newRow("American") << "en_US" << true;
+        QTest::newRow("German") << "de_DE" << false;
+    }
+    void timeFieldsFollowTheLocale() {
+        QFETCH(QString, locale);
+        QFETCH(bool, twelveHour);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const Timestamp due = timestampFromDateTime(QDateTime(QDate(2040, 1, 2), QTime(14, 5), zone));
+        TodoScheduleEditor editor({.original = TodoSchedule{.dueDate = due, .dueStartDate = due - 3600}});
+        QStringList shown;
+        QStringList labels;
+        for (const QTimeEdit* field : editor.findChildren<QTimeEdit*>()) {
+            shown.append(field->text());
+            const QDateTime moment(QDate(2040, 1, 2), field->time(), zone);
+            labels.append(DateTexts::shortTime(timestampFromDateTime(moment), zone));
+        }
+        QLocale::setDefault(previous);
+        QVERIFY(shown.size() >= 3);
+        QCOMPARE(shown, labels);
+        QCOMPARE(shown.filter(QRegularExpression(QStringLiteral("[AP]M$"))).size(),
+                 twelveHour ? shown.size() : 0);
+    }
 };
 
-QTEST_GUILESS_MAIN(DateTextsTest)
+QTEST_MAIN(DateTextsTest)
 #include "tst_date_texts.moc"
