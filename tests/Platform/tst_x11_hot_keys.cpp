@@ -4,12 +4,17 @@
 #include "Platform/HotKeys/X11HotKeyBackend.h"
 #include "Support/TestSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 using namespace varnik;
 
@@ -28,6 +33,37 @@ void pressKeys(const QString& keys) {
 struct OtherClient {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     ~OtherClient() { xcb_disconnect(connection); }
+    // The first key code whose unshifted symbol is `symbol`, 0 for none (`symbol` 0: a key without any).
+    quint8 keyCodeOf(xcb_keysym_t symbol) const {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            connection,
+            xcb_get_keyboard_mapping(connection, setup->min_keycode,
+                                     setup->max_keycode - setup->min_keycode + 1),
+            nullptr);
+        if (!mapping)
+            return 0;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        const int perCode = mapping->keysyms_per_keycode;
+        quint8 found = 0;
+        for (int code = 0; code <= setup->max_keycode - setup->min_keycode && !found; ++code) {
+            const bool matches = symbol != 0
+                                     ? symbols[code * perCode] == symbol
+                                     : std::all_of(symbols + code * perCode, symbols + (code + 1) * perCode,
+                                                   [](xcb_keysym_t s) { return s == 0; });
+            if (matches)
+                found = static_cast<quint8>(setup->min_keycode + code);
+        }
+        free(mapping);
+        return found;
+    }
+    // Gives one key code the symbols of a letter (lower and upper case), or none.
+    void map(quint8 keyCode, std::optional<char> letter) const {
+        const xcb_keysym_t symbols[2] = {letter ? xcb_keysym_t(*letter) : 0,
+                                         letter ? xcb_keysym_t(*letter - 'a' + 'A') : 0};
+        free(xcb_request_check(connection,
+                               xcb_change_keyboard_mapping_checked(connection, 1, keyCode, 2, symbols)));
+    }
     bool grab(quint8 keyCode, quint16 modifiers) const {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         xcb_generic_error_t* error = xcb_request_check(
@@ -69,6 +105,63 @@ private Q_SLOTS:
         pressKeys(QStringLiteral("ctrl+alt+space"));
         QTest::qWait(200);
         QCOMPARE(activated.size(), 2);
+    }
+
+    // Holding the combination makes the key repeat send further presses; they are not further activations,
+    // whether the server reports the repeat with releases or (detectable repeat) without.
+    void holdingTheKeysActivatesOnce_data() {
+        QTest::addColumn<QList<int>>("events"); // a time: a press then; its negative: a release then
+        QTest::addColumn<int>("activations");
+        QTest::newRow("repeat without releases") << QList<int>{1000, 1500, 1530, 1560, -1600} << 1;
+        QTest::newRow("repeat with releases at the next press")
+            << QList<int>{1000, -1500, 1500, -1530, 1530, -1700} << 1;
+        QTest::newRow("two presses") << QList<int>{1000, -1100, 1300, -1400} << 2;
+        QTest::newRow("a release that never came") << QList<int>{1000, 5000} << 2;
+    }
+    void holdingTheKeysActivatesOnce() {
+        QFETCH(QList<int>, events);
+        QFETCH(int, activations);
+        auto backend = X11HotKeyBackend::forApplication();
+        QVERIFY(backend);
+        QSignalSpy activated(backend.get(), &GlobalHotKeyBackend::activated);
+        QVERIFY(backend->grab(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space)).ok());
+        OtherClient other;
+        const quint8 space = other.keyCodeOf(' ');
+        QVERIFY(space != 0);
+        xcb_connection_t* own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(own)).data->root;
+        for (const int at : events) {
+            xcb_key_press_event_t event{};
+            event.response_type = at > 0 ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+            event.detail = space;
+            event.time = xcb_timestamp_t(std::abs(at));
+            event.root = root;
+            event.event = root;
+            event.state = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+        }
+        QCOMPARE(activated.size(), activations);
+    }
+
+    // Another keyboard map moves the combination's letter to another key: the combination is grabbed again
+    // there and keeps working.
+    void aChangedKeyboardMapIsGrabbedAgain() {
+        auto backend = X11HotKeyBackend::forApplication();
+        QVERIFY(backend);
+        QSignalSpy activated(backend.get(), &GlobalHotKeyBackend::activated);
+        QSignalSpy revoked(backend.get(), &GlobalHotKeyBackend::revoked);
+        QVERIFY(backend->grab(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K)).ok());
+        OtherClient other;
+        const quint8 before = other.keyCodeOf('k');
+        const quint8 spare = other.keyCodeOf(0);
+        QVERIFY(before != 0 && spare != 0);
+        other.map(spare, 'k');
+        other.map(before, std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT((pressKeys(QStringLiteral("ctrl+alt+k")), !activated.isEmpty()), 10000);
+        QCOMPARE(revoked.size(), 0);
+        other.map(before, 'k');
+        other.map(spare, std::nullopt);
     }
 
     void aCombinationAnotherClientHoldsIsRefused() {

@@ -18,12 +18,31 @@ Q_LOGGING_CATEGORY(logHotkey, "varnik.Hotkey", QtInfoMsg)
 
 constexpr quint32 numLockSymbol = 0xff7f;
 constexpr quint8 badAccess = 10;
+// The keyboard extension's events that replace the key map: a new keyboard (a layout switch) and a
+// changed map.
+constexpr quint8 xkbNewKeyboardNotify = 0;
+constexpr quint8 xkbMapNotify = 1;
+// Longer than any key repeat's delay before its first repeat.
+constexpr quint32 repeatGapMs = 1000;
 
 Error x11Error(qint64 code, const QString& description) {
     return Error(QStringLiteral("X11"), code, description);
 }
 
 template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// A new key map: the core protocol's notice, or the keyboard extension's (whose first event number is
+// `xkbFirstEvent`, 0 without the extension).
+bool isKeyboardMappingChange(const xcb_generic_event_t& event, quint8 xkbFirstEvent) {
+    const quint8 type = event.response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        const auto& mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
+        return mapping.request == XCB_MAPPING_KEYBOARD || mapping.request == XCB_MAPPING_MODIFIER;
+    }
+    // The keyboard extension's events carry their kind in the second byte.
+    return xkbFirstEvent != 0 && type == xkbFirstEvent &&
+           (event.pad0 == xkbNewKeyboardNotify || event.pad0 == xkbMapNotify);
+}
 
 } // namespace
 
@@ -32,6 +51,13 @@ X11HotKeyBackend::X11HotKeyBackend(xcb_connection_t* connection, quint32 rootWin
     , m_connection(connection)
     , m_root(rootWindow)
     , m_numLock(numLockMask()) {
+    static constexpr char xkbName[] = "XKEYBOARD";
+    Reply<xcb_query_extension_reply_t> xkb(
+        xcb_query_extension_reply(m_connection,
+                                  xcb_query_extension(m_connection, sizeof(xkbName) - 1, xkbName), nullptr),
+        &std::free);
+    if (xkb && xkb->present)
+        m_xkbFirstEvent = xkb->first_event;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -108,10 +134,16 @@ Result<quint32> X11HotKeyBackend::grab(QKeyCombination keys) {
     const auto symbol = X11KeySymbols::keySymbol(keys.key());
     if (!symbol)
         return x11Error(0, QStringLiteral("the key has no X11 key symbol"));
-    Grab grab{keyCodesFor(*symbol), X11KeySymbols::modifierMask(keys.keyboardModifiers())};
+    Grab grab{*symbol, keyCodesFor(*symbol), X11KeySymbols::modifierMask(keys.keyboardModifiers())};
+    VARNIK_TRY(grabKeys(grab));
+    const quint32 handle = m_nextHandle++;
+    m_grabs.emplace(handle, std::move(grab));
+    return handle;
+}
+
+Status X11HotKeyBackend::grabKeys(const Grab& grab) {
     if (grab.keyCodes.empty())
         return x11Error(0, QStringLiteral("no key of the current keyboard map produces this key"));
-
     for (std::size_t done = 0; done < grab.keyCodes.size(); ++done) {
         for (const quint16 lock : lockVariants()) {
             const xcb_void_cookie_t cookie =
@@ -129,9 +161,34 @@ Result<quint32> X11HotKeyBackend::grab(QKeyCombination keys) {
         }
     }
     xcb_flush(m_connection);
-    const quint32 handle = m_nextHandle++;
-    m_grabs.emplace(handle, std::move(grab));
-    return handle;
+    return {};
+}
+
+void X11HotKeyBackend::grabAgain() {
+    m_grabAgainPending = false;
+    // The old key codes go with the old lock masks.
+    std::vector<Grab> released;
+    for (const auto& [handle, grab] : m_grabs) {
+        if (std::ranges::find(released, grab) == released.end()) {
+            ungrab(grab, grab.keyCodes.size());
+            released.push_back(grab);
+        }
+    }
+    m_numLock = numLockMask();
+    m_heldKeyCode.reset();
+    m_lastRelease.reset();
+    std::vector<std::pair<quint32, Error>> lost;
+    for (auto& [handle, grab] : m_grabs) {
+        grab.keyCodes = keyCodesFor(grab.symbol);
+        if (const Status grabbed = grabKeys(grab); !grabbed)
+            lost.emplace_back(handle, grabbed.error());
+    }
+    xcb_flush(m_connection);
+    qCInfo(logHotkey, "Keyboard map changed; hot keys grabbed again");
+    for (const auto& [handle, error] : lost) {
+        m_grabs.erase(handle);
+        Q_EMIT revoked(handle, error);
+    }
 }
 
 bool X11HotKeyBackend::isHeldByAnother(quint32 handle, const Grab& grab) const {
@@ -162,17 +219,43 @@ bool X11HotKeyBackend::nativeEventFilter(const QByteArray& eventType, void* mess
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+    if (isKeyboardMappingChange(*event, m_xkbFirstEvent)) {
+        // A change comes as a burst of events; the keys are grabbed again once, after it (Qt sees them too).
+        if (!m_grabAgainPending && !m_grabs.empty()) {
+            m_grabAgainPending = true;
+            QMetaObject::invokeMethod(this, &X11HotKeyBackend::grabAgain, Qt::QueuedConnection);
+        }
         return false;
-    const auto* press = static_cast<const xcb_key_press_event_t*>(message);
-    if (press->root != m_root || press->event != m_root)
+    }
+    const quint8 type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
+    // Press and release events share one layout.
+    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+    if (key->root != m_root || key->event != m_root)
+        return false;
+    if (type == XCB_KEY_RELEASE) {
+        if (m_heldKeyCode == key->detail) {
+            m_heldKeyCode.reset();
+            m_lastRelease = Release{key->detail, key->time};
+        }
+        return false;
+    }
     const quint16 relevant = X11KeySymbols::shiftMask | X11KeySymbols::controlMask | X11KeySymbols::mod1Mask |
                              X11KeySymbols::mod4Mask;
-    const quint16 state = press->state & relevant;
+    const quint16 state = key->state & relevant;
     for (const auto& [handle, grab] : m_grabs) {
-        if (grab.modifiers == state &&
-            std::ranges::find(grab.keyCodes, press->detail) != grab.keyCodes.end()) {
+        if (grab.modifiers == state && std::ranges::find(grab.keyCodes, key->detail) != grab.keyCodes.end()) {
+            // The key repeat sends further presses, either without releases or each with a release at the
+            // very moment of the next press. A held key whose release never came counts as released once
+            // no repeat followed for a while.
+            const bool repeated =
+                (m_heldKeyCode == key->detail && quint32(key->time - m_lastPressTime) <= repeatGapMs) ||
+                (m_lastRelease && m_lastRelease->keyCode == key->detail && m_lastRelease->time == key->time);
+            m_heldKeyCode = key->detail;
+            m_lastPressTime = key->time;
+            if (repeated)
+                return true;
             qCDebug(logHotkey, "Hot key pressed");
             Q_EMIT activated(handle);
             return true;

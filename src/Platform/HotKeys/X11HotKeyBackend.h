@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -13,7 +14,10 @@ namespace varnik {
 
 // Global hot keys as passive key grabs on the X root window. Each combination is grabbed four times, with
 // and without NumLock and CapsLock, so that the lock keys never disable it; presses arrive through Qt's
-// native event filter. Works in X11 sessions and for X11 clients under XWayland.
+// native event filter. A change of the keyboard map (another layout, a remapped key) grabs every
+// combination again on the keys that now produce it; a combination that can no longer be had is revoked.
+// Holding the keys reports one press: the presses the key repeat sends are ignored. Works in X11 sessions
+// and for X11 clients under XWayland.
 class X11HotKeyBackend final : public GlobalHotKeyBackend, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -30,12 +34,21 @@ public:
 
 private:
     struct Grab {
+        quint32 symbol = 0;
         std::vector<quint8> keyCodes;
         quint16 modifiers = 0;
         bool operator==(const Grab&) const = default;
     };
+    // The last release of a grabbed key: a press at the same moment is the key repeat's.
+    struct Release {
+        quint8 keyCode = 0;
+        quint32 time = 0;
+    };
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Grabs every key code of `grab` in every lock variant; on a refusal nothing of it stays grabbed.
+    Status grabKeys(const Grab& grab);
+    void grabAgain();
     std::vector<quint8> keyCodesFor(quint32 symbol) const;
     quint16 numLockMask() const;
     std::vector<quint16> lockVariants() const;
@@ -45,8 +58,13 @@ private:
     xcb_connection_t* m_connection;
     quint32 m_root;
     quint16 m_numLock;
+    quint8 m_xkbFirstEvent = 0; // 0: the server has no keyboard extension
     std::map<quint32, Grab> m_grabs;
     quint32 m_nextHandle = 1;
+    bool m_grabAgainPending = false;
+    std::optional<quint8> m_heldKeyCode;
+    quint32 m_lastPressTime = 0;
+    std::optional<Release> m_lastRelease;
 };
 
 } // namespace varnik
