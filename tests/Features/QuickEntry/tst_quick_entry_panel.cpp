@@ -7,6 +7,7 @@
 #include "App/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/QuickEntry/QuickEntryFooter.h"
+#include "Features/QuickEntry/QuickEntryKeptDraft.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryTextView.h"
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -165,6 +167,45 @@ private Q_SLOTS:
         QTest::keyClick(&f.input(), Qt::Key_Return, modifiers);
         QCOMPARE(f.state().content(), text);
         QCOMPARE(f.inbox(), saved);
+    }
+
+    // A draft kept when Varnik last quit opens the panel at the next start, whole, with a line saying so;
+    // once it is saved or cancelled the line goes.
+    void aKeptDraftOpensThePanelAtTheNextStart() {
+        PanelFixture f;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("draft.json"));
+        f.state().setContent(QStringLiteral("Call the bank"));
+        f.state().setAttachments({EntryAttachment{QUuid::createUuid(), QStringLiteral("a.txt"), "a"}});
+        QVERIFY(QuickEntryKeptDraft::keep(f.state(), path).ok());
+        f.controller->hide();
+
+        QuickEntryWindow next(f.hub, *f.preferences, nullptr, path);
+        QTRY_VERIFY(next.panel() && next.panel()->isVisible());
+        QCOMPARE(next.state().content(), QStringLiteral("Call the bank"));
+        QCOMPARE(next.state().attachments().size(), 1);
+        auto* kept = next.panel()->findChild<QWidget*>(QStringLiteral("quick-entry-kept"));
+        QVERIFY(kept && kept->isVisible());
+        next.hide();
+        next.show();
+        QVERIFY(!kept->isVisible());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Files still being read are not kept: the quit is cancelled instead, so they are not lost.
+    void aDraftStillAttachingIsNotKept() {
+        PanelFixture f;
+        QTemporaryDir folder;
+        QuickEntryWindow window(f.hub, *f.preferences, nullptr,
+                                folder.filePath(QStringLiteral("draft.json")));
+        window.state().setContent(QStringLiteral("Report"));
+        QPromise<Result<QList<EntryAttachment>>> reading;
+        window.state().attachFiles({QUrl::fromLocalFile(QStringLiteral("/tmp/slow.txt"))},
+                                   [&reading](const QList<QUrl>&) { return reading.future(); });
+        QVERIFY(!window.keepDraftForNextStart());
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("draft.json"))));
+        reading.start();
+        reading.finish();
     }
 
     void tabMovesTheFocusAndTypesNothing() {
