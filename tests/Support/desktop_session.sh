@@ -98,10 +98,10 @@ window_geometry() {
     WIDTH=$(awk '/^ *Width:/ {print $2}' <<<"$info")
     HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
 quit_app() {
     xdotool key --clearmodifiers ctrl+q
-    for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$app" 2>/dev/null; then echo "FAIL: Ctrl+Q did not quit"; cat "$log"; exit 1; fi
+    wait_until "Ctrl+Q quits" 30 -- has_ended "$app"
 }
 
 # Screen checks. `grab NAME` writes the whole screen to $home/NAME.xwd (and, with VARNIK_E2E_SHOTS=DIR set,
