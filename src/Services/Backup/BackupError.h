@@ -13,6 +13,8 @@ enum class BackupError {
     incompleteRelationships = 5,
     cloudRestoreUnsupported = 6,
     storeChanged = 7,
+    textTooLong = 8,
+    notAFile = 9,
 };
 
 template <> struct ErrorTraits<BackupError> {
