@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,7 +291,8 @@ private Q_SLOTS:
                                                                : dir.path();
         const auto document = BackupFileIO::readNow(path);
         QVERIFY(!document);
-        QVERIFY2(document.error().is(BackupError::notAFile), qPrintable(document.error().errorDescription()));
+        QCOMPARE(document.error().domain(), posixErrorDomain());
+        QCOMPARE(document.error().code(), qint64(kind == QLatin1String("folder") ? EISDIR : EINVAL));
     }
 
     void readAndWriteFiles() {

@@ -27,10 +27,6 @@ QString ErrorTraits<BackupError>::description(BackupError e) {
         return tr(
             "This backup holds a board name or version text longer than Varnik allows. Your current data "
             "has not been changed.");
-    case BackupError::notAFile:
-        return tr(
-            "This item is not a file and cannot be read as a backup. Choose a backup file. Your current "
-            "data has not been changed.");
     }
     return {};
 }

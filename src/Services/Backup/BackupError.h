@@ -14,7 +14,6 @@ enum class BackupError {
     cloudRestoreUnsupported = 6,
     storeChanged = 7,
     textTooLong = 8,
-    notAFile = 9,
 };
 
 template <> struct ErrorTraits<BackupError> {

@@ -38,7 +38,7 @@ Result<QByteArray> readAtMost(const QString& path, qint64 limit) {
     if (::fstat(fd.get(), &st) != 0)
         return fileError(errno, FileOperation::read, path);
     if (!S_ISREG(st.st_mode))
-        return BackupError::notAFile;
+        return fileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, FileOperation::read, path);
 
     QByteArray bytes;
     // The reported size is only a hint (the file may change while it is read), never trusted past the limit.
