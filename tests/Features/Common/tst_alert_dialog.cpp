@@ -3,28 +3,13 @@
 
 #include "App/AppTestSupport.h"
 #include "Features/Common/AlertDialog.h"
-#include "RichText/ResourceFreeDocument.h"
 #include "Support/FifoProbe.h"
+#include "Support/ShownText.h"
 
 #include <QLabel>
 #include <QMessageBox>
 
 using namespace varnik;
-
-namespace {
-
-// The characters a label shows for its text, read the way the label reads it.
-QString shownText(const QLabel& label) {
-    const bool rich = label.textFormat() == Qt::RichText ||
-                      (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
-    if (!rich)
-        return label.text();
-    ResourceFreeDocument document;
-    document.setHtml(label.text());
-    return document.toPlainText();
-}
-
-} // namespace
 
 class AlertDialogTests : public QObject {
     Q_OBJECT
@@ -53,7 +38,7 @@ private Q_SLOTS:
         QVERIFY2(!pipe.wasOpened(), "the alert's sentence opened a file it names");
         const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
         QVERIFY(label);
-        QCOMPARE(shownText(*label), message);
+        QCOMPARE(test::shownText(label->text(), label->textFormat()), message);
         box->reject();
     }
 };
