@@ -86,7 +86,17 @@ start_app() {
     xdotool windowsize --sync "$window" 1000 700 2>/dev/null || true
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    window_geometry "$window"
+}
+# Sets X, Y, WIDTH and HEIGHT to a window's place on the screen. Under a reparenting window manager xdotool's
+# own geometry is relative to the frame, so the absolute place comes from xwininfo.
+window_geometry() {
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    WIDTH=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 quit_app() {
     xdotool key --clearmodifiers ctrl+q
