@@ -19,7 +19,8 @@ void show(QWidget* parent, const QString& title, const QString& message, std::ve
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
-    // The informative label reads markup whatever the box's text format says.
+    // The box reads its informative text as markup whenever it looks like some, and the sentence may quote
+    // a path or a name: escaped, it shows exactly as written and names nothing to load or follow.
     box->setInformativeText(PlainTextMarkup::escaped(message));
     auto actions = std::make_shared<std::vector<std::pair<QAbstractButton*, std::function<void()>>>>();
     std::function<void()> cancelAction;

@@ -46,6 +46,7 @@ void QuickEntryAttachmentStripView::setAttachments(const QList<EntryAttachment>&
         auto* name = new QLabel(chip);
         name->setTextFormat(Qt::PlainText);
         name->setText(QFontMetrics(name->font()).elidedText(attachment.filename, Qt::ElideMiddle, 180));
+        // Tool tips read text that looks like markup as markup: a file's name is escaped to show as written.
         name->setToolTip(PlainTextMarkup::escaped(attachment.filename));
         auto* remove = new QToolButton(chip);
         remove->setText(QStringLiteral("×"));
