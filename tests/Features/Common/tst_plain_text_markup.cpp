@@ -5,6 +5,7 @@
 #include "Features/EntryRows/AttachmentChipView.h"
 #include "Support/ShownText.h"
 
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace varnik;
