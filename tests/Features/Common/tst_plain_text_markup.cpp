@@ -2,9 +2,12 @@
 // like markup, as tool tips do.
 #include "App/AppTestSupport.h"
 #include "Features/Common/PlainTextMarkup.h"
+#include "Features/Completed/CompletedTodoRow.h"
 #include "Features/EntryRows/AttachmentChipView.h"
 #include "Support/ShownText.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -51,6 +54,29 @@ private Q_SLOTS:
                  (QStringList{"Open a copy of " + plainName +
                                   ", or drag to reorder attachments or move to another entry.",
                               "Remove " + plainName}));
+    }
+
+    void completedTodoMenuToolTipsShowTheText_data() { namesAreShownAsWritten_data(); }
+    void completedTodoMenuToolTipsShowTheText() {
+        QFETCH(QString, name);
+        TodoListItem item;
+        item.entry.id = QUuid::createUuid();
+        item.entry.type = EntryType::todo;
+        item.entry.content = name;
+        item.entry.isCompleted = true;
+        CompletedTodoRow row({}, item, {});
+        row.resize(400, 40);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), row.mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::sendEvent(&row, &event);
+        QMenu* menu = row.findChild<QMenu*>();
+        QVERIFY(menu);
+        QStringList tips;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                tips.append(test::shownText(action->toolTip()));
+        }
+        menu->close();
+        QCOMPARE(tips, (QStringList{"Restore " + name, "Delete " + name}));
     }
 };
 
