@@ -5,6 +5,7 @@
 #include "Features/Sidebar/SidebarBoardRowDelegate.h"
 #include "Models/BoardIcon.h"
 #include "Models/BoardIconColor.h"
+#include "Shared/ListMotion.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -90,7 +91,7 @@ void SidebarBoardListView::setBoards(std::vector<SidebarBoardItem> boards) {
     std::vector<QUuid> after;
     for (const SidebarBoardItem& board : m_model.boards())
         after.push_back(board.id);
-    if (!m_animatesReorder || before == after || before.empty() || !isVisible())
+    if (!m_animatesReorder || ListMotion::isReduced() || before == after || before.empty() || !isVisible())
         return;
     if (m_motion.start(before, after, double(sizeHintForRow(0)))) {
         m_motionClock->stop();
