@@ -1,12 +1,15 @@
 #include "Entries/EntryFixtures.h"
+#include "Features/Board/LeavingRowView.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Completed/CompletedView.h"
 #include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Features/Upcoming/UpcomingView.h"
+#include "Shared/ListMotion.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -136,6 +139,45 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<QGraphicsOpacityEffect*>(arrived->graphicsEffect()));
         QVERIFY(!pane.rowShowing("B")->graphicsEffect());
         QTRY_VERIFY_WITH_TIMEOUT(!arrived->graphicsEffect(), 3000);
+    }
+
+    // A row that leaves the list goes on the list's motion from where it was, the rows below closing up as
+    // it goes; when the desktop asks for less motion it only fades in Upcoming, and leaves Completed at once.
+    void leavingRowMovesOnTheListsMotion_data() {
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("reduced");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("Upcoming") << false << false << true;
+        QTest::newRow("Completed") << true << false << true;
+        QTest::newRow("Upcoming, less motion") << false << true << true;
+        QTest::newRow("Completed, less motion") << true << true << false;
+    }
+    void leavingRowMovesOnTheListsMotion() {
+        QFETCH(bool, completed);
+        QFETCH(bool, reduced);
+        QFETCH(bool, leaves);
+        ListMotion::setReduced(reduced);
+        const auto fullMotion = qScopeGuard([] { ListMotion::setReduced(false); });
+        Pane pane(completed);
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        QWidget* row = pane.rowShowing("B");
+        const QRect was(row->mapTo(pane.widget, QPoint()), row->size());
+        const QPointer<QWidget> shown(row);
+        QVERIFY(pane.store.plainService().deleteEntry(*pane.store["B"]));
+        QTRY_VERIFY(!shown); // the list's refresh gave the row up
+        const auto leaving = [&] {
+            QList<LeavingRowView*> views;
+            for (LeavingRowView* view : pane.widget->findChildren<LeavingRowView*>())
+                if (view->isVisible())
+                    views.append(view);
+            return views;
+        };
+        QCOMPARE(leaving().size(), leaves ? 1 : 0);
+        if (!leaves)
+            return;
+        if (completed) // in Upcoming the emptied section's title goes at once
+            QTRY_COMPARE(leaving().first()->mapTo(pane.widget, QPoint()).y(), was.y());
+        QTRY_VERIFY_WITH_TIMEOUT(leaving().isEmpty(), ListMotion::durationMs * 6);
     }
 };
 
