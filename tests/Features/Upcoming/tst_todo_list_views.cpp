@@ -1,13 +1,17 @@
+#include "App/AppPreferences.h"
+#include "App/AppPreferencesMemoryBackend.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Completed/CompletedView.h"
+#include "Features/EntryRows/TodoScheduleMetadataView.h"
 #include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Features/Upcoming/UpcomingView.h"
 #include "Shared/ListMotion.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QtTest>
@@ -139,6 +143,39 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<QGraphicsOpacityEffect*>(arrived->graphicsEffect()));
         QVERIFY(!pane.rowShowing("B")->graphicsEffect());
         QTRY_VERIFY_WITH_TIMEOUT(!arrived->graphicsEffect(), 3000);
+    }
+
+    // A completed todo's text follows the Font Size preference, also when it changes, and its schedule is the
+    // shared schedule line (completed: no calendar symbol, no reminder).
+    void completedRowFollowsFontSizeAndShowsTheScheduleLine_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("10") << 10;
+        QTest::newRow("16") << 16;
+        QTest::newRow("20") << 20;
+    }
+    void completedRowFollowsFontSizeAndShowsTheScheduleLine() {
+        QFETCH(int, points);
+        EntryStore store({"done A todo 0 c 100 20400101 - 2300000000"});
+        AppPreferences preferences{std::make_shared<AppPreferencesMemoryBackend>()};
+        const EntryViewEnvironment environment{.contextSource = [&] { return store.context.get(); },
+                                               .preferences = &preferences};
+        TodoListItem item = TodoListItem::of(*store["done"]);
+        CompletedTodoRow row(environment, item, {});
+        const auto textFont = [&] {
+            for (const QLabel* label : row.findChildren<QLabel*>())
+                if (label->text() == QLatin1String("done"))
+                    return label->font();
+            return QFont();
+        };
+        QCOMPARE(textFont().pointSize(), int(AppPreferences::FontSize::standard));
+        QVERIFY(textFont().strikeOut());
+        preferences.setFontSize(AppPreferences::FontSize(points));
+        QCOMPARE(textFont().pointSize(), points);
+        QVERIFY(textFont().strikeOut());
+
+        const auto* schedule = row.findChild<TodoScheduleMetadataView*>();
+        QVERIFY(schedule);
+        QVERIFY(!schedule->text().isEmpty()); // the due day
     }
 
     // A row that leaves the list goes on the list's motion from where it was, the rows below closing up as
