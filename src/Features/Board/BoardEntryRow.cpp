@@ -6,6 +6,7 @@
 #include "Features/Board/EntryDragHandleView.h"
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/EntryDropDecision.h"
+#include "Features/Common/DragPicture.h"
 #include "Features/EntryRows/EntryAttachmentButton.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/EntryFileDrop.h"
@@ -361,7 +362,7 @@ void BoardEntryRow::startDrag() {
     const QPointer<BoardController> controller(m_options.controller);
     auto* drag = new QDrag(this);
     drag->setMimeData(data.release());
-    drag->setPixmap(grab());
+    drag->setPixmap(DragPicture::shown(grab(), palette().color(QPalette::Window)));
     drag->setHotSpot(QPoint(30, height() / 2));
     // The drop acts by itself; whatever result the drag reports, nothing is removed here.
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);

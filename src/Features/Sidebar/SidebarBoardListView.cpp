@@ -1,6 +1,7 @@
 #include "Features/Sidebar/SidebarBoardListView.h"
 
 #include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/DragPicture.h"
 #include "Features/Sidebar/BoardDragPayload.h"
 #include "Features/Sidebar/SidebarBoardRowDelegate.h"
 #include "Models/BoardIcon.h"
@@ -238,7 +239,7 @@ void SidebarBoardListView::mouseMoveEvent(QMouseEvent* event) {
         painter.fillRect(option.rect, palette().color(QPalette::Base));
         itemDelegate()->paint(&painter, option, index);
     }
-    drag->setPixmap(preview);
+    drag->setPixmap(DragPicture::shown(preview, palette().color(QPalette::Base)));
     drag->setHotSpot(QPoint(12, row.height() / 2));
     drag->exec(Qt::MoveAction);
 }
