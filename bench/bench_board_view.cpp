@@ -5,7 +5,7 @@
 // The frame benchmarks time from the input (a shown window, a Page Down key into its scroll bar) through
 // the event loop to the painted frame. Goals: a page-long scroll step in one frame (16 ms); a 1,000-entry
 // board to its first painted frame under 30 ms and under ten times the read of its entries.
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"

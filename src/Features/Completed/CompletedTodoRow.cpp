@@ -1,6 +1,6 @@
 #include "Features/Completed/CompletedTodoRow.h"
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 #include "Features/Board/BoardSymbols.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/DateTexts.h"

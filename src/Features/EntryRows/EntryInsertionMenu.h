@@ -30,16 +30,14 @@ public:
     explicit EntryInsertionMenu(Options options, QWidget* parent = nullptr);
     ~EntryInsertionMenu() override;
 
-    // Opens the table size popover (as "Custom Size…" does).
-    void showTableSize();
-    TableSizePopover* tableSizePopover() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     // The menu's items: the entry kinds, headings, a code block and the table sizes.
     void fill(QMenu& menu);
+    // Opens the table size popover ("Custom Size…").
+    void showTableSize();
     void choose(EntryType type, std::optional<RichTextAction> action);
     void presentationChanged(bool shown);
 

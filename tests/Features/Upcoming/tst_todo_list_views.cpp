@@ -1,5 +1,5 @@
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Completed/CompletedTodoRow.h"
