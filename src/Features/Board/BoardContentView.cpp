@@ -337,11 +337,8 @@ BoardEntryRow* BoardContentView::buildRow(const QUuid& id) {
     if (const auto at = m_model.rowOf(id)) {
         snapshot = m_model.snapshot(*at);
         heavy = m_model.heavy(*at);
-    } else {
-        for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
-            if (retained.id == id)
-                snapshot = retained;
-        }
+    } else if (const auto retained = lingering(id)) {
+        snapshot = *retained;
     }
     auto* built = new BoardEntryRow({.environment = environment(),
                                      .controller = &m_controller,
@@ -361,6 +358,8 @@ void BoardContentView::updateRow(BoardEntryRow& shown, int index) {
     const auto at = m_model.rowOf(id);
     if (at)
         shown.setEntry(m_model.snapshot(*at), m_model.heavy(*at));
+    else if (const auto retained = lingering(id))
+        shown.setEntry(*retained, shown.heavy());
     std::optional<EntryPlacement> placement;
     if (state.dropIndicator && state.dropIndicator->entryID == id)
         placement = state.dropIndicator->placement;
@@ -373,6 +372,14 @@ void BoardContentView::updateRow(BoardEntryRow& shown, int index) {
                     .isDragging = state.draggedEntryID.has_value(),
                     .dropPlacement = placement,
                     .isLingering = !at.has_value()});
+}
+
+std::optional<BoardEntrySnapshot> BoardContentView::lingering(const QUuid& id) const {
+    for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
+        if (retained.id == id)
+            return retained;
+    }
+    return std::nullopt;
 }
 
 bool BoardContentView::handleKey(QKeyEvent& event) {

@@ -73,6 +73,8 @@ private:
     QWidget* buildComposer();
     BoardEntryRow* buildRow(const QUuid& id);
     void updateRow(BoardEntryRow& row, int index);
+    // A just-completed todo still shown in its completed look, no longer among the model's rows.
+    std::optional<BoardEntrySnapshot> lingering(const QUuid& id) const;
     bool handleKey(QKeyEvent& event);
     void blankClick();
     void updateFocus();

@@ -58,6 +58,7 @@ public:
     const QUuid& entryID() const { return m_options.entry.id; }
     EntryType entryType() const { return m_options.entry.type; }
     const Flags& flags() const { return m_options.flags; }
+    const BoardEntrySnapshot::Heavy& heavy() const { return m_options.heavy; }
     const EntryFileDropState& fileDrop() const { return m_fileDrop; }
     void setEntry(const BoardEntrySnapshot& entry, const BoardEntrySnapshot::Heavy& heavy);
     void setFlags(const Flags& flags);
