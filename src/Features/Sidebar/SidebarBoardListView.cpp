@@ -114,6 +114,14 @@ void SidebarBoardListView::setSelectedBoard(const std::optional<QUuid>& id) {
     viewport()->update();
 }
 
+int SidebarBoardListView::moveKeyOffset(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers counted =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    if (counted != (Qt::ControlModifier | Qt::ShiftModifier))
+        return 0;
+    return event.key() == Qt::Key_Up ? -1 : event.key() == Qt::Key_Down ? 1 : 0;
+}
+
 QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const std::vector<SidebarBoardItem>& boards = m_model.boards();
@@ -164,11 +172,13 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
         if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, -1))
             onMove(move->first, move->second);
     });
+    up->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
     up->setEnabled(SidebarBoardListModel::moveFor(boards, id, -1).has_value());
     QAction* down = menu->addAction(tr("Move Down"), this, [this, id] {
         if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, 1))
             onMove(move->first, move->second);
     });
+    down->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     down->setEnabled(SidebarBoardListModel::moveFor(boards, id, 1).has_value());
     menu->addSeparator();
     menu->addAction(tr("Rename"), this, [this, id] { onRename(id); });
@@ -182,6 +192,15 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
 }
 
 void SidebarBoardListView::keyPressEvent(QKeyEvent* event) {
+    if (const int by = moveKeyOffset(*event); by != 0) {
+        if (currentIndex().isValid()) {
+            const QUuid id = currentIndex().data(SidebarBoardListModel::IdRole).toUuid();
+            if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, by))
+                onMove(move->first, move->second);
+        }
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -11,6 +11,7 @@
 #include "Features/Board/EntryContextMenu.h"
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/LeavingRowView.h"
+#include "Features/EntryRows/TodoCompletionButton.h"
 #include "Models/Board.h"
 #include "Shared/ListMotion.h"
 
@@ -102,9 +103,12 @@ private Q_SLOTS:
 
         f.key(Qt::Key_Down);
         QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("b")));
-        // Desktops keep Ctrl+Alt+arrows for workspaces: Alt+Shift moves too.
-        f.key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        // Moves are Ctrl+Shift+arrows: window managers keep Ctrl+Alt and Alt+Shift arrows.
+        f.key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.stored(), QStringList({"a", "c", "b"}));
+        f.key(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+        f.key(Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
         f.key(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
     }
@@ -123,6 +127,29 @@ private Q_SLOTS:
         f.store.undo.undo();
         f.settle();
         QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+    }
+
+    // A todo completed with a click on its circle stays a moment in its completed look (filled check, text
+    // struck through), takes no clicks meanwhile, then leaves.
+    void aCompletedTodoShowsItsCompletedLookBeforeLeaving() {
+        PageFixture f(threeEntries);
+        auto* circle = f.row("a")->findChild<TodoCompletionButton*>();
+        QVERIFY(circle);
+        QVERIFY(!circle->isCompleted());
+        QTest::mouseClick(circle, Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.stored(), QStringList({"b", "c"}));
+        BoardEntryRow* lingering = f.row("a");
+        QVERIFY(lingering);
+        QVERIFY(lingering->flags().isLingering);
+        QVERIFY(!lingering->isEnabled());
+        circle = lingering->findChild<TodoCompletionButton*>();
+        QVERIFY(circle && circle->isCompleted());
+        const auto labels = lingering->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->isVisible() && label->text() == QLatin1String("a") && label->font().strikeOut();
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.row("a"), 2000);
     }
 
     // A deleted todo's row leaves with its transition, a text entry's at once.

@@ -71,6 +71,9 @@ private Q_SLOTS:
         Fixture f;
         QCOMPARE(f.menuTexts(0),
                  (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-", "Rename"}));
+        std::unique_ptr<QMenu> menu(f.sidebar.boardList().makeMenu(1, nullptr));
+        QCOMPARE(menu->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Up")));
+        QCOMPARE(menu->actions().at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Down")));
         QCOMPARE(f.menuTexts(1), (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-",
                                               "Rename", "-", "Archive", "Delete"}));
         std::unique_ptr<QMenu> first(f.sidebar.boardList().makeMenu(0, nullptr));
@@ -108,6 +111,43 @@ private Q_SLOTS:
         if (selects)
             QCOMPARE(f.asked.back(), SidebarSelection::board(f.store.board(QStringLiteral("A&B"))->id()));
         QCOMPARE(list.hasFocus(), keepsFocus);
+    }
+
+    // Ctrl+Shift+arrows move the current board (window managers keep Ctrl+Alt and Alt+Shift arrows).
+    void moveKeys_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("expected"); // source and destination, or empty for no move
+        const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("down") << 1 << int(Qt::Key_Down) << ctrlShift << QStringLiteral("1 3");
+        QTest::newRow("up") << 2 << int(Qt::Key_Up) << ctrlShift << QStringLiteral("2 1");
+        QTest::newRow("keypad arrow")
+            << 1 << int(Qt::Key_Down) << (ctrlShift | int(Qt::KeypadModifier)) << QStringLiteral("1 3");
+        QTest::newRow("up from the top") << 0 << int(Qt::Key_Up) << ctrlShift << QString();
+        QTest::newRow("down from the bottom") << 2 << int(Qt::Key_Down) << ctrlShift << QString();
+        QTest::newRow("ctrl alt") << 1 << int(Qt::Key_Down) << int(Qt::ControlModifier | Qt::AltModifier)
+                                  << QString();
+        QTest::newRow("alt shift") << 1 << int(Qt::Key_Down) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                   << QString();
+    }
+    void moveKeys() {
+        QFETCH(int, row);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, expected);
+        Fixture f;
+        SidebarBoardListView& list = f.sidebar.boardList();
+        QStringList moves;
+        list.onMove = [&](int source, int destination) {
+            moves.append(QStringLiteral("%1 %2").arg(source).arg(destination));
+        };
+        list.setFocus();
+        list.setCurrentIndex(list.boardModel().index(row));
+        QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(moves, expected.isEmpty() ? QStringList() : QStringList{expected});
+        if (modifiers & Qt::ShiftModifier && modifiers & Qt::ControlModifier)
+            QCOMPARE(list.currentIndex().row(), row); // the move keys never walk the list meanwhile
     }
 
     void footerLooksFollowTheSelection() {
