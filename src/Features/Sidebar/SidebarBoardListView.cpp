@@ -1,5 +1,6 @@
 #include "Features/Sidebar/SidebarBoardListView.h"
 
+#include "Features/Board/BoardSymbols.h"
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Sidebar/BoardDragPayload.h"
 #include "Features/Sidebar/SidebarBoardRowDelegate.h"
@@ -134,9 +135,13 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
     std::vector<BoardIcon> sorted(allBoardIcons().begin(), allBoardIcons().end());
     std::sort(sorted.begin(), sorted.end(),
               [](BoardIcon a, BoardIcon b) { return title(a).localeAwareCompare(title(b)) < 0; });
+    // Each name beside its symbol, drawn in the menu's text colour.
+    const QColor symbolColor = icons->palette().color(QPalette::WindowText);
     for (const BoardIcon icon : sorted) {
         const QString raw = rawValue(icon);
-        icons->addAction(sidebarMenuText(title(icon)), this, [this, id, raw] { onSetIcon(id, raw); });
+        QAction* choice = icons->addAction(BoardSymbols::icon(raw, symbolColor), sidebarMenuText(title(icon)),
+                                           this, [this, id, raw] { onSetIcon(id, raw); });
+        choice->setIconVisibleInMenu(true);
     }
     icons->addSeparator();
     QAction* reset = icons->addAction(tr("Reset Icon"), this, [this, id] { onSetIcon(id, std::nullopt); });

@@ -5,6 +5,7 @@
 #include "Features/Sidebar/SidebarBoardListView.h"
 #include "Features/Sidebar/SidebarButtonWidget.h"
 #include "Features/Sidebar/SidebarView.h"
+#include "Models/BoardIcon.h"
 #include "Services/BoardService.h"
 
 #include <QApplication>
@@ -84,6 +85,24 @@ private Q_SLOTS:
         // "Default" is the marked colour of a board without one.
         QMenu* colors = last->actions().at(1)->menu();
         QVERIFY(colors->actions().at(0)->isChecked());
+    }
+
+    // Every symbol of "Change Icon" shows beside its name (the menu ends with "Reset Icon").
+    void iconMenuShowsSymbols() {
+        Fixture f;
+        std::unique_ptr<QMenu> menu(f.sidebar.boardList().makeMenu(1, nullptr));
+        QMenu* icons = menu->actions().at(0)->menu();
+        QVERIFY(icons);
+        QCOMPARE(icons->actions().size(), qsizetype(allBoardIcons().size()) + 2);
+        for (const QAction* action : icons->actions().first(allBoardIcons().size())) {
+            QVERIFY2(action->isIconVisibleInMenu(), qPrintable(action->text()));
+            const QImage picture = action->icon().pixmap(16, 16).toImage();
+            int drawn = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    drawn += qAlpha(picture.pixel(x, y)) > 128 ? 1 : 0;
+            QVERIFY2(drawn >= 12, qPrintable(action->text()));
+        }
     }
 
     void rowKeys_data() {
