@@ -269,7 +269,7 @@ void BoardContentView::sync() {
     m_list->setSlots(slots);
 
     m_toolbar->setValues({.allSelected = m_controller.allEntriesSelected(),
-                          .canSelect = !state.editing && m_model.rowCount() > 0,
+                          .canSelect = canSelectAllEntries(),
                           .checkedCount = int(state.selectedEntryIDs.size()),
                           .canComplete = m_controller.canCompleteSelected(),
                           .canDelete = m_controller.canDeleteSelected()});
@@ -408,6 +408,15 @@ void BoardContentView::blankClick() {
 
 void BoardContentView::focusEntries() {
     m_list->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool BoardContentView::canSelectAllEntries() const {
+    return !m_controller.state().editing && m_model.rowCount() > 0;
+}
+
+void BoardContentView::selectAllEntries() {
+    if (canSelectAllEntries())
+        m_controller.handleKeyEquivalent(BoardKeyEquivalent::selectAll);
 }
 
 void BoardContentView::updateFocus() {

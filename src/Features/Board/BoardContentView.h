@@ -58,6 +58,9 @@ public:
     void syncNow();
     // Gives the entry list the keyboard, as a click on the list would.
     void focusEntries();
+    // Select All while the entry list has the keyboard: every entry of the board, as Ctrl+A there.
+    bool canSelectAllEntries() const;
+    void selectAllEntries();
 
 protected:
     // A click on the board's own blank space outside the list (its margins, the toolbar's free space).
