@@ -62,7 +62,8 @@ SidebarBoardListView::SidebarBoardListView(QWidget* parent)
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, remeasure);
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, remeasure);
     connect(&m_model, &QAbstractItemModel::modelReset, this, remeasure);
-    setStyleSheet(QStringLiteral("QListView#sidebarBoards { background: transparent; }"));
+    // Transparent on the sidebar without a style sheet: a sheet's background would reach the scroll bar too.
+    setAutoFillBackground(false);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         onSelect(index.data(SidebarBoardListModel::IdRole).toUuid());
     });
