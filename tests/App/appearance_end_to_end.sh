@@ -4,7 +4,8 @@
 # Dark; every window follows at once and its text stays readable: the sidebar's unselected board names, the
 # board's title, the new-entry prompt and the Desktop Board's board name are measured against their
 # background (contrast of 4.5 or more).
-# Needs Xvfb, xdotool, xwd, sqlite3 and python3: without them it fails, never skips.
+# First, with the pointer resting below the rows of a window that moved and grew under it, no row shows
+# its hover handles. Needs Xvfb, xdotool, xwd, sqlite3 and python3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 seed=$2
@@ -41,6 +42,12 @@ readable() { # grab, minimum contrast
 
 grab light
 readable light 4.5 || { cat "$log"; exit 1; }
+# The window moved and grew under a still pointer, which now rests on the board's blank space below the
+# rows: no row keeps the hover handles (drag handle, insert button) it may have shown on the way.
+handles=$(region_contrast light $((ox + 284)) $((oy + 145)) 48 135)
+python3 -c "import sys; sys.exit(0 if $handles < 1.5 else 1)" ||
+    { echo "FAIL: a row shows hover handles away from the pointer (contrast $handles)"; cat "$log"; exit 1; }
+echo "ok: no row shows hover handles away from the pointer"
 
 # The Desktop Board (Window ▸ Show Desktop Board) and the settings (Ctrl+,) are open during the switch.
 xdotool key --clearmodifiers ctrl+comma

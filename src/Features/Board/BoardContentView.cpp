@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -103,6 +104,13 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     m_list->onFocusChange = [this](bool focused) { m_controller.setBoardFocused(focused); };
     m_list->onBlankClick = [this] { blankClick(); };
     m_scroll->setWidget(m_list);
+    // Scrolling carries the rows away from a still pointer without telling them.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        for (const QPointer<QWidget>& widget : m_list->widgets()) {
+            if (auto* shown = qobject_cast<BoardEntryRow*>(widget.data()); shown && shown->isHovered())
+                shown->refreshHover();
+        }
+    });
     layout->addWidget(m_scroll, 1);
 
     // Ctrl+Shift+N opens a text composer wherever the focus is in this window. In the Desktop Board window,

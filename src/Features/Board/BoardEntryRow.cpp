@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDrag>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -353,6 +354,27 @@ void BoardEntryRow::leaveEvent(QEvent*) {
     updateAccessories();
 }
 
+void BoardEntryRow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_isHovered)
+        refreshHover();
+}
+
+void BoardEntryRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_isHovered)
+        refreshHover();
+}
+
+void BoardEntryRow::refreshHover() {
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    const bool hovered = isVisible() && under && (under == this || isAncestorOf(under));
+    if (hovered == m_isHovered)
+        return;
+    m_isHovered = hovered;
+    updateAccessories();
+}
+
 void BoardEntryRow::startDrag() {
     if (!m_options.flags.canReorder)
         return;
@@ -367,6 +389,8 @@ void BoardEntryRow::startDrag() {
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     if (controller)
         controller->endDrag();
+    if (row)
+        row->refreshHover();
 }
 
 void BoardEntryRow::handleDrag(QDropEvent* event, bool isDrop) {

@@ -65,6 +65,10 @@ public:
     void setSpacing(AppPreferences::BoardSpacing spacing);
     // Shows a failed action's sentence in the row's alert.
     void showError(const QString& message);
+    bool isHovered() const { return m_isHovered; }
+    // Looks where the pointer is now: a row that moved away from a still pointer, or under which a drag
+    // ended, gets no leave event and would keep its hover handles.
+    void refreshHover();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,6 +76,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

@@ -3,6 +3,7 @@
 #include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/StoreHub.h"
+#include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Models/Board.h"
 #include "Services/BoardService.h"
@@ -94,7 +95,7 @@ DesktopBoardView::DesktopBoardView(StoreHub& store, AppPreferences& preferences,
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    m_windowMenu = new QMenu(more);
+    m_windowMenu = new TrailingEdgeMenu(*more);
     more->setMenu(m_windowMenu);
     QAction* openMain = m_windowMenu->addAction(tr("Open Main App"));
     connect(openMain, &QAction::triggered, this, [this] { m_windows.showMainWindow(); });

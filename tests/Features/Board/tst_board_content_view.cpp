@@ -20,12 +20,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -407,6 +410,29 @@ private Q_SLOTS:
         const Board* stored = BoardRecords::board(*fresh, f.store.board("A")->id());
         QCOMPARE(stored->name(), name);
         QCOMPARE(stored->updatedAt() != before, saved);
+    }
+
+    // The header's options menu opens inside the window, its right edge at the button's.
+    void theOptionsMenuStaysInsideTheWindow() {
+        PageFixture f(threeEntries);
+        f.page.resize(414, 400); // the board's part of the smallest window
+        f.settle();
+        auto* options = f.page.findChild<QToolButton*>(QStringLiteral("boardOptionsButton"));
+        QVERIFY(options && options->isVisible() && options->menu());
+        QRect opened;
+        QTimer::singleShot(0, options->menu(), [&] {
+            opened = options->menu()->geometry();
+            options->menu()->close();
+        });
+        options->showMenu();
+        const QRect window(f.page.mapToGlobal(QPoint(0, 0)), f.page.size());
+        QVERIFY2(opened.isValid() && window.contains(opened.topRight()),
+                 qPrintable(QStringLiteral("menu %1..%2, window %3..%4")
+                                .arg(opened.left())
+                                .arg(opened.right())
+                                .arg(window.left())
+                                .arg(window.right())));
+        QCOMPARE(opened.right(), options->mapToGlobal(QPoint(options->width() - 1, 0)).x());
     }
 
     void theInboxHasNoOptionsMenu_data() {
