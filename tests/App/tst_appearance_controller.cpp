@@ -1,8 +1,8 @@
 // A switch of the appearance while windows are open reaches every widget's text, including widgets that
 // carry a style sheet (which otherwise keep the palette they had when the sheet was applied).
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
 #include "App/AppearanceController.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>

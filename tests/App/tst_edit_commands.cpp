@@ -2,7 +2,7 @@
 // All on a board's focused entry list selects the board's entries.
 #include "App/AppTestSupport.h"
 #include "App/EditCommands.h"
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardEntryListView.h"

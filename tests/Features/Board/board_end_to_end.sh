@@ -13,40 +13,38 @@ source "$(dirname "$0")/../../Support/desktop_session.sh"
 
 start_app
 
+# The board's part of the window, right of the sidebar: where each step shows.
+board=(230 40 760 400)
+
 # 1. A todo typed into the composer.
-xdotool key --clearmodifiers ctrl+shift+t
-sleep 0.5
+after_change "Ctrl+Shift+T opens the todo composer" "${board[@]}" -- xdotool key --clearmodifiers ctrl+shift+t
 xdotool type --delay 20 "Buy milk"
 xdotool key Return
-sleep 0.5
-xdotool key Escape
 expect "the todo is stored" "select count(*) from entry where content = 'Buy milk' and is_completed = 0" "1"
+xdotool key Escape
 
 # 2. A second todo, moved above the first by keyboard: the closed composer leaves its entry selected.
 order="select group_concat(content, '|') from (select content from entry where is_completed = 0 order by sort_order)"
-sleep 0.5
-xdotool key --clearmodifiers ctrl+shift+t
-sleep 0.5
+wait_still "the board after the composer closed" "${board[@]}"
+after_change "Ctrl+Shift+T opens the todo composer again" "${board[@]}" -- xdotool key --clearmodifiers ctrl+shift+t
 xdotool type --delay 20 "Call mom"
 xdotool key Return
-sleep 0.5
-xdotool key Escape
 expect "the second todo is stored below the first" "$order" "Buy milk|Call mom"
-sleep 1
+xdotool key Escape
+wait_still "the board after the second composer closed" "${board[@]}"
 xdotool key --clearmodifiers ctrl+shift+Up
 expect "Ctrl+Shift+Up moved it above" "$order" "Call mom|Buy milk"
 xdotool key --clearmodifiers ctrl+shift+Down
 expect "Ctrl+Shift+Down moved it back below" "$order" "Buy milk|Call mom"
 
-# 3. Completed with a click on its check box. The window is 1000 x 700, so the first row's completion box
-# (after the row's own check box, handle and insert menu) has a known place in it. The
-# pause lets the closed composer's place go and the row settle there before the click. A just-completed todo
-# shows its completed look for a moment before it leaves: 0.2 s after the click its circle is filled green
-# with a white check mark, and a line is drawn through its text.
-sleep 1
-xdotool mousemove --window "$window" 351 162
-read -r circle_x circle_y < <(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')
-xdotool click 1
+# 3. Completed with a click on its check box. The window is placed at 1000 x 700 at the screen's corner, so the
+# first row's completion box (after the row's own check box, handle and insert menu) has a known place. The
+# rows settle before the click. A just-completed todo shows its completed look for a moment before it
+# leaves: 0.2 s after the click (the moment this checks, not a wait) its circle is filled green with a white
+# check mark, and a line is drawn through its text.
+wait_still "the board after the moves" "${board[@]}"
+circle_x=$((X + 351)) circle_y=$((Y + 162))
+xdotool mousemove --sync $circle_x $circle_y click 1
 sleep 0.2
 grab completed
 green=$(region_count completed $((circle_x - 7)) $((circle_y - 7)) 15 15 34c759 40)
@@ -55,23 +53,20 @@ mark=$(region_count completed $((circle_x - 4)) $((circle_y - 4)) 9 9 ffffff 40)
     { echo "FAIL: no check mark 0.2 s after the click (green $green, white $mark)"; cat "$log"; exit 1; }
 echo "ok: the completed todo shows its check mark"
 struck=$(region_line completed $((circle_x + 22)) $((circle_y - 9)) 40 19)
-[ "${struck%.*}" -ge 1 ] || [ "$struck" = "1.00" ] ||
+[ "$struck" = "1.00" ] ||
     { echo "FAIL: the completed todo's text is not struck through (best line $struck)"; cat "$log"; exit 1; }
 echo "ok: the completed todo is struck through"
 expect "the todo is completed" "select is_completed from entry where content = 'Buy milk'" "1"
 
 # 4. A text entry, deleted with Delete, back with Ctrl+Z.
-sleep 1
-xdotool key --clearmodifiers ctrl+n
-sleep 0.5
+wait_still "the board after the completion" "${board[@]}"
+after_change "Ctrl+N opens the text composer" "${board[@]}" -- xdotool key --clearmodifiers ctrl+n
 xdotool type --delay 20 "Delete me"
 xdotool key Return
-sleep 0.5
-xdotool key Escape
 expect "the text entry is stored" "select count(*) from entry where content = 'Delete me'" "1"
-# The closed composer's entry must be selected in the list before the key comes; on a loaded machine that can
-# take longer than the save.
-sleep 1
+xdotool key Escape
+# The closed composer's entry is selected in the list before the key comes.
+wait_still "the board after the text composer closed" "${board[@]}"
 xdotool key Delete
 expect "Delete removed the entry" "select count(*) from entry where content = 'Delete me'" "0"
 xdotool key --clearmodifiers ctrl+z
