@@ -1,4 +1,5 @@
 #include "App/AppStyle.h"
+#include "App/AppearanceController.h"
 #include "App/LaunchArguments.h"
 #include "App/MainWindow.h"
 #include "App/SingleInstance.h"
@@ -9,6 +10,7 @@
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    varnik::AppearanceController::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varnik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Varnik"));

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTextEdit>
 
@@ -50,6 +52,29 @@ VarnikApp::Options options(const QString& storePath, FakeNotificationCenter& cen
     options.bus = QDBusConnection(QString()); // no bus
     return options;
 }
+
+// The application launched on a store of its own in the test home's `folder`, its main window shown and
+// active.
+struct LaunchedApp {
+    FakeNotificationCenter center;
+    VarnikApp app;
+    MainWindow* window = nullptr;
+
+    explicit LaunchedApp(const QString& folder)
+        : app(options(prepared(folder), center)) {
+        app.finishLaunching();
+        window = app.mainWindow();
+        if (window) {
+            window->show();
+            if (!QTest::qWaitForWindowActive(window))
+                qWarning("the main window did not become active");
+        }
+    }
+    static QString prepared(const QString& folder) {
+        QDir().mkpath(test::homePath(folder));
+        return test::homePath(folder + QStringLiteral("/Primary.store"));
+    }
+};
 
 // Notes whether Ctrl+F reached the object it watches.
 struct KeySpy : QObject {
@@ -177,15 +202,9 @@ private Q_SLOTS:
     void findReachesTheFocusedEditableText() {
         QFETCH(bool, readOnly);
         QFETCH(bool, reachesTheText);
-        const QString path = test::homePath(QStringLiteral("find/Primary.store"));
-        QDir().mkpath(test::homePath(QStringLiteral("find")));
-        FakeNotificationCenter center;
-        VarnikApp app(options(path, center));
-        app.finishLaunching();
-        MainWindow* window = app.mainWindow();
-        QVERIFY(window && window->content());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        LaunchedApp launched(QStringLiteral("find"));
+        MainWindow* window = launched.window;
+        QVERIFY(window && window->content() && window->isActiveWindow());
 
         // An editor's own find answers Ctrl+F; the menu's Find must hand the key on instead of taking it.
         auto* text = new QTextEdit(window->content());
@@ -199,6 +218,39 @@ private Q_SLOTS:
         QVERIFY(find->isEnabled());
         find->trigger();
         QCOMPARE(spy.sawCtrlF, reachesTheText);
+    }
+
+    // The Edit menu holds the standard text group, enabled as the focused text allows.
+    void editMenuFollowsTheFocus() {
+        LaunchedApp launched(QStringLiteral("edit"));
+        MainWindow* window = launched.window;
+        QVERIFY(window && window->content() && window->isActiveWindow());
+
+        QStringList items;
+        const auto* menu =
+            qobject_cast<QMenu*>(window->command(QStringLiteral("undo"))->associatedObjects().value(0));
+        QVERIFY(menu);
+        for (const QAction* action : menu->actions())
+            items.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
+        QCOMPARE(items, QStringList({"undo", "redo", "-", "cut", "copy", "paste", "selectAll", "-", "find"}));
+        QCOMPARE(window->command(QStringLiteral("cut"))->shortcut(), QKeySequence(QKeySequence::Cut));
+        QCOMPARE(window->command(QStringLiteral("copy"))->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(window->command(QStringLiteral("paste"))->shortcut(), QKeySequence(QKeySequence::Paste));
+        QCOMPARE(window->command(QStringLiteral("selectAll"))->shortcut(),
+                 QKeySequence(QKeySequence::SelectAll));
+
+        auto* line = new QLineEdit(QStringLiteral("some words"), window->content());
+        line->show();
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        QAction* copy = window->command(QStringLiteral("copy"));
+        QVERIFY(!copy->isEnabled());
+        QVERIFY(window->command(QStringLiteral("selectAll"))->isEnabled());
+        line->selectAll();
+        QVERIFY(copy->isEnabled());
+        QVERIFY(window->command(QStringLiteral("cut"))->isEnabled());
+        line->deselect();
+        QVERIFY(!copy->isEnabled());
     }
 };
 
