@@ -1,9 +1,9 @@
 // The search pane over the 100,000-entry dataset, in a shown window, timed as a person waits: from the key
 // that ends the typing (its pause included) through the event loop to the first painted frame of the list
-// that holds rows; from a Page Down key in the list to the frame that shows the rows below; and the resident
-// memory after ten searches. Beside them, in the same run, the raw search call and the values of a first
-// screen of rows.
-#include "App/StoreHub.h"
+// that holds rows; from a step of the mouse wheel over the list to the frame that shows the rows below; and
+// the resident memory after ten searches. Beside them, in the same run, the raw search call and the values of
+// a first screen of rows.
+#include "AppState/StoreHub.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchView.h"
 #include "Persistence/ModelContainer.h"

@@ -31,7 +31,6 @@ public:
     SearchState& state() { return m_state; }
     NavigationSearchFieldWidget& field() { return *m_field; }
     QListView& list();
-    QWidget* currentContent() const;
     // The entry text size in points (the results' text).
     void setTextSize(int points);
     // Puts the cursor back into the field (a repeated search request while the pane shows).

@@ -1,6 +1,6 @@
 // The search pane's list with many results: rows are laid out with their text only as they come into
 // view, and then at the height their text needs.
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchView.h"
