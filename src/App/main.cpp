@@ -10,6 +10,14 @@
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    {
+        // A later start (a desktop shortcut running `varnik --quick-entry`) hands its arguments to the
+        // running application before it loads widgets, styles or the store.
+        const QCoreApplication core(argc, argv);
+        if (varnik::SingleInstance::handOverBeforeStart(
+                varnik::LaunchArguments::parse(QCoreApplication::arguments().mid(1))))
+            return 0;
+    }
     varnik::AppearanceController::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varnik"));

@@ -13,6 +13,7 @@
 #include "Persistence/SharedModelContainer.h"
 #include "Services/BoardService.h"
 #include "Services/CloudSyncStatusService.h"
+#include "Services/Reminders/ScheduleClock.h"
 
 #include <QAction>
 #include <QDir>
@@ -191,6 +192,35 @@ private Q_SLOTS:
         app.refreshed(app.store().context());
         QCOMPARE(replaced.count(), 1);
         QCOMPARE(content.state().selection(), std::optional(SidebarSelection::board(inboxID)));
+    }
+
+    // The store is read for the next change of due states once the main window shows its first frame, not
+    // before it.
+    void dueTransitionsAreReadAfterTheFirstFrame() {
+        const QString path = test::homePath(QStringLiteral("clock/Primary.store"));
+        QDir().mkpath(test::homePath(QStringLiteral("clock")));
+        FakeNotificationCenter center;
+        VarnikApp app(options(path, center));
+        ModelContext& context = app.store().context();
+        const auto inbox = BoardService{context}.inboxBoard();
+        QVERIFY(inbox.ok() && *inbox);
+        // Due in half a minute: before the next midnight but in the last half minute of a day.
+        const Timestamp due = std::floor(now()) + 30;
+        auto todo = std::make_unique<Entry>(QUuid::createUuid());
+        todo->setTypeRawValue(QStringLiteral("todo"));
+        todo->setContent(QStringLiteral("Call back"));
+        todo->setDueDate(due);
+        todo->setBoard(*inbox);
+        context.insert(std::move(todo));
+        QVERIFY(context.save().ok());
+
+        app.finishLaunching();
+        ScheduleClock* clock = ScheduleClock::shared();
+        QVERIFY(clock);
+        QVERIFY2(!clock->armedTarget(), "nothing read before the first frame");
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+        QTRY_COMPARE(clock->armedTarget().value_or(0),
+                     std::min(due, ScheduleClock::nextMidnight(now(), QTimeZone::systemTimeZone())));
     }
 
     void findReachesTheFocusedEditableText_data() {
