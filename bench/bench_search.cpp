@@ -12,10 +12,10 @@
 #include "Services/SearchMatcher.h"
 #include "Services/SearchService.h"
 #include "support/Dataset.h"
+#include "support/ProcessMemory.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -63,26 +63,6 @@ void waitForCopy(ModelContext& context) {
     loop.exec();
 }
 
-// A memory figure of this process from /proc/self/status, in MiB.
-double statusMiB(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = status.readAll();
-    const qsizetype at = text.indexOf(QByteArray(field + ":"));
-    if (at < 0)
-        return 0;
-    const QByteArray rest = text.mid(at + field.size() + 1, 32).trimmed();
-    return double(rest.left(rest.indexOf(' ')).toLongLong()) / 1024.0;
-}
-
-// Starts the peak resident size again from the size now, so a peak measures only what follows.
-void resetPeakResident() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // The store opens and its copy is made in the background, as at start-up: the time from the request to the
 // kept copy. Memory, from the first round (later rounds reuse what the allocator kept of earlier copies):
 // the resident size before and after the copy is kept, and the peak while it is made.
@@ -93,16 +73,16 @@ void BM_WarmUpAfterOpening(benchmark::State& state) {
         ::malloc_trim(0);
         auto container = openDataset();
         auto context = container->makeContext();
-        const double before = statusMiB("VmRSS");
-        resetPeakResident();
+        const double before = bench::statusMiB("VmRSS");
+        bench::resetResidentPeak();
         state.ResumeTiming();
         SearchCorpusCache::of(*context).warmUp();
         waitForCopy(*context);
         state.PauseTiming();
         if (std::exchange(first, false)) {
             state.counters["rssBeforeMiB"] = before;
-            state.counters["rssAfterMiB"] = statusMiB("VmRSS");
-            state.counters["peakMiB"] = statusMiB("VmHWM");
+            state.counters["rssAfterMiB"] = bench::statusMiB("VmRSS");
+            state.counters["peakMiB"] = bench::statusMiB("VmHWM");
         }
         context.reset();
         container.reset();

@@ -1,28 +1,38 @@
-// Typing a two-word query in the search pane over the 100,000-entry dataset: from the pause ending to the
-// first screen of results painted (offscreen), beside the search and its first screen of rows alone, in
-// the same run.
+// The search pane over the 100,000-entry dataset, in a shown window, timed as a person waits: from the key
+// that ends the typing (its pause included) through the event loop to the first painted frame of the list
+// that holds rows; from a step of the mouse wheel over the list to the frame that shows the rows below; and
+// the resident memory after ten searches. Beside them, in the same run, the raw search call and the values of
+// a first screen of rows.
 #include "AppState/StoreHub.h"
+#include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchView.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Services/SearchCorpusCache.h"
 #include "Services/SearchService.h"
 #include "support/Dataset.h"
+#include "support/ProcessMemory.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListView>
 #include <QLoggingCategory>
-#include <QPixmap>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 using namespace varnik;
 
 namespace {
 
-const QString query = QStringLiteral("Garden TAX");
+// About 31,000 hits at 100,000 entries; typed up to its last letter, which ends the typing.
+const QString query = QStringLiteral("plan review");
 constexpr std::size_t screenRows = 40;
 
 std::shared_ptr<ModelContainer> openDataset() {
@@ -45,25 +55,118 @@ void warmUp(ModelContext& context) {
     loop.exec();
 }
 
-void BM_SearchPaneFirstScreenPainted(benchmark::State& state) {
-    auto container = openDataset();
-    auto context = container->makeContext();
-    warmUp(*context);
-    StoreHub store;
-    store.setContext(container, *context);
-    SearchView pane(store);
-    pane.resize(680, 600);
-    pane.show();
-    pane.state().setQuery(query);
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        pane.state().refresh(); // the pause ended
-        QListView& list = pane.list();
-        list.doItemsLayout();
-        benchmark::DoNotOptimize(list.viewport()->grab());
-        rows = pane.state().results().size();
+// Waits through the event loop for the list's next painted frame whose rows satisfy `done`; the loop ends
+// on the turn after that paint, so the frame is complete.
+class PaintedRows final : public QObject {
+public:
+    explicit PaintedRows(QListView& list)
+        : m_list(list) {
+        m_list.viewport()->installEventFilter(this);
     }
-    state.counters["rows"] = double(rows);
+    ~PaintedRows() override { m_list.viewport()->removeEventFilter(this); }
+
+    bool wait(std::function<bool(const QListView&)> done) {
+        m_done = std::move(done);
+        QTimer::singleShot(20'000, &m_loop, [this] { m_loop.exit(1); });
+        return m_loop.exec() == 0;
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_done && m_list.model()->rowCount() > 0 && m_done(m_list)) {
+            m_done = nullptr;
+            QMetaObject::invokeMethod(
+                &m_loop, [this] { m_loop.exit(0); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QListView& m_list;
+    QEventLoop m_loop;
+    std::function<bool(const QListView&)> m_done;
+};
+
+bool showsFirstRow(const QListView& list) {
+    return list.indexAt(QPoint(4, 4)).row() == 0;
+}
+
+struct Pane {
+    std::shared_ptr<ModelContainer> container = openDataset();
+    std::unique_ptr<ModelContext> context = container->makeContext();
+    StoreHub store;
+    std::unique_ptr<SearchView> view;
+
+    Pane() {
+        warmUp(*context);
+        store.setContext(container, *context);
+        view = std::make_unique<SearchView>(store);
+        view->resize(680, 600);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            qFatal("the pane was never shown");
+    }
+
+    // Types the query up to its last letter, then that letter; returns the milliseconds from that key to
+    // the first painted frame holding rows.
+    double typeAndWait() {
+        NavigationSearchFieldWidget& field = view->field();
+        field.setText(query.chopped(1));
+        PaintedRows painted(view->list());
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(&field, query.back().toLatin1());
+        if (!painted.wait(showsFirstRow))
+            qFatal("the results were never painted");
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+};
+
+// From the last key to the first screen of rows painted. The reported time leaves out the pause the pane
+// waits for after the last key (150 ms); "withPauseMs" includes it.
+void BM_SearchPaneTypedToFirstRowsPainted(benchmark::State& state) {
+    Pane pane;
+    double withPause = 0;
+    for (auto _ : state) {
+        const double elapsed = pane.typeAndWait();
+        withPause = elapsed;
+        state.SetIterationTime((elapsed - SearchState::debounceMilliseconds) / 1000.0);
+    }
+    state.counters["rows"] = double(pane.view->state().results().size());
+    state.counters["withPauseMs"] = withPause;
+}
+
+// Scrolling through the hits: from one step of the mouse wheel over the list to the painted frame that shows
+// the rows below.
+void BM_SearchPaneWheelStepPainted(benchmark::State& state) {
+    Pane pane;
+    pane.typeAndWait();
+    QListView& list = pane.view->list();
+    QScrollBar& bar = *list.verticalScrollBar();
+    const QPointF at(list.viewport()->width() / 2.0, list.viewport()->height() / 2.0);
+    for (auto _ : state) {
+        const int before = bar.value();
+        PaintedRows painted(list);
+        QWheelEvent step(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &step);
+        if (!painted.wait([&bar, before](const QListView&) { return bar.value() != before; }))
+            qFatal("the next rows were never painted");
+    }
+    state.counters["scrolledPx"] = double(bar.value());
+}
+
+// Ten searches in the pane: the resident size before the first and after the last.
+void BM_SearchPaneMemoryAfterTenSearches(benchmark::State& state) {
+    Pane pane;
+    ::malloc_trim(0);
+    const double before = bench::residentMiB();
+    for (auto _ : state) {
+        for (int search = 0; search < 10; ++search)
+            pane.typeAndWait();
+    }
+    ::malloc_trim(0);
+    state.counters["rssBeforeMiB"] = before;
+    state.counters["rssAddedMiB"] = bench::residentMiB() - before;
 }
 
 // The raw work beneath it: the search and the values of a first screen of rows.
@@ -80,11 +183,17 @@ void BM_SearchAndFirstScreenRowsOnly(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SearchPaneFirstScreenPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchPaneTypedToFirstRowsPainted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_SearchPaneWheelStepPainted)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SearchPaneMemoryAfterTenSearches)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SearchAndFirstScreenRowsOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("varnik.*.info=false\nvarnik.*.debug=false"));
     benchmark::Initialize(&argc, argv);

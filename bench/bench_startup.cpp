@@ -94,6 +94,7 @@ void FirstBoardFetch(benchmark::State& state) {
 void StartupToFirstPaint(benchmark::State& state) {
     const QString path = bench::workingCopy(QStringLiteral("startup-app"));
     double resident = 0;
+    double firstRound = 0;
     for (auto _ : state) {
         FakeNotificationCenter center;
         VarnikApp::Options options;
@@ -106,6 +107,8 @@ void StartupToFirstPaint(benchmark::State& state) {
         FirstPaint paint;
         qApp->installEventFilter(&paint);
         {
+            QElapsedTimer round;
+            round.start();
             VarnikApp app(std::move(options));
             app.finishLaunching();
             paint.window = app.mainWindow();
@@ -114,6 +117,8 @@ void StartupToFirstPaint(benchmark::State& state) {
             while (!paint.painted && waited.elapsed() < 10'000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             state.PauseTiming();
+            if (firstRound == 0)
+                firstRound = double(round.nsecsElapsed()) / 1e6;
             resident = residentMegabytes();
             qApp->removeEventFilter(&paint);
             if (!paint.painted)
@@ -122,6 +127,8 @@ void StartupToFirstPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["residentMB"] = resident;
+    // The first round in the process, as a person's start: fonts, icons and styles are loaded then.
+    state.counters["firstRoundMs"] = firstRound;
 }
 
 } // namespace

@@ -106,6 +106,29 @@ void BM_CompletedDayGroups(benchmark::State& state) {
 }
 BENCHMARK(BM_CompletedDayGroups)->Unit(benchmark::kMillisecond);
 
+// What a person waits for when the Completed list opens on a context that has read nothing yet: the fetch,
+// the rows' values, the filter and the day groups, beside the fetch alone; the contexts are thrown away
+// outside the time (the window keeps its context).
+void BM_CompletedListFromFreshContext(benchmark::State& state) {
+    const LocalCalendar calendar = LocalCalendar::current();
+    for (auto _ : state) {
+        auto context = store().makeContext();
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(
+                context->fetch(EntryFetch{TodoListSource::completedTodos(), standardEntryOrder(), {}}));
+        } else {
+            TodoListSource source([&] { return context.get(); }, TodoListSource::completedTodos());
+            benchmark::DoNotOptimize(CompletedTodoGroup::groupsOfPointers(
+                CompletedFilter().passing(source.items(), now(), calendar), calendar));
+        }
+        state.PauseTiming();
+        context.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(state.range(0) == 0 ? "fetch only" : "list");
+}
+BENCHMARK(BM_CompletedListFromFreshContext)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The same work on rows already read: what a refresh after a filter change costs.
 void BM_CompletedFilterOnly(benchmark::State& state) {
     const LocalCalendar calendar = LocalCalendar::current();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleHints>
+#include <QWidget>
 
 namespace varnik {
 
@@ -82,6 +83,19 @@ void AppearanceController::apply() {
         break;
     }
     QApplication::setPalette(m_dark ? darkPalette() : lightPalette());
+    // A style sheet reads the palette colours it names once, when it is applied: apply those again so they
+    // take the new palette's colours.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const QString sheet = widget->styleSheet();
+        if (sheet.contains(QLatin1String("palette(")))
+            widget->setStyleSheet(sheet);
+    }
+}
+
+void AppearanceController::prepareApplication() {
+    // Without this, a widget with any style sheet keeps the palette it had when the sheet was applied, and a
+    // later switch between light and dark never reaches its text.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
 }
 
 } // namespace varnik

@@ -16,6 +16,10 @@ class AppearanceController final : public QObject {
 public:
     explicit AppearanceController(AppPreferences& preferences, QObject* parent = nullptr);
 
+    // Called before the application object exists: lets every widget, style sheet or not, follow later
+    // palette changes.
+    static void prepareApplication();
+
     static QPalette lightPalette();
     static QPalette darkPalette();
 

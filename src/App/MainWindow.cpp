@@ -2,6 +2,7 @@
 
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
+#include "App/EditCommands.h"
 #include "App/MainWindowContent.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/QuickEntryControl.h"
@@ -13,7 +14,9 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -49,7 +52,13 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     updateUndoCommands();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The window closes while it goes and moves the focus: the edit commands it would update are gone then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    for (const QMetaObject::Connection& connection : m_focusWatch)
+        disconnect(connection);
+}
 
 bool MainWindow::event(QEvent* event) {
     // Registered when shown and each time it becomes the active window.
@@ -104,6 +113,24 @@ void MainWindow::buildMenus() {
                               [this] { m_undo.undo(); });
     m_redoAction = addCommand(edit, QStringLiteral("redo"), tr("Redo"),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { m_undo.redo(); });
+    edit->addSeparator();
+    const auto addEditCommand = [&](const QString& name, const QString& title, QKeySequence::StandardKey keys,
+                                    EditCommands::Command command) {
+        QAction* action = addCommand(edit, name, title, QKeySequence(keys), [this, command] {
+            EditCommands::perform(command, focusWidgetHere());
+            updateEditCommands();
+        });
+        m_editCommands.push_back({action, command});
+    };
+    addEditCommand(QStringLiteral("cut"), tr("Cut"), QKeySequence::Cut, EditCommands::Command::cut);
+    addEditCommand(QStringLiteral("copy"), tr("Copy"), QKeySequence::Copy, EditCommands::Command::copy);
+    addEditCommand(QStringLiteral("paste"), tr("Paste"), QKeySequence::Paste, EditCommands::Command::paste);
+    addEditCommand(QStringLiteral("selectAll"), tr("Select All"), QKeySequence::SelectAll,
+                   EditCommands::Command::selectAll);
+    connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateEditCommands);
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::watchFocus);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::updateEditCommands);
+    updateEditCommands();
     edit->addSeparator();
     QAction* findCommand = addCommand(edit, QStringLiteral("find"), tr("Find…"),
                                       QKeySequence(Qt::CTRL | Qt::Key_F), [this] { find(); });
@@ -198,6 +225,35 @@ void MainWindow::updateUndoCommands() {
     m_undoAction->setEnabled(m_undo.canUndo());
     m_redoAction->setText(named(tr("Redo"), m_undo.redoActionName()));
     m_redoAction->setEnabled(m_undo.canRedo());
+}
+
+QWidget* MainWindow::focusWidgetHere() const {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && focused->window() == this ? focused : nullptr;
+}
+
+void MainWindow::watchFocus() {
+    // The text commands follow the focused text's selection and contents as they change.
+    for (const QMetaObject::Connection& connection : m_focusWatch)
+        disconnect(connection);
+    m_focusWatch.clear();
+    QWidget* focused = focusWidgetHere();
+    const auto watch = [&](auto* widget, auto... signals) {
+        (m_focusWatch.push_back(connect(widget, signals, this, &MainWindow::updateEditCommands)), ...);
+    };
+    if (auto* line = qobject_cast<QLineEdit*>(focused))
+        watch(line, &QLineEdit::selectionChanged, &QLineEdit::textChanged);
+    else if (auto* edit = qobject_cast<QTextEdit*>(focused))
+        watch(edit, &QTextEdit::selectionChanged, &QTextEdit::textChanged);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
+        watch(plain, &QPlainTextEdit::selectionChanged, &QPlainTextEdit::textChanged);
+    updateEditCommands();
+}
+
+void MainWindow::updateEditCommands() {
+    const EditCommands::States states = EditCommands::states(focusWidgetHere());
+    for (const auto& [action, command] : m_editCommands)
+        action->setEnabled(states.allows(command));
 }
 
 void MainWindow::find() {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "App/EditCommands.h"
 #include "Models/EntryType.h"
 #include "Platform/UndoManager.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 
@@ -51,6 +54,10 @@ private:
     void buildMenus();
     void buildToolbar();
     void updateUndoCommands();
+    // The focused widget when it is in this window.
+    QWidget* focusWidgetHere() const;
+    void watchFocus();
+    void updateEditCommands();
     void find();
     void showAbout();
     QAction* addCommand(QMenu* menu, const QString& name, const QString& title, QKeySequence shortcut,
@@ -61,6 +68,8 @@ private:
     UndoManager m_undo;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
+    std::vector<std::pair<QAction*, EditCommands::Command>> m_editCommands;
+    std::vector<QMetaObject::Connection> m_focusWatch;
 };
 
 } // namespace varnik

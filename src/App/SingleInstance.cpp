@@ -47,17 +47,35 @@ SingleInstance::Role SingleInstance::claim() {
     return Role::primary;
 }
 
+bool SingleInstance::handOverBeforeStart(const LaunchArguments& arguments) {
+    const QString name = QStringLiteral("varnik-hand-over");
+    bool handedOver = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        if (bus.isConnected()) {
+            const QDBusMessage reply = bus.call(openCall(arguments), QDBus::Block, forwardTimeoutMs);
+            handedOver = reply.type() == QDBusMessage::ReplyMessage;
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return handedOver;
+}
+
 bool SingleInstance::forward(const LaunchArguments& arguments) {
-    QDBusMessage call = QDBusMessage::createMethodCall(ReminderForwarding::busService(), busPath(),
-                                                       busInterface(), QStringLiteral("Open"));
-    call.setArguments({arguments.toArguments()});
-    call.setAutoStartService(false);
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, forwardTimeoutMs);
+    const QDBusMessage reply = m_bus.call(openCall(arguments), QDBus::Block, forwardTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         qCWarning(logApplication).noquote() << "Unable to reach the running Varnik:" << reply.errorName();
         return false;
     }
     return true;
+}
+
+QDBusMessage SingleInstance::openCall(const LaunchArguments& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(ReminderForwarding::busService(), busPath(),
+                                                       busInterface(), QStringLiteral("Open"));
+    call.setArguments({arguments.toArguments()});
+    call.setAutoStartService(false);
+    return call;
 }
 
 void SingleInstance::Open(const QStringList& arguments) {

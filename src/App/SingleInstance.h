@@ -3,6 +3,7 @@
 #include "App/LaunchArguments.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 
 namespace varnik {
@@ -25,6 +26,10 @@ public:
     Role claim();
     // Hands the arguments to the running application; false when it could not be reached.
     bool forward(const LaunchArguments& arguments);
+    // For a start before it builds its application (a core application must exist): hands the arguments to
+    // the running application over a connection of its own, closed again. False when none runs or it could
+    // not be reached; the start then goes on, claims the name or finds it taken and forwards as usual.
+    static bool handOverBeforeStart(const LaunchArguments& arguments);
 
 public Q_SLOTS:
     // Called over the bus by a later start.
@@ -34,6 +39,8 @@ Q_SIGNALS:
     void argumentsReceived(const varnik::LaunchArguments& arguments);
 
 private:
+    static QDBusMessage openCall(const LaunchArguments& arguments);
+
     QDBusConnection m_bus;
     bool m_exported = false;
 };

@@ -1,5 +1,6 @@
 #include "App/VarnikApp.h"
 
+#include "App/AfterFirstFrame.h"
 #include "App/AppearanceController.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowLinks.h"
@@ -105,7 +106,6 @@ VarnikApp::VarnikApp(Options options)
         m_cloudSync = std::make_unique<CloudSyncStatusService>(
             AppConstants::Persistence::cloudKitIdentifier(), BackupService::isCloudBacked(*m_modelContainer));
         m_reminders->start(m_modelContainer);
-        m_scheduleClock->start(m_modelContainer);
         WidgetRefreshService::reloadTodoWidgets();
         m_store->setContext(m_modelContainer, m_remoteStore->context());
         m_quickEntryController = std::make_unique<QuickEntryWindow>(*m_store, *m_preferences);
@@ -217,6 +217,15 @@ MainWindow* VarnikApp::mainWindow() const {
 void VarnikApp::finishLaunching() {
     m_delegate->applicationDidFinishLaunching();
     openWindow(AppWindowKind::main);
+    // What the first frame does not need waits for it: reading the store for the next change of due states
+    // (views compare against the clock's time from the start).
+    m_afterFirstFrame = std::make_unique<AfterFirstFrame>(
+        m_mainWindow.data(),
+        [this] {
+            if (hasStore())
+                m_scheduleClock->start(m_modelContainer);
+        },
+        nullptr);
     installMenuBarActions();
     const auto applyTrayPreference = [this] {
         // One turn later, never inside the change itself.

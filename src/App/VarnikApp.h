@@ -16,6 +16,7 @@
 
 namespace varnik {
 
+class AfterFirstFrame;
 class AppPreferences;
 class AppearanceController;
 class AutomaticBackupService;
@@ -114,6 +115,7 @@ private:
     // The process's reminder scheduler and due-state clock: made and published here, never by lower layers.
     std::shared_ptr<ReminderScheduler> m_reminders;
     std::unique_ptr<ScheduleClock> m_scheduleClock;
+    std::unique_ptr<AfterFirstFrame> m_afterFirstFrame;
     std::unique_ptr<TodoNotificationDelegate> m_notificationDelegate;
     std::unique_ptr<ReminderForwardingService> m_reminderForwarding;
     std::unique_ptr<UnixSignalNotifier> m_terminationSignals;

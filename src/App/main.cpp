@@ -1,4 +1,5 @@
 #include "App/AppStyle.h"
+#include "App/AppearanceController.h"
 #include "App/LaunchArguments.h"
 #include "App/MainWindow.h"
 #include "App/SingleInstance.h"
@@ -9,6 +10,15 @@
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    {
+        // A later start (a desktop shortcut running `varnik --quick-entry`) hands its arguments to the
+        // running application before it loads widgets, styles or the store.
+        const QCoreApplication core(argc, argv);
+        if (varnik::SingleInstance::handOverBeforeStart(
+                varnik::LaunchArguments::parse(QCoreApplication::arguments().mid(1))))
+            return 0;
+    }
+    varnik::AppearanceController::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varnik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Varnik"));

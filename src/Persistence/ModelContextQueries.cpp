@@ -183,14 +183,28 @@ template <class Record, class Field>
 void sortRecords(std::vector<Record*>& records, const std::vector<SortKey<Field>>& keys) {
     if (keys.empty())
         return;
-    std::stable_sort(records.begin(), records.end(), [&](const Record* a, const Record* b) {
-        for (const auto& key : keys) {
-            const int c = compareFieldValues(fieldValue(*a, key.field), fieldValue(*b, key.field));
+    // The first key is read once per record; the others only to break its ties.
+    struct Keyed {
+        FieldValue first;
+        Record* record;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(records.size());
+    for (Record* record : records)
+        keyed.push_back({fieldValue(*record, keys.front().field), record});
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (const int c = compareFieldValues(a.first, b.first); c != 0)
+            return keys.front().ascending ? c < 0 : c > 0;
+        for (auto key = std::next(keys.begin()); key != keys.end(); ++key) {
+            const int c =
+                compareFieldValues(fieldValue(*a.record, key->field), fieldValue(*b.record, key->field));
             if (c != 0)
-                return key.ascending ? c < 0 : c > 0;
+                return key->ascending ? c < 0 : c > 0;
         }
         return false;
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        records[i] = keyed[i].record;
 }
 
 template <class Field> QByteArray orderClause(const std::vector<SortKey<Field>>& keys, bool& supported) {
@@ -206,6 +220,45 @@ template <class Field> QByteArray orderClause(const std::vector<SortKey<Field>>&
         sql += key.ascending ? " ASC" : " DESC";
     }
     return sql;
+}
+
+// Keys whose values compare in memory exactly as the store compares them: numbers and identifiers (text
+// compares by UTF-16 units here and by UTF-8 bytes in the store).
+bool comparesAsInStore(EntryField field) {
+    switch (field) {
+    case EntryField::id:
+    case EntryField::createdAt:
+    case EntryField::updatedAt:
+    case EntryField::sortOrder:
+    case EntryField::isCompleted:
+    case EntryField::completedAt:
+    case EntryField::dueDay:
+    case EntryField::dueDate:
+    case EntryField::dueStartDate:
+    case EntryField::reminderDate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool comparesAsInStore(BoardField field) {
+    switch (field) {
+    case BoardField::id:
+    case BoardField::createdAt:
+    case BoardField::updatedAt:
+    case BoardField::sortOrder:
+    case BoardField::isSystem:
+    case BoardField::isArchived:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class Field> bool sortsAsInStore(const std::vector<SortKey<Field>>& keys) {
+    return std::all_of(keys.begin(), keys.end(),
+                       [](const SortKey<Field>& key) { return comparesAsInStore(key.field); });
 }
 
 } // namespace
@@ -238,13 +291,17 @@ struct ContextQueries {
         if (!sortable)
             return PersistenceError::invalidRecord;
 
+        // The rows of a whole query are sorted here when that orders them as the store would: the engine's
+        // sorter takes several times as long as reading the rows.
+        const bool sortsHere = !pending && !countOnly && !descriptor.fetchLimit &&
+                               !descriptor.sortBy.empty() && sortsAsInStore(descriptor.sortBy);
         QByteArray sql;
         if (countOnly && !pending) {
             sql = QByteArray("SELECT count(*) FROM ") + (isBoard ? "board" : "entry") + " WHERE " + where;
         } else {
             sql = QByteArray("SELECT ") + (isBoard ? boardColumns : entryColumns) + " FROM " +
                   (isBoard ? "board" : "entry") + " WHERE " + where;
-            if (!pending) {
+            if (!pending && !sortsHere) {
                 sql += order;
                 if (descriptor.fetchLimit)
                     sql += " LIMIT ?";
@@ -290,6 +347,8 @@ struct ContextQueries {
         }
         if (reading)
             VARNIK_TRY(reading->commit());
+        if (sortsHere)
+            sortRecords(result, descriptor.sortBy);
         if (pending) {
             const auto& deleted = [&]() -> const auto& {
                 if constexpr (isBoard)

@@ -119,6 +119,9 @@ QByteArray storingMetadata(const QByteArray& rtf, const AttributedString& text) 
 }
 
 AttributedString restoringMetadata(const QByteArray& stored, const AttributedString& text) {
+    // The known languages come from the highlighter, which is started only for text that holds code.
+    if (!stored.contains(marker()))
+        return text;
     return restoringMetadata(stored, text, languages());
 }
 

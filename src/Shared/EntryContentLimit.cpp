@@ -64,7 +64,13 @@ qsizetype characterCount(QStringView text, qsizetype stopAfter) {
     }
 }
 
+static_assert(3 * maximumLength <= maximumEncodedSize, "a text of maximumLength units fits the encoded size");
+
 bool isWithinLimits(QStringView text) {
+    // Each character takes at least one UTF-16 unit and at most three UTF-8 bytes per unit: a text of no more
+    // units than the character limit is within both limits without segmenting it.
+    if (text.size() <= maximumLength)
+        return true;
     // The size test is a cheap scan and settles texts with many bytes before any segmentation.
     if (text.size() > maximumEncodedSize || utf8Size(text, maximumEncodedSize) > maximumEncodedSize)
         return false;

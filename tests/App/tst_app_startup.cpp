@@ -16,12 +16,15 @@
 #include "Persistence/SharedModelContainer.h"
 #include "Services/BoardService.h"
 #include "Services/CloudSyncStatusService.h"
+#include "Services/Reminders/ScheduleClock.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTextEdit>
 
@@ -56,6 +59,29 @@ VarnikApp::Options options(const QString& storePath, FakeNotificationCenter& cen
     options.bus = QDBusConnection(QString()); // no bus
     return options;
 }
+
+// The application launched on a store of its own in the test home's `folder`, its main window shown and
+// active.
+struct LaunchedApp {
+    FakeNotificationCenter center;
+    VarnikApp app;
+    MainWindow* window = nullptr;
+
+    explicit LaunchedApp(const QString& folder)
+        : app(options(prepared(folder), center)) {
+        app.finishLaunching();
+        window = app.mainWindow();
+        if (window) {
+            window->show();
+            if (!QTest::qWaitForWindowActive(window))
+                qWarning("the main window did not become active");
+        }
+    }
+    static QString prepared(const QString& folder) {
+        QDir().mkpath(test::homePath(folder));
+        return test::homePath(folder + QStringLiteral("/Primary.store"));
+    }
+};
 
 // Notes whether Ctrl+F reached the object it watches.
 struct KeySpy : QObject {
@@ -222,6 +248,35 @@ private Q_SLOTS:
         }));
     }
 
+    // The store is read for the next change of due states once the main window shows its first frame, not
+    // before it.
+    void dueTransitionsAreReadAfterTheFirstFrame() {
+        const QString path = test::homePath(QStringLiteral("clock/Primary.store"));
+        QDir().mkpath(test::homePath(QStringLiteral("clock")));
+        FakeNotificationCenter center;
+        VarnikApp app(options(path, center));
+        ModelContext& context = app.store().context();
+        const auto inbox = BoardService{context}.inboxBoard();
+        QVERIFY(inbox.ok() && *inbox);
+        // Due in half a minute: before the next midnight but in the last half minute of a day.
+        const Timestamp due = std::floor(now()) + 30;
+        auto todo = std::make_unique<Entry>(QUuid::createUuid());
+        todo->setTypeRawValue(QStringLiteral("todo"));
+        todo->setContent(QStringLiteral("Call back"));
+        todo->setDueDate(due);
+        todo->setBoard(*inbox);
+        context.insert(std::move(todo));
+        QVERIFY(context.save().ok());
+
+        app.finishLaunching();
+        ScheduleClock* clock = ScheduleClock::shared();
+        QVERIFY(clock);
+        QVERIFY2(!clock->armedTarget(), "nothing read before the first frame");
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+        QTRY_COMPARE(clock->armedTarget().value_or(0),
+                     std::min(due, ScheduleClock::nextMidnight(now(), QTimeZone::systemTimeZone())));
+    }
+
     void findReachesTheFocusedEditableText_data() {
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("reachesTheText");
@@ -231,15 +286,9 @@ private Q_SLOTS:
     void findReachesTheFocusedEditableText() {
         QFETCH(bool, readOnly);
         QFETCH(bool, reachesTheText);
-        const QString path = test::homePath(QStringLiteral("find/Primary.store"));
-        QDir().mkpath(test::homePath(QStringLiteral("find")));
-        FakeNotificationCenter center;
-        VarnikApp app(options(path, center));
-        app.finishLaunching();
-        MainWindow* window = app.mainWindow();
-        QVERIFY(window && window->content());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        LaunchedApp launched(QStringLiteral("find"));
+        MainWindow* window = launched.window;
+        QVERIFY(window && window->content() && window->isActiveWindow());
 
         // An editor's own find answers Ctrl+F; the menu's Find must hand the key on instead of taking it.
         auto* text = new QTextEdit(window->content());
@@ -253,6 +302,39 @@ private Q_SLOTS:
         QVERIFY(find->isEnabled());
         find->trigger();
         QCOMPARE(spy.sawCtrlF, reachesTheText);
+    }
+
+    // The Edit menu holds the standard text group, enabled as the focused text allows.
+    void editMenuFollowsTheFocus() {
+        LaunchedApp launched(QStringLiteral("edit"));
+        MainWindow* window = launched.window;
+        QVERIFY(window && window->content() && window->isActiveWindow());
+
+        QStringList items;
+        const auto* menu =
+            qobject_cast<QMenu*>(window->command(QStringLiteral("undo"))->associatedObjects().value(0));
+        QVERIFY(menu);
+        for (const QAction* action : menu->actions())
+            items.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
+        QCOMPARE(items, QStringList({"undo", "redo", "-", "cut", "copy", "paste", "selectAll", "-", "find"}));
+        QCOMPARE(window->command(QStringLiteral("cut"))->shortcut(), QKeySequence(QKeySequence::Cut));
+        QCOMPARE(window->command(QStringLiteral("copy"))->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(window->command(QStringLiteral("paste"))->shortcut(), QKeySequence(QKeySequence::Paste));
+        QCOMPARE(window->command(QStringLiteral("selectAll"))->shortcut(),
+                 QKeySequence(QKeySequence::SelectAll));
+
+        auto* line = new QLineEdit(QStringLiteral("some words"), window->content());
+        line->show();
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        QAction* copy = window->command(QStringLiteral("copy"));
+        QVERIFY(!copy->isEnabled());
+        QVERIFY(window->command(QStringLiteral("selectAll"))->isEnabled());
+        line->selectAll();
+        QVERIFY(copy->isEnabled());
+        QVERIFY(window->command(QStringLiteral("cut"))->isEnabled());
+        line->deselect();
+        QVERIFY(!copy->isEnabled());
     }
 };
 

@@ -13,6 +13,8 @@
 
 using namespace varnik;
 
+Q_DECLARE_METATYPE(std::vector<SortKey<EntryField>>)
+
 namespace {
 std::shared_ptr<ModelContainer> memoryContainer() {
     ModelConfiguration configuration;
@@ -136,6 +138,58 @@ private Q_SLOTS:
         // Another context sees none of it.
         auto other = container->makeContext();
         QCOMPARE(*other->fetchCount(EntryFetch{open, {}, {}}), 5);
+    }
+
+    // A fresh context orders saved rows as the store does: a whole query's rows (sorted in memory) come in
+    // the order of the same query with a limit (sorted by the store), ties and all.
+    void savedRowsComeInTheStoresOrder_data() {
+        QTest::addColumn<std::vector<SortKey<EntryField>>>("order");
+        QTest::newRow("standard") << standardEntryOrder();
+        QTest::newRow("completed, newest first")
+            << std::vector<SortKey<EntryField>>{{EntryField::completedAt, false}, {EntryField::id}};
+        QTest::newRow("due date, then id")
+            << std::vector<SortKey<EntryField>>{{EntryField::dueDate}, {EntryField::id}};
+        QTest::newRow("text, then id")
+            << std::vector<SortKey<EntryField>>{{EntryField::content}, {EntryField::id}};
+    }
+    void savedRowsComeInTheStoresOrder() {
+        QFETCH(std::vector<SortKey<EntryField>>, order);
+        auto container = memoryContainer();
+        auto writer = container->makeContext();
+        Board* board = writer->insert(std::make_unique<Board>());
+        // Few distinct sort orders and times, some missing, identifiers with high and low first bytes, and
+        // texts beyond the basic plane.
+        const QStringList texts{"b", "a", QString::fromUtf8("\xF0\x9F\x98\x80"),
+                                QString::fromUtf8("\xEF\xBC\xA1"), "a"};
+        for (int i = 0; i < 40; ++i) {
+            QByteArray bytes(16, char(i * 37));
+            bytes[1] = char(i);
+            auto entry =
+                std::make_unique<Entry>(QUuid::fromRfc4122(bytes), EntryType::todo, texts[i % texts.size()]);
+            entry->setSortOrder(i % 3 - 1);
+            entry->setCreatedAt(i % 4 == 0 ? 0.5 : 100.0 + i % 2);
+            if (i % 5 != 0)
+                entry->setCompletedAt(1000.0 + i % 3);
+            if (i % 2 == 0)
+                entry->setDueDate(2000.0 + i % 4);
+            entry->setBoard(board);
+            writer->insert(std::move(entry));
+        }
+        QVERIFY(writer->save().ok());
+
+        auto reader = container->makeContext();
+        auto otherReader = container->makeContext();
+        auto whole = reader->fetch(EntryFetch{{}, order, {}});
+        auto limited = otherReader->fetch(EntryFetch{{}, order, 1000});
+        QVERIFY(whole.ok() && limited.ok());
+        QCOMPARE(whole->size(), 40u);
+        QStringList wholeIds;
+        QStringList limitedIds;
+        for (std::size_t i = 0; i < whole->size(); ++i) {
+            wholeIds.append(whole->at(i)->id().toString());
+            limitedIds.append(limited->at(i)->id().toString());
+        }
+        QCOMPARE(wholeIds, limitedIds);
     }
 
     void rollbackDiscardsInsertsChangesAndDeletions() {

@@ -7,6 +7,9 @@
     screen.py contrast FILE X Y W H              the WCAG contrast ratio between the region's most frequent
                                                  colour (its background) and the colour furthest from it
     screen.py count FILE X Y W H RRGGBB TOL      pixels within TOL (per channel) of the colour
+    screen.py line FILE X Y W H                  the largest share (0 to 1) of one pixel row of the region
+                                                 that contrasts (ratio 2 or more) with the region's most
+                                                 frequent colour: a line drawn across it gives 1
     screen.py hash FILE X Y W H                  a digest of the region's pixels, to tell whether it changed
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
 """
@@ -57,6 +60,11 @@ def read_xwd(path):
 
     pixel.rows = rows
     return width, height, pixel
+
+
+def clipped(path, x, y, w, h):
+    width, height, pixel = read_xwd(path)
+    return pixel, range(max(0, x), min(width, x + w)), range(max(0, y), min(height, y + h))
 
 
 def region(path, x, y, w, h):
@@ -123,6 +131,11 @@ def main(argv):
         background = counts.most_common(1)[0][0]
         furthest = max(counts, key=lambda rgb: contrast(rgb, background))
         print("%.2f" % contrast(furthest, background))
+    elif command == "line":
+        background = counts.most_common(1)[0][0]
+        pixel, xs, ys = clipped(path, x, y, w, h)
+        shares = [sum(contrast(pixel(px, py), background) >= 2 for px in xs) / (len(xs) or 1) for py in ys]
+        print("%.2f" % max(shares, default=0))
     elif command == "count":
         target = tuple(int(argv[7][i:i + 2], 16) for i in (0, 2, 4))
         tolerance = int(argv[8])

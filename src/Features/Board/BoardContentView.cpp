@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,6 +107,13 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     m_list->onFocusChange = [this](bool focused) { m_controller.setBoardFocused(focused); };
     m_list->onBlankClick = [this] { blankClick(); };
     m_scroll->setWidget(m_list);
+    // Scrolling carries the rows away from a still pointer without telling them.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        for (const QPointer<QWidget>& widget : m_list->widgets()) {
+            if (auto* shown = qobject_cast<BoardEntryRow*>(widget.data()); shown && shown->isHovered())
+                shown->refreshHover();
+        }
+    });
     layout->addWidget(m_scroll, 1);
 
     // Ctrl+Shift+N opens a text composer wherever the focus is in this window. In the Desktop Board window,
@@ -272,7 +280,7 @@ void BoardContentView::sync() {
     m_list->setSlots(slots);
 
     m_toolbar->setValues({.allSelected = m_controller.allEntriesSelected(),
-                          .canSelect = !state.editing && m_model.rowCount() > 0,
+                          .canSelect = canSelectAllEntries(),
                           .checkedCount = int(state.selectedEntryIDs.size()),
                           .canComplete = m_controller.canCompleteSelected(),
                           .canDelete = m_controller.canDeleteSelected()});
@@ -334,10 +342,8 @@ QWidget* BoardContentView::buildComposer() {
 std::pair<BoardEntrySnapshot, BoardEntrySnapshot::Heavy> BoardContentView::rowValues(const QUuid& id) const {
     if (const auto at = m_model.rowOf(id))
         return {m_model.snapshot(*at), m_model.heavy(*at)};
-    for (const BoardEntrySnapshot& retained : m_completion.shownRetainedEntries()) {
-        if (retained.id == id)
-            return {retained, {}};
-    }
+    if (const auto retained = lingering(id))
+        return {*retained, {}};
     return {};
 }
 
@@ -379,6 +385,8 @@ void BoardContentView::updateRow(BoardEntryRow& shown, int index) {
     const auto at = m_model.rowOf(id);
     if (at)
         shown.setEntry(m_model.snapshot(*at), m_model.heavy(*at));
+    else if (const auto retained = lingering(id))
+        shown.setEntry(*retained, shown.heavy());
     std::optional<EntryPlacement> placement;
     if (state.dropIndicator && state.dropIndicator->entryID == id)
         placement = state.dropIndicator->placement;
@@ -391,6 +399,14 @@ void BoardContentView::updateRow(BoardEntryRow& shown, int index) {
                     .isDragging = state.draggedEntryID.has_value(),
                     .dropPlacement = placement,
                     .isLingering = !at.has_value()});
+}
+
+std::optional<BoardEntrySnapshot> BoardContentView::lingering(const QUuid& id) const {
+    for (const BoardEntrySnapshot& retained : m_completion.shownRetainedEntries()) {
+        if (retained.id == id)
+            return retained;
+    }
+    return std::nullopt;
 }
 
 bool BoardContentView::handleKey(QKeyEvent& event) {
@@ -419,6 +435,15 @@ void BoardContentView::blankClick() {
 
 void BoardContentView::focusEntries() {
     m_list->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool BoardContentView::canSelectAllEntries() const {
+    return !m_controller.state().editing && m_model.rowCount() > 0;
+}
+
+void BoardContentView::selectAllEntries() {
+    if (canSelectAllEntries())
+        m_controller.handleKeyEquivalent(BoardKeyEquivalent::selectAll);
 }
 
 void BoardContentView::updateFocus() {

@@ -58,6 +58,9 @@ public:
     void syncNow();
     // Gives the entry list the keyboard, as a click on the list would.
     void focusEntries();
+    // Select All while the entry list has the keyboard: every entry of the board, as Ctrl+A there.
+    bool canSelectAllEntries() const;
+    void selectAllEntries();
 
 protected:
     // A click on the board's own blank space outside the list (its margins, the toolbar's free space).
@@ -77,6 +80,8 @@ private:
     // What a row shows of the entry: the model's row, or a just-completed todo that lingers.
     std::pair<BoardEntrySnapshot, BoardEntrySnapshot::Heavy> rowValues(const QUuid& id) const;
     void updateRow(BoardEntryRow& row, int index);
+    // A just-completed todo still shown in its completed look, no longer among the model's rows.
+    std::optional<BoardEntrySnapshot> lingering(const QUuid& id) const;
     bool handleKey(QKeyEvent& event);
     void blankClick();
     void updateFocus();

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDrag>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -355,6 +356,27 @@ void BoardEntryRow::leaveEvent(QEvent*) {
     updateAccessories();
 }
 
+void BoardEntryRow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_isHovered)
+        refreshHover();
+}
+
+void BoardEntryRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_isHovered)
+        refreshHover();
+}
+
+void BoardEntryRow::refreshHover() {
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    const bool hovered = isVisible() && under && (under == this || isAncestorOf(under));
+    if (hovered == m_isHovered)
+        return;
+    m_isHovered = hovered;
+    updateAccessories();
+}
+
 void BoardEntryRow::startDrag() {
     if (!m_options.flags.canReorder)
         return;
@@ -369,6 +391,8 @@ void BoardEntryRow::startDrag() {
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     if (controller)
         controller->endDrag();
+    if (row)
+        row->refreshHover();
 }
 
 void BoardEntryRow::handleDrag(QDropEvent* event, bool isDrop) {

@@ -58,12 +58,17 @@ public:
     const QUuid& entryID() const { return m_options.entry.id; }
     EntryType entryType() const { return m_options.entry.type; }
     const Flags& flags() const { return m_options.flags; }
+    const BoardEntrySnapshot::Heavy& heavy() const { return m_options.heavy; }
     const EntryFileDropState& fileDrop() const { return m_fileDrop; }
     void setEntry(const BoardEntrySnapshot& entry, const BoardEntrySnapshot::Heavy& heavy);
     void setFlags(const Flags& flags);
     void setSpacing(AppPreferences::BoardSpacing spacing);
     // Shows a failed action's sentence in the row's alert.
     void showError(const QString& message);
+    bool isHovered() const { return m_isHovered; }
+    // Looks where the pointer is now: a row that moved away from a still pointer, or under which a drag
+    // ended, gets no leave event and would keep its hover handles.
+    void refreshHover();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,6 +76,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "Features/EntryRows/EntryInsertionMenu.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -37,14 +38,26 @@ BoardInsertionLineView::BoardInsertionLineView(Options options, QWidget* parent)
     prompt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     prompt->setStyleSheet(
         QStringLiteral("QPushButton { text-align: left; padding-left: 11px; border: none; }"));
-    QPalette muted = prompt->palette();
-    muted.setColor(QPalette::ButtonText, muted.color(QPalette::PlaceholderText));
-    prompt->setPalette(muted);
+    m_prompt = prompt;
+    mutePrompt();
     connect(prompt, &QPushButton::clicked, this, [this] {
         if (m_options.onChoose)
             m_options.onChoose(EntryType::text, std::nullopt);
     });
     layout->addWidget(prompt, 1);
+}
+
+void BoardInsertionLineView::mutePrompt() {
+    QPalette muted = m_prompt->palette();
+    muted.setColor(QPalette::ButtonText, palette().color(QPalette::PlaceholderText));
+    m_prompt->setPalette(muted);
+}
+
+void BoardInsertionLineView::changeEvent(QEvent* event) {
+    // The prompt's colour is the placeholder colour of the palette in use: a switch to dark changes it.
+    if (event->type() == QEvent::PaletteChange)
+        mutePrompt();
+    QWidget::changeEvent(event);
 }
 
 } // namespace varnik

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QPushButton;
+
 namespace varnik {
 
 // The last line of a board's list while nothing is composed: the entry-type menu and a prompt that starts
@@ -23,8 +25,14 @@ public:
 
     explicit BoardInsertionLineView(Options options, QWidget* parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void mutePrompt();
+
     Options m_options;
+    QPushButton* m_prompt = nullptr;
 };
 
 } // namespace varnik

@@ -10,14 +10,13 @@ namespace {
 
 constexpr Qt::KeyboardModifiers none = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-constexpr Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
-constexpr Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers countedModifiers =
     Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
 
 using Action = BoardKeyboardAction;
 
-const std::array<BoardKeyBinding, 14> table{{
+const std::array<BoardKeyBinding, 12> table{{
     {Qt::Key_Up, none, Action::navigate(-1)},
     {Qt::Key_Down, none, Action::navigate(1)},
     {Qt::Key_Return, none, Action::edit()},
@@ -28,10 +27,8 @@ const std::array<BoardKeyBinding, 14> table{{
     {Qt::Key_Backspace, ctrl, Action::remove()},
     {Qt::Key_Return, ctrl, Action::complete()},
     {Qt::Key_Enter, ctrl, Action::complete()},
-    {Qt::Key_Up, ctrlAlt, Action::move(-1)},
-    {Qt::Key_Down, ctrlAlt, Action::move(1)},
-    {Qt::Key_Up, altShift, Action::move(-1)},
-    {Qt::Key_Down, altShift, Action::move(1)},
+    {Qt::Key_Up, ctrlShift, Action::move(-1)},
+    {Qt::Key_Down, ctrlShift, Action::move(1)},
 }};
 
 } // namespace

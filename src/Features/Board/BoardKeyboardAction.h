@@ -47,8 +47,9 @@ struct BoardKeyBinding {
 };
 
 // The whole key table, first match wins (no two rows overlap). Ctrl stands for the Command key of other
-// desktops and Alt for Option; moves also answer to Alt+Shift, since desktops keep Ctrl+Alt+arrows for
-// switching workspaces.
+// desktops and Alt for Option. Moves are Ctrl+Shift+Up/Down: the default configurations of GNOME, KDE
+// Plasma, Xfce, openbox and i3 leave those to applications, while Ctrl+Alt+arrows switch workspaces and
+// openbox sends windows to other workspaces with Alt+Shift+arrows.
 std::span<const BoardKeyBinding> boardKeyTable();
 
 } // namespace varnik

@@ -6,6 +6,7 @@
 #include "Features/Board/BoardErrorDialog.h"
 #include "Features/Board/BoardRecords.h"
 #include "Features/Board/BoardSymbols.h"
+#include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Models/Board.h"
 #include "Persistence/ModelContext.h"
@@ -131,7 +132,7 @@ BoardView::BoardView(Options options, QWidget* parent)
     m_optionsButton->setIconSize(QSize(20, 20));
     m_optionsButton->setPopupMode(QToolButton::InstantPopup);
     m_optionsButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    auto* menu = new QMenu(m_optionsButton);
+    auto* menu = new TrailingEdgeMenu(*m_optionsButton);
     m_archiveAction = menu->addAction(tr("Archive"));
     m_archiveAction->setObjectName(QStringLiteral("archiveBoard"));
     connect(m_archiveAction, &QAction::triggered, this, [this] { setArchived(!m_values.isArchived); });

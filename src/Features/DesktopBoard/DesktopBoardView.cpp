@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
+#include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Models/Board.h"
 #include "Services/BoardService.h"
@@ -95,7 +96,7 @@ DesktopBoardView::DesktopBoardView(StoreHub& store, AppPreferences& preferences,
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    m_windowMenu = new QMenu(more);
+    m_windowMenu = new TrailingEdgeMenu(*more);
     more->setMenu(m_windowMenu);
     QAction* openMain = m_windowMenu->addAction(tr("Open Main App"));
     connect(openMain, &QAction::triggered, this, [this] { m_windows.showMainWindow(); });

@@ -144,8 +144,14 @@ int EntryAttachmentsView::columnCount() const {
     return m_columns;
 }
 
+int EntryAttachmentsView::gridWidth(int width) const {
+    // The rows indent the strip with contents margins: the chips fit in what is left.
+    const QMargins margins = contentsMargins();
+    return std::max(0, width - margins.left() - margins.right());
+}
+
 void EntryAttachmentsView::layoutChips() {
-    const auto layout = AttachmentStripLayout::forWidth(width());
+    const auto layout = AttachmentStripLayout::forWidth(gridWidth(width()));
     m_columns = layout.columns;
     m_columnWidth = layout.columnWidth;
     for (AttachmentChipView* chip : std::as_const(m_chips))
@@ -160,7 +166,17 @@ void EntryAttachmentsView::layoutChips() {
 
 void EntryAttachmentsView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const auto layout = AttachmentStripLayout::forWidth(event->size().width());
+    relayoutIfNeeded();
+}
+
+void EntryAttachmentsView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ContentsRectChange)
+        relayoutIfNeeded();
+}
+
+void EntryAttachmentsView::relayoutIfNeeded() {
+    const auto layout = AttachmentStripLayout::forWidth(gridWidth(width()));
     if (layout.columns != m_columns || layout.columnWidth != m_columnWidth)
         layoutChips();
 }

@@ -59,11 +59,15 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void reload();
     void rebuildChips();
     void layoutChips();
+    void relayoutIfNeeded();
+    // The chip grid's width in a strip this wide.
+    int gridWidth(int width) const;
     void showError(const Error& error);
     const EntryAttachment* attachment(const QUuid& id) const;
     void openCopy(const EntryAttachment& attachment);

@@ -57,7 +57,10 @@ Status TodoCompletionPresentation::complete(const BoardEntrySnapshot& entry,
     Status status = action();
     if (!status)
         return status;
-    m_retained.append(entry);
+    // Kept in its completed look: the person sees the check mark before the row leaves.
+    BoardEntrySnapshot completed = entry;
+    completed.isCompleted = true;
+    m_retained.append(completed);
     Q_EMIT retainedEntriesChanged();
     QTimer::singleShot(m_linger, this, [this, id = entry.id] {
         const auto removed =

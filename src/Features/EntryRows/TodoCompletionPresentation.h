@@ -36,8 +36,8 @@ public:
     // The given entries, then the retained ones that are not among them (by id) and still have a board.
     QList<BoardEntrySnapshot> entriesForDisplay(const QList<BoardEntrySnapshot>& entries) const;
 
-    // Runs the action unless the entry is completed already; when it succeeds the entry is retained for
-    // the linger, then let go by id.
+    // Runs the action unless the entry is completed already; when it succeeds the entry is retained, marked
+    // completed, for the linger, then let go by id.
     Status complete(const BoardEntrySnapshot& entry, const std::function<Status()>& action);
 
 Q_SIGNALS:

@@ -72,6 +72,7 @@ TodoRow::TodoRow(Options options, QWidget* parent)
     m_notificationHint->setTextFormat(Qt::PlainText);
     m_notificationHint->setForegroundRole(QPalette::PlaceholderText);
     m_notificationHint->setFont(CaptionFont::smaller(m_notificationHint->font(), 2));
+    m_notificationHint->setWordWrap(true); // a narrow row wraps it rather than cutting it off
     m_column->addWidget(m_notificationHint);
     layout->addLayout(m_column, 1);
 

@@ -5,6 +5,7 @@
 #include "Features/EntryRows/TodoScheduleLine.h"
 #include "Services/Reminders/ScheduleClock.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -19,14 +20,16 @@ QLabel* symbolLabel(const QString& name, const QColor& color, QWidget* parent) {
     return label;
 }
 
+constexpr int partSpacing = 8;
+
 } // namespace
 
 TodoScheduleMetadataView::TodoScheduleMetadataView(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(partSpacing);
     setFont(CaptionFont::smaller(font(), 1));
     m_calendar = symbolLabel(QStringLiteral("calendar"), QColor(0xff, 0x95, 0x00), this);
     m_due = new QLabel(this);
@@ -35,12 +38,26 @@ TodoScheduleMetadataView::TodoScheduleMetadataView(Options options, QWidget* par
     for (QLabel* label : {m_due, m_reminder}) {
         label->setTextFormat(Qt::PlainText);
         label->setForegroundRole(QPalette::PlaceholderText);
+        // Where even a line of its own is too narrow, the text wraps rather than widen the row.
+        label->setWordWrap(true);
     }
-    layout->addWidget(m_calendar);
-    layout->addWidget(m_due);
-    layout->addWidget(m_bell);
-    layout->addWidget(m_reminder);
-    layout->addStretch(1);
+    // The due part and the reminder part: side by side, or one under the other in a narrow row.
+    const auto part = [this](QLabel* symbol, QLabel* text) {
+        auto* widget = new QWidget(this);
+        auto* row = new QHBoxLayout(widget);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(5);
+        symbol->setParent(widget);
+        text->setParent(widget);
+        row->addWidget(symbol, 0, Qt::AlignTop);
+        row->addWidget(text, 1);
+        return widget;
+    };
+    m_duePart = part(m_calendar, m_due);
+    m_reminderPart = part(m_bell, m_reminder);
+    m_layout->addWidget(m_duePart);
+    m_layout->addWidget(m_reminderPart);
+    m_layout->addStretch(1);
     if (ScheduleClock* clock = ScheduleClock::shared())
         connect(clock, &ScheduleClock::nowChanged, this, [this] { render(); });
     render();
@@ -77,7 +94,26 @@ void TodoScheduleMetadataView::render() {
     m_bell->setToolTip(line.reminderToolTip.value_or(QString()));
     m_reminder->setVisible(line.reminderText.has_value());
     m_reminder->setText(line.reminderText.value_or(QString()));
+    m_duePart->setVisible(line.showsCalendar || line.dueText.has_value());
+    m_reminderPart->setVisible(line.reminderText.has_value());
     setAccessibleName(line.accessibleText);
+    arrangeParts();
+}
+
+void TodoScheduleMetadataView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeParts();
+}
+
+void TodoScheduleMetadataView::arrangeParts() {
+    int oneLine = 0;
+    for (const QWidget* part : {m_duePart, m_reminderPart}) {
+        if (!part->isHidden())
+            oneLine += (oneLine > 0 ? partSpacing : 0) + part->sizeHint().width();
+    }
+    const auto direction = width() >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_layout->direction() != direction)
+        m_layout->setDirection(direction);
 }
 
 } // namespace varnik

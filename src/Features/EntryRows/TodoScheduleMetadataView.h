@@ -4,12 +4,14 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 
 namespace varnik {
 
-// The one-line summary of a todo's schedule under its text. It follows the application's schedule
-// clock: at midnight and at due instants the line is drawn again.
+// The one-line summary of a todo's schedule under its text; in a row too narrow for one line the reminder
+// goes under the due date. It follows the application's schedule clock: at midnight and at due instants the
+// line is drawn again.
 class TodoScheduleMetadataView : public QWidget {
     Q_OBJECT
 public:
@@ -24,14 +26,21 @@ public:
     // The visible texts, joined (for checks and the accessible description).
     QString text() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void render();
+    void arrangeParts();
 
     Options m_options;
     QLabel* m_calendar = nullptr;
     QLabel* m_due = nullptr;
     QLabel* m_bell = nullptr;
     QLabel* m_reminder = nullptr;
+    QBoxLayout* m_layout = nullptr;
+    QWidget* m_duePart = nullptr;
+    QWidget* m_reminderPart = nullptr;
 };
 
 } // namespace varnik

@@ -19,6 +19,30 @@ constexpr int maximumTextLines = 3;
 SearchResultRowDelegate::SearchResultRowDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}
 
+void SearchResultRowDelegate::setTextPointSize(int points) {
+    m_textPointSize = points;
+    forgetHeights(int(m_heights.size()));
+}
+
+void SearchResultRowDelegate::forgetHeights(int rows) {
+    m_heights.assign(std::size_t(std::max(0, rows)), 0);
+}
+
+const SearchResultRowDelegate::Metrics& SearchResultRowDelegate::metrics(const QFont& base) const {
+    if (!m_metrics || m_metrics->textPointSize != m_textPointSize || m_metrics->base != base) {
+        m_metrics.emplace(
+            Metrics{base, m_textPointSize, QFontMetrics(textFont(base)), QFontMetrics(captionFont(base))});
+        // The most common row: one line of text, measured as layout() measures it, and its board.
+        const QFontMetrics& text = m_metrics->text;
+        const int oneLine = std::max(
+            text.height(),
+            text.boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("X")).height());
+        m_metrics->estimatedHeight =
+            padding + oneLine + spacing + m_metrics->caption.height() + padding + rowSpacing;
+    }
+    return *m_metrics;
+}
+
 QFont SearchResultRowDelegate::textFont(const QFont& base) const {
     QFont font = base;
     font.setPixelSize(m_textPointSize);
@@ -35,8 +59,8 @@ SearchResultRowDelegate::Layout SearchResultRowDelegate::layout(const QStyleOpti
                                                                 const QModelIndex& index,
                                                                 const QRect& bounds) const {
     Layout result;
-    const QFontMetrics text(textFont(option.font));
-    const QFontMetrics caption(captionFont(option.font));
+    const QFontMetrics& text = metrics(option.font).text;
+    const QFontMetrics& caption = metrics(option.font).caption;
     const int left = bounds.left() + padding + symbolWidth + 10;
     const int width = std::max(40, bounds.right() - padding - left);
     int y = bounds.top() + padding;
@@ -45,6 +69,7 @@ SearchResultRowDelegate::Layout SearchResultRowDelegate::layout(const QStyleOpti
     const int needed = text.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, content).height();
     const int textHeight = std::clamp(needed, text.height(), text.lineSpacing() * maximumTextLines);
     result.text = QRect(left, y, width, textHeight);
+    result.textOverflows = needed > textHeight;
     y += textHeight;
     if (!index.data(SearchResultsModel::ScheduleRole).toString().isEmpty()) {
         y += spacing;
@@ -63,9 +88,33 @@ SearchResultRowDelegate::Layout SearchResultRowDelegate::layout(const QStyleOpti
     return result;
 }
 
+int SearchResultRowDelegate::estimatedHeight(const QFont& base) const {
+    return metrics(base).estimatedHeight;
+}
+
+std::vector<int>& SearchResultRowDelegate::heightsAt(int width) const {
+    if (width != m_measuredWidth) {
+        m_measuredWidth = width;
+        std::fill(m_heights.begin(), m_heights.end(), 0);
+    }
+    return m_heights;
+}
+
 QSize SearchResultRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int width = rowWidth();
-    return {width, layout(option, index, QRect(0, 0, width, 0)).height};
+    const std::vector<int>& heights = heightsAt(width);
+    const auto row = std::size_t(index.row());
+    return {width, row < heights.size() && heights[row] > 0 ? heights[row] : estimatedHeight(option.font)};
+}
+
+bool SearchResultRowDelegate::measure(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const int width = rowWidth();
+    std::vector<int>& heights = heightsAt(width);
+    const auto row = std::size_t(index.row());
+    if (row >= heights.size() || heights[row] > 0)
+        return false;
+    heights[row] = layout(option, index, QRect(0, 0, width, 0)).height;
+    return heights[row] != estimatedHeight(option.font);
 }
 
 void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -89,18 +138,17 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QColor secondary = option.palette.color(QPalette::PlaceholderText);
     painter->setFont(textFont(option.font));
     painter->setPen(primary);
-    const QFontMetrics text(painter->font());
+    const QFontMetrics& text = metrics(option.font).text;
     // At most three lines; the last one shown ends in an ellipsis when the text goes on.
     QString content = index.data(Qt::DisplayRole).toString();
     const int lines = parts.text.height() / std::max(1, text.lineSpacing());
-    if (text.boundingRect(QRect(0, 0, parts.text.width(), 100000), Qt::TextWordWrap, content).height() >
-        parts.text.height())
+    if (parts.textOverflows)
         content = text.elidedText(content, Qt::ElideRight,
                                   parts.text.width() * std::max(1, lines) - text.averageCharWidth() * 2);
     painter->drawText(parts.text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, content);
 
     painter->setFont(captionFont(option.font));
-    const QFontMetrics caption(painter->font());
+    const QFontMetrics& caption = metrics(option.font).caption;
     if (!parts.schedule.isEmpty()) {
         painter->setPen(secondary);
         painter->drawText(parts.schedule, Qt::AlignLeft | Qt::AlignVCenter,

@@ -16,17 +16,23 @@ int SearchResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_results.size());
 }
 
-const SearchResult& SearchResultsModel::result(std::size_t row) const {
-    std::optional<SearchResult>& built = m_built[row];
-    if (!built)
-        built = m_results[row];
-    return *built;
+const SearchResult& SearchResultsModel::built(std::size_t row) const {
+    Built& slot = m_built[row % keptRows];
+    if (!slot.result || slot.row != row) {
+        slot.result = m_results[row];
+        slot.row = row;
+    }
+    return *slot.result;
+}
+
+SearchResult SearchResultsModel::result(std::size_t row) const {
+    return built(row);
 }
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const SearchResult& row = result(std::size_t(index.row()));
+    const SearchResult& row = built(std::size_t(index.row()));
     switch (role) {
     case Qt::DisplayRole:
         return EntryContentLimit::preview(row.content);
@@ -52,7 +58,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
 void SearchResultsModel::setResults(SearchResults results) {
     beginResetModel();
     m_results = std::move(results);
-    m_built.assign(m_results.size(), std::nullopt);
+    m_built.assign(std::min(keptRows, m_results.size()), Built{});
     endResetModel();
 }
 

@@ -9,8 +9,9 @@
 
 namespace varnik {
 
-// The rows of one search. A row's values are built the first time a view asks for them and kept until the
-// next search, so a view that shows a screenful builds a screenful. Each new search resets the model.
+// The rows of one search. A row's values are built when a view asks for them; the last few built are kept,
+// so drawing a row builds it once and a search with many hits keeps no more than a screenful. Each new
+// search resets the model.
 class SearchResultsModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -32,7 +33,7 @@ public:
     void clear() { setResults({}); }
     std::size_t size() const { return m_results.size(); }
     SearchResult::ID id(std::size_t row) const { return m_results.id(row); }
-    const SearchResult& result(std::size_t row) const;
+    SearchResult result(std::size_t row) const;
     std::optional<int> rowOf(const SearchResult::ID& id) const;
     std::vector<SearchResult::ID> ids() const;
 
@@ -40,8 +41,15 @@ public:
     static QString accessibilityLabel(const SearchResult& result, double now);
 
 private:
+    struct Built {
+        std::size_t row = 0;
+        std::optional<SearchResult> result;
+    };
+    static constexpr std::size_t keptRows = 128;
+    const SearchResult& built(std::size_t row) const;
+
     SearchResults m_results;
-    mutable std::vector<std::optional<SearchResult>> m_built;
+    mutable std::vector<Built> m_built; // a row lies at its number modulo keptRows
 };
 
 } // namespace varnik

@@ -4,6 +4,7 @@
 #include "Features/Common/ContentUnavailableView.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchResultRowDelegate.h"
+#include "Features/Search/SearchResultsListView.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
 #include "Features/Sidebar/SidebarPainting.h"
 #include "Persistence/ModelContainer.h"
@@ -61,7 +62,7 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     m_results = new QWidget(m_stack);
     auto* resultsLayout = new QVBoxLayout(m_results);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QListView(m_results);
+    m_list = new SearchResultsListView(m_results);
     m_list->setObjectName(QStringLiteral("searchResults"));
     m_list->setModel(&m_state.results());
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -70,14 +71,9 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
-    // Rows are measured and drawn a screenful at a time; the rest follow on later turns.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(40);
     m_list->setFocusPolicy(Qt::ClickFocus);
-    m_delegate = new SearchResultRowDelegate(m_list);
+    m_delegate = &m_list->rowDelegate();
     m_delegate->isSelected = [this](int row) { return m_state.selectedRow() == row; };
-    m_delegate->rowWidth = [this] { return m_list->viewport()->width(); };
-    m_list->setItemDelegate(m_delegate);
     connect(m_list, &QListView::clicked, this,
             [this](const QModelIndex& index) { m_state.open(index.row()); });
     resultsLayout->addWidget(m_list, 1);
@@ -102,6 +98,10 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     updateContent();
     // The empty query's first pass, as on every change of the query.
     m_state.storeChanged();
+}
+
+QListView& SearchView::list() {
+    return *m_list;
 }
 
 void SearchView::setTextSize(int points) {

@@ -16,6 +16,7 @@ namespace varnik {
 class ContentUnavailableView;
 class NavigationSearchFieldWidget;
 class SearchResultRowDelegate;
+class SearchResultsListView;
 class StoreHub;
 
 // The search pane: a title, the search field and, below it, the first that applies of "Search
@@ -29,7 +30,7 @@ public:
 
     SearchState& state() { return m_state; }
     NavigationSearchFieldWidget& field() { return *m_field; }
-    QListView& list() { return *m_list; }
+    QListView& list();
     // The entry text size in points (the results' text).
     void setTextSize(int points);
     // Puts the cursor back into the field (a repeated search request while the pane shows).
@@ -50,7 +51,7 @@ private:
     QWidget* m_noResults = nullptr;
     QLabel* m_noResultsTitle = nullptr;
     QWidget* m_results = nullptr;
-    QListView* m_list = nullptr;
+    SearchResultsListView* m_list = nullptr;
     SearchResultRowDelegate* m_delegate = nullptr;
     std::optional<SearchResult::ID> m_scrolledTo;
 };

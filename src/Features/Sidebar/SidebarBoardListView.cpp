@@ -1,5 +1,6 @@
 #include "Features/Sidebar/SidebarBoardListView.h"
 
+#include "Features/Board/BoardSymbols.h"
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Common/DragPicture.h"
 #include "Features/Sidebar/BoardDragPayload.h"
@@ -63,7 +64,8 @@ SidebarBoardListView::SidebarBoardListView(QWidget* parent)
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, remeasure);
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, remeasure);
     connect(&m_model, &QAbstractItemModel::modelReset, this, remeasure);
-    setStyleSheet(QStringLiteral("QListView#sidebarBoards { background: transparent; }"));
+    // Transparent on the sidebar without a style sheet: a sheet's background would reach the scroll bar too.
+    setAutoFillBackground(false);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         onSelect(index.data(SidebarBoardListModel::IdRole).toUuid());
     });
@@ -116,6 +118,14 @@ void SidebarBoardListView::setSelectedBoard(const std::optional<QUuid>& id) {
     viewport()->update();
 }
 
+int SidebarBoardListView::moveKeyOffset(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers counted =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    if (counted != (Qt::ControlModifier | Qt::ShiftModifier))
+        return 0;
+    return event.key() == Qt::Key_Up ? -1 : event.key() == Qt::Key_Down ? 1 : 0;
+}
+
 QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const std::vector<SidebarBoardItem>& boards = m_model.boards();
@@ -128,9 +138,13 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
     std::vector<BoardIcon> sorted(allBoardIcons().begin(), allBoardIcons().end());
     std::sort(sorted.begin(), sorted.end(),
               [](BoardIcon a, BoardIcon b) { return title(a).localeAwareCompare(title(b)) < 0; });
+    // Each name beside its symbol, drawn in the menu's text colour.
+    const QColor symbolColor = icons->palette().color(QPalette::WindowText);
     for (const BoardIcon icon : sorted) {
         const QString raw = rawValue(icon);
-        icons->addAction(sidebarMenuText(title(icon)), this, [this, id, raw] { onSetIcon(id, raw); });
+        QAction* choice = icons->addAction(BoardSymbols::icon(raw, symbolColor), sidebarMenuText(title(icon)),
+                                           this, [this, id, raw] { onSetIcon(id, raw); });
+        choice->setIconVisibleInMenu(true);
     }
     icons->addSeparator();
     QAction* reset = icons->addAction(tr("Reset Icon"), this, [this, id] { onSetIcon(id, std::nullopt); });
@@ -166,11 +180,13 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
         if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, -1))
             onMove(move->first, move->second);
     });
+    up->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
     up->setEnabled(SidebarBoardListModel::moveFor(boards, id, -1).has_value());
     QAction* down = menu->addAction(tr("Move Down"), this, [this, id] {
         if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, 1))
             onMove(move->first, move->second);
     });
+    down->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     down->setEnabled(SidebarBoardListModel::moveFor(boards, id, 1).has_value());
     menu->addSeparator();
     menu->addAction(tr("Rename"), this, [this, id] { onRename(id); });
@@ -184,6 +200,15 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
 }
 
 void SidebarBoardListView::keyPressEvent(QKeyEvent* event) {
+    if (const int by = moveKeyOffset(*event); by != 0) {
+        if (currentIndex().isValid()) {
+            const QUuid id = currentIndex().data(SidebarBoardListModel::IdRole).toUuid();
+            if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, by))
+                onMove(move->first, move->second);
+        }
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -18,9 +18,10 @@ namespace varnik {
 class SidebarBoardRowDelegate;
 
 // The sidebar's list of active boards. A click, Return or Space selects a row's board; Escape gives up the
-// keyboard focus. Each row has the board's context menu, starts a board drag and takes dropped boards
-// (before or after itself, by the half of the row) and dropped entries (onto its board). It changes nothing
-// itself: every action goes to a callback.
+// keyboard focus; Ctrl+Shift+Up/Down move the current row's board (keys window managers leave alone). Each
+// row has the board's context menu, starts a board drag and takes dropped boards (before or after itself, by
+// the half of the row) and dropped entries (onto its board). It changes nothing itself: every action goes to
+// a callback.
 class SidebarBoardListView final : public QListView {
     Q_OBJECT
 public:
@@ -69,6 +70,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // -1 or 1 for the keys that move the current board, else 0.
+    static int moveKeyOffset(const QKeyEvent& event);
     SidebarBoardDropDecision decisionFor(int row) const;
     // Updates the indicators for a drag at `pos`; answers whether the row under it accepts the drag.
     bool trackDrag(const QPoint& pos, const QMimeData& mime, Qt::MouseButtons buttons);

@@ -20,6 +20,8 @@
 using namespace varnik;
 
 int main(int argc, char** argv) {
+    // Widgets with style sheets follow a later switch of the desktop's colour scheme too.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varnik-widget-host"));
     QApplication::setApplicationDisplayName(QStringLiteral("Varnik Widgets"));

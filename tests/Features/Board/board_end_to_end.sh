@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # End to end on a board: starts the real application under Xvfb with a private home and its own session bus,
-# then, as a person would, types a todo into the composer (Ctrl+Shift+T, text, Return), completes it with a
-# click on its check box, types a text entry, deletes it with Delete and brings it back with Ctrl+Z,
-# checking the store after each step. Needs Xvfb, xdotool and sqlite3: without them it fails, never skips.
+# then, as a person would, types two todos into the composer (Ctrl+Shift+T, text, Return), moves the second
+# above the first with Ctrl+Shift+Up (openbox, like other window managers, keeps Alt+Shift and Ctrl+Alt
+# arrows for itself), completes the first row with a click on its check box and sees it completed (green
+# circle with its check mark, text struck through) before it leaves, types a text entry, deletes it with
+# Delete and brings it back with Ctrl+Z, checking the store after each step. Needs Xvfb, xdotool and
+# sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 
@@ -20,14 +23,42 @@ xdotool key Return
 expect "the todo is stored" "select count(*) from entry where content = 'Buy milk' and is_completed = 0" "1"
 xdotool key Escape
 
-# 2. Completed with a click on its check box. The window is placed at 1000 x 700 at the screen's corner, so the
-# first row's completion box (after the row's own check box, handle and insert menu) has a known place. The
-# closed composer's place goes and the row settles there before the click.
+# 2. A second todo, moved above the first by keyboard: the closed composer leaves its entry selected.
+order="select group_concat(content, '|') from (select content from entry where is_completed = 0 order by sort_order)"
 wait_still "the board after the composer closed" "${board[@]}"
-xdotool mousemove --sync $((X + 352)) $((Y + 160)) click 1
+after_change "Ctrl+Shift+T opens the todo composer again" "${board[@]}" -- xdotool key --clearmodifiers ctrl+shift+t
+xdotool type --delay 20 "Call mom"
+xdotool key Return
+expect "the second todo is stored below the first" "$order" "Buy milk|Call mom"
+xdotool key Escape
+wait_still "the board after the second composer closed" "${board[@]}"
+xdotool key --clearmodifiers ctrl+shift+Up
+expect "Ctrl+Shift+Up moved it above" "$order" "Call mom|Buy milk"
+xdotool key --clearmodifiers ctrl+shift+Down
+expect "Ctrl+Shift+Down moved it back below" "$order" "Buy milk|Call mom"
+
+# 3. Completed with a click on its check box. The window is placed at 1000 x 700 at the screen's corner, so the
+# first row's completion box (after the row's own check box, handle and insert menu) has a known place. The
+# rows settle before the click. A just-completed todo shows its completed look for a moment before it
+# leaves: 0.2 s after the click (the moment this checks, not a wait) its circle is filled green with a white
+# check mark, and a line is drawn through its text.
+wait_still "the board after the moves" "${board[@]}"
+circle_x=$((X + 351)) circle_y=$((Y + 162))
+xdotool mousemove --sync $circle_x $circle_y click 1
+sleep 0.2
+grab completed
+green=$(region_count completed $((circle_x - 7)) $((circle_y - 7)) 15 15 34c759 40)
+mark=$(region_count completed $((circle_x - 4)) $((circle_y - 4)) 9 9 ffffff 40)
+[ "$green" -ge 60 ] && [ "$mark" -ge 4 ] ||
+    { echo "FAIL: no check mark 0.2 s after the click (green $green, white $mark)"; cat "$log"; exit 1; }
+echo "ok: the completed todo shows its check mark"
+struck=$(region_line completed $((circle_x + 22)) $((circle_y - 9)) 40 19)
+[ "$struck" = "1.00" ] ||
+    { echo "FAIL: the completed todo's text is not struck through (best line $struck)"; cat "$log"; exit 1; }
+echo "ok: the completed todo is struck through"
 expect "the todo is completed" "select is_completed from entry where content = 'Buy milk'" "1"
 
-# 3. A text entry, deleted with Delete, back with Ctrl+Z.
+# 4. A text entry, deleted with Delete, back with Ctrl+Z.
 wait_still "the board after the completion" "${board[@]}"
 after_change "Ctrl+N opens the text composer" "${board[@]}" -- xdotool key --clearmodifiers ctrl+n
 xdotool type --delay 20 "Delete me"

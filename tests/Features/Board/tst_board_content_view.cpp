@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -145,9 +148,12 @@ private Q_SLOTS:
 
         f.key(Qt::Key_Down);
         QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("b")));
-        // Desktops keep Ctrl+Alt+arrows for workspaces: Alt+Shift moves too.
-        f.key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        // Moves are Ctrl+Shift+arrows: window managers keep Ctrl+Alt and Alt+Shift arrows.
+        f.key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.stored(), QStringList({"a", "c", "b"}));
+        f.key(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+        f.key(Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
         f.key(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
     }
@@ -166,6 +172,29 @@ private Q_SLOTS:
         f.store.undo.undo();
         f.settle();
         QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+    }
+
+    // A todo completed with a click on its circle stays a moment in its completed look (filled check, text
+    // struck through), takes no clicks meanwhile, then leaves.
+    void aCompletedTodoShowsItsCompletedLookBeforeLeaving() {
+        PageFixture f(threeEntries);
+        auto* circle = f.row("a")->findChild<TodoCompletionButton*>();
+        QVERIFY(circle);
+        QVERIFY(!circle->isCompleted());
+        QTest::mouseClick(circle, Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.stored(), QStringList({"b", "c"}));
+        BoardEntryRow* lingering = f.row("a");
+        QVERIFY(lingering);
+        QVERIFY(lingering->flags().isLingering);
+        QVERIFY(!lingering->isEnabled());
+        circle = lingering->findChild<TodoCompletionButton*>();
+        QVERIFY(circle && circle->isCompleted());
+        const auto labels = lingering->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->isVisible() && label->text() == QLatin1String("a") && label->font().strikeOut();
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.row("a"), 2000);
     }
 
     // A deleted todo's row leaves with its transition, a text entry's at once.
@@ -444,6 +473,29 @@ private Q_SLOTS:
         const Board* stored = BoardRecords::board(*fresh, f.store.board("A")->id());
         QCOMPARE(stored->name(), name);
         QCOMPARE(stored->updatedAt() != before, saved);
+    }
+
+    // The header's options menu opens inside the window, its right edge at the button's.
+    void theOptionsMenuStaysInsideTheWindow() {
+        PageFixture f(threeEntries);
+        f.page.resize(414, 400); // the board's part of the smallest window
+        f.settle();
+        auto* options = f.page.findChild<QToolButton*>(QStringLiteral("boardOptionsButton"));
+        QVERIFY(options && options->isVisible() && options->menu());
+        QRect opened;
+        QTimer::singleShot(0, options->menu(), [&] {
+            opened = options->menu()->geometry();
+            options->menu()->close();
+        });
+        options->showMenu();
+        const QRect window(f.page.mapToGlobal(QPoint(0, 0)), f.page.size());
+        QVERIFY2(opened.isValid() && window.contains(opened.topRight()),
+                 qPrintable(QStringLiteral("menu %1..%2, window %3..%4")
+                                .arg(opened.left())
+                                .arg(opened.right())
+                                .arg(window.left())
+                                .arg(window.right())));
+        QCOMPARE(opened.right(), options->mapToGlobal(QPoint(options->width() - 1, 0)).x());
     }
 
     void theInboxHasNoOptionsMenu_data() {

@@ -36,11 +36,13 @@ private Q_SLOTS:
         QTest::newRow("shift up") << int(Qt::Key_Up) << shift << noAction;
         QTest::newRow("ctrl up") << int(Qt::Key_Up) << ctrl << noAction;
         QTest::newRow("alt up") << int(Qt::Key_Up) << alt << noAction;
-        QTest::newRow("ctrl alt up") << int(Qt::Key_Up) << (ctrl | alt) << std::optional(Action::move(-1));
-        QTest::newRow("ctrl alt down") << int(Qt::Key_Down) << (ctrl | alt) << std::optional(Action::move(1));
-        QTest::newRow("alt shift up") << int(Qt::Key_Up) << (alt | shift) << std::optional(Action::move(-1));
-        QTest::newRow("alt shift down")
-            << int(Qt::Key_Down) << (alt | shift) << std::optional(Action::move(1));
+        QTest::newRow("ctrl shift up")
+            << int(Qt::Key_Up) << (ctrl | shift) << std::optional(Action::move(-1));
+        QTest::newRow("ctrl shift down")
+            << int(Qt::Key_Down) << (ctrl | shift) << std::optional(Action::move(1));
+        // Window managers take these before the application sees them.
+        QTest::newRow("ctrl alt up") << int(Qt::Key_Up) << (ctrl | alt) << noAction;
+        QTest::newRow("alt shift down") << int(Qt::Key_Down) << (alt | shift) << noAction;
         QTest::newRow("ctrl alt shift up") << int(Qt::Key_Up) << (ctrl | alt | shift) << noAction;
         QTest::newRow("return") << int(Qt::Key_Return) << none << std::optional(Action::edit());
         QTest::newRow("keypad enter") << int(Qt::Key_Enter) << keypad << std::optional(Action::edit());

@@ -1,5 +1,6 @@
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/EntryRows/AttachmentChipView.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/EntryFileDrop.h"
 
@@ -80,6 +81,34 @@ private Q_SLOTS:
         strip.view.removeAttachment(strip.idOf("c"));
         QCOMPARE(names(*store["x"]), (QStringList{"a", "b"}));
         QCOMPARE(closeAlerts(), 0);
+    }
+
+    // A row indents its strip with a contents margin; the chips still end inside the strip.
+    void chipsFitBesideTheIndent_data() {
+        QTest::addColumn<int>("indent");
+        QTest::addColumn<int>("width");
+        QTest::newRow("todo row at the smallest window") << 114 << 330;
+        QTest::newRow("text row at the smallest window") << 84 << 330;
+        QTest::newRow("wide row, two columns") << 114 << 114 + 730;
+    }
+    void chipsFitBesideTheIndent() {
+        QFETCH(int, indent);
+        QFETCH(int, width);
+        EntryStore store({"x A todo 0"});
+        QVERIFY(store.service().appendAttachments({file("a.pdf"), file("b.png")}, *store["x"], 1000).ok());
+        Strip strip(store, "x");
+        strip.view.resize(width, 200);
+        strip.view.show();
+        strip.view.setContentsMargins(indent, 0, 0, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&strip.view));
+        QCoreApplication::processEvents();
+        const auto chips = strip.view.findChildren<AttachmentChipView*>();
+        QCOMPARE(chips.size(), 2);
+        for (const AttachmentChipView* chip : chips) {
+            const QRect placed(chip->mapTo(&strip.view, QPoint(0, 0)), chip->size());
+            QVERIFY2(placed.left() >= indent && placed.right() < width,
+                     qPrintable(QStringLiteral("chip at %1..%2").arg(placed.left()).arg(placed.right())));
+        }
     }
 
     void anUnreadableListShowsNoChips() {

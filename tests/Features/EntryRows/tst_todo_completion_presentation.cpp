@@ -51,6 +51,8 @@ private Q_SLOTS:
         QVERIFY(presentation.complete(done, [&] { return ++calls, Status(); }).ok());
         QCOMPARE(calls, 1);
         QCOMPARE(contents(presentation.entriesForDisplay({open})), (QStringList{"open", "done"}));
+        // Kept in its completed look.
+        QVERIFY(presentation.retainedEntries().front().isCompleted);
         // Still among the given entries: not listed twice.
         QCOMPARE(contents(presentation.entriesForDisplay({done, open})), (QStringList{"done", "open"}));
         QTRY_VERIFY_WITH_TIMEOUT(presentation.retainedEntries().isEmpty(), 2000);

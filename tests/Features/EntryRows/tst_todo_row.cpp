@@ -77,6 +77,21 @@ class TodoRowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // In the narrowest board (the smallest window) a scheduled todo's row fits: its schedule line wraps
+    // instead of widening the row past the list's edge.
+    void aScheduledTodoFitsANarrowRow() {
+        auto calls = std::make_shared<Calls>();
+        BoardEntrySnapshot entry = todo(QStringLiteral("Call the dentist"));
+        const Timestamp due = now() + 40 * 86400;
+        entry.schedule = TodoSchedule{.dueDate = due, .reminderDate = due - 86400};
+        const auto row = makeRow(calls, false, entry);
+        row->resize(200, 100);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QVERIFY2(row->minimumSizeHint().width() <= 200,
+                 qPrintable(QString::number(row->minimumSizeHint().width())));
+    }
+
     void cleanup() { closeAlerts(); }
 
     void endingEdits_data() {

@@ -5,6 +5,7 @@
 #include "Features/Sidebar/SidebarBoardListView.h"
 #include "Features/Sidebar/SidebarButtonWidget.h"
 #include "Features/Sidebar/SidebarView.h"
+#include "Models/BoardIcon.h"
 #include "Services/BoardService.h"
 #include "Shared/ListMotion.h"
 
@@ -73,6 +74,9 @@ private Q_SLOTS:
         Fixture f;
         QCOMPARE(f.menuTexts(0),
                  (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-", "Rename"}));
+        std::unique_ptr<QMenu> menu(f.sidebar.boardList().makeMenu(1, nullptr));
+        QCOMPARE(menu->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Up")));
+        QCOMPARE(menu->actions().at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Down")));
         QCOMPARE(f.menuTexts(1), (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-",
                                               "Rename", "-", "Archive", "Delete"}));
         std::unique_ptr<QMenu> first(f.sidebar.boardList().makeMenu(0, nullptr));
@@ -83,6 +87,24 @@ private Q_SLOTS:
         // "Default" is the marked colour of a board without one.
         QMenu* colors = last->actions().at(1)->menu();
         QVERIFY(colors->actions().at(0)->isChecked());
+    }
+
+    // Every symbol of "Change Icon" shows beside its name (the menu ends with "Reset Icon").
+    void iconMenuShowsSymbols() {
+        Fixture f;
+        std::unique_ptr<QMenu> menu(f.sidebar.boardList().makeMenu(1, nullptr));
+        QMenu* icons = menu->actions().at(0)->menu();
+        QVERIFY(icons);
+        QCOMPARE(icons->actions().size(), qsizetype(allBoardIcons().size()) + 2);
+        for (const QAction* action : icons->actions().first(allBoardIcons().size())) {
+            QVERIFY2(action->isIconVisibleInMenu(), qPrintable(action->text()));
+            const QImage picture = action->icon().pixmap(16, 16).toImage();
+            int drawn = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    drawn += qAlpha(picture.pixel(x, y)) > 128 ? 1 : 0;
+            QVERIFY2(drawn >= 12, qPrintable(action->text()));
+        }
     }
 
     void rowKeys_data() {
@@ -110,6 +132,43 @@ private Q_SLOTS:
         if (selects)
             QCOMPARE(f.asked.back(), SidebarSelection::board(f.store.board(QStringLiteral("A&B"))->id()));
         QCOMPARE(list.hasFocus(), keepsFocus);
+    }
+
+    // Ctrl+Shift+arrows move the current board (window managers keep Ctrl+Alt and Alt+Shift arrows).
+    void moveKeys_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("expected"); // source and destination, or empty for no move
+        const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("down") << 1 << int(Qt::Key_Down) << ctrlShift << QStringLiteral("1 3");
+        QTest::newRow("up") << 2 << int(Qt::Key_Up) << ctrlShift << QStringLiteral("2 1");
+        QTest::newRow("keypad arrow")
+            << 1 << int(Qt::Key_Down) << (ctrlShift | int(Qt::KeypadModifier)) << QStringLiteral("1 3");
+        QTest::newRow("up from the top") << 0 << int(Qt::Key_Up) << ctrlShift << QString();
+        QTest::newRow("down from the bottom") << 2 << int(Qt::Key_Down) << ctrlShift << QString();
+        QTest::newRow("ctrl alt") << 1 << int(Qt::Key_Down) << int(Qt::ControlModifier | Qt::AltModifier)
+                                  << QString();
+        QTest::newRow("alt shift") << 1 << int(Qt::Key_Down) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                   << QString();
+    }
+    void moveKeys() {
+        QFETCH(int, row);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, expected);
+        Fixture f;
+        SidebarBoardListView& list = f.sidebar.boardList();
+        QStringList moves;
+        list.onMove = [&](int source, int destination) {
+            moves.append(QStringLiteral("%1 %2").arg(source).arg(destination));
+        };
+        list.setFocus();
+        list.setCurrentIndex(list.boardModel().index(row));
+        QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(moves, expected.isEmpty() ? QStringList() : QStringList{expected});
+        if (modifiers & Qt::ShiftModifier && modifiers & Qt::ControlModifier)
+            QCOMPARE(list.currentIndex().row(), row); // the move keys never walk the list meanwhile
     }
 
     void footerLooksFollowTheSelection() {

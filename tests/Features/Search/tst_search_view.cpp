@@ -1,0 +1,87 @@
+// The search pane's list with many results: rows are laid out with their text only as they come into
+// view, and then at the height their text needs.
+#include "AppState/StoreHub.h"
+#include "Entries/EntryFixtures.h"
+#include "Features/Search/NavigationSearchFieldWidget.h"
+#include "Features/Search/SearchView.h"
+
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+constexpr int longRows = 1500;
+
+// Boards A, B and C; on A, `longRows` todos whose text wraps to more than three lines in the pane, and
+// one short todo.
+struct Fixture {
+    EntryStore store{specs()};
+    StoreHub hub;
+    std::unique_ptr<SearchView> pane;
+
+    static QStringList specs() {
+        QStringList list{QStringLiteral("short A todo 0")};
+        for (int row = 1; row <= longRows; ++row)
+            list.append(QStringLiteral("long%1 A todo %1").arg(row));
+        return list;
+    }
+
+    Fixture() {
+        for (int row = 1; row <= longRows; ++row)
+            store[QStringLiteral("long%1").arg(row)]->setContent(
+                QStringLiteral("plan review of the garden and the taxes, then the next step %1 ")
+                    .repeated(4)
+                    .arg(row));
+        store["short"]->setContent(QStringLiteral("plan short"));
+        if (!store.context->save())
+            qFatal("cannot save the fixture");
+        hub.setContext(store.container, *store.context);
+        pane = std::make_unique<SearchView>(hub);
+        pane->resize(600, 500);
+        pane->show();
+        if (!QTest::qWaitForWindowExposed(pane.get()))
+            qFatal("the pane was never shown");
+    }
+    void search(const QString& query) {
+        pane->field().setText(query);
+        pane->state().refresh(); // what the pause ends in
+        QCoreApplication::processEvents();
+    }
+    int rowHeight(int row) { return pane->list().visualRect(pane->state().results().index(row)).height(); }
+};
+
+} // namespace
+
+class SearchViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rowsTakeTheirTextsHeightWhenTheyComeIntoView() {
+        Fixture fixture;
+        fixture.search(QStringLiteral("plan short"));
+        QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
+        const int oneLine = fixture.rowHeight(0);
+        QVERIFY(oneLine > 0);
+
+        fixture.search(QStringLiteral("plan review"));
+        QCOMPARE(fixture.pane->state().results().size(), std::size_t(longRows));
+        QListView& list = fixture.pane->list();
+        const int threeLines = fixture.rowHeight(0);
+        QVERIFY2(threeLines > oneLine + list.fontMetrics().height(), "the first row shows its three lines");
+        // Rows far below have not been laid out with their text yet.
+        QCOMPARE(fixture.rowHeight(longRows - 1), oneLine);
+
+        list.scrollToBottom();
+        QCoreApplication::processEvents();
+        const QRect last = list.visualRect(fixture.pane->state().results().index(longRows - 1));
+        QCOMPARE(last.height(), threeLines);
+        QVERIFY2(list.viewport()->rect().contains(last), "the last row shows whole at the bottom");
+        QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+    }
+};
+
+QTEST_MAIN(SearchViewTest)
+#include "tst_search_view.moc"
