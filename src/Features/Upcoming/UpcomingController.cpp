@@ -11,10 +11,9 @@
 namespace varnik {
 
 UpcomingController::UpcomingController(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , m_dependencies(std::move(dependencies))
-    , m_source(m_dependencies.contextSource, TodoListSource::upcomingTodos())
-    , m_completion(m_dependencies.completionLinger) {
+    : TodoListController(std::move(dependencies.contextSource), TodoListSource::upcomingTodos(),
+                         dependencies.undoManager, parent)
+    , m_completion(dependencies.completionLinger) {
     connect(&m_source, &TodoListSource::itemsChanged, this, [this] {
         rememberListed();
         reconcileSelection();
@@ -69,29 +68,10 @@ QList<QUuid> UpcomingController::keyboardIDs(const QList<UpcomingGroup>& groups)
     return ids;
 }
 
-void UpcomingController::setSelectedEntryID(const std::optional<QUuid>& id) {
-    if (m_selected == id)
-        return;
-    m_selected = id;
-    Q_EMIT changed();
-}
-
 void UpcomingController::setEditingID(const std::optional<QUuid>& id) {
     if (m_editing == id)
         return;
     m_editing = id;
-    Q_EMIT changed();
-}
-
-void UpcomingController::clearError() {
-    if (m_errorMessage.isEmpty())
-        return;
-    m_errorMessage.clear();
-    Q_EMIT changed();
-}
-
-void UpcomingController::showError(const Error& error) {
-    m_errorMessage = UserFacingError::message(error);
     Q_EMIT changed();
 }
 
@@ -164,16 +144,6 @@ Status UpcomingController::updateText(const QUuid& id, const QString& text) {
         return EntryServiceError::entryUnavailable;
     const EntryService service{.modelContext = *entry->modelContext()};
     return service.updateTodo(*entry, text, now());
-}
-
-Status UpcomingController::deleteEntry(const QUuid& id) {
-    Entry* entry = m_source.entry(id);
-    if (!entry)
-        return EntryServiceError::entryUnavailable;
-    const EntryService service{.modelContext = *entry->modelContext(),
-                               .undoManager = m_dependencies.undoManager,
-                               .currentContext = m_dependencies.contextSource};
-    return service.deleteEntry(*entry);
 }
 
 void UpcomingController::reconcileSelection() {
