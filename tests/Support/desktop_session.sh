@@ -132,13 +132,15 @@ wait_window_still() { # description, window
         "$(awk '/^ *Width:/ {print $2}' <<<"$info")" "$(awk '/^ *Height:/ {print $2}' <<<"$info")"
 }
 wait_still_at() { # description, screen X, screen Y, W, H
-    local previous="" current
+    # A blinking caret or a busy indicator differs by a few dozen pixels; a view that still moves or fades
+    # differs by far more.
+    grab still_previous
     for _ in $(seq 50); do
-        grab still
-        current=$(region_hash still "$2" "$3" "$4" "$5")
-        [ "$current" = "$previous" ] && return 0
-        previous=$current
         sleep 0.2
+        grab still
+        [ "$(python3 "$support_dir/screen.py" differ "$home/still.xwd" "$home/still_previous.xwd" "$2" "$3" "$4" "$5")" -le 80 ] &&
+            return 0
+        mv "$home/still.xwd" "$home/still_previous.xwd"
     done
     echo "FAIL: the region never settled: $1"
     cat "$log"

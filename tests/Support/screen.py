@@ -11,6 +11,7 @@
                                                  that contrasts (ratio 2 or more) with the region's most
                                                  frequent colour: a line drawn across it gives 1
     screen.py hash FILE X Y W H                  a digest of the region's pixels, to tell whether it changed
+    screen.py differ FILE OTHER X Y W H          how many of the region's pixels differ between two grabs
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
 """
 import hashlib
@@ -59,6 +60,7 @@ def read_xwd(path):
             yield pixels[start:start + (x1 - x0) * step]
 
     pixel.rows = rows
+    pixel.step = step
     return width, height, pixel
 
 
@@ -112,6 +114,13 @@ def main(argv):
     command, path = argv[1], argv[2]
     if command == "png":
         write_png(path, argv[3])
+        return
+    if command == "differ":
+        x, y, w, h = (int(v) for v in argv[4:8])
+        first, second = read_xwd(path)[2], read_xwd(argv[3])[2]
+        step = first.step
+        print(sum(1 for a, b in zip(first.rows(x, y, w, h), second.rows(x, y, w, h)) if a != b
+                  for i in range(0, len(a), step) if a[i:i + step] != b[i:i + step]))
         return
     x, y, w, h = (int(v) for v in argv[3:7])
     if command == "hash":

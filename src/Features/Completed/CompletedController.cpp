@@ -13,9 +13,9 @@
 namespace varnik {
 
 CompletedController::CompletedController(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , m_dependencies(std::move(dependencies))
-    , m_source(m_dependencies.contextSource, TodoListSource::completedTodos()) {
+    : TodoListController(dependencies.contextSource, TodoListSource::completedTodos(),
+                         dependencies.undoManager, parent)
+    , m_dependencies(std::move(dependencies)) {
     connect(&m_source, &TodoListSource::refreshed, this, &CompletedController::recompute);
     refreshList();
 }
@@ -38,20 +38,6 @@ QList<QUuid> CompletedController::visibleIDs() const {
         for (const TodoListItem& item : group.entries)
             ids.append(item.id());
     return ids;
-}
-
-void CompletedController::setSelectedEntryID(const std::optional<QUuid>& id) {
-    if (m_selected == id)
-        return;
-    m_selected = id;
-    Q_EMIT changed();
-}
-
-void CompletedController::clearError() {
-    if (m_errorMessage.isEmpty())
-        return;
-    m_errorMessage.clear();
-    Q_EMIT changed();
 }
 
 void CompletedController::recompute() {
@@ -144,16 +130,6 @@ Status CompletedController::restore(const QUuid& id) {
         return EntryServiceError::entryUnavailable;
     const EntryService service{.modelContext = *entry->modelContext()};
     return service.restoreTodo(*entry, now(), std::nullopt);
-}
-
-Status CompletedController::deleteEntry(const QUuid& id) {
-    Entry* entry = m_source.entry(id);
-    if (!entry)
-        return EntryServiceError::entryUnavailable;
-    const EntryService service{.modelContext = *entry->modelContext(),
-                               .undoManager = m_dependencies.undoManager,
-                               .currentContext = m_dependencies.contextSource};
-    return service.deleteEntry(*entry);
 }
 
 void CompletedController::show(const std::optional<QUuid>& entryID) {

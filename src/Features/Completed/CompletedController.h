@@ -4,7 +4,7 @@
 #include "Features/Board/BoardSnapshot.h"
 #include "Features/Completed/CompletedFilter.h"
 #include "Features/Completed/CompletedTodoGroup.h"
-#include "Features/Upcoming/TodoListSource.h"
+#include "Features/Upcoming/TodoListController.h"
 #include "Services/Reminders/ScheduleClock.h"
 #include "Shared/Result.h"
 
@@ -22,7 +22,7 @@ class UndoManager;
 // The state of the Completed list: the filter, the filtered todos grouped by day, the keyboard selection
 // and the row to scroll to, and the error to show. Restores and deletes go through the entry service;
 // deletes register their undo with the window's undo manager.
-class CompletedController : public QObject {
+class CompletedController : public TodoListController {
     Q_OBJECT
 public:
     struct Dependencies {
@@ -54,25 +54,15 @@ public:
     const QDate& today() const { return m_today; }
     QList<QUuid> visibleIDs() const;
 
-    const std::optional<QUuid>& selectedEntryID() const { return m_selected; }
-    void setSelectedEntryID(const std::optional<QUuid>& id);
     const std::optional<QUuid>& scrollTargetID() const { return m_scrollTarget; }
-    const QString& errorMessage() const { return m_errorMessage; }
-    void clearError();
 
     bool handleKey(BoardKeyboardAction action);
     Status restore(const QUuid& id);
-    Status deleteEntry(const QUuid& id); // undoable
     // A request to show one completed entry: the filter is reset so nothing hides it, and it is selected.
     void show(const std::optional<QUuid>& entryID);
 
     // The clock moved (a new day moves the period windows and the day headers) or the zone changed.
     void recompute();
-
-    TodoListSource& source() { return m_source; }
-
-Q_SIGNALS:
-    void changed();
 
 private:
     void readBoards();
@@ -80,7 +70,6 @@ private:
     bool refreshList();
 
     Dependencies m_dependencies;
-    TodoListSource m_source;
     CompletedFilter m_filter;
     CompletedFilter::SearchableTexts m_searchableTexts;
     CompletedFilter m_appliedFilter; // the filter of the last published list
@@ -88,9 +77,7 @@ private:
     QList<CompletedTodoGroup> m_groups;
     LocalCalendar m_calendar;
     QDate m_today;
-    std::optional<QUuid> m_selected;
     std::optional<QUuid> m_scrollTarget;
-    QString m_errorMessage;
 };
 
 } // namespace varnik

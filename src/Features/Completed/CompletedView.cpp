@@ -39,42 +39,33 @@ Timestamp timestampOf(const QDate& date) {
 } // namespace
 
 CompletedView::CompletedView(Options options, QWidget* parent)
-    : QWidget(parent)
+    : TodoListPane(parent)
     , m_options(std::move(options)) {
     setObjectName(QStringLiteral("completedView"));
-    setFocusPolicy(Qt::StrongFocus);
     m_controller = new CompletedController({.contextSource = m_options.environment.contextSource,
                                             .undoManager = m_options.environment.undoManager},
                                            this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(16);
-    layout->addWidget(new PaneTitleWidget(QStringLiteral("checkmark.circle"), tr("Completed"), this,
-                                          QColor(0x34, 0xc7, 0x59)));
-    layout->addWidget(buildFilterBar());
-
-    m_list = new TodoListScrollView(6, this);
+    buildFrame(*m_controller, {.symbolName = QStringLiteral("checkmark.circle"),
+                               .title = tr("Completed"),
+                               .tint = QColor(0x34, 0xc7, 0x59),
+                               .rowsPerPage = 6,
+                               .aboveList = buildFilterBar()});
     m_list->setEntranceMotion(150, QEasingCurve::OutCubic);
-    layout->addWidget(m_list, 1);
     m_noneYet = new ContentUnavailableView(QStringLiteral("checkmark.circle"), tr("No completed todos yet."),
                                            QString(), this);
     m_noMatch = new ContentUnavailableView(QStringLiteral("checkmark.circle"),
                                            tr("No matching completed todos"), QString(), this);
-    layout->addWidget(m_noneYet, 1);
-    layout->addWidget(m_noMatch, 1);
+    m_layout->addWidget(m_noneYet, 1);
+    m_layout->addWidget(m_noMatch, 1);
 
     connect(m_controller, &CompletedController::changed, this, [this] {
         updateFilterBar();
-        rebuildList();
+        rebuild();
     });
-    connect(m_list, &TodoListScrollView::clickedOutsideRows, this,
-            [this] { m_controller->setSelectedEntryID(std::nullopt); });
-    connect(m_list, &TodoListScrollView::moreRowsWanted, this, &CompletedView::rebuildList);
     if (ScheduleClock* clock = ScheduleClock::shared())
         connect(clock, &ScheduleClock::nowChanged, m_controller, &CompletedController::recompute);
     updateFilterBar();
-    rebuildList();
+    rebuild();
 }
 
 CompletedView::~CompletedView() = default;
@@ -220,7 +211,7 @@ void CompletedView::editFilter(const std::function<void(CompletedFilter&)>& chan
     m_controller->setFilter(filter);
 }
 
-void CompletedView::rebuildList() {
+void CompletedView::rebuild() {
     const std::optional<QUuid>& selected = m_controller->selectedEntryID();
     const QList<QUuid> visible = m_controller->visibleIDs();
     for (const std::optional<QUuid>& wanted : {selected, m_controller->scrollTargetID()})
@@ -270,19 +261,8 @@ void CompletedView::rebuildList() {
     showErrorIfAny();
 }
 
-void CompletedView::keyPressEvent(QKeyEvent* event) {
-    const std::optional<BoardKeyboardAction> action = BoardKeyboardAction::fromEvent(*event);
-    if (action && m_controller->handleKey(*action)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void CompletedView::mousePressEvent(QMouseEvent* event) {
-    m_controller->setSelectedEntryID(std::nullopt);
-    setFocus(Qt::MouseFocusReason);
-    QWidget::mousePressEvent(event);
+bool CompletedView::handleKey(const BoardKeyboardAction& action) {
+    return m_controller->handleKey(action);
 }
 
 void CompletedView::resizeEvent(QResizeEvent* event) {
@@ -298,17 +278,6 @@ bool CompletedView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void CompletedView::showErrorIfAny() {
-    if (m_alertShown || m_controller->errorMessage().isEmpty())
-        return;
-    m_alertShown = true;
-    AlertDialog::show(this, tr("Unable to Complete Action"), m_controller->errorMessage(),
-                      {{.title = tr("OK"), .role = AlertDialog::Button::Role::cancel, .action = [this] {
-                            m_alertShown = false;
-                            m_controller->clearError();
-                        }}});
 }
 
 } // namespace varnik

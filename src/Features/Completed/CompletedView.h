@@ -2,6 +2,7 @@
 
 #include "Features/Completed/CompletedController.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
+#include "Features/Upcoming/TodoListPane.h"
 
 #include <QWidget>
 
@@ -14,12 +15,11 @@ class QPushButton;
 
 namespace varnik {
 
-class TodoListScrollView;
 class ContentUnavailableView;
 
 // The Completed pane: completed todos grouped by day, newest first, narrowed by the filter bar; restore
 // and delete from the keyboard or a row's menu.
-class CompletedView : public QWidget {
+class CompletedView : public TodoListPane {
     Q_OBJECT
 public:
     struct Options {
@@ -33,8 +33,8 @@ public:
     QLineEdit& searchField() { return *m_search; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void rebuild() override;
+    bool handleKey(const BoardKeyboardAction& action) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,9 +42,7 @@ private:
     QWidget* buildFilterBar();
     void arrangePickers();
     void updateFilterBar();
-    void rebuildList();
     void editFilter(const std::function<void(CompletedFilter&)>& change);
-    void showErrorIfAny();
 
     Options m_options;
     CompletedController* m_controller = nullptr;
@@ -59,12 +57,10 @@ private:
     QWidget* m_rangeRow = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_through = nullptr;
-    TodoListScrollView* m_list = nullptr;
     ContentUnavailableView* m_noneYet = nullptr;
     ContentUnavailableView* m_noMatch = nullptr;
     std::optional<QUuid> m_scrolledTo;
     bool m_updatingBar = false;
-    bool m_alertShown = false;
 };
 
 } // namespace varnik

@@ -11,11 +11,10 @@
 namespace varnik {
 
 UpcomingController::UpcomingController(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , m_dependencies(std::move(dependencies))
-    , m_source(m_dependencies.contextSource, TodoListSource::upcomingTodos())
-    , m_completion(TodoCompletionPresentation::liveBoardIn(m_dependencies.contextSource),
-                   m_dependencies.completionLinger) {
+    : TodoListController(dependencies.contextSource, TodoListSource::upcomingTodos(),
+                         dependencies.undoManager, parent)
+    , m_completion(TodoCompletionPresentation::liveBoardIn(std::move(dependencies.contextSource)),
+                   dependencies.completionLinger) {
     connect(&m_source, &TodoListSource::itemsChanged, this, [this] {
         rememberListed();
         reconcileSelection();
@@ -71,29 +70,10 @@ QList<QUuid> UpcomingController::keyboardIDs(const QList<UpcomingGroup>& groups)
     return ids;
 }
 
-void UpcomingController::setSelectedEntryID(const std::optional<QUuid>& id) {
-    if (m_selected == id)
-        return;
-    m_selected = id;
-    Q_EMIT changed();
-}
-
 void UpcomingController::setEditingID(const std::optional<QUuid>& id) {
     if (m_editing == id)
         return;
     m_editing = id;
-    Q_EMIT changed();
-}
-
-void UpcomingController::clearError() {
-    if (m_errorMessage.isEmpty())
-        return;
-    m_errorMessage.clear();
-    Q_EMIT changed();
-}
-
-void UpcomingController::showError(const Error& error) {
-    m_errorMessage = UserFacingError::message(error);
     Q_EMIT changed();
 }
 
@@ -166,16 +146,6 @@ Status UpcomingController::updateText(const QUuid& id, const QString& text) {
         return EntryServiceError::entryUnavailable;
     const EntryService service{.modelContext = *entry->modelContext()};
     return service.updateTodo(*entry, text, now());
-}
-
-Status UpcomingController::deleteEntry(const QUuid& id) {
-    Entry* entry = m_source.entry(id);
-    if (!entry)
-        return EntryServiceError::entryUnavailable;
-    const EntryService service{.modelContext = *entry->modelContext(),
-                               .undoManager = m_dependencies.undoManager,
-                               .currentContext = m_dependencies.contextSource};
-    return service.deleteEntry(*entry);
 }
 
 void UpcomingController::reconcileSelection() {

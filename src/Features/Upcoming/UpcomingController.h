@@ -2,7 +2,7 @@
 
 #include "Features/Board/BoardKeyboardAction.h"
 #include "Features/EntryRows/TodoCompletionPresentation.h"
-#include "Features/Upcoming/TodoListSource.h"
+#include "Features/Upcoming/TodoListController.h"
 #include "Features/Upcoming/UpcomingGroup.h"
 #include "Shared/Result.h"
 
@@ -18,7 +18,7 @@ class UndoManager;
 // The state of the Upcoming list: its todos grouped by time, the keyboard selection, the row being
 // edited, just-completed todos kept on screen for a moment, and the error to show. Deletes register
 // their undo with the window's undo manager.
-class UpcomingController : public QObject {
+class UpcomingController : public TodoListController {
     Q_OBJECT
 public:
     struct Dependencies {
@@ -34,13 +34,8 @@ public:
     // The open todos of the groups in display order: what the arrow keys walk.
     static QList<QUuid> keyboardIDs(const QList<UpcomingGroup>& groups);
 
-    const std::optional<QUuid>& selectedEntryID() const { return m_selected; }
-    void setSelectedEntryID(const std::optional<QUuid>& id);
     const std::optional<QUuid>& editingID() const { return m_editing; }
     void setEditingID(const std::optional<QUuid>& id);
-    const QString& errorMessage() const { return m_errorMessage; }
-    void clearError();
-    void showError(const Error& error);
 
     // One key on the keyboard list; whether it was handled.
     bool handleKey(BoardKeyboardAction action, const QList<QUuid>& keyboardList);
@@ -52,27 +47,15 @@ public:
     Status complete(const QUuid& id);
     // Stores an edited text (trimmed and checked by the entry service).
     Status updateText(const QUuid& id, const QString& text);
-    // Deletes the todo; Edit > Undo brings it back.
-    Status deleteEntry(const QUuid& id);
-
-    TodoListSource& source() { return m_source; }
     TodoCompletionPresentation& completion() { return m_completion; }
-
-Q_SIGNALS:
-    // Anything shown changed: the todos, the retained ones, selection, editing or the error.
-    void changed();
 
 private:
     void reconcileSelection();
     // Updates m_lastListed from the source's items and the retained todos.
     void rememberListed();
 
-    Dependencies m_dependencies;
-    TodoListSource m_source;
     TodoCompletionPresentation m_completion;
-    std::optional<QUuid> m_selected;
     std::optional<QUuid> m_editing;
-    QString m_errorMessage;
     QList<QUuid> m_lastKeyboardIDs;
     // Each listed todo as it was last listed, kept while it is retained after its completion, so that it
     // stays on its board, under that board's name, at its place.

@@ -18,30 +18,22 @@
 namespace varnik {
 
 UpcomingView::UpcomingView(Options options, QWidget* parent)
-    : QWidget(parent)
+    : TodoListPane(parent)
     , m_options(std::move(options)) {
     setObjectName(QStringLiteral("upcomingView"));
-    setFocusPolicy(Qt::StrongFocus);
     m_controller = new UpcomingController({.contextSource = m_options.environment.contextSource,
                                            .undoManager = m_options.environment.undoManager},
                                           this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(16);
-    layout->addWidget(
-        new PaneTitleWidget(QStringLiteral("calendar"), tr("Upcoming"), this, QColor(0xff, 0x95, 0x00)));
-    m_list = new TodoListScrollView(4, this);
+    buildFrame(*m_controller, {.symbolName = QStringLiteral("calendar"),
+                               .title = tr("Upcoming"),
+                               .tint = QColor(0xff, 0x95, 0x00),
+                               .rowsPerPage = 4});
     m_list->setEntranceMotion(ListMotion::durationMs, ListMotion::list(), true);
-    layout->addWidget(m_list, 1);
     m_empty =
         new ContentUnavailableView(QStringLiteral("calendar"), tr("No upcoming todos."), QString(), this);
-    layout->addWidget(m_empty, 1);
+    m_layout->addWidget(m_empty, 1);
 
     connect(m_controller, &UpcomingController::changed, this, &UpcomingView::rebuild);
-    connect(m_list, &TodoListScrollView::clickedOutsideRows, this,
-            [this] { m_controller->setSelectedEntryID(std::nullopt); });
-    connect(m_list, &TodoListScrollView::moreRowsWanted, this, &UpcomingView::rebuild);
     if (ScheduleClock* clock = ScheduleClock::shared())
         connect(clock, &ScheduleClock::nowChanged, this, &UpcomingView::rebuild);
     rebuild();
@@ -98,20 +90,8 @@ void UpcomingView::rebuild() {
     showErrorIfAny();
 }
 
-void UpcomingView::keyPressEvent(QKeyEvent* event) {
-    const std::optional<BoardKeyboardAction> action = BoardKeyboardAction::fromEvent(*event);
-    if (action && !m_controller->editingID() && m_controller->handleKey(*action, m_keyboardIDs)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void UpcomingView::mousePressEvent(QMouseEvent* event) {
-    // A click on the pane outside every row drops the selection.
-    m_controller->setSelectedEntryID(std::nullopt);
-    setFocus(Qt::MouseFocusReason);
-    QWidget::mousePressEvent(event);
+bool UpcomingView::handleKey(const BoardKeyboardAction& action) {
+    return !m_controller->editingID() && m_controller->handleKey(action, m_keyboardIDs);
 }
 
 void UpcomingView::showContextMenu(const QUuid& id, const QPoint& globalPosition) {
@@ -133,17 +113,6 @@ void UpcomingView::showContextMenu(const QUuid& id, const QPoint& globalPosition
             m_controller->showError(status.error());
     });
     menu->popup(globalPosition);
-}
-
-void UpcomingView::showErrorIfAny() {
-    if (m_alertShown || m_controller->errorMessage().isEmpty())
-        return;
-    m_alertShown = true;
-    AlertDialog::show(this, tr("Unable to Complete Action"), m_controller->errorMessage(),
-                      {{.title = tr("OK"), .role = AlertDialog::Button::Role::cancel, .action = [this] {
-                            m_alertShown = false;
-                            m_controller->clearError();
-                        }}});
 }
 
 } // namespace varnik

@@ -1,20 +1,18 @@
 #pragma once
 
 #include "Features/EntryRows/EntryViewEnvironment.h"
+#include "Features/Upcoming/TodoListPane.h"
 #include "Features/Upcoming/UpcomingController.h"
-
-#include <QWidget>
 
 #include <functional>
 
 namespace varnik {
 
 class ContentUnavailableView;
-class TodoListScrollView;
 
 // The Upcoming pane: every open scheduled todo in its time section, with keyboard selection, inline
 // editing, completion kept visible for a moment and undoable deletion.
-class UpcomingView : public QWidget {
+class UpcomingView : public TodoListPane {
     Q_OBJECT
 public:
     struct Options {
@@ -29,20 +27,16 @@ public:
     UpcomingController& controller() { return *m_controller; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void rebuild() override;
+    bool handleKey(const BoardKeyboardAction& action) override;
 
 private:
-    void rebuild();
     void showContextMenu(const QUuid& id, const QPoint& globalPosition);
-    void showErrorIfAny();
 
     Options m_options;
     UpcomingController* m_controller = nullptr;
-    TodoListScrollView* m_list = nullptr;
     ContentUnavailableView* m_empty = nullptr;
     QList<QUuid> m_keyboardIDs;
-    bool m_alertShown = false;
 };
 
 } // namespace varnik
