@@ -49,6 +49,9 @@ BoardNameDialog::BoardNameDialog(const Texts& texts, const QString& name, QWidge
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setMinimumWidth(320);
+    // A dialog is neither maximised nor minimised: at a fixed size, window managers that disregard the
+    // dialog's hints still offer no maximising.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace varnik
