@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace varnik {
 
@@ -44,13 +45,34 @@ QDateTime ReminderDateTimeField::dateTimeFromText(const QString& text) const {
 }
 
 void ReminderDateTimeField::keyPressEvent(QKeyEvent* event) {
-    const bool commits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (commits && !m_valid) {
-        // Kept as typed, with the refusal shown, and the key goes no further (it would save the editor).
-        event->accept();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_valid) {
+            // Kept as typed, with the refusal shown; the key goes no further (it would save the editor).
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // Stepping the part under the cursor, as date fields do.
+        QDateTimeEdit::keyPressEvent(event);
         return;
+    default:
+        break;
     }
-    QDateTimeEdit::keyPressEvent(event);
+    // Everything else edits the text as typed. The date field's own handling would jump to the next part at
+    // a space or a comma, and its reaction to each change of the text would put the value's text back over
+    // a half-typed one; the text is read when the typing is done.
+    {
+        const QSignalBlocker quiet(lineEdit());
+        QAbstractSpinBox::keyPressEvent(event);
+    }
+    lineEdit()->setModified(true);
+    setValid(typed(lineEdit()->text()).has_value());
 }
 
 void ReminderDateTimeField::setValid(bool valid) {

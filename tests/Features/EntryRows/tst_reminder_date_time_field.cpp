@@ -122,9 +122,10 @@ private Q_SLOTS:
         }
         QVERIFY(field && field->isVisible());
         field->setFocus();
+        // The keys reach the field as the focus sends them, never its line edit directly.
         if (selectAll)
-            lineOf(field)->selectAll();
-        QTest::keyClicks(lineOf(field), typed);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Return);
         const auto reminder = editor.draft().reminderDate;
         QVERIFY(reminder);
