@@ -48,7 +48,7 @@ expect_on_screen() { # description, window
     fail "$1 reaches past the ${screen_width}x${screen_height} screen: frame (left top right bottom) $(frame_of "$2")"
 }
 
-start_app
+start_app --as-placed
 expect_on_screen "the main window" "$window"
 expect "the Inbox is made" "select count(*) from board where system_identifier = 'inbox'" "1"
 
@@ -119,6 +119,24 @@ xdotool mousemove $((screen_width - 5)) $((screen_height - 5))
 xdotool key --clearmodifiers ctrl+comma
 settings=$(wait_window '^Settings$') || fail "Settings did not open"
 expect_on_screen "the Settings window" "$settings"
+# Left partly below the screen and closed, it opens again wholly on the screen.
+xdotool windowmove --sync "$settings" 300 450
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
+wait_until "Settings closes" 5 -- bash -c "! xdotool search --onlyvisible --name '^Settings\$' | grep -q ."
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+comma
+settings=$(wait_window '^Settings$') || fail "Settings did not open again"
+expect_on_screen "the Settings window opened again" "$settings"
+
+# The Desktop Board, from the main window's Window menu.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+windows_before=$(visible_windows)
+xdotool key --clearmodifiers alt+w
+wait_until "the Window menu opens" 5 -- more_windows_than "$windows_before"
+xdotool key Down Return
+board=$(wait_window '^Desktop Board$') || fail "the Desktop Board did not open"
+expect_on_screen "the Desktop Board" "$board"
 
 # The main window's frame is kept: moved and sized as a person would, then Varnik quits and starts again.
 xdotool windowmove --sync "$window" 140 60

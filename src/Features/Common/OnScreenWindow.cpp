@@ -13,8 +13,7 @@ namespace varnik::OnScreenWindow {
 
 namespace {
 
-// How long after showing the frame the window manager gives counts as the frame it was opened with; later
-// moves are the user's own.
+// How long after showing a frame the window manager gives counts as the frame it was opened with.
 constexpr qint64 settlingMs = 3000;
 const char* const keeperName = "onScreenKeeper";
 
@@ -61,13 +60,17 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             m_shown.start();
+            m_checked = false;
             break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
-            if (m_shown.isValid() && m_shown.elapsed() < settlingMs && isFramed(m_window) &&
-                !(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-                placeAt(m_window, m_window.geometry());
+            // Once per showing, as soon as the frame is known: later moves are the user's own.
+            if (!m_checked && m_shown.isValid() && m_shown.elapsed() < settlingMs && isFramed(m_window)) {
+                m_checked = true;
+                if (!(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                    placeAt(m_window, m_window.geometry());
+            }
             break;
         default:
             break;
@@ -78,6 +81,7 @@ protected:
 private:
     QWidget& m_window;
     QElapsedTimer m_shown;
+    bool m_checked = false;
 };
 
 } // namespace
