@@ -87,8 +87,18 @@ start_app() {
         xdotool windowsize --sync "$window" 1000 700 2>/dev/null || true
     fi
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    window_geometry "$window"
+    wait_still "the main window after it opened" 0 0 "$WIDTH" "$HEIGHT"
+}
+# Sets X, Y, WIDTH and HEIGHT to a window's place on the screen. Under a reparenting window manager xdotool's
+# own geometry is relative to the frame, so the absolute place comes from xwininfo.
+window_geometry() {
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    WIDTH=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 quit_app() {
     xdotool key --clearmodifiers ctrl+q
@@ -108,3 +118,37 @@ grab() {
 region_colours() { python3 "$support_dir/screen.py" colours "$home/$1.xwd" "${@:2}"; } # NAME X Y W H [MIN_SHARE]
 region_contrast() { python3 "$support_dir/screen.py" contrast "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
 region_count() { python3 "$support_dir/screen.py" count "$home/$1.xwd" "${@:2}"; } # NAME X Y W H RRGGBB TOL
+region_hash() { python3 "$support_dir/screen.py" hash "$home/$1.xwd" "${@:2}"; }           # NAME X Y W H
+# Waits until a screen region (X Y W H, relative to the main window) has stopped changing: two grabs 0.2 s
+# apart are the same. For a view that moves or fades before it can be clicked.
+wait_still() { # description, X, Y, W, H
+    local previous="" current
+    for _ in $(seq 50); do
+        grab still
+        current=$(region_hash still $((X + $2)) $((Y + $3)) "$4" "$5")
+        [ "$current" = "$previous" ] && return 0
+        previous=$current
+        sleep 0.2
+    done
+    echo "FAIL: the region never settled: $1"
+    cat "$log"
+    exit 1
+}
+# Runs `command...`, then waits until a screen region (X Y W H, relative to the main window) differs from
+# what it showed before: the sign that the application took the input.
+after_change() { # description, X, Y, W, H, --, command...
+    local description=$1 rx=$((X + $2)) ry=$((Y + $3)) rw=$4 rh=$5 before current
+    shift 6
+    grab before
+    before=$(region_hash before "$rx" "$ry" "$rw" "$rh")
+    "$@"
+    for _ in $(seq 50); do
+        grab after
+        current=$(region_hash after "$rx" "$ry" "$rw" "$rh")
+        [ "$current" != "$before" ] && return 0
+        sleep 0.1
+    done
+    echo "FAIL: nothing changed on the screen after: $description"
+    cat "$log"
+    exit 1
+}

@@ -58,7 +58,8 @@ echo "ok: the widget reloaded"
 # The todo is the Inbox's only open one, so it is the widget's first row: click its round button (12 points of
 # padding, the header with its 32-point icon, then the row's own padding).
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$widget" | sed 's/^/WIDGET_/')"
+window_geometry "$widget"
+WIDGET_X=$X WIDGET_Y=$Y
 before=$(reloads)
 xdotool mousemove --sync $((WIDGET_X + 30)) $((WIDGET_Y + 67)) click 1
 expect "the widget's toggle completed the todo" "select is_completed from entry where content = 'Water the ferns'" "1"

@@ -78,7 +78,7 @@ wait_window '^Varnik$' gone || { echo "FAIL: Ctrl+W did not close the main windo
 xdotool windowmove --sync "$board" 0 0 2>/dev/null || true
 xdotool windowsize --sync "$board" 380 500 2>/dev/null || true
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$board")"
+window_geometry "$board"
 xdotool mousemove --sync $((X + 111)) $((Y + 95)) click 1
 expect "the todo is completed in the Desktop Board" \
     "select is_completed from entry where content = 'Buy milk'" "1"
