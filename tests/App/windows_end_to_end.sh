@@ -27,6 +27,7 @@ wait_window() { # name pattern; prints the window
     done
     return 1
 }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')
 
 # The client area (x y width height) and, from _NET_FRAME_EXTENTS, the frame around it.
@@ -72,7 +73,7 @@ expect "the board Work is made" "select count(*) from board where name = 'Work'"
 timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
 panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appear"
 expect_on_screen "the Quick Entry panel" "$panel"
-wait_until "the Quick Entry panel has the focus" 5 -- test "$(xdotool getwindowfocus 2>/dev/null)" = "$panel"
+wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
 # The list opens over the picker, a window of its own: Inbox, then Work.
 visible_windows() { xdotool search --onlyvisible --classname . 2>/dev/null | wc -l; }
 more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
@@ -95,18 +96,21 @@ expect "the typed todo went to the chosen board, whole" \
 # tomorrow at 9:30 in the locale's form; Return takes it and saves the schedule.
 timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
 panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appear again"
-wait_until "the Quick Entry panel has the focus" 5 -- test "$(xdotool getwindowfocus 2>/dev/null)" = "$panel"
-windows_before=$(visible_windows)
+wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
+windows_before=$(xdotool search --onlyvisible --classname . 2>/dev/null | sort)
 xdotool mousemove --window "$panel" 760 99 click 1
-wait_until "the schedule editor opens" 5 -- more_windows_than "$windows_before"
-sleep 0.3
+wait_until "the schedule editor opens" 5 -- more_windows_than "$(wc -l <<<"$windows_before")"
+editor=$(comm -13 <(echo "$windows_before") <(xdotool search --onlyvisible --classname . | sort) | head -n1)
+height_of() { xwininfo -id "$1" | awk '/^  Height/{print $2}'; }
+taller_than() { [ "$(height_of "$1")" -gt "$2" ]; }
+editor_height=$(height_of "$editor")
 xdotool key Tab Tab space
-sleep 0.3
+wait_until "the reminder's controls show" 5 -- taller_than "$editor" "$editor_height"
 xdotool key Tab Tab ctrl+a
 reminder_day=$(LC_ALL=C date -d tomorrow '+%b %-d, %Y')
 xdotool type --delay 30 "$reminder_day, 9:30 AM"
 xdotool key Return
-wait_until "the schedule editor closes" 5 -- at_most_windows "$windows_before"
+wait_until "the schedule editor closes" 5 -- at_most_windows "$(wc -l <<<"$windows_before")"
 xdotool type --delay 30 "Call the bank"
 xdotool key Return
 expect "the typed reminder is kept: tomorrow at 9:30" \
@@ -121,7 +125,10 @@ settings=$(wait_window '^Settings$') || fail "Settings did not open"
 expect_on_screen "the Settings window" "$settings"
 # Left partly below the screen and closed, it opens again wholly on the screen.
 xdotool windowmove --sync "$settings" 300 450
-xdotool windowactivate --sync "$settings" 2>/dev/null || true
+# openbox closes the active window on Alt+F4: the key waits until that is Settings.
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+xdotool windowactivate "$settings" 2>/dev/null || true
+wait_until "Settings is the active window" 5 -- is_active "$settings"
 xdotool key --clearmodifiers alt+F4
 wait_until "Settings closes" 5 -- bash -c "! xdotool search --onlyvisible --name '^Settings\$' | grep -q ."
 xdotool windowfocus --sync "$window" 2>/dev/null || true
