@@ -49,6 +49,8 @@ expect_on_screen() { # description, window
     fail "$1 reaches past the ${screen_width}x${screen_height} screen: frame (left top right bottom) $(frame_of "$2")"
 }
 
+# The Desktop Board was left at the screen's top edge, its title bar above the screen.
+printf '{"Varnik.DesktopBoard":[0,0,380,500]}\n' >"$XDG_CONFIG_HOME/varnik/window-frames.json"
 start_app --as-placed
 expect_on_screen "the main window" "$window"
 expect "the Inbox is made" "select count(*) from board where system_identifier = 'inbox'" "1"
@@ -126,8 +128,9 @@ expect_on_screen "the Settings window" "$settings"
 # Left partly below the screen and closed, it opens again wholly on the screen.
 xdotool windowmove --sync "$settings" 300 450
 # openbox closes the active window on Alt+F4: the key waits until that is Settings.
+# A click on it, as a person would, makes it active.
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-xdotool windowactivate "$settings" 2>/dev/null || true
+xdotool mousemove --window "$settings" 300 8 click 1
 wait_until "Settings is the active window" 5 -- is_active "$settings"
 xdotool key --clearmodifiers alt+F4
 wait_until "Settings closes" 5 -- bash -c "! xdotool search --onlyvisible --name '^Settings\$' | grep -q ."
