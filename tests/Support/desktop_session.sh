@@ -100,10 +100,10 @@ window_geometry() {
     WIDTH=$(awk '/^ *Width:/ {print $2}' <<<"$info")
     HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
 quit_app() {
     xdotool key --clearmodifiers ctrl+q
-    for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$app" 2>/dev/null; then echo "FAIL: Ctrl+Q did not quit"; cat "$log"; exit 1; fi
+    wait_until "Ctrl+Q quits" 30 -- has_ended "$app"
 }
 
 # Screen checks. `grab NAME` writes the whole screen to $home/NAME.xwd (and, with VARNIK_E2E_SHOTS=DIR set,
@@ -122,10 +122,21 @@ region_hash() { python3 "$support_dir/screen.py" hash "$home/$1.xwd" "${@:2}"; }
 # Waits until a screen region (X Y W H, relative to the main window) has stopped changing: two grabs 0.2 s
 # apart are the same. For a view that moves or fades before it can be clicked.
 wait_still() { # description, X, Y, W, H
+    wait_still_at "$1" $((X + $2)) $((Y + $3)) "$4" "$5"
+}
+# The same for a whole window (a popover, a dialog) by its identifier.
+wait_window_still() { # description, window
+    local info
+    info=$(xwininfo -id "$2")
+    wait_still_at "$1" "$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")" \
+        "$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")" \
+        "$(awk '/^ *Width:/ {print $2}' <<<"$info")" "$(awk '/^ *Height:/ {print $2}' <<<"$info")"
+}
+wait_still_at() { # description, screen X, screen Y, W, H
     local previous="" current
     for _ in $(seq 50); do
         grab still
-        current=$(region_hash still $((X + $2)) $((Y + $3)) "$4" "$5")
+        current=$(region_hash still "$2" "$3" "$4" "$5")
         [ "$current" = "$previous" ] && return 0
         previous=$current
         sleep 0.2

@@ -9,6 +9,7 @@
 #include "Features/Upcoming/TodoListScrollView.h"
 #include "Services/Reminders/ScheduleClock.h"
 #include "Services/UserFacingError.h"
+#include "Shared/DisplayText.h"
 #include "Shared/EntryContentLimit.h"
 
 #include <QContextMenuEvent>
@@ -102,7 +103,7 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
     }
     m_board->setVisible(item.board.has_value());
     if (item.board) {
-        const QString name = item.board->name;
+        const QString name = DisplayText::bounded(item.board->name);
         m_board->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         // The board's own symbol and colour on a faint capsule of that colour; an unknown symbol gives the
         // board symbol.

@@ -6,6 +6,7 @@
 #include "Features/EntryRows/TodoScheduleEditor.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Shared/AttachmentError.h"
+#include "Shared/DisplayText.h"
 #include "Shared/Timestamp.h"
 #include "Shared/Translate.h"
 
@@ -111,7 +112,7 @@ void QuickEntryToolbar::refresh() {
     for (const QuickEntryBoard& board : m_boards)
         m_boardPicker->addItem(QIcon(SymbolPixmap::make(board.iconName, palette().color(QPalette::Text),
                                                         symbolSize, devicePixelRatioF())),
-                               board.name);
+                               DisplayText::bounded(board.name));
     m_boardPicker->setEnabled(!m_boards.empty());
     // A chosen board that is not listed shows as no choice, never as the first board.
     const auto chosen = std::find_if(m_boards.begin(), m_boards.end(), [this](const QuickEntryBoard& board) {

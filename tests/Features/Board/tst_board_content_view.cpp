@@ -334,6 +334,27 @@ private Q_SLOTS:
         QCOMPARE(button->text(), QStringLiteral("R&&D %@"));
     }
 
+    // A long name (an old store may hold millions of characters) is laid out from a bounded prefix; the
+    // rename field still holds the whole name, so a rename left unchanged changes nothing.
+    void anOverlongNameIsShownFromABoundedPrefix() {
+        PageFixture f({"x A text 0"});
+        const QString name = QString(5'000, QLatin1Char('n'));
+        f.store.board("A")->setName(name);
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        auto* button = f.page.findChild<QPushButton*>(QStringLiteral("boardNameButton"));
+        QVERIFY(button);
+        QTRY_COMPARE(button->text(), QString(1'000, QLatin1Char('n')) + QChar(u'\u2026'));
+        QVERIFY(f.page.windowTitle().size() <= 1'001);
+        QVERIFY(button->accessibleName().size() <= 1'100);
+        f.page.beginRenaming();
+        auto* field = f.page.findChild<QLineEdit*>(QStringLiteral("boardNameField"));
+        QCOMPARE(field->text(), name);
+        f.page.finishRenaming();
+        f.settle();
+        QCOMPARE(f.store.board("A")->name(), name);
+    }
+
     void aClickOutsideTheNameFieldFinishesTheRename() {
         PageFixture f({"x A text 0"});
         f.page.beginRenaming();

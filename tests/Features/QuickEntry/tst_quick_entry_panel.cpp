@@ -6,6 +6,7 @@
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/QuickEntry/QuickEntryAttachmentStripView.h"
 #include "Features/QuickEntry/QuickEntryFooter.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"
 #include "Features/QuickEntry/QuickEntryState.h"
@@ -15,6 +16,7 @@
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Entry.h"
 #include "Shared/EntryServiceError.h"
+#include "Support/ShownText.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -253,6 +255,19 @@ private Q_SLOTS:
         QTRY_VERIFY((chooser = f.controller->panel()->window()->findChild<QFileDialog*>()) != nullptr);
         QCOMPARE(chooser->directory().absolutePath(), QDir(folder.path()).absolutePath());
         chooser->reject();
+    }
+
+    // A file's name is shown as written in the chips' tool tips, never read as markup.
+    void attachmentTipsShowTheNameAsWritten() {
+        const QString name = QStringLiteral("<b>Plan</b> & <img src=\"notes\">.txt");
+        QuickEntryAttachmentStripView strip([](const QUuid&) {});
+        strip.setAttachments({EntryAttachment{QUuid::createUuid(), name, QByteArray("x")}});
+        const auto labels = strip.findChildren<QLabel*>();
+        const auto buttons = strip.findChildren<QToolButton*>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(test::shownText(labels.front()->toolTip()), name);
+        QCOMPARE(test::shownText(buttons.front()->toolTip()), QStringLiteral("Remove ") + name);
     }
 };
 
