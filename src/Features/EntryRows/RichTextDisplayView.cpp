@@ -38,17 +38,20 @@ void RichTextDisplayView::setRichText(const AttributedString& text) {
     if (text == m_text && !document()->isEmpty())
         return;
     m_text = text;
-    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale);
-    m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
-    relayout();
+    textChanged();
 }
 
 void RichTextDisplayView::setScale(double scale) {
     if (scale == m_options.scale)
         return;
     m_options.scale = scale;
+    textChanged();
+}
+
+void RichTextDisplayView::textChanged() {
     RichTextDisplayDocument::fill(*document(), m_text, m_options.scale);
     m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
+    m_heights.clear();
     relayout();
 }
 
@@ -64,6 +67,8 @@ void RichTextDisplayView::relayout() {
 }
 
 int RichTextDisplayView::heightForWidth(int width) const {
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
     const double layoutWidth = std::max(double(width), m_tableWidth);
     // Measure on a copy so that asking does not disturb the shown layout.
     std::unique_ptr<QTextDocument> measured(document()->clone());
@@ -72,6 +77,9 @@ int RichTextDisplayView::heightForWidth(int width) const {
     int height = int(std::ceil(std::max(measured->size().height(), minimum)));
     if (m_tableWidth > width + 0.5)
         height += horizontalScrollBar()->sizeHint().height();
+    if (m_heights.size() >= 8) // a window being resized asks for many widths
+        m_heights.clear();
+    m_heights.insert(width, height);
     return height;
 }
 
@@ -88,6 +96,13 @@ void RichTextDisplayView::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
     relayout();
     verticalScrollBar()->setValue(0);
+}
+
+void RichTextDisplayView::changeEvent(QEvent* event) {
+    // The document's default font follows the widget's; text without a font of its own measures anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_heights.clear();
+    QTextEdit::changeEvent(event);
 }
 
 void RichTextDisplayView::mousePressEvent(QMouseEvent* event) {

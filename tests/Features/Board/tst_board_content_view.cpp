@@ -11,6 +11,7 @@
 #include "Features/Board/EntryContextMenu.h"
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/LeavingRowView.h"
+#include "Features/EntryRows/TodoCompletionButton.h"
 #include "Models/Board.h"
 #include "Shared/ListMotion.h"
 
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -85,6 +87,47 @@ const QStringList threeEntries{"a A todo 0", "b A text 1", "c A todo 2"};
 class BoardContentViewTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Rows that scrolled far away are given to entries that come into view: each shown row shows its own
+    // entry, and its actions act on that entry, never on the one it showed before.
+    void reusedRowsShowAndActOnTheirNewEntry() {
+        QStringList entries;
+        for (int i = 0; i < 150; ++i)
+            entries << QStringLiteral("t%1 A todo %1").arg(i);
+        PageFixture f(entries);
+        QSet<QWidget*> builtFirst;
+        for (const QPointer<QWidget>& widget : f.content().list().widgets())
+            builtFirst.insert(widget.data());
+        QScrollBar* bar = f.content().scrollArea().verticalScrollBar();
+        bar->setValue(bar->maximum());
+        f.settle();
+        BoardEntryRow* reused = nullptr;
+        for (const QPointer<QWidget>& widget : f.content().list().widgets()) {
+            auto* shown = qobject_cast<BoardEntryRow*>(widget.data());
+            if (!shown)
+                continue; // the insertion line
+            const Entry* entry = BoardRecords::entry(*f.store.context, shown->entryID());
+            QVERIFY(entry);
+            QStringList texts;
+            for (const QLabel* label : shown->findChildren<QLabel*>())
+                if (label->isVisibleTo(shown))
+                    texts << label->text();
+            QVERIFY2(texts.contains(entry->content()), qPrintable(entry->content()));
+            if (builtFirst.contains(shown) && shown->isVisible() &&
+                shown->geometry()
+                    .translated(0, -bar->value())
+                    .intersects(f.content().scrollArea().viewport()->rect()))
+                reused = shown;
+        }
+        QVERIFY2(reused, "a row built for the top shows an entry at the end");
+        const QUuid id = reused->entryID();
+        auto* complete = reused->findChild<TodoCompletionButton*>();
+        QVERIFY(complete);
+        complete->click();
+        QTRY_VERIFY(BoardRecords::entry(*f.store.context, id)->isCompleted());
+        QCOMPARE(f.stored().size(), 149);
+        QVERIFY(f.stored().contains(QStringLiteral("t0"))); // the entry the row was built for stays open
+    }
+
     void rowsFollowTheStoredOrder() {
         PageFixture f(threeEntries);
         QCOMPARE(f.content().displayedIds(), QList<QUuid>({f.id("a"), f.id("b"), f.id("c")}));
