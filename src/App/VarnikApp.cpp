@@ -2,6 +2,7 @@
 
 #include "App/AfterFirstFrame.h"
 #include "App/AppearanceController.h"
+#include "App/ApplicationIcon.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowLinks.h"
 #include "App/WindowFrameStore.h"
@@ -42,6 +43,9 @@ namespace varnik {
 
 namespace {
 
+// The main window's frame in the frames file.
+const QString mainWindowFrameName = QStringLiteral("Varnik.MainWindow");
+
 Result<std::shared_ptr<ModelContainer>> openSharedStore() {
     SharedStoreLocation::install();
     return SharedModelContainer::make({});
@@ -52,9 +56,8 @@ Result<std::shared_ptr<ModelContainer>> openSharedStore() {
 VarnikApp::VarnikApp(Options options)
     : m_delegate(std::make_unique<AppDelegate>(std::move(options.hotKeys))) {
     m_preferences = options.preferences ? options.preferences : AppPreferences::openUserPreferences();
-    m_windows = std::make_unique<AppWindowCoordinator>(QStringLiteral("Varnik.DesktopBoard"),
-                                                       options.frames ? options.frames
-                                                                      : WindowFrameStore::jsonFile());
+    m_frames = options.frames ? options.frames : WindowFrameStore::jsonFile();
+    m_windows = std::make_unique<AppWindowCoordinator>(QStringLiteral("Varnik.DesktopBoard"), m_frames);
     m_windows->setOpenWindow([this](AppWindowKind kind) { openWindow(kind); });
     m_loginItem = std::make_unique<LaunchAtLoginManager>();
     m_menuBar = std::make_unique<MenuBarController>();
@@ -77,6 +80,7 @@ VarnikApp::VarnikApp(Options options)
     if (!m_notificationCenter) {
         DesktopNotificationCenter::Options centerOptions;
         centerOptions.bus = options.bus;
+        centerOptions.appIcon = ApplicationIcon::forNotifications();
         m_ownedCenter = std::make_unique<DesktopNotificationCenter>(centerOptions);
         m_notificationCenter = m_ownedCenter.get();
     }
@@ -279,6 +283,8 @@ void VarnikApp::openWindow(AppWindowKind kind) {
                                                     .quickEntry = m_quickEntry,
                                                     .openSettings = [this] { openSettings(); },
                                                     .quit = [this] { m_delegate->requestTermination(); }});
+            WindowFrameStore::keepFrame(m_frames, *m_mainWindow, mainWindowFrameName,
+                                        MainWindow::defaultSize);
         }
         m_mainWindow->show();
         m_mainWindow->raise();

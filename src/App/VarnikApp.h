@@ -97,6 +97,7 @@ private:
 
     std::unique_ptr<AppDelegate> m_delegate;
     std::shared_ptr<AppPreferences> m_preferences;
+    std::shared_ptr<WindowFrameStore> m_frames;
     std::unique_ptr<AppWindowCoordinator> m_windows;
     std::unique_ptr<LaunchAtLoginManager> m_loginItem;
     std::unique_ptr<MenuBarController> m_menuBar;

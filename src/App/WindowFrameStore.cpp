@@ -1,8 +1,10 @@
 #include "App/WindowFrameStore.h"
 
+#include "Features/Common/OnScreenWindow.h"
 #include "Shared/FileSafety.h"
 #include "Shared/Logging.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -10,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
 
 namespace varnik {
 
@@ -75,7 +79,74 @@ private:
     QString m_path;
 };
 
+// Saves one window's frame a moment after it last moved or changed size (a drag is one save, not a
+// hundred), and at once when the window closes or goes.
+class FrameSaver final : public QObject {
+public:
+    FrameSaver(std::shared_ptr<WindowFrameStore> store, QWidget& window, QString name)
+        : QObject(&window)
+        , m_store(std::move(store))
+        , m_window(window)
+        , m_name(std::move(name)) {
+        m_pending.setSingleShot(true);
+        m_pending.setInterval(500);
+        connect(&m_pending, &QTimer::timeout, this, &FrameSaver::save);
+        window.installEventFilter(this);
+    }
+    ~FrameSaver() override {
+        if (m_pending.isActive())
+            save();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Only a shown window's frame is the user's; the frame of a maximised one is its normal one.
+            if (m_window.isVisible() && m_window.normalGeometry().isValid()) {
+                m_frame = m_window.normalGeometry();
+                m_pending.start();
+            }
+            break;
+        case QEvent::Close:
+        case QEvent::Hide:
+            if (m_pending.isActive())
+                save();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void save() {
+        m_pending.stop();
+        if (m_frame.isValid())
+            m_store->saveFrame(m_name, m_frame);
+    }
+
+    std::shared_ptr<WindowFrameStore> m_store;
+    QWidget& m_window;
+    const QString m_name;
+    QRect m_frame;
+    QTimer m_pending;
+};
+
 } // namespace
+
+void WindowFrameStore::keepFrame(std::shared_ptr<WindowFrameStore> store, QWidget& window,
+                                 const QString& name, QSize defaultSize) {
+    if (const auto saved = store->frame(name))
+        OnScreenWindow::placeAt(window, *saved);
+    else
+        OnScreenWindow::placeOnPointerScreen(window, defaultSize);
+    OnScreenWindow::keepOnScreenWhenShown(window);
+    new FrameSaver(std::move(store), window, name); // owned by the window
+}
 
 std::unique_ptr<WindowFrameStore> WindowFrameStore::inMemory() {
     return std::make_unique<MemoryFrames>();

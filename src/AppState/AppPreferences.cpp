@@ -240,8 +240,12 @@ bool AppPreferences::assign(T& member, const T& value, const QString& key, const
     const bool changed = !(member == value);
     member = value;
     (void)write(key, encodedValue);
-    if (changed)
-        signal();
+    if (changed) {
+        if (m_heldSignals)
+            m_heldSignals->emplace_back(std::move(signal));
+        else
+            signal();
+    }
     return changed;
 }
 
@@ -357,13 +361,21 @@ void AppPreferences::setRepairedShortcutPreference(bool value) {
 }
 
 Status AppPreferences::update(const AutomaticBackupPreferences& values) {
+    // Every value is in place before the first change is announced: a reaction to the new folder must
+    // already see its last success cleared, or it takes today's backup as done.
     const bool outer = std::exchange(m_batching, true);
+    std::vector<std::function<void()>> held;
+    auto* const outerHeld = std::exchange(m_heldSignals, &held);
     setAutomaticBackupEnabled(values.enabled);
     setAutomaticBackupBookmark(values.folder);
     setAutomaticBackupLastSuccess(values.lastSuccess);
     setAutomaticBackupRetention(values.retention);
+    m_heldSignals = outerHeld;
     m_batching = outer;
-    return outer ? Status() : flush();
+    const Status written = outer ? Status() : flush();
+    for (const auto& announce : held)
+        announce();
+    return written;
 }
 
 } // namespace varnik

@@ -11,8 +11,10 @@
 #include <QObject>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace varnik {
 
@@ -194,6 +196,8 @@ private:
     std::shared_ptr<AppPreferencesBackend> m_backend;
     QJsonObject m_stored; // what the backend holds
     bool m_batching = false;
+    // While set, changes are announced only once every value of an update is in place.
+    std::vector<std::function<void()>>* m_heldSignals = nullptr;
 
     bool m_repairedShortcutPreference = false;
     LaunchDestination m_launchDestination = LaunchDestination::lastBoard;

@@ -52,7 +52,7 @@ void flushBusAtExit() {
 
 void StoreCommitBroadcast::announce(const QString& storePath, const void* origin) {
     const QString key = storeKey(storePath);
-    Q_EMIT committedHere(key, origin);
+    Q_EMIT committedHere(key, reinterpret_cast<quintptr>(origin));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

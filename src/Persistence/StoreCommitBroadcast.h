@@ -27,8 +27,10 @@ public:
     void announce(const QString& storePath, const void* origin);
 
 Q_SIGNALS:
-    // A context of this process committed to the store with this key; `origin` is its container.
-    void committedHere(const QString& storeKey, const void* origin);
+    // A context of this process committed to the store with this key; `origin` is its container's address,
+    // an identity only. An integer, not a pointer: commits on a worker thread (a restore) reach the main
+    // thread through a queued connection, which carries only registered types.
+    void committedHere(const QString& storeKey, quintptr origin);
     // Another process committed to the store with this key.
     void committedElsewhere(const QString& storeKey);
 

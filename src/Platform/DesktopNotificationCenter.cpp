@@ -53,7 +53,7 @@ DesktopNotificationCenter::DesktopNotificationCenter(Options options, QObject* p
         m_timer = std::make_unique<NotificationWallClockTimer>();
         connect(m_timer.get(), &NotificationWallClockTimer::timeout, this,
                 &DesktopNotificationCenter::synchronize);
-        m_server = std::make_unique<NotificationServer>(options.bus);
+        m_server = std::make_unique<NotificationServer>(options.bus, options.appIcon);
         connect(m_server.get(), &NotificationServer::actionInvoked, this,
                 &DesktopNotificationCenter::onActionInvoked);
         connect(m_server.get(), &NotificationServer::notificationClosed, this,

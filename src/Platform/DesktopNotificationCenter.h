@@ -51,6 +51,8 @@ public:
         // Only the application delivers; another process (the widget host) only adds and removes.
         bool deliversNotifications = true;
         QDBusConnection bus = QDBusConnection::sessionBus();
+        // Sent with each notification: an icon theme name or a "file://" URL; none when empty.
+        QString appIcon;
     };
 
     explicit DesktopNotificationCenter(QObject* parent = nullptr);

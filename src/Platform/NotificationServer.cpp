@@ -24,9 +24,10 @@ Error dbusError(const QDBusError& error) {
 
 } // namespace
 
-NotificationServer::NotificationServer(QDBusConnection bus, QObject* parent)
+NotificationServer::NotificationServer(QDBusConnection bus, QString appIcon, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
+    , m_appIcon(std::move(appIcon))
     , m_watcher(serviceName, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
     if (!m_bus.isConnected())
         return;
@@ -123,7 +124,7 @@ void NotificationServer::send(const NotificationServerMessage& message, const QS
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
-    call << applicationName << quint32(0) << QString() << message.summary << body << actions << hints
+    call << applicationName << quint32(0) << m_appIcon << message.summary << body << actions << hints
          << qint32(-1);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -30,7 +30,8 @@ class NotificationServer : public QObject {
 public:
     static inline const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
 
-    explicit NotificationServer(QDBusConnection bus, QObject* parent = nullptr);
+    // `appIcon` (an icon theme name or a "file://" URL, or empty) goes with every notification.
+    explicit NotificationServer(QDBusConnection bus, QString appIcon = {}, QObject* parent = nullptr);
 
     // The unique bus name of the running server; empty when none runs (or there is no bus).
     QString ownerName() const { return m_owner; }
@@ -56,6 +57,7 @@ private:
               std::function<void(Result<quint32>)> completion);
 
     QDBusConnection m_bus;
+    const QString m_appIcon;
     QDBusServiceWatcher m_watcher;
     QString m_owner;
     std::optional<QStringList> m_capabilities;

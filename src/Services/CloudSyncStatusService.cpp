@@ -50,6 +50,13 @@ void CloudSyncStatusService::setStatus(Status status) {
     Q_EMIT statusChanged(status);
 }
 
+void CloudSyncStatusService::changeErrors(const std::function<void()>& change) {
+    const bool before = hasReportedError();
+    change();
+    if (hasReportedError() != before)
+        Q_EMIT reportedErrorChanged(hasReportedError());
+}
+
 void CloudSyncStatusService::refresh() {
     if (m_checking || !m_accountStatus)
         return;
@@ -76,11 +83,12 @@ void CloudSyncStatusService::refresh() {
             default:
                 mapped = Status::unknown;
             }
+            // The error goes before the status is announced, so a listener of either reads both as they are.
+            self->changeErrors([&self] { self->m_accountErrorCode.reset(); });
             self->setStatus(mapped);
-            self->m_accountErrorCode.reset();
         } else {
+            self->changeErrors([&self, &error] { self->m_accountErrorCode = error ? error->code() : 0; });
             self->setStatus(Status::unavailable);
-            self->m_accountErrorCode = error ? error->code() : 0;
             const qint64 code =
                 self->m_cloudOperationErrorCode.value_or(self->m_accountErrorCode.value_or(0));
             qCWarning(logCloudSync).noquote()
@@ -91,7 +99,7 @@ void CloudSyncStatusService::refresh() {
 }
 
 void CloudSyncStatusService::recordCloudOperation(std::optional<qint64> errorCode) {
-    m_cloudOperationErrorCode = errorCode;
+    changeErrors([this, errorCode] { m_cloudOperationErrorCode = errorCode; });
     if (errorCode)
         qCWarning(logCloudSync).noquote()
             << QStringLiteral("Cloud operation unavailable; code %1").arg(*errorCode);

@@ -44,9 +44,13 @@ public:
 
 Q_SIGNALS:
     void statusChanged(varnik::CloudSyncStatusService::Status status);
+    // hasReportedError() changed; a status may stay the same while its error comes or goes.
+    void reportedErrorChanged(bool hasReportedError);
 
 private:
     void setStatus(Status status);
+    // Runs `change` on the error codes and announces hasReportedError() when that flips.
+    void changeErrors(const std::function<void()>& change);
 
     Status m_status = Status::unknown;
     std::optional<qint64> m_accountErrorCode;

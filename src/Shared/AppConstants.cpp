@@ -7,6 +7,10 @@
 
 namespace varnik::AppConstants {
 
+QString version() {
+    return QStringLiteral(VARNIK_VERSION);
+}
+
 namespace Persistence {
 
 const QString& externalChange() {

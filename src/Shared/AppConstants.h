@@ -10,6 +10,9 @@
 
 namespace varnik::AppConstants {
 
+// The project's version as this build was configured ("1.0.0").
+QString version();
+
 // What the application and the widget must agree on: the shared store's change announcement and the two
 // deployment keys, generated per deliverable into VarnikConfig.h.
 namespace Persistence {

@@ -261,6 +261,46 @@ private Q_SLOTS:
         QCOMPARE(again.automaticBackupID(), id);
     }
 
+    // A listener of any one backup setting reads the whole new set: choosing a new folder clears the last
+    // success before the folder is announced, so the reaction backs up into it at once.
+    void backupChangesAreAnnouncedWhenAllAreInPlace_data() {
+        QTest::addColumn<QString>("announced");
+        QTest::newRow("enabled") << "enabled";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("last success") << "lastSuccess";
+        QTest::newRow("retention") << "retention";
+    }
+    void backupChangesAreAnnouncedWhenAllAreInPlace() {
+        QFETCH(QString, announced);
+        Fixture f;
+        AppPreferences& p = f.preferences;
+        AutomaticBackupPreferences before = p.current();
+        before.folder = BackupFolderReference{QStringLiteral("/old"), 1, 2};
+        before.lastSuccess = 1000;
+        QVERIFY(p.update(before).ok());
+        AutomaticBackupPreferences after = before;
+        after.enabled = true;
+        after.folder = BackupFolderReference{QStringLiteral("/new"), 3, 4};
+        after.lastSuccess.reset();
+        after.retention = 14;
+        std::optional<AutomaticBackupPreferences> seen;
+        const auto look = [&] { seen = p.current(); };
+        if (announced == "enabled")
+            connect(&p, &AppPreferences::automaticBackupEnabledChanged, this, look);
+        else if (announced == "folder")
+            connect(&p, &AppPreferences::automaticBackupBookmarkChanged, this, look);
+        else if (announced == "lastSuccess")
+            connect(&p, &AppPreferences::automaticBackupLastSuccessChanged, this, look);
+        else
+            connect(&p, &AppPreferences::automaticBackupRetentionChanged, this, look);
+        QVERIFY(p.update(after).ok());
+        QVERIFY(seen.has_value());
+        QVERIFY(seen->folder == after.folder);
+        QVERIFY(!seen->lastSuccess);
+        QCOMPARE(seen->enabled, true);
+        QCOMPARE(seen->retention, 14);
+    }
+
     void theFileIsPrivateAndKeepsTypes() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("varnik/preferences.json"));

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
 
@@ -180,7 +181,9 @@ private Q_SLOTS:
 
         MainWindow* window = app.mainWindow();
         QVERIFY(window && window->content());
-        QCOMPARE(window->size(), MainWindow::defaultSize);
+        // The default size on a first start, no larger than the screen (the test screen is 800 x 600).
+        QCOMPARE(window->size(),
+                 MainWindow::defaultSize.boundedTo(window->screen()->availableGeometry().size()));
         ContentView& content = window->content()->contentView();
         QCOMPARE(content.state().selection(), std::optional(SidebarSelection::board(inboxID)));
         QVERIFY(content.boardPane());

@@ -48,7 +48,8 @@ private Q_SLOTS:
         QVERIFY(document.ok());
         QCOMPARE(document->schemaVersion, 7);
         QCOMPARE(document->exportedAt, 123.5);
-        QCOMPARE(document->appVersion, QStringLiteral("unknown"));
+        // The project's version from the build, when the process names none of its own.
+        QCOMPARE(document->appVersion, QStringLiteral(VARNIK_PROJECT_VERSION));
         QVERIFY(document->boards.empty() && document->entries.empty());
         QCoreApplication::setApplicationVersion(QStringLiteral("4.5"));
         QCOMPARE(BackupService::over(container->mainContext()).createBackup(0)->appVersion,

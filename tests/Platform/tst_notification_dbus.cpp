@@ -84,6 +84,7 @@ NotificationRequest reminder(const QString& entryID, const QString& body,
 }
 
 const QString entryID = QStringLiteral("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8");
+const QString testIcon = QStringLiteral("file:///icons/varnik.svg");
 
 } // namespace
 
@@ -135,7 +136,7 @@ private:
 
     void makeCenter() {
         m_center = std::make_unique<DesktopNotificationCenter>(DesktopNotificationCenter::Options{
-            m_dir.filePath(QStringLiteral("varnik/notifications.jsonl")), true, bus()});
+            m_dir.filePath(QStringLiteral("varnik/notifications.jsonl")), true, bus(), testIcon});
         m_center->setDelegate(&m_delegate);
         QVERIFY(m_center->setAuthorizationStatus(NotificationAuthorizationStatus::authorized).ok());
         m_center->setNotificationCategories(
@@ -222,6 +223,7 @@ private Q_SLOTS:
         const QVariantList arguments = callsOf(QStringLiteral("Notify")).first().arguments;
         QCOMPARE(arguments.size(), 8);
         QCOMPARE(arguments.at(0).toString(), QStringLiteral("Varnik"));
+        QCOMPARE(arguments.at(2).toString(), testIcon);
         QCOMPARE(arguments.at(3).toString(), QStringLiteral("Todo Reminder"));
         // The daemon reads markup, so the body's own characters are escaped.
         QCOMPARE(arguments.at(4).toString(), QStringLiteral("Buy &lt;milk&gt; &amp; eggs"));

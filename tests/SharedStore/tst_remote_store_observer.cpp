@@ -13,8 +13,10 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace varnik;
 
@@ -296,6 +298,21 @@ private Q_SLOTS:
         QCOMPARE(recorder.refreshes, 0);
         (*created)->refresh();
         QCOMPARE(recorder.refreshes, 1);
+    }
+
+    // A restore saves through a container of its own on a worker thread; the commit's announcement crosses
+    // to the observer on the main thread.
+    void aSaveOnAWorkerThreadIsNoticed() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Cannot queue arguments")));
+        auto container = openStore(storePath());
+        Recorder recorder;
+        auto created = RemoteStoreObserver::create(container, true, nullptr, recorder.commitEditors(),
+                                                   recorder.onRefresh());
+        QVERIFY(created);
+        QtConcurrent::run([path = storePath()] {
+            writeElsewhere(path, QStringLiteral("Varnik.Restore"));
+        }).waitForFinished();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.refreshes, 1, 5000);
     }
 
     void anotherProcessWriteIsNoticed() {

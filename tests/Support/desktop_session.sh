@@ -70,7 +70,7 @@ expect() { # description, query, expected
 }
 
 # Starts the application (`$varnik`) with its main window at 1000 x 700 in the screen's corner, focused; sets
-# `app`, `window` and the window's X and Y.
+# `app`, `window` and the window's X and Y. With --as-placed the window keeps the frame it opened with.
 start_app() {
     QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >>"$log" 2>&1 &
     app=$!
@@ -82,8 +82,10 @@ start_app() {
         sleep 0.1
     done
     [ -n "$window" ] || { echo "FAIL: the main window did not appear"; cat "$log"; exit 1; }
-    xdotool windowmove --sync "$window" 0 0 2>/dev/null || true
-    xdotool windowsize --sync "$window" 1000 700 2>/dev/null || true
+    if [ "${1:-}" != --as-placed ]; then
+        xdotool windowmove --sync "$window" 0 0 2>/dev/null || true
+        xdotool windowsize --sync "$window" 1000 700 2>/dev/null || true
+    fi
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     window_geometry "$window"
     wait_still "the main window after it opened" 0 0 "$WIDTH" "$HEIGHT"

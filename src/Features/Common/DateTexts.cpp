@@ -49,7 +49,15 @@ QString abbreviatedDateTime(Timestamp t, const QTimeZone& zone) {
 }
 
 QString dateTimeFieldFormat() {
-    return dateFormat() + QStringLiteral(", ") + timeFormat();
+    return dateFieldFormat() + QStringLiteral(", ") + timeFieldFormat();
+}
+
+QString dateFieldFormat() {
+    return dateFormat();
+}
+
+QString timeFieldFormat() {
+    return timeFormat();
 }
 
 QString timeFieldFormat() {

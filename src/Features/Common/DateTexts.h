@@ -14,6 +14,9 @@ namespace DateTexts {
 QString abbreviatedDateTime(Timestamp t, const QTimeZone& zone);
 // The same order and short forms as a date and time field's display format: "MMM d, yyyy, h:mm AP".
 QString dateTimeFieldFormat();
+// Its two halves: the date ("MMM d, yyyy") and the time ("h:mm AP").
+QString dateFieldFormat();
+QString timeFieldFormat();
 // "9:30 AM".
 QString shortTime(Timestamp t, const QTimeZone& zone);
 // The same form as a time field's display format: "h:mm AP" in American English, "HH:mm" in British.

@@ -4,6 +4,7 @@
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
 #include "Features/Common/ContentUnavailableView.h"
+#include "Features/Common/OnScreenWindow.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Shared/Translate.h"
@@ -19,6 +20,9 @@ DesktopBoardWindow::DesktopBoardWindow(WindowNavigator& windows, StoreHub& store
     setWindowTitle(tr("Desktop Board"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint, preferences.desktopBoardAlwaysOnTop());
+    // Its kept frame is checked against the screens by the window coordinator; the title bar the window
+    // manager adds is known only once it shows.
+    OnScreenWindow::keepOnScreenWhenShown(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (store.hasStore()) {

@@ -1,6 +1,7 @@
 #include "Features/EntryRows/EntryAttachmentButton.h"
 
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/FileChooserDialog.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Services/UserFacingError.h"
 #include "Shared/AttachmentError.h"
@@ -31,8 +32,7 @@ void EntryAttachmentButton::setEntry(const BoardEntrySnapshot& entry) {
 void EntryAttachmentButton::choose() {
     if (m_attaching || m_dialog)
         return;
-    m_dialog = new QFileDialog(window(), tr("Attach Files"));
-    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog = FileChooserDialog::make(window(), tr("Attach Files"));
     m_dialog->setFileMode(QFileDialog::ExistingFiles);
     m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own chooser (used where the desktop offers none) reports files, not URLs: read the choice on

@@ -2,6 +2,7 @@
 
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/CaptionFont.h"
+#include "Features/Common/FileChooserDialog.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/AttachmentChipView.h"
 #include "Features/EntryRows/AttachmentOpening.h"
@@ -238,8 +239,7 @@ void EntryAttachmentsView::saveAttachmentAs(const QUuid& id) {
     const EntryAttachment* found = attachment(id);
     if (!found)
         return;
-    auto* dialog = new QFileDialog(window(), tr("Save As"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog = FileChooserDialog::make(window(), tr("Save As"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->selectFile(found->filename);
     connect(dialog, &QFileDialog::fileSelected, this,

@@ -2,6 +2,7 @@
 
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/CaptionFont.h"
+#include "Features/Common/FileChooserDialog.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/OversizedEntryExport.h"
@@ -97,8 +98,8 @@ void OversizedEntryView::exportEntry(bool formatted) {
     const auto bytes = OversizedEntryExport::bytes(formatted, stored->content(), stored->richTextData());
     if (!bytes)
         return;
-    auto* dialog = new QFileDialog(window(), formatted ? tr("Export Formatted Text") : tr("Export Text"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog =
+        FileChooserDialog::make(window(), formatted ? tr("Export Formatted Text") : tr("Export Text"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilter(formatted ? tr("Rich Text (*.rtf)") : tr("Plain Text (*.txt)"));
     dialog->setDefaultSuffix(formatted ? QStringLiteral("rtf") : QStringLiteral("txt"));

@@ -6,6 +6,7 @@
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Common/ToggleSwitchButton.h"
 #include "Features/EntryRows/EntryViewActions.h"
+#include "Features/EntryRows/ReminderDateTimeField.h"
 #include "Features/EntryRows/TodoScheduleDraft.h"
 #include "Services/Reminders/ReminderScheduler.h"
 #include "Services/UserFacingError.h"
@@ -20,6 +21,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -336,11 +338,16 @@ QWidget* TodoScheduleEditor::buildReminderSection() {
         refresh();
     });
 
-    m_reminder = new QDateTimeEdit(m_reminderContent);
-    m_reminder->setDisplayFormat(DateTexts::dateTimeFieldFormat());
-    m_reminder->setCalendarPopup(true);
+    m_reminder = new ReminderDateTimeField(m_reminderContent);
     m_reminder->setAccessibleName(tr("Remind me"));
     content->addWidget(m_reminder);
+    m_reminderUnreadable =
+        captionLabel(tr("Type a date and time like “%1”.")
+                         .arg(QLocale().toString(m_reminder->dateTime(), DateTexts::dateTimeFieldFormat())),
+                     nullptr, red);
+    content->addWidget(symbolCaption(QStringLiteral("exclamationmark.circle"), m_reminderUnreadable, red,
+                                     m_reminderContent));
+    connect(m_reminder, &ReminderDateTimeField::typedTextValidityChanged, this, [this] { refresh(); });
     connect(m_reminder, &QDateTimeEdit::dateTimeChanged, this, [this, &zone](const QDateTime& value) {
         if (m_refreshing)
             return;
@@ -392,8 +399,10 @@ void TodoScheduleEditor::refresh() {
     for (int index = 0; presetModel && index + 1 < m_preset->count(); ++index)
         presetModel->item(index)->setEnabled(draft.hasDue());
     m_reminder->setVisible(!preset);
-    if (isRepresentable(draft.reminder()))
+    if (isRepresentable(draft.reminder()) && !m_reminder->isTyping())
         m_reminder->setDateTime(CalendarDays::localDateTime(draft.reminder(), zone));
+    const bool reminderReadable = !m_reminder->isVisibleTo(this) || m_reminder->typedTextIsValid();
+    m_reminderUnreadable->parentWidget()->setVisible(!reminderReadable);
     m_presetReminder->parentWidget()->setVisible(preset.has_value());
     m_presetReminder->setText(DateTexts::abbreviatedDateTime(draft.reminder(), zone));
     const bool showsBaseTime = draft.hasDue() && !draft.hasTime();
@@ -410,10 +419,10 @@ void TodoScheduleEditor::refresh() {
 
     m_error->setVisible(draft.errorMessage().has_value());
     m_error->setText(draft.errorMessage().value_or(QString()));
-    m_save->setEnabled(!m_saving && !draft.reminderIsPast(now) && !draft.windowIsInvalid());
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->setEnabled(!m_saving);
-    m_save->setEnabled(!m_saving && !draft.reminderIsPast(now) && !draft.windowIsInvalid());
+    m_save->setEnabled(!m_saving && !draft.reminderIsPast(now) && !draft.windowIsInvalid() &&
+                       reminderReadable);
     m_refreshing = false;
     adjustSize();
 }

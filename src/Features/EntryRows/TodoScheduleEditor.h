@@ -12,13 +12,13 @@
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QPushButton;
 class QTimeEdit;
 
 namespace varnik {
 
+class ReminderDateTimeField;
 class TodoScheduleDraft;
 class ToggleSwitchButton;
 
@@ -73,7 +73,8 @@ private:
     ToggleSwitchButton* m_hasReminder = nullptr;
     QWidget* m_reminderContent = nullptr;
     QComboBox* m_preset = nullptr;
-    QDateTimeEdit* m_reminder = nullptr;
+    ReminderDateTimeField* m_reminder = nullptr;
+    QLabel* m_reminderUnreadable = nullptr;
     QLabel* m_presetReminder = nullptr;
     QLabel* m_baseTime = nullptr;
     QLabel* m_reminderPast = nullptr;

@@ -1,18 +1,12 @@
 #include "Features/QuickEntry/QuickEntryPlacement.h"
 
+#include "Features/Common/WindowPlacement.h"
+
 namespace varnik::QuickEntryPlacement {
 
 std::optional<qsizetype> screenIndex(const QList<QRect>& screens, QPoint pointer,
                                      std::optional<qsizetype> primary) {
-    for (qsizetype i = 0; i < screens.size(); ++i) {
-        if (screens[i].contains(pointer))
-            return i;
-    }
-    if (primary && *primary >= 0 && *primary < screens.size())
-        return primary;
-    if (!screens.isEmpty())
-        return 0;
-    return std::nullopt;
+    return WindowPlacement::screenAt(screens, pointer, primary);
 }
 
 QRect frame(const QRect& available, QSize size) {

@@ -1,6 +1,8 @@
 #include "Features/QuickEntry/QuickEntryToolbar.h"
 
+#include "Features/Common/FileChooserDialog.h"
 #include "Features/Common/Popover.h"
+#include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/TodoScheduleEditor.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Shared/AttachmentError.h"
@@ -18,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace varnik {
 
 QuickEntryToolbar::QuickEntryToolbar(QuickEntryState& state, EntryViewEnvironment environment,
@@ -30,6 +34,10 @@ QuickEntryToolbar::QuickEntryToolbar(QuickEntryState& state, EntryViewEnvironmen
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(12);
 
+    m_traySymbol = new QLabel(this);
+    m_traySymbol->setObjectName(QStringLiteral("quick-entry-tray"));
+    layout->addWidget(m_traySymbol);
+
     m_boardPicker = new QComboBox(this);
     m_boardPicker->setObjectName(QStringLiteral("quick-entry-board-picker"));
     m_boardPicker->setAccessibleName(tr("Board Picker"));
@@ -39,6 +47,9 @@ QuickEntryToolbar::QuickEntryToolbar(QuickEntryState& state, EntryViewEnvironmen
         if (m_updating || index < 0 || index >= int(m_boards.size()))
             return;
         m_state.setSelectedBoardID(m_boards[size_t(index)].id);
+        // The keys that follow are the text's: left in the picker, a space would reopen it and letters
+        // would silently choose another board.
+        m_onFocusInput();
     });
     layout->addWidget(m_boardPicker);
     layout->addStretch(1);
@@ -91,16 +102,25 @@ void QuickEntryToolbar::setBoards(const std::vector<QuickEntryBoard>& activeBoar
 
 void QuickEntryToolbar::refresh() {
     m_updating = true;
+    const QColor symbolColor = palette().color(QPalette::PlaceholderText);
+    const int symbolSize = fontMetrics().height();
+    m_traySymbol->setPixmap(
+        SymbolPixmap::make(QStringLiteral("tray"), symbolColor, symbolSize, devicePixelRatioF()));
     m_boardPicker->clear();
     if (m_boards.empty())
         m_boardPicker->addItem(tr("No boards available"));
     for (const QuickEntryBoard& board : m_boards)
-        m_boardPicker->addItem(DisplayText::bounded(board.name));
+        m_boardPicker->addItem(QIcon(SymbolPixmap::make(board.iconName, palette().color(QPalette::Text),
+                                                        symbolSize, devicePixelRatioF())),
+                               DisplayText::bounded(board.name));
     m_boardPicker->setEnabled(!m_boards.empty());
-    for (size_t i = 0; i < m_boards.size(); ++i) {
-        if (m_boards[i].id == m_state.selectedBoardID())
-            m_boardPicker->setCurrentIndex(int(i));
-    }
+    // A chosen board that is not listed shows as no choice, never as the first board.
+    const auto chosen = std::find_if(m_boards.begin(), m_boards.end(), [this](const QuickEntryBoard& board) {
+        return board.id == m_state.selectedBoardID();
+    });
+    m_boardPicker->setCurrentIndex(chosen != m_boards.end() ? int(chosen - m_boards.begin())
+                                   : m_boards.empty()       ? 0
+                                                            : -1);
 
     const bool todo = m_state.entryType() == EntryType::todo;
     const TodoSchedule& schedule = m_state.schedule();
@@ -168,9 +188,8 @@ void QuickEntryToolbar::closeSchedule() {
 void QuickEntryToolbar::chooseFiles() {
     if (m_fileDialog)
         return;
-    auto* dialog = new QFileDialog(window(), tr("Attach Files…"));
+    auto* dialog = FileChooserDialog::make(window(), tr("Attach Files…"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_fileDialog = dialog;
     // Qt's own chooser (used where the desktop offers none) reports files, not URLs: read the choice on
     // accept.

@@ -43,6 +43,7 @@ private:
     EntryViewEnvironment m_environment;
     std::function<void()> m_onFocusInput;
     std::vector<QuickEntryBoard> m_boards;
+    QLabel* m_traySymbol = nullptr;
     QComboBox* m_boardPicker = nullptr;
     QToolButton* m_scheduleButton = nullptr;
     QLabel* m_styleLabel = nullptr;

@@ -1,6 +1,7 @@
 #include "Features/Settings/AutomaticBackupSettingsView.h"
 
 #include "AppState/AppPreferences.h"
+#include "Features/Common/FileChooserDialog.h"
 #include "Features/Settings/AutomaticBackupRows.h"
 #include "Features/Settings/SettingsBusyView.h"
 #include "Features/Settings/SettingsCaptionView.h"
@@ -107,8 +108,7 @@ void AutomaticBackupSettingsView::refresh() {
 }
 
 void AutomaticBackupSettingsView::chooseFolder() {
-    auto* dialog = new QFileDialog(window(), tr("Choose Backup Folder"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog = FileChooserDialog::make(window(), tr("Choose Backup Folder"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setOption(QFileDialog::DontResolveSymlinks);

@@ -28,6 +28,7 @@ CloudSettingsPane::CloudSettingsPane(CloudSyncStatusService& cloudSync, QWidget*
     form->addRow(m_error);
     layout->addStretch();
     connect(&m_cloudSync, &CloudSyncStatusService::statusChanged, this, &CloudSettingsPane::refresh);
+    connect(&m_cloudSync, &CloudSyncStatusService::reportedErrorChanged, this, &CloudSettingsPane::refresh);
     refresh();
 }
 

@@ -4,6 +4,7 @@
 #include "AppState/QuickEntryControl.h"
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
+#include "Features/Common/FileChooserDialog.h"
 #include "Features/Settings/AutomaticBackupSettingsView.h"
 #include "Features/Settings/DataBackupFlow.h"
 #include "Features/Settings/SettingsBusyView.h"
@@ -177,9 +178,8 @@ void DataSettingsPane::refresh() {
 }
 
 void DataSettingsPane::showSaveDialog(const QString& proposedName) {
-    auto* dialog = new QFileDialog(window(), tr("Export Backup"));
+    auto* dialog = FileChooserDialog::make(window(), tr("Export Backup"));
     dialog->setObjectName(QStringLiteral("exportDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilter(backupFilter());
     dialog->setDefaultSuffix(BackupFileIO::fileExtension());
@@ -190,9 +190,8 @@ void DataSettingsPane::showSaveDialog(const QString& proposedName) {
 }
 
 void DataSettingsPane::showOpenDialog() {
-    auto* dialog = new QFileDialog(window(), tr("Import Backup"));
+    auto* dialog = FileChooserDialog::make(window(), tr("Import Backup"));
     dialog->setObjectName(QStringLiteral("importDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(backupFilter());

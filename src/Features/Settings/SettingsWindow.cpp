@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/StoreHub.h"
+#include "Features/Common/OnScreenWindow.h"
 #include "Features/Settings/CloudSettingsPane.h"
 #include "Features/Settings/DataSettingsPane.h"
 #include "Features/Settings/DesktopBoardSettingsPane.h"
@@ -45,6 +46,7 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(tr("Settings"));
     setMinimumSize(minimumContentSize);
+    OnScreenWindow::keepOnScreenWhenShown(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 12, 20, 20);
@@ -143,10 +145,13 @@ std::optional<SettingsTab::Pane> SettingsWindow::selectedPane() const {
 
 void SettingsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Sized once; the user's own resizing is kept for as long as the window lives.
+    // Sized once, on the pointer's screen; the user's own size and place are kept for as long as the window
+    // lives, on a screen.
     if (!m_sized) {
         m_sized = true;
-        resize(defaultSize);
+        OnScreenWindow::placeOnPointerScreen(*this, defaultSize);
+    } else {
+        OnScreenWindow::placeAt(*this, geometry());
     }
     // Opened again, the window starts over on the General tab; the tab is remembered nowhere.
     if (!event->spontaneous())

@@ -52,7 +52,10 @@ BoardNameDialog::BoardNameDialog(const Texts& texts, const QString& name, QWidge
         Q_EMIT nameChosen(name);
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    setMinimumWidth(320);
+    // A dialog is neither maximised nor minimised: at a fixed size, window managers that disregard the
+    // dialog's hints still offer no maximising. The field's width gives the dialog its width.
+    m_field->setMinimumWidth(300);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace varnik

@@ -13,6 +13,7 @@
 #include "Services/Backup/BackupJsonWriter.h"
 #include "Services/Backup/BoundedQueue.h"
 #include "Services/BoardService.h"
+#include "Shared/AppConstants.h"
 #include "Shared/AttachmentError.h"
 #include "Shared/FileSafety.h"
 
@@ -64,7 +65,7 @@ bool entryExportLess(const Entry* a, const Entry* b) {
 
 QString applicationVersion() {
     const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral("unknown") : version;
+    return version.isEmpty() ? AppConstants::version() : version;
 }
 
 BackupDocument::BoardRecord boardRecord(const Board& board) {

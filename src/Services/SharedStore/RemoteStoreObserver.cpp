@@ -75,12 +75,12 @@ void RemoteStoreObserver::observe() {
             remoteChange();
     });
     connect(&broadcast, &StoreCommitBroadcast::committedHere, this,
-            [this](const QString& key, const void* origin) {
+            [this](const QString& key, quintptr origin) {
                 if (key != m_storeKey)
                     return;
                 // Another container of this process (a notification action) is another writer; a save of our
                 // own container may let a deferred refresh go ahead.
-                if (origin != m_container.get())
+                if (origin != reinterpret_cast<quintptr>(m_container.get()))
                     remoteChange();
                 else
                     retryPending();

@@ -3,8 +3,8 @@
 #include "VarnikWidget/Host/WidgetEditDialog.h"
 #include "VarnikWidget/Host/WidgetHostBus.h"
 #include "VarnikWidget/Host/WidgetHostWindow.h"
+#include "VarnikWidget/Host/WidgetLinkOpener.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
@@ -41,7 +41,7 @@ WidgetHostController::WidgetHostController(WidgetPlugin& plugin, Options options
     // Before anything else: the plug-in's intents rely on what it sets up here.
     m_plugin.prepareProcess();
     if (!m_options.openLink)
-        m_options.openLink = [](const QUrl& link) { QDesktopServices::openUrl(link); };
+        m_options.openLink = [](const QUrl& link) { WidgetLinkOpener().open(link); };
     connect(&m_scheduler, &WidgetReloadScheduler::reloadDue, this, &WidgetHostController::reload);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelayMs);

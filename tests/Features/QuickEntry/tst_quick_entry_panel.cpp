@@ -12,6 +12,7 @@
 #include "Features/QuickEntry/QuickEntryPanel.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryTextView.h"
+#include "Features/QuickEntry/QuickEntryToolbar.h"
 #include "Features/QuickEntry/QuickEntryView.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Entry.h"
@@ -20,6 +21,8 @@
 #include "Support/ShownText.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -253,6 +256,45 @@ private Q_SLOTS:
         QVERIFY(f.panel().isVisible());
     }
 
+    // After a board is chosen the keys belong to the text again: nothing typed reaches the picker, so the
+    // destination stays the chosen board.
+    void typingAfterChoosingABoardGoesToTheText() {
+        PanelFixture f;
+        auto* picker = f.panel().findChild<QComboBox*>(QStringLiteral("quick-entry-board-picker"));
+        QVERIFY(picker);
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Down); // chooses the next board, as a click in the list does
+        QCOMPARE(f.state().selectedBoardID(), f.store.board("A")->id());
+        QCOMPARE(f.panel().focusWidget(), &f.input());
+        QTest::keyClicks(f.panel().focusWidget(), QStringLiteral("Draft report"));
+        QCOMPARE(f.state().content(), QStringLiteral("Draft report"));
+        QCOMPARE(f.state().selectedBoardID(), f.store.board("A")->id());
+    }
+
+    // Every board item carries its symbol, the row starts with the tray symbol, and a chosen board that is
+    // not listed shows no board rather than the first one.
+    void theBoardPickerShowsSymbolsAndOnlyTheChosenBoard_data() {
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a listed board") << true << "A";
+        QTest::newRow("a board that is not listed") << false << "";
+    }
+    void theBoardPickerShowsSymbolsAndOnlyTheChosenBoard() {
+        QFETCH(bool, listed);
+        QFETCH(QString, shown);
+        PanelFixture f;
+        f.state().setSelectedBoardID(listed ? f.store.board("A")->id() : QUuid::createUuid());
+        f.controller->view()->toolbar().refresh();
+        auto* picker = f.panel().findChild<QComboBox*>(QStringLiteral("quick-entry-board-picker"));
+        QVERIFY(picker);
+        QCOMPARE(picker->currentText(), shown);
+        QCOMPARE(picker->count(), 2);
+        for (int i = 0; i < picker->count(); ++i)
+            QVERIFY2(!picker->itemIcon(i).isNull(), qPrintable(picker->itemText(i)));
+        auto* tray = f.panel().findChild<QLabel*>(QStringLiteral("quick-entry-tray"));
+        QVERIFY(tray && !tray->pixmap().isNull());
+    }
+
     void filesChosenInQtsOwnChooserAreAttached() {
         // Qt's own chooser, used where the desktop offers none, reports files rather than URLs.
         PanelFixture f;
@@ -265,10 +307,18 @@ private Q_SLOTS:
         attach->click();
         QFileDialog* chooser = nullptr;
         QTRY_VERIFY((chooser = f.controller->panel()->window()->findChild<QFileDialog*>()) != nullptr);
+        // The first chooser starts at home, never in the process's working folder.
+        QCOMPARE(chooser->directory().absolutePath(), QDir::homePath());
         chooser->selectFile(file.fileName());
         static_cast<QDialog*>(chooser)->accept(); // as the Open button does
         QTRY_COMPARE(f.state().attachments().size(), 1);
         QCOMPARE(f.state().attachments().front().filename, QStringLiteral("note.txt"));
+        // The next one starts where the last choice was made.
+        QTRY_VERIFY(!f.controller->panel()->window()->findChild<QFileDialog*>());
+        attach->click();
+        QTRY_VERIFY((chooser = f.controller->panel()->window()->findChild<QFileDialog*>()) != nullptr);
+        QCOMPARE(chooser->directory().absolutePath(), QDir(folder.path()).absolutePath());
+        chooser->reject();
     }
 
     // A file's name is shown as written in the chips' tool tips, never read as markup.

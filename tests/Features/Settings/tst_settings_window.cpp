@@ -9,10 +9,13 @@
 #include "Backup/BackupFixtures.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Features/Settings/CloudSettingsPane.h"
 #include "Features/Settings/DataBackupFlow.h"
 #include "Features/Settings/DataSettingsPane.h"
+#include "Features/Settings/SettingsCaptionView.h"
 #include "Features/Settings/SettingsWindow.h"
 #include "Models/Board.h"
+#include "Persistence/PersistenceError.h"
 #include "Services/BoardService.h"
 #include "Services/CloudSyncStatusService.h"
 
@@ -143,6 +146,41 @@ private Q_SLOTS:
         QVERIFY(f.statusReads > reads);
         QCOMPARE(f.loginItem.status(), LaunchAtLoginManager::LoginItemStatus::enabled);
         QVERIFY(window.minimumWidth() >= 480 && window.minimumHeight() >= 360);
+    }
+
+    // The open Cloud Sync pane shows and hides its problem caption when only the reported error changes.
+    void theCloudPaneFollowsTheErrorAlone_data() {
+        QTest::addColumn<bool>("fromTheAccount");
+        QTest::newRow("the account query fails again") << true;
+        QTest::newRow("a mirroring event fails") << false;
+    }
+    void theCloudPaneFollowsTheErrorAlone() {
+        QFETCH(bool, fromTheAccount);
+        std::function<void(std::optional<qint64>, std::optional<Error>)> answer;
+        CloudSyncStatusService cloud(std::nullopt, true,
+                                     [&answer](auto reply) { answer = std::move(reply); });
+        CloudSettingsPane pane(cloud);
+        pane.show();
+        const auto* caption = pane.findChild<SettingsCaptionView*>();
+        QVERIFY(caption);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unavailable; code")));
+        cloud.refresh();
+        answer(std::nullopt, Error(PersistenceError::busy)); // unavailable, with an account error
+        QVERIFY(caption->isVisible());
+        cloud.refresh();
+        answer(4, std::nullopt); // still unavailable, the error is gone
+        QCOMPARE(cloud.status(), CloudSyncStatusService::Status::unavailable);
+        QVERIFY(!caption->isVisible());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unavailable; code")));
+        if (fromTheAccount) {
+            cloud.refresh();
+            answer(std::nullopt, Error(PersistenceError::busy));
+        } else {
+            cloud.cloudEvent(true, 12);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(cloud.status(), CloudSyncStatusService::Status::unavailable);
+        QVERIFY(caption->isVisible());
     }
 
     void paneButtonsSwitchThePanes() {

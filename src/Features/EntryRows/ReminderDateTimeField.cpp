@@ -1,0 +1,88 @@
+#include "Features/EntryRows/ReminderDateTimeField.h"
+
+#include "Features/Common/DateTexts.h"
+#include "Features/EntryRows/ReminderDateTimeText.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace varnik {
+
+ReminderDateTimeField::ReminderDateTimeField(QWidget* parent)
+    : QDateTimeEdit(parent) {
+    setDisplayFormat(DateTexts::dateTimeFieldFormat());
+    setCalendarPopup(true);
+    // The value changes when the typing is done, never at each key, so that the editor's redrawing does
+    // not write over a half-typed text.
+    setKeyboardTracking(false);
+    connect(lineEdit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { setValid(typed(text).has_value()); });
+}
+
+bool ReminderDateTimeField::isTyping() const {
+    return lineEdit()->isModified();
+}
+
+std::optional<QDateTime> ReminderDateTimeField::typed(const QString& text) const {
+    return ReminderDateTimeText::parse(text, dateTime(), DateTexts::dateFieldFormat(),
+                                       DateTexts::timeFieldFormat());
+}
+
+QValidator::State ReminderDateTimeField::validate(QString& input, int& position) const {
+    // Any text may stand while it is typed; only a moment is taken.
+    Q_UNUSED(position);
+    return typed(input) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void ReminderDateTimeField::fixup(QString& input) const {
+    // Refused text is never guessed into some other moment.
+    Q_UNUSED(input);
+}
+
+QDateTime ReminderDateTimeField::dateTimeFromText(const QString& text) const {
+    return typed(text).value_or(dateTime());
+}
+
+void ReminderDateTimeField::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_valid) {
+            // Kept as typed, with the refusal shown; the key goes no further (it would save the editor).
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // Stepping the part under the cursor, as date fields do.
+        QDateTimeEdit::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
+    // Everything else edits the text as typed. The date field's own handling would jump to the next part at
+    // a space or a comma, and its reaction to each change of the text would put the value's text back over
+    // a half-typed one; the text is read when the typing is done.
+    {
+        const QSignalBlocker quiet(lineEdit());
+        QAbstractSpinBox::keyPressEvent(event);
+    }
+    lineEdit()->setModified(true);
+    setValid(typed(lineEdit()->text()).has_value());
+}
+
+void ReminderDateTimeField::setValid(bool valid) {
+    if (m_valid == valid)
+        return;
+    m_valid = valid;
+    QPalette look = palette();
+    look.setColor(QPalette::Text, valid ? QPalette().color(QPalette::Text) : QColor(0xff, 0x3b, 0x30));
+    setPalette(look);
+    Q_EMIT typedTextValidityChanged(valid);
+}
+
+} // namespace varnik

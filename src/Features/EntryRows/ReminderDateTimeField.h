@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTimeEdit>
+
+namespace varnik {
+
+// The reminder's date and time field. Besides stepping a part with the arrow keys, a date and time can be
+// typed whole in the locale's form, or a time or a date alone; what is typed is taken on Return or when
+// the field is left. Text that names no moment is refused: `typedTextIsValid()` turns false while it
+// stands, and Return leaves it in place, unsaved.
+class ReminderDateTimeField final : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    explicit ReminderDateTimeField(QWidget* parent = nullptr);
+
+    bool typedTextIsValid() const { return m_valid; }
+    // The person is typing: the text is theirs, not the value's.
+    bool isTyping() const;
+
+Q_SIGNALS:
+    void typedTextValidityChanged(bool valid);
+
+protected:
+    QValidator::State validate(QString& input, int& position) const override;
+    void fixup(QString& input) const override;
+    QDateTime dateTimeFromText(const QString& text) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::optional<QDateTime> typed(const QString& text) const;
+    void setValid(bool valid);
+
+    bool m_valid = true;
+};
+
+} // namespace varnik

@@ -1,0 +1,59 @@
+#include "Features/EntryRows/ReminderDateTimeText.h"
+
+#include <QStringList>
+#include <QTimeZone>
+
+namespace varnik::ReminderDateTimeText {
+
+namespace {
+
+// A two-digit year reads as the twentieth century; a reminder is typed with its whole year.
+QString wholeYear(QString format) {
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QStringList unique(QStringList list) {
+    list.removeDuplicates();
+    list.removeAll(QString());
+    return list;
+}
+
+} // namespace
+
+std::optional<QDateTime> parse(const QString& typed, const QDateTime& current, const QString& dateFormat,
+                               const QString& timeFormat, const QLocale& locale) {
+    const QString text = typed.simplified();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QStringList dates = unique(
+        {dateFormat, wholeYear(locale.dateFormat(QLocale::ShortFormat)), QStringLiteral("yyyy-MM-dd")});
+    const QStringList times = unique({timeFormat, locale.timeFormat(QLocale::ShortFormat),
+                                      QStringLiteral("H:mm"), QStringLiteral("h:mm AP")});
+    const auto at = [&current](const QDate& date, const QTime& time) {
+        return QDateTime(date, QTime(time.hour(), time.minute()), current.timeZone());
+    };
+    for (const QString& date : dates) {
+        for (const QString& time : times) {
+            for (const QString& separator : {QStringLiteral(", "), QStringLiteral(" ")}) {
+                const QDateTime both = locale.toDateTime(text, date + separator + time);
+                if (both.isValid())
+                    return at(both.date(), both.time());
+            }
+        }
+    }
+    for (const QString& time : times) {
+        const QTime alone = locale.toTime(text, time);
+        if (alone.isValid())
+            return at(current.date(), alone);
+    }
+    for (const QString& date : dates) {
+        const QDate alone = locale.toDate(text, date);
+        if (alone.isValid())
+            return at(alone, current.time());
+    }
+    return std::nullopt;
+}
+
+} // namespace varnik::ReminderDateTimeText
