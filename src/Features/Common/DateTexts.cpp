@@ -60,10 +60,6 @@ QString timeFieldFormat() {
     return timeFormat();
 }
 
-QString timeFieldFormat() {
-    return timeFormat();
-}
-
 QString shortTime(Timestamp t, const QTimeZone& zone) {
     if (!isRepresentable(t))
         return {};

@@ -19,8 +19,6 @@ QString dateFieldFormat();
 QString timeFieldFormat();
 // "9:30 AM".
 QString shortTime(Timestamp t, const QTimeZone& zone);
-// The same form as a time field's display format: "h:mm AP" in American English, "HH:mm" in British.
-QString timeFieldFormat();
 // Day, abbreviated month, hour and minute only, in the locale's order: "Jun 10, 9:30 AM".
 QString dayMonthTime(Timestamp t, const QTimeZone& zone);
 
