@@ -110,13 +110,27 @@ bool isDark(const QPalette& palette) {
     return palette.color(QPalette::Base).lightness() < 128;
 }
 
+// The editor's own layout answers a host's layout with the height the editor's text needs: a host asks a
+// child's layout, not the child, and the text view itself has no height for a width.
+class EditorLayout final : public QVBoxLayout {
+public:
+    explicit EditorLayout(RichTextEditor& editor)
+        : QVBoxLayout(&editor)
+        , m_editor(editor) {}
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_editor.heightForWidth(width); }
+
+private:
+    RichTextEditor& m_editor;
+};
+
 } // namespace
 
 RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_layout = new QVBoxLayout(this);
+    m_layout = new EditorLayout(*this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
 

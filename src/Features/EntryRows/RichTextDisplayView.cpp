@@ -38,18 +38,28 @@ void RichTextDisplayView::setRichText(const AttributedString& text) {
     if (text == m_text && !document()->isEmpty())
         return;
     m_text = text;
-    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale);
-    m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
-    relayout();
+    refill();
 }
 
 void RichTextDisplayView::setScale(double scale) {
     if (scale == m_options.scale)
         return;
     m_options.scale = scale;
-    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale);
+    refill();
+}
+
+void RichTextDisplayView::refill() {
+    const bool dark = palette().color(QPalette::Base).lightness() < 128;
+    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, dark);
     m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
     relayout();
+}
+
+void RichTextDisplayView::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    // The colours are resolved for the palette: a switch between light and dark resolves them again.
+    if (event->type() == QEvent::PaletteChange && !m_text.isEmpty())
+        refill();
 }
 
 void RichTextDisplayView::relayout() {

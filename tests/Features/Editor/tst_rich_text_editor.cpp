@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -402,6 +403,19 @@ private Q_SLOTS:
         f.editor->setText(body("one\ntwo\nthree\nfour"));
         QVERIFY(f.editor->heightForWidth(300) > one);
         QCOMPARE(f.editor->heightForWidth(300), f.editor->heightForWidth(300));
+        // A host's layout asks the editor through its layout item: the host grows with the lines too.
+        QWidget host;
+        auto* line = new QHBoxLayout(&host);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* hosted = new RichTextEditor({.textContainerInset = QMargins(6, 6, 6, 6)}, &host);
+        line->addWidget(hosted);
+        host.resize(300, 40);
+        host.show();
+        const int hostOne = host.heightForWidth(300);
+        hosted->setText(body("one\ntwo\nthree\nfour"));
+        f.settle();
+        QCOMPARE(host.heightForWidth(300), hosted->heightForWidth(300));
+        QVERIFY(host.heightForWidth(300) > hostOne + 40);
     }
 
     void twoEditorsInAWindowKeepOneFocus() {
