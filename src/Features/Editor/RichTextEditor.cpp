@@ -215,6 +215,8 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
             showFormatting();
     });
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        // The view lays a new text out in steps: a height measured before the last step is too short.
+        m_heightCache.revision = -1;
         updateGeometry();
         scheduleTableControlsUpdate();
     });
