@@ -7,6 +7,9 @@
     screen.py contrast FILE X Y W H              the WCAG contrast ratio between the region's most frequent
                                                  colour (its background) and the colour furthest from it
     screen.py count FILE X Y W H RRGGBB TOL      pixels within TOL (per channel) of the colour
+    screen.py lines FILE X Y W H                 how many lines of text the region shows: bands of pixel rows
+                                                 holding a pixel of contrast 2 or more against the region's
+                                                 most frequent colour, apart by at least one row without
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
 """
 import struct
@@ -70,6 +73,20 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
+def text_lines(path, x, y, w, h):
+    width, height, pixel = read_xwd(path)
+    x0, y0 = max(0, x), max(0, y)
+    x1, y1 = min(width, x + w), min(height, y + h)
+    background = region(path, x, y, w, h).most_common(1)[0][0]
+    lines, inside = 0, False
+    for py in range(y0, y1):
+        ink = any(contrast(pixel(px, py), background) >= 2 for px in range(x0, x1))
+        if ink and not inside:
+            lines += 1
+        inside = ink
+    return lines
+
+
 def write_png(path, out):
     width, height, pixel = read_xwd(path)
     raw = bytearray()
@@ -96,6 +113,9 @@ def main(argv):
         write_png(path, argv[3])
         return
     x, y, w, h = (int(v) for v in argv[3:7])
+    if command == "lines":
+        print(text_lines(path, x, y, w, h))
+        return
     counts = region(path, x, y, w, h)
     total = sum(counts.values()) or 1
     if command == "colours":

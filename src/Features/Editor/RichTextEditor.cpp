@@ -1,6 +1,7 @@
 #include "Features/Editor/RichTextEditor.h"
 
 #include "Features/Editor/DocumentHighlighter.h"
+#include "Features/Editor/EditorFindBar.h"
 #include "Features/Editor/FormattingPanel.h"
 #include "Features/Editor/InsertLinkDialog.h"
 #include "Features/Editor/RichTextFormatting.h"
@@ -19,6 +20,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -205,6 +207,7 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     hooks.onPasteHtml = [this](const QString& html) { return pasteHtml(html); };
     hooks.onPaint = [this](const QRect& exposed) { paintTables(exposed); };
     hooks.isDark = [this] { return isDark(palette()); };
+    hooks.onFind = [this](int step) { find(step); };
 
     connect(document, &QTextDocument::contentsChanged, this, &RichTextEditor::documentChanged);
     connect(m_textView, &QTextEdit::selectionChanged, this, &RichTextEditor::updateSelectionFollowUp);
@@ -354,6 +357,7 @@ void RichTextEditor::processChange(bool repair) {
     updateCodeHeader();
     updateLayoutForTables(m_text);
     scheduleTableControlsUpdate();
+    refreshFind();
     if (m_publishPending) {
         m_publishPending = false;
         if (m_options.onTextChange)
@@ -965,6 +969,8 @@ int RichTextEditor::heightForWidth(int width) const {
     int total = std::max(int(std::ceil(height)), minimum) + margins.top() + margins.bottom();
     if (m_header->isVisible())
         total += m_header->sizeHint().height() + m_layout->spacing();
+    if (isShowingFind())
+        total += m_findBar->sizeHint().height() + m_layout->spacing();
     if (m_textView->lineWrapMode() == QTextEdit::FixedPixelWidth)
         total += m_textView->horizontalScrollBar()->sizeHint().height();
     m_heightCache = {document->revision(), width, total};
@@ -994,12 +1000,13 @@ void RichTextEditor::setFocused(bool focused) {
         return;
     }
     QPointer<RichTextView> view = m_textView;
-    QTimer::singleShot(0, this, [view] {
+    QTimer::singleShot(0, this, [this, view] {
         if (!view || view->hasFocus())
             return;
-        // One editor holds the focus in a window: never take it from another editor that has it.
+        // One editor holds the focus in a window: never take it from another editor that has it, nor
+        // from this editor's own find bar.
         if (QWidget* current = view->window()->focusWidget();
-            qobject_cast<RichTextView*>(current) && current != view)
+            (qobject_cast<RichTextView*>(current) && current != view) || (current && isAncestorOf(current)))
             return;
         view->setFocus(Qt::OtherFocusReason);
     });
@@ -1018,6 +1025,9 @@ void RichTextEditor::focusEnded() {
     QTimer::singleShot(0, this, [self] {
         if (!self || self->m_textView->hasFocus() || self->isShowingLinkSheet() || !self->m_isFocused)
             return;
+        // Between the text and its find bar the editing goes on.
+        if (self->m_findBar && self->m_findBar->isAncestorOf(QApplication::focusWidget()))
+            return;
         self->publishPendingChange();
         self->m_isFocused = false;
         self->hideFormatting();
@@ -1028,6 +1038,9 @@ void RichTextEditor::focusEnded() {
 }
 
 bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (m_findBar && watched == &m_findBar->field() && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        focusEnded();
     if (watched == m_textView) {
         if (event->type() == QEvent::FocusIn && !m_isFocused) {
             m_isFocused = true;
@@ -1039,6 +1052,105 @@ bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- Find
+
+bool RichTextEditor::isShowingFind() const {
+    return m_findBar && !m_findBar->isHidden();
+}
+
+void RichTextEditor::find(int step) {
+    if (step == 0 || !isShowingFind()) {
+        showFind();
+        return;
+    }
+    if (step > 0)
+        m_find.next();
+    else
+        m_find.previous();
+    showFindMatches(true);
+}
+
+void RichTextEditor::showFind() {
+    if (!m_findBar) {
+        m_findBar = new EditorFindBar(this);
+        m_findBar->hide();
+        m_findBar->onQueryChange = [this](const QString&) { refreshFind(); };
+        m_findBar->onStep = [this](bool backwards) { find(backwards ? -1 : 1); };
+        m_findBar->onClose = [this] { hideFind(); };
+        m_findBar->field().installEventFilter(this);
+        m_layout->insertWidget(0, m_findBar);
+    }
+    // A selection within one line is what a person wants to find.
+    const QTextCursor cursor = m_textView->textCursor();
+    const QString selected = cursor.selectedText();
+    const bool oneLine =
+        !selected.contains(QChar::ParagraphSeparator) && !selected.contains(QChar::LineSeparator);
+    const bool wasHidden = m_findBar->isHidden();
+    hideFormatting();
+    m_findBar->show();
+    m_findBar->begin(oneLine ? selected : QString());
+    refreshFind();
+    if (wasHidden) {
+        m_heightCache.revision = -1;
+        updateGeometry();
+    }
+}
+
+void RichTextEditor::hideFind() {
+    if (!isShowingFind())
+        return;
+    const std::optional<qsizetype> current = m_find.current();
+    const TextRange match = current ? m_find.ranges().at(*current) : TextRange{};
+    m_findBar->hide();
+    m_textView->setExtraSelections({});
+    m_heightCache.revision = -1;
+    updateGeometry();
+    m_textView->setFocus(Qt::OtherFocusReason);
+    if (current) {
+        QTextCursor cursor(m_textView->document());
+        cursor.setPosition(int(match.location));
+        cursor.setPosition(int(rangeEnd(match)), QTextCursor::KeepAnchor);
+        m_textView->setTextCursor(cursor);
+    }
+}
+
+void RichTextEditor::refreshFind() {
+    if (!isShowingFind())
+        return;
+    // Document positions: the raw text holds one character for each of them, tables' included.
+    m_find.update(m_textView->document()->toRawText(), m_findBar->field().text(),
+                  m_textView->textCursor().selectionStart());
+    showFindMatches(false);
+}
+
+void RichTextEditor::showFindMatches(bool moveCaret) {
+    const bool dark = isDark(palette());
+    const std::optional<qsizetype> current = m_find.current();
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(m_find.ranges().size());
+    for (qsizetype index = 0; index < m_find.ranges().size(); ++index) {
+        const TextRange range = m_find.ranges().at(index);
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(m_textView->document());
+        selection.cursor.setPosition(int(range.location));
+        selection.cursor.setPosition(int(rangeEnd(range)), QTextCursor::KeepAnchor);
+        if (index == current) {
+            selection.format.setBackground(QColor(255, 204, 0));
+            selection.format.setForeground(QColor(Qt::black));
+        } else {
+            selection.format.setBackground(dark ? QColor(115, 92, 20) : QColor(255, 238, 153));
+        }
+        selections.append(selection);
+    }
+    m_textView->setExtraSelections(selections);
+    m_findBar->setCountText(m_find.countText());
+    if (moveCaret && current) {
+        QTextCursor caret(m_textView->document());
+        caret.setPosition(int(m_find.ranges().at(*current).location));
+        m_textView->setTextCursor(caret);
+    }
 }
 
 // ---- The formatting panel and the link sheet

@@ -20,6 +20,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <optional>
+
 namespace varnik {
 
 namespace {
@@ -39,6 +41,16 @@ bool isUndoKey(const QKeyEvent* event) {
 bool isFormattingKey(const QKeyEvent* event) {
     return (event->modifiers() & (commandModifiers | Qt::ShiftModifier)) == Qt::ControlModifier &&
            (event->key() == Qt::Key_B || event->key() == Qt::Key_I || event->key() == Qt::Key_U);
+}
+
+// Ctrl+F: 0; F3: 1; Shift+F3: -1; none for other keys.
+std::optional<int> findStep(const QKeyEvent& event) {
+    const auto modifiers = event.modifiers() & (commandModifiers | Qt::ShiftModifier);
+    if (event.key() == Qt::Key_F && modifiers == Qt::ControlModifier)
+        return 0;
+    if (event.key() == Qt::Key_F3 && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier))
+        return modifiers == Qt::ShiftModifier ? -1 : 1;
+    return std::nullopt;
 }
 
 } // namespace
@@ -96,6 +108,7 @@ bool RichTextView::event(QEvent* event) {
         // Keys the editor answers itself are kept from the window's shortcuts while it has focus.
         auto* key = static_cast<QKeyEvent*>(event);
         if (isUndoKey(key) || key->key() == Qt::Key_Escape || (isFormattingKey(key) && allowsFormatting) ||
+            (findStep(*key) && hooks.onFind) ||
             (isReturn(key) && (key->modifiers() & Qt::ControlModifier) &&
              ((hooks.inTableCell && hooks.inTableCell()) || (hooks.inCodeBlock && hooks.inCodeBlock())))) {
             event->accept();
@@ -115,6 +128,10 @@ void RichTextView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (hooks.onEscape)
             hooks.onEscape();
+        return;
+    }
+    if (const auto step = findStep(*event); step && hooks.onFind) {
+        hooks.onFind(*step);
         return;
     }
     const bool inCell = hooks.inTableCell && hooks.inTableCell();

@@ -41,6 +41,8 @@ public:
         std::function<void(const QRect& exposed)> onPaint;
         // Whether the text is drawn in dark colours (the grid of tables copied for other applications).
         std::function<bool()> isDark;
+        // Ctrl+F (0) opens the find bar, F3 (1) and Shift+F3 (-1) go to the next and previous match.
+        std::function<void(int step)> onFind;
     };
     Hooks hooks;
     bool allowsFormatting = true;

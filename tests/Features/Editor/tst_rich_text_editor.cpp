@@ -1,4 +1,5 @@
 #include "Features/Editor/EditorCommitView.h"
+#include "Features/Editor/EditorFindBar.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/Editor/RichTextView.h"
 #include "RichText/CodeSyntax.h"
@@ -9,6 +10,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -416,6 +419,49 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(host.heightForWidth(300), hosted->heightForWidth(300));
         QVERIFY(host.heightForWidth(300) > hostOne + 40);
+    }
+
+    void findBarFindsInTheText() {
+        int ended = 0;
+        Fixture f(RichTextEditor::Options{.onEditingEnded = [&] { ++ended; }});
+        f.editor->setText(body(QString::fromUtf8("Bêta one\nthe beta two")));
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.view().setFocus();
+        QTRY_VERIFY(f.view().hasFocus());
+        const int closedHeight = f.editor->heightForWidth(400);
+        // F3 opens the bar too; Escape gives the focus back to the text.
+        QTest::keyClick(&f.view(), Qt::Key_F3);
+        f.settle();
+        EditorFindBar* bar = f.editor->findBar();
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(bar->field().hasFocus());
+        QVERIFY(f.editor->heightForWidth(400) > closedHeight);
+        QTest::keyClick(&bar->field(), Qt::Key_Escape);
+        f.settle();
+        QVERIFY(!bar->isVisible());
+        QVERIFY(f.view().hasFocus());
+        QCOMPARE(f.editor->heightForWidth(400), closedHeight);
+
+        QTest::keyClick(&f.view(), Qt::Key_F, Qt::ControlModifier);
+        f.settle();
+        QVERIFY(bar->field().hasFocus());
+        const auto count = [&] { return bar->findChild<QLabel*>()->text(); };
+        QTest::keyClicks(&bar->field(), QStringLiteral("BETA"));
+        f.settle();
+        QCOMPARE(count(), QStringLiteral("1 of 2"));
+        QCOMPARE(f.view().extraSelections().size(), 2);
+        QTest::keyClick(&bar->field(), Qt::Key_Return);
+        QCOMPARE(count(), QStringLiteral("2 of 2"));
+        QTest::keyClick(&bar->field(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(count(), QStringLiteral("1 of 2"));
+        // Escape selects the current match in the text, which kept its editing all along.
+        QTest::keyClick(&bar->field(), Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(f.view().hasFocus());
+        QCOMPARE(f.view().textCursor().selectedText(), QString::fromUtf8("Bêta"));
+        QVERIFY(f.view().extraSelections().isEmpty());
+        QCOMPARE(ended, 0);
     }
 
     void twoEditorsInAWindowKeepOneFocus() {
