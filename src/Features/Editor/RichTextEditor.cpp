@@ -4,6 +4,7 @@
 #include "Features/Editor/EditorFindBar.h"
 #include "Features/Editor/FormattingPanel.h"
 #include "Features/Editor/InsertLinkDialog.h"
+#include "Features/Editor/PastedLists.h"
 #include "Features/Editor/RichTextFormatting.h"
 #include "Features/Editor/RichTextView.h"
 #include "Features/Editor/TableControlsView.h"
@@ -11,6 +12,7 @@
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
+#include "RichText/RtfReader.h"
 #include "Shared/EntryContentLimit.h"
 #include "Shared/Translate.h"
 
@@ -205,6 +207,7 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     hooks.onTab = [this](bool backwards) { return tab(backwards); };
     hooks.onUndo = [this](bool redo) { undo(redo); };
     hooks.onPasteHtml = [this](const QString& html) { return pasteHtml(html); };
+    hooks.onPasteRtf = [this](const QByteArray& rtf) { return pasteRtf(rtf); };
     hooks.onPaint = [this](const QRect& exposed) { paintTables(exposed); };
     hooks.isDark = [this] { return isDark(palette()); };
     hooks.onFind = [this](int step) { find(step); };
@@ -490,7 +493,16 @@ bool RichTextEditor::tab(bool backwards) {
 bool RichTextEditor::pasteHtml(const QString& html) {
     PastedDocument scratch;
     scratch.setHtml(html);
-    const AttributedString pasted = pastedText(DocumentConversion::read(scratch));
+    PastedLists::markItems(scratch);
+    return pasteText(pastedText(DocumentConversion::read(scratch)));
+}
+
+bool RichTextEditor::pasteRtf(const QByteArray& rtf) {
+    const auto read = RtfReader::read(rtf);
+    return read.ok() && pasteText(pastedText(*read));
+}
+
+bool RichTextEditor::pasteText(const AttributedString& pasted) {
     if (pasted.isEmpty())
         return false;
     ensureFresh();

@@ -146,6 +146,8 @@ private:
     bool submit();
     bool tab(bool backwards);
     bool pasteHtml(const QString& html);
+    bool pasteRtf(const QByteArray& rtf);
+    bool pasteText(const AttributedString& pasted);
     bool allowsReplacing(int from, int to, const QString& text);
     bool inTableCell() const;
     bool inCodeBlock() const;

@@ -37,6 +37,8 @@ public:
         std::function<void(bool redo)> onUndo;
         // Pasted or dropped HTML: the editor converts it; true when taken.
         std::function<bool(const QString& html)> onPasteHtml;
+        // Pasted or dropped RTF (when no HTML came with it): the editor reads it; true when taken.
+        std::function<bool(const QByteArray& rtf)> onPasteRtf;
         // After the text is drawn, for the tables' grid lines and outlines; the rectangle that was exposed.
         std::function<void(const QRect& exposed)> onPaint;
         // Whether the text is drawn in dark colours (the grid of tables copied for other applications).

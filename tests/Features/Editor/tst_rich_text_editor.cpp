@@ -188,6 +188,44 @@ private Q_SLOTS:
         }
     }
 
+    void pastedListsKeepTheirItems_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("html bullets, bold and a link")
+            << "text/html"
+            << QByteArray("<ul><li>one</li><li>two</li></ul><p><b>bold</b> "
+                          "<a href=\"https://example.org\">link</a></p>")
+            << QString::fromUtf8("•\tone\n•\ttwo\nbold link");
+        QTest::newRow("html numbers, nested bullets")
+            << "text/html" << QByteArray("<ol><li>first<ul><li>inner</li></ul></li><li>second</li></ol>")
+            << QString::fromUtf8("1.\tfirst\n\t•\tinner\n2.\tsecond");
+        QTest::newRow("rtf bullets") << "text/rtf"
+                                     << QByteArray("{\\rtf1\\ansi{\\listtext\t\\uc0\\u8226 \t}one\\\n"
+                                                   "{\\listtext\t\\uc0\\u8226 \t}two}")
+                                     << QString::fromUtf8("\t•\tone\n\t•\ttwo");
+    }
+    void pastedListsKeepTheirItems() {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, expected);
+        Fixture f;
+        QMimeData pasted;
+        pasted.setData(type, data);
+        static_cast<RichTextView&>(f.view()).insertFromMimeData(&pasted);
+        f.settle();
+        QCOMPARE(f.editor->text().string(), expected);
+        if (type == QStringLiteral("text/html")) {
+            const AttributedString text = f.editor->text();
+            const qsizetype bold = text.string().indexOf(QStringLiteral("bold"));
+            if (bold >= 0) {
+                QVERIFY(text.attributesAt(bold).font->bold);
+                QCOMPARE(text.attributesAt(text.string().indexOf(QStringLiteral("link"))).link,
+                         std::optional(QStringLiteral("https://example.org")));
+            }
+        }
+    }
+
     void returnSubmitsTheSplit_data() {
         QTest::addColumn<bool>("formatting");
         QTest::addColumn<qint64>("location");
