@@ -106,3 +106,4 @@ grab() {
 region_colours() { python3 "$support_dir/screen.py" colours "$home/$1.xwd" "${@:2}"; } # NAME X Y W H [MIN_SHARE]
 region_contrast() { python3 "$support_dir/screen.py" contrast "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
 region_count() { python3 "$support_dir/screen.py" count "$home/$1.xwd" "${@:2}"; } # NAME X Y W H RRGGBB TOL
+region_lines() { python3 "$support_dir/screen.py" lines "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
