@@ -36,7 +36,7 @@ BoardInsertionLineView::BoardInsertionLineView(Options options, QWidget* parent)
     prompt->setMinimumHeight(22);
     prompt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     prompt->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding-left: 11px; border: none; }"));
+        QStringLiteral("QPushButton { text-align: left; padding-left: 0px; border: none; }"));
     QPalette muted = prompt->palette();
     muted.setColor(QPalette::ButtonText, muted.color(QPalette::PlaceholderText));
     prompt->setPalette(muted);

@@ -1,5 +1,7 @@
 #include "Features/Editor/RichTextEditor.h"
 
+#include "Features/Common/CaptionFont.h"
+#include "Features/Common/SymbolPixmap.h"
 #include "Features/Editor/DocumentHighlighter.h"
 #include "Features/Editor/EditorFindBar.h"
 #include "Features/Editor/FormattingPanel.h"
@@ -151,11 +153,13 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     m_copyButton->setAutoRaise(true);
     m_copyButton->setFocusPolicy(Qt::NoFocus);
     m_copyButton->setText(tr("Copy"));
+    m_copyButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_copyButton->setIcon(SymbolPixmap::make(
+        QStringLiteral("doc.on.doc"), palette().color(QPalette::PlaceholderText), 12, devicePixelRatioF()));
     connect(m_copyButton, &QToolButton::clicked, this,
             [this] { QApplication::clipboard()->setText(text().string()); });
-    QFont caption = m_header->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    m_header->setFont(caption);
+    // The caption of a shown code block, so the header keeps its height when the block is edited.
+    m_header->setFont(CaptionFont::smaller(m_header->font(), 1.5));
     headerLayout->addWidget(m_languageButton);
     headerLayout->addStretch(1);
     headerLayout->addWidget(m_copyButton);
@@ -853,6 +857,22 @@ void RichTextEditor::updateMargin(bool hasTable) {
     QTextDocument* document = m_textView->document();
     if (document->documentMargin() != margin)
         document->setDocumentMargin(margin);
+    // Each side its own inset (a row's editor keeps its text level with the shown text); tables keep
+    // their room on every side.
+    const QMarginsF sides = hasTable ? QMarginsF(margin, margin, margin, margin) : QMarginsF(inset);
+    QTextFrame* root = document->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    if (format.leftMargin() == sides.left() && format.topMargin() == sides.top() &&
+        format.rightMargin() == sides.right() && format.bottomMargin() == sides.bottom())
+        return;
+    format.setLeftMargin(sides.left());
+    format.setTopMargin(sides.top());
+    format.setRightMargin(sides.right());
+    format.setBottomMargin(sides.bottom());
+    // Layout only: no edit of the text.
+    const bool wasSettingText = std::exchange(m_settingText, true);
+    root->setFrameFormat(format);
+    m_settingText = wasSettingText;
 }
 
 void RichTextEditor::updateLayoutForTables(const AttributedString& text) {
@@ -891,7 +911,16 @@ void RichTextEditor::updateCodeHeader() {
     if (language) {
         m_languageButton->setText(CodeSyntax::title(*language) + QStringLiteral(" \u25BE"));
         m_header->show();
-        m_layout->setContentsMargins(codeCardPadding, codeCardPadding, codeCardPadding, codeCardPadding);
+        // The card's padding counts the text's own margin, so code and header sit where a shown code
+        // block has them.
+        const QTextFrameFormat frame = m_textView->document()->rootFrame()->frameFormat();
+        const auto padding = [](double inner) {
+            return codeCardPadding - std::min(int(inner), codeCardPadding);
+        };
+        m_layout->setContentsMargins(padding(frame.leftMargin()), padding(frame.topMargin()),
+                                     padding(frame.rightMargin()), padding(frame.bottomMargin()));
+        m_header->layout()->setContentsMargins(codeCardPadding - padding(frame.leftMargin()), 0,
+                                               codeCardPadding - padding(frame.rightMargin()), 0);
     } else {
         m_header->hide();
         m_layout->setContentsMargins(0, 0, 0, 0);

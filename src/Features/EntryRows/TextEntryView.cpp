@@ -188,7 +188,8 @@ void TextEntryView::showEditor() {
                                })
                          : nullptr,
          .initialSelection = m_initialSelection,
-         .textContainerInset = QMargins(6, 6, 6, 6)},
+         // The shown text's place: edited, the text stays where it was shown.
+         .textContainerInset = QMargins(0, 5, 0, 5)},
         this);
     m_editor->setText(m_draft->text());
     m_layout->addWidget(m_editor);
@@ -209,12 +210,18 @@ void TextEntryView::updateDisplay() {
     const bool editing = m_editor != nullptr;
     m_commitView->setEndsEditingOnOutsideClick(m_options.isEditing);
     const AttributedString text = displayedText();
-    const bool code = !editing && CodeSyntax::isBlock(text);
+    const bool block = CodeSyntax::isBlock(text);
+    const bool code = !editing && block;
     m_codeHeader->setVisible(code);
     if (code)
         m_language->setText(
             CodeSyntax::title(CodeSyntax::language(text, 0).value_or(CodeSyntax::autoLanguage)));
-    m_layout->setContentsMargins(code ? 12 : 0, code ? 17 : 5, code ? 12 : 0, code ? 17 : 5);
+    if (!editing)
+        m_layout->setContentsMargins(code ? 12 : 0, code ? 17 : 5, code ? 12 : 0, code ? 17 : 5);
+    else if (block)
+        m_layout->setContentsMargins(0, 5, 0, 5); // the editor draws the card where the shown one was
+    else
+        m_layout->setContentsMargins(0, 0, 0, 0); // the editor's inset is the shown text's margin
     m_display->setVisible(!editing);
     if (!editing)
         m_display->setRichText(text);

@@ -11,6 +11,9 @@
 #include "Features/Board/EntryContextMenu.h"
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/LeavingRowView.h"
+#include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/RichTextDisplayView.h"
+#include "Features/EntryRows/TodoRow.h"
 #include "Models/Board.h"
 #include "Shared/ListMotion.h"
 
@@ -25,6 +28,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -173,6 +177,50 @@ private Q_SLOTS:
         f.controller().cancelComposer();
         f.settle();
         QVERIFY(!f.controller().state().editing);
+    }
+
+    // Editing and composing move nothing on the page but the edited text, which stays where it was shown.
+    void editingMovesNothing() {
+        PageFixture f(threeEntries);
+        const auto textOrigin = [&](QTextEdit& text) {
+            QTextCursor start(text.document());
+            return text.viewport()->mapTo(&f.page, text.cursorRect(start).topLeft());
+        };
+        const auto shownText = [&](const QString& label) -> QTextEdit& {
+            return *f.row(label)->findChild<RichTextDisplayView*>();
+        };
+        const auto todoText = [&](const QString& label) {
+            return f.row(label)->findChild<TodoRow*>()->mapTo(&f.page, QPoint(0, 0));
+        };
+        const QPoint shown = textOrigin(shownText("b"));
+        const QPoint todo = todoText("a");
+        const int rowHeight = f.row("b")->height();
+
+        f.controller().beginEditing(f.id("b"));
+        f.settle();
+        auto* editor = f.row("b")->findChild<RichTextEditor*>();
+        QVERIFY(editor && editor->isVisible());
+        const QPoint edited = textOrigin(editor->textView());
+        QVERIFY2(std::abs(edited.x() - shown.x()) <= 1 && std::abs(edited.y() - shown.y()) <= 1,
+                 qPrintable(QStringLiteral("shown at %1,%2, edited at %3,%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(edited.x())
+                                .arg(edited.y())));
+        QCOMPARE(f.row("b")->height(), rowHeight);
+        QCOMPARE(todoText("a"), todo);
+        f.controller().finishEditing(f.id("b"));
+        f.settle();
+
+        // The composer's text starts in the rows' text column.
+        f.controller().beginNew(EntryType::text, f.id("c"));
+        f.settle();
+        auto* composing = f.content().composer()->findChild<RichTextEditor*>();
+        QVERIFY(composing);
+        QCOMPARE(textOrigin(composing->textView()).x(), shown.x());
+        QCOMPARE(todoText("a"), todo);
+        f.controller().cancelComposer();
+        f.settle();
     }
 
     void contextMenuOffersTheRowsActions() {
