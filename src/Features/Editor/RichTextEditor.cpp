@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -219,6 +220,7 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     connect(document, &QTextDocument::contentsChanged, this, &RichTextEditor::documentChanged);
     connect(m_textView, &QTextEdit::selectionChanged, this, &RichTextEditor::updateSelectionFollowUp);
     connect(m_textView, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::updateSelectionFollowUp);
+    connect(m_textView, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::followCaret);
     connect(m_textView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         scheduleTableControlsUpdate();
         if (m_panel)
@@ -1093,6 +1095,28 @@ bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- The page follows the caret
+
+void RichTextEditor::followCaret() {
+    if (!m_textView->hasFocus())
+        return;
+    // The page that scrolls this editor: the nearest scroll area around it. It also follows when it grows
+    // (a new line made the editor taller), which happens a few event-loop turns after the keystroke.
+    QScrollArea* page = nullptr;
+    for (QWidget* up = parentWidget(); up && !page; up = up->parentWidget())
+        page = qobject_cast<QScrollArea*>(up);
+    if (!page || !page->widget() || !page->widget()->isAncestorOf(this))
+        return;
+    if (m_followedPage != page) {
+        m_followedPage = page;
+        connect(page->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RichTextEditor::followCaret,
+                Qt::UniqueConnection);
+    }
+    const QRect caret = m_textView->cursorRect();
+    const QPoint center = m_textView->viewport()->mapTo(page->widget(), caret.center());
+    page->ensureVisible(center.x(), center.y(), 8, caret.height() / 2 + 8);
 }
 
 // ---- Find

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -164,6 +165,8 @@ private:
     void focusEnded();
     void endEditing();
     void chooseLanguage();
+    // Scrolls the page around the editor, if any, to show the caret.
+    void followCaret();
     void find(int step);
     void refreshFind();
     void showFindMatches(bool moveCaret);
@@ -176,6 +179,7 @@ private:
     QToolButton* m_copyButton = nullptr;
     DocumentHighlighter* m_highlighter = nullptr;
     EditorFindBar* m_findBar = nullptr;
+    QPointer<QScrollArea> m_followedPage;
     EditorFindState m_find;
     QPointer<FormattingPanel> m_panel;
     QPointer<TableControlsView> m_tableControls;

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -219,6 +220,33 @@ private Q_SLOTS:
         QVERIFY(composing);
         QCOMPARE(textOrigin(composing->textView()).x(), shown.x());
         QCOMPARE(todoText("a"), todo);
+        f.controller().cancelComposer();
+        f.settle();
+    }
+
+    // The composer grows with its lines, and the page follows the caret below the window's edge.
+    void theComposerGrowsAndThePageFollowsTheCaret() {
+        PageFixture f(threeEntries);
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        f.controller().beginNew(EntryType::text, f.id("c"));
+        f.settle();
+        QWidget* composer = f.content().composer();
+        auto* editor = composer->findChild<RichTextEditor*>();
+        QTRY_VERIFY(editor->textView().hasFocus());
+        const int oneLine = composer->height();
+        QTest::keyClicks(&editor->textView(), QStringLiteral("Line 1"));
+        for (int line = 2; line <= 40; ++line) {
+            QTest::keyClick(&editor->textView(), Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(&editor->textView(), QStringLiteral("Line %1").arg(line));
+        }
+        f.settle();
+        QVERIFY2(composer->height() > oneLine + 30 * 15, qPrintable(QString::number(composer->height())));
+        auto* scroll = f.content().findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->viewport()->rect().contains(editor->textView().viewport()->mapTo(
+            scroll->viewport(), editor->textView().cursorRect().center())));
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
         f.controller().cancelComposer();
         f.settle();
     }

@@ -15,20 +15,24 @@ command -v xclip >/dev/null || { echo "FAIL: xclip is missing (run scripts/boots
 
 # A short pause for a menu to open, as a person makes.
 settle() { sleep 0.4; }
-# The board's text column (from its left, once the window is placed), right of the rows' check boxes and
-# buttons, left of their trailing buttons.
+# The board's text column (from the window's left edge), right of the rows' check boxes and buttons, left of
+# their trailing buttons. Places are taken from the window's absolute corner (`left`, `top`, set once it
+# is placed), where the screen grabs have it.
 column_left=335
 column_w=600
+find_corner() {
+    eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print "left=" $4 } /Absolute upper-left Y/ { print "top=" $4 }')"
+}
 # Whether a fresh grab NAME shows at least $2 lines of text in the column between $3 and $3 + $4.
 shows_lines() { # NAME, lines, top, height
     grab "$1"
-    [ "$(region_lines "$1" $((X + column_left)) $((Y + $3)) "$column_w" "$4")" -ge "$2" ]
+    [ "$(region_lines "$1" $((left + column_left)) $((top + $3)) "$column_w" "$4")" -ge "$2" ]
 }
 # Whether a fresh grab NAME shows code coloured by its kind in the column between $2 and $2 + $3: purple
 # keywords and green strings, each in more than a few pixels (links are blue, text is grey to black).
 shows_code_colours() { # NAME, top, height
     grab "$1"
-    region_colours "$1" $((X + column_left)) $((Y + $2)) "$column_w" "$3" | python3 -c '
+    region_colours "$1" $((left + column_left)) $((top + $2)) "$column_w" "$3" | python3 -c '
 import sys
 purple = green = 0
 for line in sys.stdin:
@@ -41,10 +45,11 @@ sys.exit(0 if purple > 20 and green > 20 else 1)'
 # Whether a fresh grab NAME shows the find bar's current match (its amber marking) between $2 and $2 + $3.
 shows_current_match() { # NAME, top, height
     grab "$1"
-    [ "$(region_count "$1" $((X + column_left)) $((Y + $2)) "$column_w" "$3" ffcc00 12)" -gt 40 ]
+    [ "$(region_count "$1" $((left + column_left)) $((top + $2)) "$column_w" "$3" ffcc00 12)" -gt 40 ]
 }
 
 start_app
+find_corner
 
 # 1. Three lines in the composer, all visible at once while they are written.
 xdotool key --clearmodifiers ctrl+n
@@ -94,7 +99,7 @@ expect "the pasted link is stored" \
     "select count(*) from entry where content like '%bold link' and instr(cast(rich_text_data as text), 'https://example.org') > 0" "1"
 
 # 4. Ctrl+F in the first entry while it is edited: the find bar marks "Gamma".
-xdotool mousemove --sync $((X + column_left + 40)) $((Y + 168)) click 1
+xdotool mousemove --sync $((left + column_left + 40)) $((top + 168)) click 1
 settle
 xdotool key --clearmodifiers ctrl+f
 settle
@@ -109,6 +114,7 @@ quit_app
 # 5. Again in the dark appearance: the stored code keeps its colours.
 printf '{"showsMenuBarExtra":false,"appearance":"dark"}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
 start_app
+find_corner
 wait_until "the stored code shows its colours in the dark" 5 -- shows_code_colours stored-code-dark 228 120
 echo "ok: the stored code shows its colours in the dark"
 quit_app
