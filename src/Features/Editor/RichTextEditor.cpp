@@ -173,6 +173,7 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     m_textView->hasChooseType = bool(m_options.onChooseType);
     m_textView->setAcceptRichText(m_options.allowsFormatting);
     m_textView->setPlaceholderText(m_options.placeholder);
+    m_textView->setTabStopDistance(defaultTabInterval);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
     m_layout->addWidget(m_textView);

@@ -51,6 +51,7 @@ void RichTextDisplayView::setScale(double scale) {
 void RichTextDisplayView::refill() {
     const bool dark = palette().color(QPalette::Base).lightness() < 128;
     RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, dark);
+    setTabStopDistance(defaultTabInterval * m_options.scale);
     m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
     relayout();
 }

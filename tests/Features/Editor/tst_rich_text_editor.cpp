@@ -215,6 +215,16 @@ private Q_SLOTS:
         static_cast<RichTextView&>(f.view()).insertFromMimeData(&pasted);
         f.settle();
         QCOMPARE(f.editor->text().string(), expected);
+        // The item's words stand a short tab after its marker, not a wide default tab.
+        const auto x = [&](int position) {
+            QTextCursor at(f.view().document());
+            at.setPosition(position);
+            return f.view().cursorRect(at).x();
+        };
+        const int words = int(expected.indexOf(QStringLiteral("one")));
+        const auto tabs = expected.left(words).count(u'\t');
+        QVERIFY2(x(words) - x(0) <= tabs * defaultTabInterval + 1,
+                 qPrintable(QString::number(x(words) - x(0))));
         if (type == QStringLiteral("text/html")) {
             const AttributedString text = f.editor->text();
             const qsizetype bold = text.string().indexOf(QStringLiteral("bold"));
