@@ -4,6 +4,7 @@
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/DraftFailureDialog.h"
 #include "Features/Common/SymbolPixmap.h"
+#include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
@@ -306,8 +307,10 @@ void TextEntryView::paintEvent(QPaintEvent* event) {
     if (m_codeHeader->isVisible()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.06);
+        // The colour the editor's code card has, so the card keeps its look when the block is edited.
+        const QColor fill =
+            DocumentConversion::resolvedColor(TextColor::semantic(SemanticColor::quaternaryLabel),
+                                              palette().color(QPalette::Base).lightness() < 128);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0, 5, 0, -5), 8, 8);
         painter.fillPath(shape, fill);
