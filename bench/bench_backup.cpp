@@ -76,7 +76,8 @@ struct Fixture {
             qFatal("the dataset gives no valid backup");
         document = std::move(built).value();
         bytes = *BackupFileIO::encode(document);
-        FileSafety::writeFileAtomically(filePath, bytes);
+        if (!FileSafety::writeFileAtomically(filePath, bytes))
+            qFatal("cannot write the backup file");
     }
 };
 

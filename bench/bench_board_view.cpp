@@ -2,7 +2,7 @@
 // selection to its first paint; a todo's completion to its row's update; scrolling through a 5,000-entry
 // board, reporting how many rows were built. Each beside the raw work it stands on: reading the board's
 // entries from the context, and the completion's service call alone.
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"

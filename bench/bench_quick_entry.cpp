@@ -2,9 +2,9 @@
 // built once and kept hidden), and from the save key to the panel hidden with the todos saved, for one
 // line and for 100 lines, beside the raw SQLite writes of 100 todos measured in the same run. The store is
 // a file on disk with a board of 5,000 entries.
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/StoreHub.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"

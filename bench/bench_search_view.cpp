@@ -1,7 +1,7 @@
 // Typing a two-word query in the search pane over the 100,000-entry dataset: from the pause ending to the
 // first screen of results painted (offscreen), beside the search and its first screen of rows alone, in
 // the same run.
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Features/Search/SearchView.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"

@@ -1,7 +1,7 @@
 // The sidebar column with the dataset's 200 boards: built and painted offscreen, beside the boards' fetch
 // alone; and a board reorder by drag (the drop's service call and save) on a copy of the dataset, beside a
 // raw save of one changed board, in the same run.
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Features/Sidebar/BoardDragPayload.h"
 #include "Features/Sidebar/SidebarBoardListView.h"
 #include "Features/Sidebar/SidebarView.h"

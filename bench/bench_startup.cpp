@@ -2,11 +2,11 @@
 // on, each measured on its own: opening the store, the integrity repair, the first board fetch (the boards
 // and the Inbox's entries). "StartupToFirstPaint" builds the whole application (store, services, windows)
 // and stops at the main window's first paint. Resident memory after start-up is reported as a counter.
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
 #include "App/MainWindow.h"
 #include "App/VarnikApp.h"
 #include "App/WindowFrameStore.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
 #include "Fakes/FakeNotificationCenter.h"
 #include "Features/Board/BoardEntriesModel.h"
 #include "Persistence/ModelContext.h"

@@ -6,7 +6,10 @@ set(VARNIK_LAYER_FOLDERS
     "Models|Persistence"    # varnik_store
     "Platform"              # varnik_platform
     "Services"              # varnik_services
-    "App|Features|VarnikWidget") # varnik_ui, varnik_features_logic, the widget plug-in and host
+    "VarnikWidget"          # the widget plug-in and host: the core only
+    "AppState"              # varnik_app_state: the running application's state, no widgets
+    "Features"              # varnik_features_logic and the views of varnik_ui
+    "App")                  # the application shell of varnik_ui, at the top: it includes views
 
 # Rank of a top-level source folder in VARNIK_LAYER_FOLDERS, or -1 when it is not a layer.
 function(varnik_layer_rank folder out)

@@ -1,9 +1,9 @@
 #include "App/AppDelegate.h"
 
-#include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/AppearanceController.h"
-#include "App/QuickEntryControl.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/QuickEntryControl.h"
 #include "Services/Reminders/ReminderScheduler.h"
 #include "Shared/Logging.h"
 
@@ -80,7 +80,9 @@ TerminationFlow::Reply AppDelegate::requestTermination() {
     TerminationFlow::Steps steps;
     steps.quickEntry = m_quickEntry;
     if (m_windows)
-        steps.commitAllEditors = [windows = m_windows] { return !windows || windows->commitAllEditors(); };
+        steps.commitAllEditors = [windows = m_windows] {
+            return !windows || windows->commitEditors(WindowNavigator::Editors::all);
+        };
     steps.activate = [windows = m_windows] {
         if (windows && windows->mainWindow())
             windows->mainWindow()->activateWindow();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/HotKeyManager.h"
 #include "App/TerminationFlow.h"
+#include "AppState/HotKeyManager.h"
 
 #include <QObject>
 #include <QPointer>

@@ -12,12 +12,13 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace varnik {
 
 AppWindowCoordinator::AppWindowCoordinator(QString frameAutosaveName,
                                            std::shared_ptr<WindowFrameStore> frames, QObject* parent)
-    : QObject(parent)
+    : WindowNavigator(parent)
     , m_frameAutosaveName(std::move(frameAutosaveName))
     , m_frames(std::move(frames)) {
     watchScreens();
@@ -30,41 +31,26 @@ AppWindowCoordinator::~AppWindowCoordinator() {
     }
 }
 
-// --- Observed state
-// ------------------------------------------------------------------------------------------
+// --- Requests
+// ------------------------------------------------------------------------------------------------
 
-void AppWindowCoordinator::setNavigationRequest(const std::optional<MainNavigationRequest>& request) {
-    if (m_navigationRequest == request)
-        return;
-    m_navigationRequest = request;
-    Q_EMIT navigationRequestChanged();
+void AppWindowCoordinator::request(const std::optional<MainNavigationRequest>& request) {
+    m_pendingNavigation = request;
+    if (request)
+        Q_EMIT navigationRequested(*request);
 }
 
-void AppWindowCoordinator::clearNavigationRequest(const QUuid& id) {
-    if (m_navigationRequest && m_navigationRequest->id == id)
-        setNavigationRequest(std::nullopt);
+std::optional<MainNavigationRequest> AppWindowCoordinator::takePendingNavigation() {
+    return std::exchange(m_pendingNavigation, std::nullopt);
 }
 
-void AppWindowCoordinator::setNotificationEntryID(const std::optional<QUuid>& id) {
-    m_notificationEntryID = id;
+void AppWindowCoordinator::requestNotificationOpen(const std::optional<QUuid>& entryID) {
+    m_notificationOpen = entryID;
+    Q_EMIT notificationOpenRequested();
 }
 
-void AppWindowCoordinator::setHasNotificationOpenRequest(bool value) {
-    m_hasNotificationOpenRequest = value;
-}
-
-void AppWindowCoordinator::setNotificationOpenRevision(const QUuid& revision) {
-    if (m_notificationOpenRevision == revision)
-        return;
-    m_notificationOpenRevision = revision;
-    Q_EMIT notificationOpenRevisionChanged();
-}
-
-void AppWindowCoordinator::setDataRevision(const QUuid& revision) {
-    if (m_dataRevision == revision)
-        return;
-    m_dataRevision = revision;
-    Q_EMIT dataRevisionChanged();
+std::optional<std::optional<QUuid>> AppWindowCoordinator::takeNotificationOpenRequest() {
+    return std::exchange(m_notificationOpen, std::nullopt);
 }
 
 // --- Windows
@@ -92,6 +78,8 @@ void AppWindowCoordinator::registerWindow(QWidget* window, AppWindowKind kind,
     window->setMinimumSize(desktopMinimumSize);
     if (const auto saved = m_frames->frame(m_frameAutosaveName))
         window->setGeometry(*saved);
+    else
+        window->resize(desktopDefaultSize);
     if (m_resetFrameOnOpen)
         resetDesktopWindowPosition();
     correctDesktopFrame();
@@ -130,10 +118,16 @@ bool AppWindowCoordinator::commitEditing(QWidget* window) {
     return allowed;
 }
 
-bool AppWindowCoordinator::commitAllEditors() {
-    if (!commitEditing(m_mainWindow))
-        return false;
-    return commitEditing(m_desktopWindow);
+bool AppWindowCoordinator::commitEditors(Editors windows) {
+    switch (windows) {
+    case Editors::mainWindow:
+        return commitEditing(m_mainWindow);
+    case Editors::desktopBoard:
+        return commitEditing(m_desktopWindow);
+    case Editors::all:
+        return commitEditing(m_mainWindow) && commitEditing(m_desktopWindow);
+    }
+    return true;
 }
 
 void AppWindowCoordinator::closeDesktopBoard() {
@@ -279,7 +273,7 @@ bool AppWindowCoordinator::navigate(SidebarSelection destination, std::optional<
                                     std::optional<EntryType> newEntryType) {
     if (!commitEditing(m_mainWindow))
         return false;
-    setNavigationRequest(
+    request(
         MainNavigationRequest{.destination = destination, .entryID = entryID, .newEntryType = newEntryType});
     return true;
 }
@@ -303,9 +297,8 @@ void AppWindowCoordinator::openArchived() {
 void AppWindowCoordinator::showSearch() {
     if (!commitEditing(m_mainWindow))
         return;
-    m_searchFocusID = QUuid::createUuid();
-    Q_EMIT searchFocusIDChanged();
-    setNavigationRequest(MainNavigationRequest{.destination = SidebarSelection::search()});
+    Q_EMIT searchFocusRequested();
+    request(MainNavigationRequest{.destination = SidebarSelection::search()});
 }
 
 void AppWindowCoordinator::openResult(const SearchResult& result) {
@@ -329,10 +322,10 @@ void AppWindowCoordinator::openEntry(const QUuid& entryID, ModelContext& context
     const Entry* entry = entries->front();
     if (!entry->board())
         return;
-    setNavigationRequest(MainNavigationRequest{
-        .destination = entry->isCompleted() ? SidebarSelection::completed()
-                                            : SidebarSelection::board(entry->board()->id()),
-        .entryID = entryID});
+    request(MainNavigationRequest{.destination = entry->isCompleted()
+                                                     ? SidebarSelection::completed()
+                                                     : SidebarSelection::board(entry->board()->id()),
+                                  .entryID = entryID});
 }
 
 void AppWindowCoordinator::didRestore(const std::vector<Board*>& boards) {
@@ -342,18 +335,17 @@ void AppWindowCoordinator::didRestore(const std::vector<Board*>& boards) {
         if (m_desktopWindow)
             m_clearUndo(AppWindowKind::desktop);
     }
-    m_searchFocusID = QUuid::createUuid();
-    Q_EMIT searchFocusIDChanged();
-    setDataRevision(QUuid::createUuid());
+    Q_EMIT searchFocusRequested();
+    announceDataReplaced();
     if (boards.empty()) {
-        setNavigationRequest(std::nullopt);
+        request(std::nullopt);
         return;
     }
     const auto inbox = std::find_if(boards.begin(), boards.end(), [](const Board* board) {
         return board->systemIdentifier() == QStringLiteral("inbox");
     });
     const Board* chosen = inbox != boards.end() ? *inbox : boards.front();
-    setNavigationRequest(MainNavigationRequest{.destination = SidebarSelection::board(chosen->id())});
+    request(MainNavigationRequest{.destination = SidebarSelection::board(chosen->id())});
 }
 
 void AppWindowCoordinator::showInbox(ModelContext& context) {

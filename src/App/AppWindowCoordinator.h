@@ -1,7 +1,8 @@
 #pragma once
 
 #include "App/AppWindowKind.h"
-#include "App/MainNavigationRequest.h"
+#include "AppState/MainNavigationRequest.h"
+#include "AppState/WindowNavigator.h"
 
 #include <QList>
 #include <QObject>
@@ -29,7 +30,7 @@ struct WindowRegistrationOptions {
     bool desktopAlwaysOnTop = false;
 };
 
-class AppWindowCoordinator final : public QObject {
+class AppWindowCoordinator final : public WindowNavigator {
     Q_OBJECT
 public:
     // Opens a window of the kind when none is open (the application builds it).
@@ -44,22 +45,19 @@ public:
 
     void setOpenWindow(OpenWindow open) { m_openWindow = std::move(open); }
 
-    // --- Observed state
-    // --------------------------------------------------------------------------------------
-    const std::optional<MainNavigationRequest>& navigationRequest() const { return m_navigationRequest; }
-    // The view that applied a request clears it (none), so a reopened window never replays it.
-    void setNavigationRequest(const std::optional<MainNavigationRequest>& request);
-    // Clears the request only when it is still `id` (a newer one stays).
-    void clearNavigationRequest(const QUuid& id);
-    const std::optional<QUuid>& notificationEntryID() const { return m_notificationEntryID; }
-    void setNotificationEntryID(const std::optional<QUuid>& id);
-    bool hasNotificationOpenRequest() const { return m_hasNotificationOpenRequest; }
-    void setHasNotificationOpenRequest(bool value);
-    const QUuid& notificationOpenRevision() const { return m_notificationOpenRevision; }
-    void setNotificationOpenRevision(const QUuid& revision);
-    const QUuid& searchFocusID() const { return m_searchFocusID; }
-    const QUuid& dataRevision() const { return m_dataRevision; }
-    void setDataRevision(const QUuid& revision);
+    // --- Requests
+    // ---------------------------------------------------------------------------------------------
+    // The last navigation request until a main window takes it: a window opened after the request
+    // applies it when it is built, so a request is never lost and never replayed.
+    const std::optional<MainNavigationRequest>& pendingNavigation() const { return m_pendingNavigation; }
+    std::optional<MainNavigationRequest> takePendingNavigation();
+    // A notification asked to open the main window (at `entryID`, when it names one); kept until the
+    // main window's content carries it out.
+    void requestNotificationOpen(const std::optional<QUuid>& entryID);
+    bool hasNotificationOpenRequest() const { return m_notificationOpen.has_value(); }
+    std::optional<std::optional<QUuid>> takeNotificationOpenRequest();
+    // The data was replaced under the views (a new interface context).
+    void announceDataReplaced() { Q_EMIT dataReplaced(); }
     QWidget* mainWindow() const { return m_mainWindow; }
     QWidget* desktopWindow() const { return m_desktopWindow; }
 
@@ -68,30 +66,31 @@ public:
     void registerWindow(QWidget* window, AppWindowKind kind, WindowRegistrationOptions options = {});
     // Commits every open editor in the window; true when all of them may be left (or there is no window).
     bool commitEditing(QWidget* window);
-    // The main window's editors first; the Desktop Board window's only when those allowed leaving.
-    bool commitAllEditors();
-    void closeDesktopBoard();
-    void resetDesktopWindowPosition();
+    bool commitEditors(Editors windows) override;
+    void closeDesktopBoard() override;
+    void resetDesktopWindowPosition() override;
     void correctDesktopFrame();
     // The frame moved and sized so that it lies on one of the screens' visible frames.
     static QRect visibleFrame(const QRect& frame, const QList<QRect>& screens,
                               const std::optional<QRect>& mainScreen);
     void show(QWidget* window, AppWindowKind kind);
-    void showMainWindow();
-    void showDesktopBoard();
+    void showMainWindow() override;
+    void showDesktopBoard() override;
     // Once per process: opens the Desktop Board window when it is to show at launch.
     void handleLaunch(bool desktopBoardShowOnLaunch);
 
     // --- Navigation
     // --------------------------------------------------------------------------------------------
+    bool navigate(SidebarSelection destination, std::optional<QUuid> entryID = std::nullopt,
+                  std::optional<EntryType> newEntryType = std::nullopt) override;
     void openBoard(const QUuid& boardID, std::optional<EntryType> newEntryType = std::nullopt);
     void openUpcoming();
     void openCompleted();
     void openArchived();
-    void showSearch();
+    void showSearch() override;
     void openResult(const SearchResult& result);
     void openEntry(const QUuid& entryID, ModelContext& context);
-    void didRestore(const std::vector<Board*>& boards);
+    void didRestore(const std::vector<Board*>& boards) override;
     void showInbox(ModelContext& context);
 
     // Undo managers of the registered windows, cleared after a restore replaced the data.
@@ -99,28 +98,22 @@ public:
     void setUndoClearer(UndoClearer clear) { m_clearUndo = std::move(clear); }
 
 Q_SIGNALS:
-    void navigationRequestChanged();
-    void notificationOpenRevisionChanged();
-    void searchFocusIDChanged();
-    void dataRevisionChanged();
+    void navigationRequested(const MainNavigationRequest& request);
+    void notificationOpenRequested();
+    void searchFocusRequested();
     void windowsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool navigate(SidebarSelection destination, std::optional<QUuid> entryID = std::nullopt,
-                  std::optional<EntryType> newEntryType = std::nullopt);
+    void request(const std::optional<MainNavigationRequest>& request);
     void desktopWillClose(QWidget* window);
     void watchScreens();
     void saveDesktopFrame(QWidget* window);
 
-    std::optional<MainNavigationRequest> m_navigationRequest;
-    std::optional<QUuid> m_notificationEntryID;
-    bool m_hasNotificationOpenRequest = false;
-    QUuid m_notificationOpenRevision = QUuid::createUuid();
-    QUuid m_searchFocusID = QUuid::createUuid();
-    QUuid m_dataRevision = QUuid::createUuid();
+    std::optional<MainNavigationRequest> m_pendingNavigation;
+    std::optional<std::optional<QUuid>> m_notificationOpen;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_desktopWindow;
     QList<QPointer<QWidget>> m_guarded;

@@ -1,6 +1,6 @@
 #include "App/AppearanceController.h"
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,11 +1,11 @@
 #include "App/ContentView.h"
 
-#include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
-#include "App/ContentUnavailableView.h"
 #include "App/MainWindow.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/StoreHub.h"
 #include "Features/Board/BoardPane.h"
+#include "Features/Common/ContentUnavailableView.h"
 #include "Features/Completed/CompletedView.h"
 #include "Features/Search/SearchView.h"
 #include "Features/Sidebar/ArchivedBoardsView.h"
@@ -32,12 +32,18 @@ ContentView::ContentView(StoreHub& store, AppWindowCoordinator& windows, AppPref
 
     store.refreshOncePerTurn(this, [this] { reloadBoards(); });
     connect(&m_state, &ContentViewState::selectionChanged, this, &ContentView::updateDetail);
-    connect(&windows, &AppWindowCoordinator::navigationRequestChanged, this, &ContentView::applyNavigation);
-    connect(&windows, &AppWindowCoordinator::dataRevisionChanged, this, &ContentView::updateDetail);
+    connect(&windows, &AppWindowCoordinator::navigationRequested, this, &ContentView::applyNavigation);
+    // Panes built over replaced data are built again (search keeps its query).
+    connect(&windows, &WindowNavigator::dataReplaced, this, [this] {
+        if (m_detailIdentity && m_detailIdentity->pane != ContentViewState::Pane::search)
+            m_detailIdentity.reset();
+        updateDetail();
+    });
 
     // First display: the boards pass, then any request made before the window existed.
     reloadBoards();
-    applyNavigation();
+    if (const auto request = windows.takePendingNavigation())
+        applyNavigation(*request);
     updateDetail();
     setSizes({220, 680});
 }
@@ -77,17 +83,15 @@ void ContentView::reloadBoards() {
         pane->setBoards(m_archivedBoards);
 }
 
-void ContentView::applyNavigation() {
-    const auto request = m_state.applyNavigationRequest();
-    if (!request)
-        return;
+void ContentView::applyNavigation(const MainNavigationRequest& request) {
+    m_windows.takePendingNavigation();
+    m_state.applyNavigationRequest(request);
     updateDetail();
-    if (BoardPane* pane = boardPane(); pane && request->destination.isBoard())
-        pane->apply(*request);
+    if (BoardPane* pane = boardPane(); pane && request.destination.isBoard())
+        pane->apply(request);
     if (auto* completed = qobject_cast<CompletedView*>(m_detail.data());
-        completed && request->destination == SidebarSelection::completed())
-        completed->controller().show(request->entryID);
-    m_windows.clearNavigationRequest(request->id);
+        completed && request.destination == SidebarSelection::completed())
+        completed->controller().show(request.entryID);
 }
 
 EntryViewEnvironment ContentView::entryViewEnvironment() {
@@ -103,8 +107,6 @@ void ContentView::updateDetail() {
     DetailIdentity identity{.pane = m_state.pane()};
     if (identity.pane == ContentViewState::Pane::board)
         identity.boardID = m_state.selection()->boardID;
-    if (identity.pane != ContentViewState::Pane::search)
-        identity.revision = m_windows.dataRevision();
     if (m_detailIdentity == identity) {
         return;
     }
@@ -164,7 +166,7 @@ void ContentView::setUpSidebar() {
     // Rows, the search button, "New Board" and the footer ask the window, which commits open editors first.
     m_sidebar->onSelect = [this](const SidebarSelection& selection) { m_state.requestSelection(selection); };
     SidebarController& actions = m_sidebar->controller();
-    actions.commitEditors = [this] { return m_windows.commitAllEditors(); };
+    actions.commitEditors = [this] { return m_windows.commitEditors(WindowNavigator::Editors::all); };
     actions.selection = [this] { return m_state.selection(); };
     actions.select = [this](const std::optional<SidebarSelection>& selection) {
         m_state.requestSelection(selection);
@@ -174,7 +176,7 @@ void ContentView::setUpSidebar() {
     setTextSize(int(m_preferences.fontSize()));
     connect(&m_preferences, &AppPreferences::fontSizeChanged, this,
             [this](AppPreferences::FontSize size) { setTextSize(int(size)); });
-    connect(&m_windows, &AppWindowCoordinator::searchFocusIDChanged, this, [this] {
+    connect(&m_windows, &AppWindowCoordinator::searchFocusRequested, this, [this] {
         if (SearchView* pane = searchPane())
             pane->focusField();
     });
@@ -198,7 +200,9 @@ ArchivedBoardsView* ContentView::makeArchivedPane() {
     auto* pane =
         new ArchivedBoardsView([this]() -> ModelContext* { return m_store.contextPointer(); }, nullptr);
     pane->onOpen = [this](const QUuid& id) { m_windows.openBoard(id); };
-    pane->controller().commitEditors = [this] { return m_windows.commitAllEditors(); };
+    pane->controller().commitEditors = [this] {
+        return m_windows.commitEditors(WindowNavigator::Editors::all);
+    };
     pane->setBoards(m_archivedBoards);
     return pane;
 }

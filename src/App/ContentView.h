@@ -47,11 +47,10 @@ private:
     struct DetailIdentity {
         ContentViewState::Pane pane = ContentViewState::Pane::noBoardSelected;
         QUuid boardID;
-        QUuid revision;
         bool operator==(const DetailIdentity&) const = default;
     };
 
-    void applyNavigation();
+    void applyNavigation(const MainNavigationRequest& request);
     void updateDetail();
     QWidget* makeDetail(const DetailIdentity& identity);
     EntryViewEnvironment entryViewEnvironment();

@@ -1,7 +1,7 @@
 #include "App/ContentViewState.h"
 
-#include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
+#include "AppState/AppPreferences.h"
 
 #include <algorithm>
 
@@ -144,14 +144,10 @@ void ContentViewState::requestSelection(const std::optional<SidebarSelection>& s
     }
 }
 
-std::optional<MainNavigationRequest> ContentViewState::applyNavigationRequest() {
-    const auto request = m_windows.navigationRequest();
-    if (!request)
-        return std::nullopt;
-    if (request->destination.kind == SidebarSelection::Kind::search && m_selection != request->destination)
+void ContentViewState::applyNavigationRequest(const MainNavigationRequest& request) {
+    if (request.destination.kind == SidebarSelection::Kind::search && m_selection != request.destination)
         m_previousSelection = m_selection;
-    setSelection(request->destination);
-    return request;
+    setSelection(request.destination);
 }
 
 void ContentViewState::createEntry(EntryType type) {

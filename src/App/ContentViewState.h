@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/MainNavigationRequest.h"
+#include "AppState/MainNavigationRequest.h"
+#include "AppState/SidebarSelection.h"
 #include "Features/Board/BoardSnapshot.h"
-#include "Features/Sidebar/SidebarSelection.h"
 #include "Models/EntryType.h"
 
 #include <QObject>
@@ -47,7 +47,7 @@ public:
     void requestSelection(const std::optional<SidebarSelection>& selection);
     // Applies the coordinator's pending request's destination and returns the request, so that the pane it
     // shows can apply the rest; none when there is no request.
-    std::optional<MainNavigationRequest> applyNavigationRequest();
+    void applyNavigationRequest(const MainNavigationRequest& request);
     // The menu's New Todo / New Text: the selected board, else the default board.
     void createEntry(EntryType type);
     // The search pane closed: back to where the search was opened from.

@@ -1,12 +1,12 @@
 #include "App/MainWindow.h"
 
-#include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
-#include "App/ContentUnavailableView.h"
 #include "App/ContentView.h"
 #include "App/MainWindowContent.h"
-#include "App/QuickEntryControl.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/QuickEntryControl.h"
+#include "AppState/StoreHub.h"
+#include "Features/Common/ContentUnavailableView.h"
 #include "Shared/Translate.h"
 
 #include "VarnikConfig.h"

@@ -1,9 +1,9 @@
 #include "App/MainWindowContent.h"
 
-#include "App/AppPreferences.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/StoreHub.h"
 
 #include <QVBoxLayout>
 
@@ -19,7 +19,7 @@ MainWindowContent::MainWindowContent(StoreHub& store, AppWindowCoordinator& wind
     layout->setContentsMargins(0, 0, 0, 0);
     m_contentView = new ContentView(store, windows, preferences, this);
     layout->addWidget(m_contentView);
-    connect(&windows, &AppWindowCoordinator::notificationOpenRevisionChanged, this,
+    connect(&windows, &AppWindowCoordinator::notificationOpenRequested, this,
             &MainWindowContent::handleNotificationOpenRequest);
 }
 
@@ -30,13 +30,12 @@ void MainWindowContent::showEvent(QShowEvent* event) {
 }
 
 void MainWindowContent::handleNotificationOpenRequest() {
-    if (!m_windows.hasNotificationOpenRequest())
+    const auto request = m_windows.takeNotificationOpenRequest();
+    if (!request)
         return;
-    if (const auto entryID = m_windows.notificationEntryID(); entryID && m_store.hasStore())
+    if (const auto& entryID = *request; entryID && m_store.hasStore())
         m_windows.openEntry(*entryID, m_store.context());
     m_windows.showMainWindow();
-    m_windows.setNotificationEntryID(std::nullopt);
-    m_windows.setHasNotificationOpenRequest(false);
 }
 
 } // namespace varnik

@@ -1,6 +1,6 @@
 #include "App/TerminationFlow.h"
 
-#include "App/QuickEntryControl.h"
+#include "AppState/QuickEntryControl.h"
 #include "Shared/Logging.h"
 
 namespace varnik {

@@ -1,12 +1,12 @@
 #include "App/VarnikApp.h"
 
-#include "App/AppPreferences.h"
 #include "App/AppearanceController.h"
-#include "App/LaunchAtLoginManager.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowLinks.h"
-#include "App/QuickEntryControl.h"
 #include "App/WindowFrameStore.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/LaunchAtLoginManager.h"
+#include "AppState/QuickEntryControl.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Features/Settings/SettingsWindow.h"
@@ -182,7 +182,7 @@ void VarnikApp::refreshed(ModelContext& context) {
         }
         m_preferences->reconcileBoards(BoardPreferences::snapshot(BoardService::visibleBoards(*boards)));
     }
-    m_windows->setDataRevision(QUuid::createUuid());
+    m_windows->announceDataReplaced();
     m_scheduleClock->refresh();
 }
 
@@ -191,9 +191,7 @@ void VarnikApp::mergedBoard(const QUuid& merged, const QUuid& survivor) {
 }
 
 void VarnikApp::notificationOpened(const std::optional<QUuid>& entryID) {
-    m_windows->setHasNotificationOpenRequest(true);
-    m_windows->setNotificationEntryID(entryID);
-    m_windows->setNotificationOpenRevision(QUuid::createUuid());
+    m_windows->requestNotificationOpen(entryID);
     // With no main window open, opening one carries the request out as soon as its content shows.
     if (!m_mainWindow)
         m_windows->showMainWindow();
@@ -265,8 +263,12 @@ void VarnikApp::openWindow(AppWindowKind kind) {
         m_mainWindow->activateWindow();
         return;
     }
-    if (!m_desktopWindow)
+    if (!m_desktopWindow) {
         m_desktopWindow = new DesktopBoardWindow(*m_windows, *m_store, *m_preferences);
+        // Registered before it shows, so it opens at its saved frame.
+        m_windows->registerWindow(m_desktopWindow, AppWindowKind::desktop,
+                                  {.desktopAlwaysOnTop = m_preferences->desktopBoardAlwaysOnTop()});
+    }
     m_desktopWindow->show();
     m_desktopWindow->raise();
     m_desktopWindow->activateWindow();

@@ -4,7 +4,7 @@
 #include "App/AppWindowCoordinator.h"
 #include "App/LaunchArguments.h"
 #include "App/MenuBarController.h"
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Shared/Result.h"
 
 #include <QDBusConnection>

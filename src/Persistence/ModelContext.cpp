@@ -174,16 +174,15 @@ void ModelContext::noteChanged(Entry* entry) {
 }
 
 void ModelContext::scheduleChangeNotification() {
-    if (m_notificationPending || m_destroying)
-        return;
-    m_notificationPending = true;
-    QMetaObject::invokeMethod(this, &ModelContext::processPendingChanges, Qt::QueuedConnection);
+    if (!m_destroying)
+        m_changeNotification.request();
 }
 
 void ModelContext::processPendingChanges() {
-    if (!m_notificationPending)
-        return;
-    m_notificationPending = false;
+    m_changeNotification.flush();
+}
+
+void ModelContext::emitChanges() {
     QList<QUuid> boards;
     QList<QUuid> entries;
     boards.swap(m_changedBoardIds);
@@ -203,17 +202,6 @@ void ModelContext::scheduleAutosave() {
             qCWarning(logPersistence).noquote()
                 << "Autosave failed:" << status.error().domain() << status.error().code();
     });
-}
-
-std::vector<Board*> ModelContext::registeredBoards() const {
-    std::vector<Board*> result;
-    for (const auto& [key, board] : m_boardsByKey) {
-        if (!board->m_deleted)
-            result.push_back(board);
-    }
-    for (Board* board : m_insertedBoards)
-        result.push_back(board);
-    return result;
 }
 
 std::vector<Entry*> ModelContext::registeredEntries() const {

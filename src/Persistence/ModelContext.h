@@ -4,6 +4,7 @@
 #include "Models/Entry.h"
 #include "Persistence/FetchDescriptor.h"
 #include "Persistence/StoredRecordRows.h"
+#include "Shared/OncePerTurn.h"
 #include "Shared/Result.h"
 
 #include <QList>
@@ -73,7 +74,6 @@ public:
     StoredRecordRows::Keys registeredKeys() const;
 
     // The records this context holds (for observers and tests).
-    std::vector<Board*> registeredBoards() const;
     std::vector<Entry*> registeredEntries() const;
 
 Q_SIGNALS:
@@ -92,6 +92,7 @@ private:
     void noteChanged(Board* board);
     void noteChanged(Entry* entry);
     void scheduleChangeNotification();
+    void emitChanges();
     void loadEntries(const Board* board) const;
     void loadRichText(const Entry* entry) const;
     void loadAttachments(const Entry* entry) const;
@@ -127,7 +128,7 @@ private:
     QString m_author;
     bool m_autosaveEnabled = false;
     bool m_autosavePending = false;
-    bool m_notificationPending = false;
+    OncePerTurn m_changeNotification{this, [this] { emitChanges(); }};
     bool m_destroying = false;
     bool m_settlePending = false;
 

@@ -109,13 +109,7 @@ Status DesktopNotificationCenter::change(const std::function<void(NotificationSt
 }
 
 void DesktopNotificationCenter::scheduleRemovals() {
-    if (m_removalsScheduled)
-        return;
-    m_removalsScheduled = true;
-    later([this] {
-        m_removalsScheduled = false;
-        writeRemovals();
-    });
+    m_removalsLater.request();
 }
 
 // Every removal is a rewrite and sync of the whole file, so the removals waiting are made as one change.
@@ -143,7 +137,7 @@ void DesktopNotificationCenter::writeRemovals() {
 }
 
 void DesktopNotificationCenter::synchronize() {
-    m_synchronizeScheduled = false;
+    m_synchronizeLater.cancel();
     writeRemovals();
     {
         const NotificationStateFile::Lock lock = m_file.lock();
@@ -156,12 +150,8 @@ void DesktopNotificationCenter::synchronize() {
 void DesktopNotificationCenter::watchStateFolder() {
     // The folder, not the file: every write replaces the file, which would end a watch on it.
     m_folderWatcher.addPath(m_file.directory());
-    connect(&m_folderWatcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (m_synchronizeScheduled)
-            return;
-        m_synchronizeScheduled = true;
-        later([this] { synchronize(); });
-    });
+    connect(&m_folderWatcher, &QFileSystemWatcher::directoryChanged, this,
+            [this] { m_synchronizeLater.request(); });
 }
 
 // MARK: - Delivery
@@ -235,14 +225,12 @@ void DesktopNotificationCenter::rearm() {
 // Showing waits for the next turn of the event loop, so that the application can install its delegate
 // right after construction and still be asked how notifications delivered at start are presented.
 void DesktopNotificationCenter::scheduleDisplay() {
-    if (!m_delivers || m_displayScheduled)
-        return;
-    m_displayScheduled = true;
-    later([this] { displayAwaiting(); });
+    if (m_delivers)
+        m_displayLater.request();
 }
 
 void DesktopNotificationCenter::displayAwaiting() {
-    m_displayScheduled = false;
+    m_displayLater.cancel();
     for (const DeliveredRecord& record : std::as_const(m_state.delivered)) {
         if (record.awaitingDisplay && !m_displaying.contains(record.notification.request.identifier))
             present(record.notification);

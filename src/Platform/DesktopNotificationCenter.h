@@ -2,6 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationStateFile.h"
+#include "Shared/OncePerTurn.h"
 
 #include <QDBusConnection>
 #include <QFileSystemWatcher>
@@ -113,8 +114,8 @@ private:
     std::unique_ptr<NotificationServer> m_server;
     QFileSystemWatcher m_folderWatcher;
     QTimer m_retry;
-    bool m_synchronizeScheduled = false;
-    bool m_displayScheduled = false;
+    OncePerTurn m_synchronizeLater{this, [this] { synchronize(); }};
+    OncePerTurn m_displayLater{this, [this] { displayAwaiting(); }};
     // Server ids this process showed, with their request identifiers: only these get our responses.
     QHash<quint32, QString> m_shown;
     // Identifiers on their way to the server.
@@ -122,7 +123,7 @@ private:
     // Removals not yet written (see writeRemovals()).
     QSet<QString> m_pendingRemovals;
     QSet<QString> m_deliveredRemovals;
-    bool m_removalsScheduled = false;
+    OncePerTurn m_removalsLater{this, [this] { writeRemovals(); }};
 };
 
 } // namespace varnik

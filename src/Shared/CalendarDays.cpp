@@ -100,10 +100,6 @@ qint64 dayNumberOfDate(const QDate& date) {
     return qint64(parts.year) * 10000 + parts.month * 100 + parts.day;
 }
 
-int utcOffset(Timestamp t, const QTimeZone& zone) {
-    return offsetAtUnixMs(unixMsOf(t), zone);
-}
-
 QDate localDate(Timestamp t, const QTimeZone& zone) {
     const qint64 ms = unixMsOf(t);
     return dateOfLocalMs(ms + qint64(offsetAtUnixMs(ms, zone)) * 1000);

@@ -26,9 +26,6 @@ inline constexpr qint64 lastDayNumber = 99991231; // 31 December 9999
 std::optional<QDate> dateOfDayNumber(qint64 dayNumber);
 qint64 dayNumberOfDate(const QDate& date);
 
-// The zone's offset from UTC, in seconds, at a point in time.
-int utcOffset(Timestamp t, const QTimeZone& zone);
-
 // The wall-clock day and date-time at a point in time (the QDateTime prints proleptic Gregorian dates).
 QDate localDate(Timestamp t, const QTimeZone& zone);
 QTime localTime(Timestamp t, const QTimeZone& zone);

@@ -14,19 +14,14 @@ start_app
 QT_LOGGING_RULES="varnik.*.info=true" timeout 30 "$varnik" "varnik://board/inbox" >"$home/second.log" 2>&1 ||
     { echo "FAIL: the second start did not hand over its link"; cat "$home/second.log"; exit 1; }
 kill -0 "$app" || { echo "FAIL: the first start ended"; cat "$log"; exit 1; }
-for _ in $(seq 150); do grep -q "Opened the Inbox from a link" "$log" && break; sleep 0.1; done
-grep -q "Opened the Inbox from a link" "$log" || { echo "FAIL: the running application did not open the link"; cat "$log"; exit 1; }
+wait_until "the running application opens the link" 15 -- grep -q "Opened the Inbox from a link" "$log"
 # A malformed link navigates nowhere and is logged.
 timeout 30 "$varnik" "varnik://board/../x" >/dev/null 2>&1
-for _ in $(seq 150); do grep -q "Ignored a link" "$log" && break; sleep 0.1; done
-grep -q "Ignored a link" "$log" || { echo "FAIL: the malformed link was not reported"; cat "$log"; exit 1; }
+wait_until "the malformed link is reported" 15 -- grep -q "Ignored a link" "$log"
 
 # Quit as a person would: Ctrl+Q in the main window.
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.3
-xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "FAIL: Ctrl+Q did not quit"; cat "$log"; exit 1; fi
+quit_app
 wait "$app" && status=0 || status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$log"; exit 1; }
 [ -f "$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store" ] || { echo "FAIL: no store was created"; exit 1; }

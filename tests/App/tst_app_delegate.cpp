@@ -1,9 +1,9 @@
 #include "App/AppDelegate.h"
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
 #include "App/AppTestSupport.h"
 #include "App/AppearanceController.h"
-#include "App/QuickEntryControl.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/QuickEntryControl.h"
 #include "Platform/HotKeys/GlobalHotKeyBackend.h"
 
 #include <QJsonObject>

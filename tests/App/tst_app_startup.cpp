@@ -1,5 +1,3 @@
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
 #include "App/AppTestSupport.h"
 #include "App/ContentView.h"
 #include "App/MainWindow.h"
@@ -7,6 +5,8 @@
 #include "App/MenuBarController.h"
 #include "App/VarnikApp.h"
 #include "App/WindowFrameStore.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
 #include "Fakes/FakeNotificationCenter.h"
 #include "Features/Board/BoardPane.h"
 #include "Persistence/ModelContext.h"
@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTextEdit>
 
 using namespace varnik;
@@ -160,10 +161,10 @@ private Q_SLOTS:
         app.notificationOpened(std::nullopt);
         QVERIFY(!app.windows().hasNotificationOpenRequest());
 
-        // A replaced interface context renews the data revision and keeps the selection.
-        const QUuid revision = app.windows().dataRevision();
+        // A replaced interface context is announced and keeps the selection.
+        QSignalSpy replaced(&app.windows(), &WindowNavigator::dataReplaced);
         app.refreshed(app.store().context());
-        QVERIFY(app.windows().dataRevision() != revision);
+        QCOMPARE(replaced.count(), 1);
         QCOMPARE(content.state().selection(), std::optional(SidebarSelection::board(inboxID)));
     }
 

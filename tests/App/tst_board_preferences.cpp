@@ -1,5 +1,5 @@
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
 #include "Models/Board.h"
 #include "Shared/UuidText.h"
 #include "Support/TestSupport.h"

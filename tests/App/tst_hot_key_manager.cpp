@@ -1,6 +1,6 @@
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
-#include "App/HotKeyManager.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/HotKeyManager.h"
 #include "Support/TestSupport.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "App/LaunchAtLoginManager.h"
+#include "AppState/LaunchAtLoginManager.h"
 #include "Support/TestSupport.h"
 
 #include <QSignalSpy>

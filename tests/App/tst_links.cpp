@@ -69,10 +69,10 @@ private Q_SLOTS:
 
         QCOMPARE(MainWindowLinks::open(link, context, windows), outcome);
         if (board.isNull()) {
-            QVERIFY(!windows.navigationRequest());
+            QVERIFY(!windows.pendingNavigation());
             QCOMPARE(shown, 0);
         } else {
-            QCOMPARE(windows.navigationRequest()->destination, SidebarSelection::board(board));
+            QCOMPARE(windows.pendingNavigation()->destination, SidebarSelection::board(board));
             QCOMPARE(shown, 1);
         }
         // Links only navigate.

@@ -1,11 +1,11 @@
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
 #include "App/ContentViewState.h"
-#include "App/StoreHub.h"
 #include "App/WindowFrameStore.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/StoreHub.h"
 #include "Features/Board/BoardPane.h"
 #include "Persistence/ModelContext.h"
 #include "Services/ServiceFixtures.h"
@@ -25,10 +25,10 @@ struct Fixture {
     ContentViewState state{windows, preferences};
 
     void show(const std::vector<BoardSnapshot>& boards) { state.setBoards(boards, boards); }
-    // What the window does with each request: apply it, then clear it.
+    // What the window does with each request: take it and apply it.
     void navigate() {
-        if (const auto request = state.applyNavigationRequest())
-            windows.clearNavigationRequest(request->id);
+        if (const auto request = windows.takePendingNavigation())
+            state.applyNavigationRequest(*request);
     }
 };
 
@@ -63,7 +63,7 @@ private Q_SLOTS:
         f.navigate();
         QCOMPARE(f.state.selection(), std::optional(SidebarSelection::board(work.id)));
         QCOMPARE(f.preferences.mainBoardSelectedBoardID(), std::optional(work.id));
-        QVERIFY(!f.windows.navigationRequest());
+        QVERIFY(!f.windows.pendingNavigation());
 
         f.state.requestSelection(SidebarSelection::completed());
         f.navigate();
@@ -143,13 +143,13 @@ private Q_SLOTS:
         f.windows.openUpcoming();
         f.navigate();
         f.state.createEntry(EntryType::todo);
-        QCOMPARE(f.windows.navigationRequest()->destination, SidebarSelection::board(inbox.id));
-        QCOMPARE(f.windows.navigationRequest()->newEntryType, std::optional(EntryType::todo));
+        QCOMPARE(f.windows.pendingNavigation()->destination, SidebarSelection::board(inbox.id));
+        QCOMPARE(f.windows.pendingNavigation()->newEntryType, std::optional(EntryType::todo));
         f.navigate();
         f.windows.openBoard(old.id); // an archived board opened from the archive
         f.navigate();
         f.state.createEntry(EntryType::text);
-        QCOMPARE(f.windows.navigationRequest()->destination, SidebarSelection::board(old.id));
+        QCOMPARE(f.windows.pendingNavigation()->destination, SidebarSelection::board(old.id));
     }
 
     // A request applied by one main window is cleared, so a main window opened later starts from the launch
@@ -173,7 +173,7 @@ private Q_SLOTS:
         {
             ContentView first(store, windows, preferences);
             QCOMPARE(first.state().pane(), ContentViewState::Pane::completed);
-            QVERIFY(!windows.navigationRequest());
+            QVERIFY(!windows.pendingNavigation());
             windows.openBoard(work->id());
             QCOMPARE(first.state().selection(), std::optional(SidebarSelection::board(work->id())));
             QVERIFY(first.boardPane());

@@ -1,4 +1,4 @@
-#include "App/QuickEntryShortcut.h"
+#include "AppState/QuickEntryShortcut.h"
 #include "Support/TestSupport.h"
 
 using namespace varnik;

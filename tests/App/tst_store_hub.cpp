@@ -1,4 +1,4 @@
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Persistence/ModelContext.h"
 #include "Services/ServiceFixtures.h"
 #include "Support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "App/AppTestSupport.h"
-#include "App/QuickEntryControl.h"
 #include "App/TerminationFlow.h"
+#include "AppState/QuickEntryControl.h"
 
 #include <QSignalSpy>
 

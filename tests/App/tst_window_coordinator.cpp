@@ -32,23 +32,20 @@ EditorCommitView* editorIn(QWidget* parent, bool allows, QStringList& log, const
 class WindowCoordinatorTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void everyRequestIsNew() {
+    // Two requests for the same place both reach the observers; the last one waits for a window to take it.
+    void everyRequestIsSignalled() {
         auto windows = makeCoordinator();
-        QSignalSpy changes(windows.get(), &AppWindowCoordinator::navigationRequestChanged);
+        QSignalSpy requests(windows.get(), &AppWindowCoordinator::navigationRequested);
         const QUuid board = QUuid::createUuid();
         windows->openBoard(board);
-        const auto first = *windows->navigationRequest();
         windows->openBoard(board);
-        const auto second = *windows->navigationRequest();
-        QVERIFY(first != second);
-        QCOMPARE(first.destination, second.destination);
-        QCOMPARE(changes.count(), 2);
+        QCOMPARE(requests.count(), 2);
+        QCOMPARE(requests.at(1).at(0).value<MainNavigationRequest>().destination,
+                 SidebarSelection::board(board));
+        QCOMPARE(windows->pendingNavigation()->destination, SidebarSelection::board(board));
 
-        // Clearing an older request leaves a newer one in place.
-        windows->clearNavigationRequest(first.id);
-        QCOMPARE(windows->navigationRequest(), std::optional(second));
-        windows->clearNavigationRequest(second.id);
-        QVERIFY(!windows->navigationRequest());
+        QCOMPARE(windows->takePendingNavigation()->destination, SidebarSelection::board(board));
+        QVERIFY(!windows->pendingNavigation());
     }
 
     void navigationWaitsForEditors() {
@@ -59,7 +56,7 @@ private Q_SLOTS:
         windows->registerWindow(&main, AppWindowKind::main);
         windows->openUpcoming();
         windows->showSearch();
-        QVERIFY(!windows->navigationRequest());
+        QVERIFY(!windows->pendingNavigation());
         QCOMPARE(log, QStringList({QStringLiteral("main"), QStringLiteral("main")}));
     }
 
@@ -78,7 +75,8 @@ private Q_SLOTS:
         QVERIFY(!windows->commitEditing(&main));
         QCOMPARE(log, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
         log.clear();
-        QVERIFY(!windows->commitAllEditors()); // the Desktop Board's editor is left alone
+        QVERIFY(!windows->commitEditors(
+            WindowNavigator::Editors::all)); // the Desktop Board's editor is left alone
         QCOMPARE(log, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
         QVERIFY(windows->commitEditing(nullptr));
     }
@@ -180,20 +178,20 @@ private Q_SLOTS:
         QVERIFY(context.save().ok());
 
         windows->openEntry(QUuid::createUuid(), context);
-        QVERIFY(!windows->navigationRequest());
+        QVERIFY(!windows->pendingNavigation());
         windows->openEntry(done->id(), context);
-        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::completed());
-        QCOMPARE(windows->navigationRequest()->entryID, std::optional(done->id()));
+        QCOMPARE(windows->pendingNavigation()->destination, SidebarSelection::completed());
+        QCOMPARE(windows->pendingNavigation()->entryID, std::optional(done->id()));
         windows->openEntry(open->id(), context);
-        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::board(archived->id()));
+        QCOMPARE(windows->pendingNavigation()->destination, SidebarSelection::board(archived->id()));
 
         SearchResult result;
         result.id = SearchResult::ID::entry(open->id());
         result.boardID = archived->id();
         result.isArchived = true;
         windows->openResult(result);
-        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::board(archived->id()));
-        QCOMPARE(windows->navigationRequest()->entryID, std::optional(open->id()));
+        QCOMPARE(windows->pendingNavigation()->destination, SidebarSelection::board(archived->id()));
+        QCOMPARE(windows->pendingNavigation()->entryID, std::optional(open->id()));
     }
 
     void didRestoreChoosesTheInbox() {
@@ -203,15 +201,15 @@ private Q_SLOTS:
         auto* work = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Work")));
         auto* inbox = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Inbox")));
         inbox->setSystemIdentifier(QStringLiteral("inbox"));
-        const QUuid revision = windows->dataRevision();
+        QSignalSpy replaced(windows.get(), &WindowNavigator::dataReplaced);
 
         windows->didRestore({work, inbox});
-        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::board(inbox->id()));
-        QVERIFY(windows->dataRevision() != revision);
+        QCOMPARE(windows->pendingNavigation()->destination, SidebarSelection::board(inbox->id()));
+        QCOMPARE(replaced.count(), 1);
         windows->didRestore({work});
-        QCOMPARE(windows->navigationRequest()->destination, SidebarSelection::board(work->id()));
+        QCOMPARE(windows->pendingNavigation()->destination, SidebarSelection::board(work->id()));
         windows->didRestore({});
-        QVERIFY(!windows->navigationRequest());
+        QVERIFY(!windows->pendingNavigation());
     }
 
     void alwaysOnTopKeepsTheWindowShown() {

@@ -85,13 +85,23 @@ start_app() {
     xdotool windowmove --sync "$window" 0 0 2>/dev/null || true
     xdotool windowsize --sync "$window" 1000 700 2>/dev/null || true
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    window_geometry "$window"
+    wait_still "the main window after it opened" 0 0 "$WIDTH" "$HEIGHT"
 }
+# Sets X, Y, WIDTH and HEIGHT to a window's place on the screen. Under a reparenting window manager xdotool's
+# own geometry is relative to the frame, so the absolute place comes from xwininfo.
+window_geometry() {
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    WIDTH=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+}
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
 quit_app() {
     xdotool key --clearmodifiers ctrl+q
-    for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$app" 2>/dev/null; then echo "FAIL: Ctrl+Q did not quit"; cat "$log"; exit 1; fi
+    wait_until "Ctrl+Q quits" 30 -- has_ended "$app"
 }
 
 # Screen checks. `grab NAME` writes the whole screen to $home/NAME.xwd (and, with VARNIK_E2E_SHOTS=DIR set,
@@ -107,3 +117,48 @@ region_colours() { python3 "$support_dir/screen.py" colours "$home/$1.xwd" "${@:
 region_contrast() { python3 "$support_dir/screen.py" contrast "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
 region_count() { python3 "$support_dir/screen.py" count "$home/$1.xwd" "${@:2}"; } # NAME X Y W H RRGGBB TOL
 region_lines() { python3 "$support_dir/screen.py" lines "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
+region_hash() { python3 "$support_dir/screen.py" hash "$home/$1.xwd" "${@:2}"; }           # NAME X Y W H
+# Waits until a screen region (X Y W H, relative to the main window) has stopped changing: two grabs 0.2 s
+# apart are the same. For a view that moves or fades before it can be clicked.
+wait_still() { # description, X, Y, W, H
+    wait_still_at "$1" $((X + $2)) $((Y + $3)) "$4" "$5"
+}
+# The same for a whole window (a popover, a dialog) by its identifier.
+wait_window_still() { # description, window
+    local info
+    info=$(xwininfo -id "$2")
+    wait_still_at "$1" "$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")" \
+        "$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")" \
+        "$(awk '/^ *Width:/ {print $2}' <<<"$info")" "$(awk '/^ *Height:/ {print $2}' <<<"$info")"
+}
+wait_still_at() { # description, screen X, screen Y, W, H
+    local previous="" current
+    for _ in $(seq 50); do
+        grab still
+        current=$(region_hash still "$2" "$3" "$4" "$5")
+        [ "$current" = "$previous" ] && return 0
+        previous=$current
+        sleep 0.2
+    done
+    echo "FAIL: the region never settled: $1"
+    cat "$log"
+    exit 1
+}
+# Runs `command...`, then waits until a screen region (X Y W H, relative to the main window) differs from
+# what it showed before: the sign that the application took the input.
+after_change() { # description, X, Y, W, H, --, command...
+    local description=$1 rx=$((X + $2)) ry=$((Y + $3)) rw=$4 rh=$5 before current
+    shift 6
+    grab before
+    before=$(region_hash before "$rx" "$ry" "$rw" "$rh")
+    "$@"
+    for _ in $(seq 50); do
+        grab after
+        current=$(region_hash after "$rx" "$ry" "$rw" "$rh")
+        [ "$current" != "$before" ] && return 0
+        sleep 0.1
+    done
+    echo "FAIL: nothing changed on the screen after: $description"
+    cat "$log"
+    exit 1
+}

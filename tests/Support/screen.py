@@ -10,8 +10,10 @@
     screen.py lines FILE X Y W H                 how many lines of text the region shows: bands of pixel rows
                                                  holding a pixel of contrast 2 or more against the region's
                                                  most frequent colour, apart by at least one row without
+    screen.py hash FILE X Y W H                  a digest of the region's pixels, to tell whether it changed
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
 """
+import hashlib
 import struct
 import sys
 import zlib
@@ -49,6 +51,14 @@ def read_xwd(path):
             value = int.from_bytes(b, "little" if byte_order == 0 else "big")
         return ((value >> shifts[0]) & 0xFF, (value >> shifts[1]) & 0xFF, (value >> shifts[2]) & 0xFF)
 
+    def rows(x, y, w, h):
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(width, x + w), min(height, y + h)
+        for py in range(y0, y1):
+            start = py * bytes_per_line + x0 * step
+            yield pixels[start:start + (x1 - x0) * step]
+
+    pixel.rows = rows
     return width, height, pixel
 
 
@@ -115,6 +125,12 @@ def main(argv):
     x, y, w, h = (int(v) for v in argv[3:7])
     if command == "lines":
         print(text_lines(path, x, y, w, h))
+        return
+    if command == "hash":
+        digest = hashlib.md5()
+        for row in read_xwd(path)[2].rows(x, y, w, h):
+            digest.update(row)
+        print(digest.hexdigest())
         return
     counts = region(path, x, y, w, h)
     total = sum(counts.values()) or 1

@@ -13,13 +13,8 @@ source "$(dirname "$0")/../Support/desktop_session.sh"
 host_log=$home/host.log
 fail() { echo "FAIL: $1"; echo "--- host"; cat "$host_log"; echo "--- application"; cat "$log"; exit 1; }
 reloads() { grep -c "Reloading 1 widget timelines" "$host_log" || true; }
-wait_for_reload_after() { # count before
-    for _ in $(seq 100); do
-        [ "$(reloads)" -gt "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+reloaded_after() { [ "$(reloads)" -gt "$1" ]; } # count before
+wait_for_reload_after() { wait_until "the widget reloads" 10 -- reloaded_after "$1"; }
 
 # The application makes the store and its Inbox.
 start_app
@@ -30,39 +25,35 @@ printf '{"version":1,"widgets":[{"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","fa
     >"$XDG_CONFIG_HOME/varnik/widget-host.json"
 QT_LOGGING_RULES="varnik.*.info=true" "$host" >"$host_log" 2>&1 &
 pids+=($!)
-widget=""
-for _ in $(seq 300); do
-    widget=$(xdotool search --onlyvisible --name '^Varnik Board Todos$' 2>/dev/null | head -n1 || true)
-    [ -n "$widget" ] && break
-    sleep 0.1
-done
-[ -n "$widget" ] || fail "the widget did not appear"
-wait_for_reload_after 0 || fail "the widget did not load its timeline"
+wait_until "the widget appears" 30 -- xdotool search --onlyvisible --name '^Varnik Board Todos$'
+widget=$(xdotool search --onlyvisible --name '^Varnik Board Todos$' | head -n1)
+wait_for_reload_after 0
 echo "ok: the widget shows the Inbox"
 
 # A todo typed into the application: its save asks the widgets to reload. Whatever reloads the start-up
-# caused are over before the count is taken.
-sleep 1
+# caused are over before the count is taken: the widget's window has settled.
+window_geometry "$widget"
+WIDGET_X=$X WIDGET_Y=$Y
+window_geometry "$window"
+wait_still "the widget after it loaded" $((WIDGET_X - X)) $((WIDGET_Y - Y)) 150 150
 before=$(reloads)
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-xdotool key --clearmodifiers ctrl+shift+t
-sleep 0.5
+after_change "Ctrl+Shift+T opens the todo composer" 230 40 760 400 -- xdotool key --clearmodifiers ctrl+shift+t
 xdotool type --delay 20 "Water the ferns"
 xdotool key Return
-sleep 0.5
-xdotool key Escape
 expect "the todo is stored" "select count(*) from entry where content = 'Water the ferns' and is_completed = 0" "1"
-wait_for_reload_after "$before" || fail "the widget did not reload after the todo was saved"
+xdotool key Escape
+wait_for_reload_after "$before"
 echo "ok: the widget reloaded"
 
 # The todo is the Inbox's only open one, so it is the widget's first row: click its round button (12 points of
 # padding, the header with its 32-point icon, then the row's own padding).
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$widget" | sed 's/^/WIDGET_/')"
+window_geometry "$window"
+wait_still "the widget after it reloaded" $((WIDGET_X - X)) $((WIDGET_Y - Y)) 150 150
 before=$(reloads)
 xdotool mousemove --sync $((WIDGET_X + 30)) $((WIDGET_Y + 67)) click 1
 expect "the widget's toggle completed the todo" "select is_completed from entry where content = 'Water the ferns'" "1"
-wait_for_reload_after "$before" || fail "the widget did not reload after the completion"
+wait_for_reload_after "$before"
 echo "ok: the widget reloaded after the completion"
 
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"

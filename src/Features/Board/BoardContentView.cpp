@@ -1,7 +1,7 @@
 #include "Features/Board/BoardContentView.h"
 
-#include "App/AppWindowCoordinator.h"
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
+#include "AppState/WindowNavigator.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"
 #include "Features/Board/BoardErrorDialog.h"
@@ -57,12 +57,12 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
                        .reminders = m_options.reminders,
                        .commitEditors =
                            [this] {
-                               AppWindowCoordinator* windows = m_options.windows;
+                               WindowNavigator* windows = m_options.windows;
                                if (!windows)
                                    return true;
-                               QWidget* own =
-                                   m_options.compact ? windows->desktopWindow() : windows->mainWindow();
-                               return own ? windows->commitEditing(own) : true;
+                               return windows->commitEditors(m_options.compact
+                                                                 ? WindowNavigator::Editors::desktopBoard
+                                                                 : WindowNavigator::Editors::mainWindow);
                            }},
                    m_options.boardID) {
     setObjectName(QStringLiteral("boardContent"));

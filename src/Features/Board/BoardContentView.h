@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 #include "Features/Board/BoardController.h"
 #include "Features/Board/BoardEntriesModel.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
@@ -14,7 +14,7 @@ class QScrollArea;
 
 namespace varnik {
 
-class AppWindowCoordinator;
+class WindowNavigator;
 class BoardEntryListView;
 class BoardEntryRow;
 class BoardSelectionToolbar;
@@ -31,7 +31,7 @@ public:
         StoreHub& store;
         QUuid boardID;
         bool compact = false;
-        AppWindowCoordinator* windows = nullptr;
+        WindowNavigator* windows = nullptr;
         UndoManager* undoManager = nullptr;
         AppPreferences* preferences = nullptr;
         std::shared_ptr<ReminderScheduling> reminders = {};

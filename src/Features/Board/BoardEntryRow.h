@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 #include "Features/Board/BoardEntrySnapshot.h"
 #include "Features/Board/EntryFileDropState.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"

@@ -1,6 +1,6 @@
 #include "Features/Board/BoardPane.h"
 
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/MainNavigationRequest.h"
+#include "AppState/MainNavigationRequest.h"
 #include "Features/Board/BoardView.h"
 
 #include <QWidget>
@@ -8,7 +8,7 @@
 namespace varnik {
 
 class AppPreferences;
-class AppWindowCoordinator;
+class WindowNavigator;
 class StoreHub;
 class UndoManager;
 
@@ -18,7 +18,7 @@ class BoardPane final : public QWidget {
 public:
     struct Services {
         StoreHub& store;
-        AppWindowCoordinator* windows = nullptr;
+        WindowNavigator* windows = nullptr;
         AppPreferences* preferences = nullptr;
         UndoManager* undoManager = nullptr; // the window's: deletes from the board are undone with it
     };

@@ -1,7 +1,7 @@
 #include "Features/Board/BoardView.h"
 
-#include "App/AppWindowCoordinator.h"
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
+#include "AppState/WindowNavigator.h"
 #include "Features/Board/BoardAppearancePopover.h"
 #include "Features/Board/BoardErrorDialog.h"
 #include "Features/Board/BoardRecords.h"
@@ -207,7 +207,7 @@ Status BoardView::withBoard(const std::function<Status(const BoardService&, Boar
 }
 
 bool BoardView::commitEditors() const {
-    return !m_options.windows || m_options.windows->commitAllEditors();
+    return !m_options.windows || m_options.windows->commitEditors(WindowNavigator::Editors::all);
 }
 
 void BoardView::report(const Status& status) {
@@ -295,7 +295,7 @@ void BoardView::setArchived(bool archived) {
         return;
     }
     if (archived && m_options.windows)
-        m_options.windows->openArchived();
+        m_options.windows->navigate(SidebarSelection::archived());
 }
 
 void BoardView::confirmDelete() {

@@ -1,7 +1,7 @@
 #include "Features/Completed/CompletedView.h"
 
-#include "App/ContentUnavailableView.h"
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/ContentUnavailableView.h"
 #include "Features/Completed/CompletedSectionTitle.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Sidebar/PaneTitleWidget.h"

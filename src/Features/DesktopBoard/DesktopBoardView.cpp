@@ -1,8 +1,8 @@
 #include "Features/DesktopBoard/DesktopBoardView.h"
 
-#include "App/AppPreferences.h"
-#include "App/AppWindowCoordinator.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/StoreHub.h"
+#include "AppState/WindowNavigator.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Models/Board.h"
 #include "Services/BoardService.h"
@@ -47,8 +47,8 @@ QString escapedForMenu(QString text) {
 
 } // namespace
 
-DesktopBoardView::DesktopBoardView(StoreHub& store, AppPreferences& preferences,
-                                   AppWindowCoordinator& windows, QWidget* parent)
+DesktopBoardView::DesktopBoardView(StoreHub& store, AppPreferences& preferences, WindowNavigator& windows,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_preferences(preferences)
@@ -132,7 +132,11 @@ DesktopBoardView::DesktopBoardView(StoreHub& store, AppPreferences& preferences,
 
     connect(&m_preferences, &AppPreferences::desktopBoardSelectedBoardIDChanged, this,
             &DesktopBoardView::reload);
-    connect(&m_windows, &AppWindowCoordinator::dataRevisionChanged, this, &DesktopBoardView::showContent);
+    // Content built over replaced data is built again.
+    connect(&m_windows, &WindowNavigator::dataReplaced, this, [this] {
+        m_contentKey.reset();
+        showContent();
+    });
     m_store.refreshOncePerTurn(this, [this] { reload(); });
     reload();
 }
@@ -190,8 +194,7 @@ void DesktopBoardView::rebuildBoardMenu() {
 }
 
 void DesktopBoardView::showContent() {
-    const std::optional<std::pair<QUuid, QUuid>> key =
-        m_shown ? std::optional(std::pair(m_shown->id, m_windows.dataRevision())) : std::nullopt;
+    const std::optional<QUuid> key = m_shown ? std::optional(m_shown->id) : std::nullopt;
     if (key == m_contentKey) {
         if (m_content && m_shown)
             DesktopBoardContentView::rename(m_content, m_shown->name);
@@ -212,14 +215,14 @@ void DesktopBoardView::showContent() {
 }
 
 void DesktopBoardView::choose(const QUuid& boardID) {
-    if (!m_windows.commitEditing(m_windows.desktopWindow()))
+    if (!m_windows.commitEditors(WindowNavigator::Editors::desktopBoard))
         return;
     m_preferences.setDesktopBoardSelectedBoardID(boardID);
 }
 
 void DesktopBoardView::archiveShownBoard() {
-    if (!m_shown || !m_windows.commitEditing(m_windows.mainWindow()) ||
-        !m_windows.commitEditing(m_windows.desktopWindow()))
+    if (!m_shown || !m_windows.commitEditors(WindowNavigator::Editors::mainWindow) ||
+        !m_windows.commitEditors(WindowNavigator::Editors::desktopBoard))
         return;
     ModelContext* context = m_store.contextPointer();
     if (!context)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/BoardPreferences.h"
+#include "AppState/BoardPreferences.h"
 #include "Platform/UndoManager.h"
 
 #include <QPointer>
@@ -17,7 +17,7 @@ class QToolButton;
 namespace varnik {
 
 class AppPreferences;
-class AppWindowCoordinator;
+class WindowNavigator;
 class StoreHub;
 
 // The content of the Desktop Board window: a slim header with the board selector and the window menu,
@@ -34,7 +34,7 @@ public:
         std::optional<QString> systemIdentifier;
     };
 
-    DesktopBoardView(StoreHub& store, AppPreferences& preferences, AppWindowCoordinator& windows,
+    DesktopBoardView(StoreHub& store, AppPreferences& preferences, WindowNavigator& windows,
                      QWidget* parent = nullptr);
     ~DesktopBoardView() override;
 
@@ -57,7 +57,7 @@ private:
     StoreHub& m_store;
     UndoManager m_undo; // the window's: Ctrl+Z brings back what was deleted here
     AppPreferences& m_preferences;
-    AppWindowCoordinator& m_windows;
+    WindowNavigator& m_windows;
     std::vector<ShownBoard> m_boards;
     std::optional<ShownBoard> m_shown;
     QToolButton* m_selector = nullptr;
@@ -66,7 +66,7 @@ private:
     QWidget* m_contentHost = nullptr;
     QPointer<QWidget> m_content;
     QLabel* m_empty = nullptr;
-    std::optional<std::pair<QUuid, QUuid>> m_contentKey; // board and data revision
+    std::optional<QUuid> m_contentKey; // the board whose content is shown
 };
 
 } // namespace varnik

@@ -1,9 +1,9 @@
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
 
-#include "App/AppPreferences.h"
-#include "App/AppWindowCoordinator.h"
-#include "App/ContentUnavailableView.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/StoreHub.h"
+#include "AppState/WindowNavigator.h"
+#include "Features/Common/ContentUnavailableView.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Shared/Translate.h"
@@ -12,16 +12,13 @@
 
 namespace varnik {
 
-DesktopBoardWindow::DesktopBoardWindow(AppWindowCoordinator& windows, StoreHub& store,
-                                       AppPreferences& preferences, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_windows(windows)
-    , m_preferences(preferences) {
+DesktopBoardWindow::DesktopBoardWindow(WindowNavigator& windows, StoreHub& store, AppPreferences& preferences,
+                                       QWidget* parent)
+    : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("desktop-board"));
     setWindowTitle(tr("Desktop Board"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint, preferences.desktopBoardAlwaysOnTop());
-    resize(AppWindowCoordinator::desktopDefaultSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (store.hasStore()) {
@@ -44,9 +41,6 @@ DesktopBoardWindow::DesktopBoardWindow(AppWindowCoordinator& windows, StoreHub& 
 }
 
 bool DesktopBoardWindow::event(QEvent* event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
-        m_windows.registerWindow(this, AppWindowKind::desktop,
-                                 {.desktopAlwaysOnTop = m_preferences.desktopBoardAlwaysOnTop()});
     // With nothing focused yet, Qt would hand the keys to the first control after this event, the board
     // selector: the arrows and Ctrl+Return are meant for the entries.
     if (event->type() == QEvent::WindowActivate && !focusWidget() && m_view && m_view->content())

@@ -5,17 +5,17 @@
 namespace varnik {
 
 class AppPreferences;
-class AppWindowCoordinator;
+class WindowNavigator;
 class DesktopBoardView;
 class StoreHub;
 
-// The floating Desktop Board window. It registers with the window coordinator, which keeps its frame on a
-// screen and remembers it, follows the Always on Top preference, and shows the Desktop Board view (or,
-// without data, says so).
+// The floating Desktop Board window. The application registers it with the window coordinator, which keeps
+// its frame on a screen and remembers it; it follows the Always on Top preference and shows the Desktop
+// Board view (or, without data, says so).
 class DesktopBoardWindow final : public QWidget {
     Q_OBJECT
 public:
-    DesktopBoardWindow(AppWindowCoordinator& windows, StoreHub& store, AppPreferences& preferences,
+    DesktopBoardWindow(WindowNavigator& windows, StoreHub& store, AppPreferences& preferences,
                        QWidget* parent = nullptr);
 
     DesktopBoardView* view() const { return m_view; }
@@ -24,8 +24,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    AppWindowCoordinator& m_windows;
-    AppPreferences& m_preferences;
     DesktopBoardView* m_view = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "Features/EntryRows/AttachmentChipView.h"
 
 #include "Features/Common/SymbolPixmap.h"
-#include "Features/EntryRows/EntryAttachmentsView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -91,7 +90,7 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
                                        10, devicePixelRatioF()));
     remove->setToolTip(tr("Remove %1").arg(m_options.filename));
     remove->setAccessibleName(tr("Remove attachment %1").arg(m_options.filename));
-    connect(remove, &QToolButton::clicked, this, [this] { m_options.strip->removeAttachment(m_options.id); });
+    connect(remove, &QToolButton::clicked, this, [this] { Q_EMIT removeRequested(m_options.id); });
     for (QLabel* label : {icon, static_cast<QLabel*>(name), size, arrow})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon);
@@ -154,7 +153,7 @@ void AttachmentChipView::mouseMoveEvent(QMouseEvent* event) {
         QApplication::startDragDistance())
         return;
     m_pressPosition.reset();
-    m_options.strip->startDrag(m_options.id);
+    Q_EMIT dragRequested(m_options.id);
 }
 
 void AttachmentChipView::mouseReleaseEvent(QMouseEvent* event) {
@@ -162,27 +161,28 @@ void AttachmentChipView::mouseReleaseEvent(QMouseEvent* event) {
         m_pressPosition && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressPosition.reset();
     if (clicked)
-        m_options.strip->openAttachment(m_options.id);
+        Q_EMIT openRequested(m_options.id);
 }
 
 void AttachmentChipView::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    EntryAttachmentsView* strip = m_options.strip;
     const QUuid id = m_options.id;
-    menu->addAction(tr("Open"), strip, [strip, id] { strip->openAttachment(id); });
-    menu->addAction(tr("Save As…"), strip, [strip, id] { strip->saveAttachmentAs(id); });
+    menu->addAction(tr("Open"), this, [this, id] { Q_EMIT openRequested(id); });
+    menu->addAction(tr("Save As…"), this, [this, id] { Q_EMIT saveAsRequested(id); });
     menu->addSeparator();
     if (m_options.canMoveEarlier)
-        menu->addAction(tr("Move Earlier"), strip, [strip, id] { strip->moveAttachment(id, -1); });
+        menu->addAction(tr("Move Earlier"), this, [this, id] { Q_EMIT moveRequested(id, -1); });
     if (m_options.canMoveLater)
-        menu->addAction(tr("Move Later"), strip, [strip, id] { strip->moveAttachment(id, +1); });
-    menu->addAction(tr("Remove Attachment"), strip, [strip, id] { strip->removeAttachment(id); });
+        menu->addAction(tr("Move Later"), this, [this, id] { Q_EMIT moveRequested(id, +1); });
+    menu->addAction(tr("Remove Attachment"), this, [this, id] { Q_EMIT removeRequested(id); });
     menu->popup(event->globalPos());
 }
 
 AttachmentDropTarget AttachmentChipView::dropTarget() const {
-    return {.targetID = m_options.id, .width = double(width()), .isEnabled = m_options.strip->acceptsDrops()};
+    return {.targetID = m_options.id,
+            .width = double(width()),
+            .isEnabled = m_options.acceptsDrops && m_options.acceptsDrops()};
 }
 
 void AttachmentChipView::dragEnterEvent(QDragEnterEvent* event) {
@@ -196,7 +196,7 @@ void AttachmentChipView::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
-    m_options.strip->setDropIndicator(
+    Q_EMIT dropIndicatorRequested(
         target.indicator(event->position().x(), event->buttons().testFlag(Qt::LeftButton) ||
                                                     QApplication::mouseButtons().testFlag(Qt::LeftButton)));
     event->setDropAction(operation == AttachmentDropTarget::Operation::move ? Qt::MoveAction
@@ -205,20 +205,20 @@ void AttachmentChipView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void AttachmentChipView::dragLeaveEvent(QDragLeaveEvent* event) {
-    m_options.strip->clearDropIndicator(m_options.id);
+    Q_EMIT dragLeft(m_options.id);
     QWidget::dragLeaveEvent(event);
 }
 
 void AttachmentChipView::dropEvent(QDropEvent* event) {
     const AttachmentDropTarget target = dropTarget();
-    m_options.strip->setDropIndicator(std::nullopt);
+    Q_EMIT dropIndicatorRequested(std::nullopt);
     const auto operation = target.operation(*event->mimeData());
     if (operation == AttachmentDropTarget::Operation::forbidden) {
         event->ignore();
         return;
     }
-    if (m_options.strip->dropAttachments(*event->mimeData(), m_options.id,
-                                         target.placement(event->position().x()))) {
+    if (m_options.drop &&
+        m_options.drop(*event->mimeData(), m_options.id, target.placement(event->position().x()))) {
         event->setDropAction(operation == AttachmentDropTarget::Operation::move ? Qt::MoveAction
                                                                                 : Qt::CopyAction);
         event->accept();

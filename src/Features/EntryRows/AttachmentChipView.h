@@ -5,19 +5,23 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
+class QMimeData;
 
 namespace varnik {
 
-class EntryAttachmentsView;
-
 // One attachment in the strip: its icon, name and size, a remove button; a click opens a copy, a drag
-// takes it out, and files dropped on it are attached next to it.
+// takes it out, and files dropped on it are attached next to it. What it is asked to do goes out as signals
+// for the strip; the strip answers whether drops are taken and carries them out.
 class AttachmentChipView : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        EntryAttachmentsView* strip = nullptr;
+        std::function<bool()> acceptsDrops;
+        // Attaches what was dropped next to the attachment; false when nothing was taken.
+        std::function<bool(const QMimeData& mime, const QUuid& relativeTo, EntryPlacement placement)> drop;
         QUuid id;
         QString filename;
         qsizetype size = 0;
@@ -29,6 +33,16 @@ public:
 
     const QUuid& attachmentID() const { return m_options.id; }
     void setDropIndicator(std::optional<EntryPlacement> placement);
+
+Q_SIGNALS:
+    void openRequested(const QUuid& id);
+    void saveAsRequested(const QUuid& id);
+    void moveRequested(const QUuid& id, int by);
+    void removeRequested(const QUuid& id);
+    void dragRequested(const QUuid& id);
+    // Where a drag over the chip would drop (none: no indicator).
+    void dropIndicatorRequested(const std::optional<AttachmentDropIndicator>& indicator);
+    void dragLeft(const QUuid& id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

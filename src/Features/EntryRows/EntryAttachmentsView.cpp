@@ -115,13 +115,27 @@ void EntryAttachmentsView::rebuildChips() {
     const qsizetype count = m_attachments->size();
     for (qsizetype index = 0; index < count; ++index) {
         const EntryAttachment& attachment = m_attachments->at(index);
-        m_chips.append(new AttachmentChipView({.strip = this,
-                                               .id = attachment.id,
-                                               .filename = attachment.filename,
-                                               .size = attachment.data.size(),
-                                               .canMoveEarlier = index > 0,
-                                               .canMoveLater = index + 1 < count},
-                                              m_grid));
+        auto* chip = new AttachmentChipView(
+            {.acceptsDrops = [this] { return acceptsDrops(); },
+             .drop =
+                 [this](const QMimeData& mime, const QUuid& relativeTo, EntryPlacement placement) {
+                     return dropAttachments(mime, relativeTo, placement);
+                 },
+             .id = attachment.id,
+             .filename = attachment.filename,
+             .size = attachment.data.size(),
+             .canMoveEarlier = index > 0,
+             .canMoveLater = index + 1 < count},
+            m_grid);
+        connect(chip, &AttachmentChipView::openRequested, this, &EntryAttachmentsView::openAttachment);
+        connect(chip, &AttachmentChipView::saveAsRequested, this, &EntryAttachmentsView::saveAttachmentAs);
+        connect(chip, &AttachmentChipView::moveRequested, this, &EntryAttachmentsView::moveAttachment);
+        connect(chip, &AttachmentChipView::removeRequested, this, &EntryAttachmentsView::removeAttachment);
+        connect(chip, &AttachmentChipView::dragRequested, this, &EntryAttachmentsView::startDrag);
+        connect(chip, &AttachmentChipView::dropIndicatorRequested, this,
+                &EntryAttachmentsView::setDropIndicator);
+        connect(chip, &AttachmentChipView::dragLeft, this, &EntryAttachmentsView::clearDropIndicator);
+        m_chips.append(chip);
     }
     layoutChips();
 }

@@ -38,10 +38,6 @@ EntryInsertionMenu::~EntryInsertionMenu() {
     delete m_tableSize;
 }
 
-TableSizePopover* EntryInsertionMenu::tableSizePopover() const {
-    return m_tableSize;
-}
-
 void EntryInsertionMenu::choose(EntryType type, std::optional<RichTextAction> action) {
     if (m_options.onChoose)
         m_options.onChoose(type, action);

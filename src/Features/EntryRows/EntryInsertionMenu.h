@@ -28,14 +28,12 @@ public:
     explicit EntryInsertionMenu(Options options, QWidget* parent = nullptr);
     ~EntryInsertionMenu() override;
 
-    // Opens the table size popover (as "Custom Size…" does).
-    void showTableSize();
-    TableSizePopover* tableSizePopover() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Opens the table size popover ("Custom Size…").
+    void showTableSize();
     void choose(EntryType type, std::optional<RichTextAction> action);
     void presentationChanged(bool shown);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 #include "Features/Editor/RichTextAction.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Models/EntryType.h"

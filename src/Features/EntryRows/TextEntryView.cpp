@@ -1,6 +1,6 @@
 #include "Features/EntryRows/TextEntryView.h"
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/DraftFailureDialog.h"
 #include "Features/Common/SymbolPixmap.h"

@@ -1,6 +1,6 @@
 #include "Features/EntryRows/TodoRow.h"
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/CaptionFont.h"
 #include "Features/Editor/EditorCommitView.h"

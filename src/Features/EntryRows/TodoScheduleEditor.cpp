@@ -1,6 +1,6 @@
 #include "Features/EntryRows/TodoScheduleEditor.h"
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/SymbolPixmap.h"

@@ -1,7 +1,7 @@
 #include "Features/QuickEntry/QuickEntryView.h"
 
-#include "App/AppPreferences.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/StoreHub.h"
 #include "Features/Common/DateTexts.h"
 #include "Features/QuickEntry/QuickEntryAttachmentStripView.h"
 #include "Features/QuickEntry/QuickEntryFooter.h"

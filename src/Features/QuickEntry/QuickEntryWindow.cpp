@@ -1,8 +1,8 @@
 #include "Features/QuickEntry/QuickEntryWindow.h"
 
-#include "App/AppPreferences.h"
-#include "App/BoardPreferences.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/BoardPreferences.h"
+#include "AppState/StoreHub.h"
 #include "Features/QuickEntry/QuickEntryKeptDraft.h"
 #include "Features/QuickEntry/QuickEntryLogging.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"

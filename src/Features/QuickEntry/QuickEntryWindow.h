@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/QuickEntryControl.h"
+#include "AppState/QuickEntryControl.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"
 #include "Features/QuickEntry/QuickEntryPreferences.h"
 #include "Features/QuickEntry/QuickEntryView.h"

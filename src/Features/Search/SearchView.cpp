@@ -1,7 +1,7 @@
 #include "Features/Search/SearchView.h"
 
-#include "App/ContentUnavailableView.h"
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
+#include "Features/Common/ContentUnavailableView.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchResultRowDelegate.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
@@ -102,10 +102,6 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     updateContent();
     // The empty query's first pass, as on every change of the query.
     m_state.storeChanged();
-}
-
-QWidget* SearchView::currentContent() const {
-    return m_stack->currentWidget();
 }
 
 void SearchView::setTextSize(int points) {

@@ -30,7 +30,6 @@ public:
     SearchState& state() { return m_state; }
     NavigationSearchFieldWidget& field() { return *m_field; }
     QListView& list() { return *m_list; }
-    QWidget* currentContent() const;
     // The entry text size in points (the results' text).
     void setTextSize(int points);
     // Puts the cursor back into the field (a repeated search request while the pane shows).

@@ -1,6 +1,6 @@
 #include "Features/Settings/AutomaticBackupSettingsView.h"
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 #include "Features/Settings/AutomaticBackupRows.h"
 #include "Features/Settings/SettingsBusyView.h"
 #include "Features/Settings/SettingsCaptionView.h"

@@ -1,9 +1,9 @@
 #include "Features/Settings/DataSettingsPane.h"
 
-#include "App/AppPreferences.h"
-#include "App/AppWindowCoordinator.h"
-#include "App/QuickEntryControl.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/QuickEntryControl.h"
+#include "AppState/StoreHub.h"
+#include "AppState/WindowNavigator.h"
 #include "Features/Settings/AutomaticBackupSettingsView.h"
 #include "Features/Settings/DataBackupFlow.h"
 #include "Features/Settings/SettingsBusyView.h"
@@ -42,7 +42,7 @@ std::optional<QString> chosenFile(const QFileDialog& dialog, int result) {
 
 DataBackupServices DataSettingsPane::backupServices(const SettingsServices& services) {
     StoreHub* store = services.store;
-    AppWindowCoordinator* windows = &services.windows;
+    WindowNavigator* windows = &services.windows;
     AppPreferences* preferences = &services.preferences;
     QuickEntryControl* quickEntry = services.quickEntry;
     DataBackupServices backup;
@@ -51,8 +51,12 @@ DataBackupServices DataSettingsPane::backupServices(const SettingsServices& serv
             return std::optional(DataBackupServices::QuickEntryDraft{.content = quickEntry->draftContent()});
         };
     }
-    backup.commitMainEditors = [windows] { return windows->commitEditing(windows->mainWindow()); };
-    backup.commitDesktopEditors = [windows] { return windows->commitEditing(windows->desktopWindow()); };
+    backup.commitMainEditors = [windows] {
+        return windows->commitEditors(WindowNavigator::Editors::mainWindow);
+    };
+    backup.commitDesktopEditors = [windows] {
+        return windows->commitEditors(WindowNavigator::Editors::desktopBoard);
+    };
     backup.isCloudBacked = [store] {
         return AppConstants::Persistence::cloudKitIdentifier().has_value() ||
                (store && store->container() && BackupService::isCloudBacked(*store->container()));

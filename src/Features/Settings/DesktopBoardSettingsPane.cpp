@@ -1,7 +1,7 @@
 #include "Features/Settings/DesktopBoardSettingsPane.h"
 
-#include "App/AppPreferences.h"
-#include "App/AppWindowCoordinator.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/WindowNavigator.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Features/Settings/WindowingLimits.h"
 
@@ -40,30 +40,15 @@ DesktopBoardSettingsPane::DesktopBoardSettingsPane(SettingsServices services, QW
 
     connect(&preferences, &AppPreferences::desktopBoardShowOnLaunchChanged, this,
             &DesktopBoardSettingsPane::refresh);
-    connect(&preferences, &AppPreferences::desktopBoardAlwaysOnTopChanged, this, [this] {
-        refresh();
-        applyAlwaysOnTop();
-    });
+    // The Desktop Board window follows the preference itself.
+    connect(&preferences, &AppPreferences::desktopBoardAlwaysOnTopChanged, this,
+            &DesktopBoardSettingsPane::refresh);
     refresh();
 }
 
 void DesktopBoardSettingsPane::refresh() {
     m_showOnLaunch->setChecked(m_services.preferences.desktopBoardShowOnLaunch());
     m_alwaysOnTop->setChecked(m_services.preferences.desktopBoardAlwaysOnTop());
-}
-
-void DesktopBoardSettingsPane::applyAlwaysOnTop() {
-    QWidget* window = m_services.windows.desktopWindow();
-    if (!window)
-        return;
-    const bool onTop = m_services.preferences.desktopBoardAlwaysOnTop();
-    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
-        return;
-    const bool wasVisible = window->isVisible();
-    // Changing a flag hides the window; it comes back where it was.
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible)
-        window->show();
 }
 
 } // namespace varnik

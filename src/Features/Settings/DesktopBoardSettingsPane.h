@@ -17,7 +17,6 @@ public:
 
 private:
     void refresh();
-    void applyAlwaysOnTop();
 
     SettingsServices m_services;
     QCheckBox* m_showOnLaunch = nullptr;

@@ -1,7 +1,7 @@
 #include "Features/Settings/GeneralSettingsPane.h"
 
-#include "App/AppPreferences.h"
-#include "App/LaunchAtLoginManager.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/LaunchAtLoginManager.h"
 #include "Features/Settings/GeneralSettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
 

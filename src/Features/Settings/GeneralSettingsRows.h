@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/LaunchAtLoginManager.h"
+#include "AppState/LaunchAtLoginManager.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "Features/Settings/NotificationSettingsPane.h"
 
-#include "App/AppPreferences.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/StoreHub.h"
 #include "Features/Settings/NotificationSettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Services/Reminders/ReminderScheduler.h"

@@ -1,7 +1,7 @@
 #include "Features/Settings/QuickEntrySettingsPane.h"
 
-#include "App/AppPreferences.h"
-#include "App/HotKeyManager.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/HotKeyManager.h"
 #include "Features/Settings/QuickEntrySettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Features/Settings/ShortcutChoicePanel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/HotKeyManager.h"
+#include "AppState/HotKeyManager.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/BoardPreferences.h"
+#include "AppState/BoardPreferences.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #include "Features/Settings/SettingsWindow.h"
 
-#include "App/AppPreferences.h"
-#include "App/LaunchAtLoginManager.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/LaunchAtLoginManager.h"
+#include "AppState/StoreHub.h"
 #include "Features/Settings/CloudSettingsPane.h"
 #include "Features/Settings/DataSettingsPane.h"
 #include "Features/Settings/DesktopBoardSettingsPane.h"

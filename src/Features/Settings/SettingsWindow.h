@@ -14,7 +14,7 @@ class QTabWidget;
 namespace varnik {
 
 class AppPreferences;
-class AppWindowCoordinator;
+class WindowNavigator;
 class AutomaticBackupService;
 class CloudSyncStatusService;
 class HotKeyManager;
@@ -29,7 +29,7 @@ struct SettingsServices {
     AppPreferences& preferences;
     HotKeyManager& hotkey;
     LaunchAtLoginManager& loginItem;
-    AppWindowCoordinator& windows;
+    WindowNavigator& windows;
     StoreHub* store = nullptr;
     QuickEntryControl* quickEntry = nullptr;
     CloudSyncStatusService* cloudSync = nullptr;

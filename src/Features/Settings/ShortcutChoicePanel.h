@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/QuickEntryShortcut.h"
+#include "AppState/QuickEntryShortcut.h"
 
 #include <QFrame>
 

@@ -1,6 +1,6 @@
 #include "Features/Sidebar/ArchivedBoardsView.h"
 
-#include "App/ContentUnavailableView.h"
+#include "Features/Common/ContentUnavailableView.h"
 #include "Features/Sidebar/BoardAlertDialog.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Sidebar/SidebarSelection.h"
+#include "AppState/SidebarSelection.h"
 #include "Services/EntryOrdering.h"
 #include "Shared/Error.h"
 #include "Shared/Result.h"

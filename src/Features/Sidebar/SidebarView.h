@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AppState/SidebarSelection.h"
 #include "Features/Sidebar/BoardNameDialog.h"
 #include "Features/Sidebar/SidebarBoardItem.h"
 #include "Features/Sidebar/SidebarController.h"
-#include "Features/Sidebar/SidebarSelection.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -63,16 +63,7 @@ void TodoListSource::watch(ModelContext* context) {
 }
 
 void TodoListSource::scheduleRefresh() {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshPending = false;
-            refreshNow();
-        },
-        Qt::QueuedConnection);
+    m_refreshLater.request();
 }
 
 } // namespace varnik

@@ -2,6 +2,7 @@
 
 #include "Features/Upcoming/TodoListItem.h"
 #include "Persistence/FetchDescriptor.h"
+#include "Shared/OncePerTurn.h"
 
 #include <QList>
 #include <QObject>
@@ -50,7 +51,7 @@ private:
     EntryPredicate m_predicate;
     QPointer<ModelContext> m_watched;
     QMetaObject::Connection m_saveConnection;
-    bool m_refreshPending = false;
+    OncePerTurn m_refreshLater{this, [this] { refreshNow(); }};
     QList<TodoListItem> m_items;
 };
 

@@ -1,8 +1,8 @@
 #include "Features/Upcoming/UpcomingView.h"
 
-#include "App/ContentUnavailableView.h"
 #include "Features/Board/BoardKeyboardAction.h"
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/ContentUnavailableView.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
 #include "Features/Upcoming/TodoListScrollView.h"
 #include "Features/Upcoming/UpcomingEntryRow.h"

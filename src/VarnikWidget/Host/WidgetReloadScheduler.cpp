@@ -28,10 +28,7 @@ void WidgetReloadScheduler::remove(const QString& instance) {
 
 void WidgetReloadScheduler::requestReload(const QString& instance) {
     m_requested.insert(instance);
-    if (!m_flushQueued) {
-        m_flushQueued = true;
-        QMetaObject::invokeMethod(this, &WidgetReloadScheduler::flush, Qt::QueuedConnection);
-    }
+    m_flushLater.request();
 }
 
 void WidgetReloadScheduler::requestReloadAll() {
@@ -40,7 +37,7 @@ void WidgetReloadScheduler::requestReloadAll() {
 }
 
 void WidgetReloadScheduler::flush() {
-    m_flushQueued = false;
+    m_flushLater.cancel();
     QStringList instances(m_requested.cbegin(), m_requested.cend());
     m_requested.clear();
     instances.sort();

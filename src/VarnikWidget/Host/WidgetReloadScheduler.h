@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/OncePerTurn.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -52,7 +54,7 @@ private:
     // Instances waiting for a date; one being reloaded has none until its new timeline arrives.
     QHash<QString, QDateTime> m_reloadDates;
     QSet<QString> m_requested;
-    bool m_flushQueued = false;
+    OncePerTurn m_flushLater{this, [this] { flush(); }};
     QTimer m_timer;
 };
 

@@ -3,7 +3,7 @@
 // Shared by the scene tests that show a board page.
 
 #include "App/SceneSupport.h"
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"

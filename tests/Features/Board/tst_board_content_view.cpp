@@ -1,5 +1,5 @@
 #include "App/AppTestSupport.h"
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardAppearancePopover.h"
 #include "Features/Board/BoardContentView.h"

@@ -4,7 +4,7 @@
 // as a PNG (scripts/screenshots does so); the test itself checks only that each scene shows what it is for.
 #include "App/AppTestSupport.h"
 #include "App/SceneSupport.h"
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardAppearancePopover.h"
 #include "Features/Board/BoardEntryListView.h"

@@ -12,8 +12,13 @@ varnik=$1
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
-# A click at a point of the window (placed at 1000 x 700 in the screen's corner).
-click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; sleep 0.6; }
+# A click at a point of the window (placed at 1000 x 700 in the screen's corner); whatever it opens settles.
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+    wait_still "the window after a click at $1, $2" 0 0 "$WIDTH" "$HEIGHT"
+}
+# The detail pane, right of the sidebar.
+detail=(230 40 760 400)
 
 state="select is_completed from entry where content = 'Pay the rent'"
 
@@ -24,12 +29,11 @@ untouched="Fix the bike:1 Renew the passport:0"
 # 1. Three todos typed on the Inbox, one after the other; then, while the application is closed, one is due
 # tomorrow, one in ten days and one was completed three days ago.
 start_app
-xdotool key --clearmodifiers ctrl+shift+t
-sleep 0.5
+after_change "Ctrl+Shift+T opens the todo composer" "${detail[@]}" -- xdotool key --clearmodifiers ctrl+shift+t
 for text in "Pay the rent" "Renew the passport" "Fix the bike"; do
     xdotool type --delay 20 "$text"
     xdotool key Return
-    sleep 0.5
+    expect "'$text' is stored" "select count(*) from entry where content = '$text'" "1"
 done
 xdotool key Escape
 expect "the todos are stored" "select count(*) from entry where content in ('Pay the rent', 'Renew the passport', 'Fix the bike')" "3"
@@ -48,8 +52,7 @@ expect "the todo is completed on its board" "$state" "1"
 # today, so it heads the list) and Ctrl+Return restores it.
 click_at 80 637
 click_at 700 95
-xdotool key Down
-sleep 0.3
+after_change "Down selects the first completed row" "${detail[@]}" -- xdotool key Down
 xdotool key --clearmodifiers ctrl+Return
 expect "Completed restored it" "$state" "0"
 expect "the older completed todo stays completed" "$others" "$untouched"
@@ -58,8 +61,7 @@ expect "the older completed todo stays completed" "$others" "$untouched"
 # Ctrl+Return completes it.
 click_at 80 602
 click_at 700 95
-xdotool key Down
-sleep 0.3
+after_change "Down selects the first upcoming row" "${detail[@]}" -- xdotool key Down
 xdotool key --clearmodifiers ctrl+Return
 expect "Upcoming completed it" "$state" "1"
 expect "the todo due later stays open" "$others" "$untouched"

@@ -1,12 +1,12 @@
 // The Desktop Board offscreen: which board it shows and stores as the choice, its selector and window
 // menus, and archiving the shown board.
 
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
-#include "App/StoreHub.h"
 #include "App/WindowFrameStore.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
@@ -41,7 +41,7 @@ struct DesktopFixture {
             QCoreApplication::processEvents();
     }
     QString label(const std::optional<QUuid>& id) const {
-        for (const QString& l : {"Inbox", "A", "B"}) {
+        for (const char* l : {"Inbox", "A", "B"}) {
             if (id == store.board(l)->id())
                 return l;
         }
@@ -108,7 +108,7 @@ private Q_SLOTS:
     // person's choice when it is active again.
     void noActiveBoardKeepsTheStoredChoice() {
         DesktopFixture f(QStringLiteral("A"));
-        for (const QString& label : {"Inbox", "A", "B"})
+        for (const char* label : {"Inbox", "A", "B"})
             f.store.board(label)->setIsArchived(true);
         QVERIFY(f.store.context->save().ok());
         f.settle();
@@ -147,7 +147,7 @@ private Q_SLOTS:
     void contentIsRebuiltAfterARestore() {
         DesktopFixture f(QStringLiteral("A"));
         const QWidget* before = f.view->content();
-        f.windows.setDataRevision(QUuid::createUuid());
+        f.windows.announceDataReplaced();
         f.settle();
         QVERIFY(f.view->content() != before);
         QCOMPARE(f.shown(), QStringLiteral("A"));

@@ -28,17 +28,19 @@ expect_bytes() { # description, content pattern, pattern
     cat "$log"
     exit 1
 }
-# A short pause between steps, as a person makes, for the window to follow the keys.
-settle() { sleep 0.4; }
+# The board's part of the window; each step waits until it shows the keys' effect and has settled.
+board=(230 40 760 560)
+settle() { wait_still "the board" "${board[@]}"; }
+keys() { after_change "the keys $*" "${board[@]}" -- xdotool key --clearmodifiers "$@"; }
 
 start_app
 
 # 1. A text entry with its last word bold.
-xdotool key --clearmodifiers ctrl+n
+keys ctrl+n
 settle
 xdotool type --delay 20 "Make this bold"
 xdotool key --clearmodifiers ctrl+shift+Left
-xdotool key --clearmodifiers ctrl+b
+keys ctrl+b
 settle
 xdotool key Escape
 expect "the text entry is stored" "select count(*) from entry where content = 'Make this bold'" "1"
@@ -47,12 +49,12 @@ expect_bytes "the word is stored bold" "Make this bold" '\\plain\\f[0-9]+\\fs[0-
 expect_bytes "the start is not bold" "Make this bold" '\\plain\\f[0-9]+\\fs[0-9]+ Make this \\plain'
 
 # 2. A table from the "/" menu of an empty entry, left with a click elsewhere.
-xdotool key --clearmodifiers ctrl+n
+keys ctrl+n
 settle
-xdotool type "/"
+after_change "the / menu opens" "${board[@]}" -- xdotool type "/"
 settle
 # The menu's items: Text, Todo, Table, ...
-xdotool key Down Down Down Return
+keys Down Down Down Return
 settle
 xdotool type --delay 20 "First"
 settle

@@ -13,26 +13,24 @@ varnik=$1
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 command -v xclip >/dev/null || { echo "FAIL: xclip is missing (run scripts/bootstrap)"; exit 1; }
 
-# A short pause for a menu to open, as a person makes.
-settle() { sleep 0.4; }
+# The board's part of the window; each step waits until it shows the keys' effect and has settled.
+board=(230 40 760 560)
+settle() { wait_still "the board" "${board[@]}"; }
+keys() { after_change "the keys $*" "${board[@]}" -- xdotool key --clearmodifiers "$@"; }
 # The board's text column (from the window's left edge), right of the rows' check boxes and buttons, left of
-# their trailing buttons. Places are taken from the window's absolute corner (`left`, `top`, set once it
-# is placed), where the screen grabs have it.
+# their trailing buttons.
 column_left=335
 column_w=600
-find_corner() {
-    eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print "left=" $4 } /Absolute upper-left Y/ { print "top=" $4 }')"
-}
 # Whether a fresh grab NAME shows at least $2 lines of text in the column between $3 and $3 + $4.
 shows_lines() { # NAME, lines, top, height
     grab "$1"
-    [ "$(region_lines "$1" $((left + column_left)) $((top + $3)) "$column_w" "$4")" -ge "$2" ]
+    [ "$(region_lines "$1" $((X + column_left)) $((Y + $3)) "$column_w" "$4")" -ge "$2" ]
 }
 # Whether a fresh grab NAME shows code coloured by its kind in the column between $2 and $2 + $3: purple
 # keywords and green strings, each in more than a few pixels (links are blue, text is grey to black).
 shows_code_colours() { # NAME, top, height
     grab "$1"
-    region_colours "$1" $((left + column_left)) $((top + $2)) "$column_w" "$3" | python3 -c '
+    region_colours "$1" $((X + column_left)) $((Y + $2)) "$column_w" "$3" | python3 -c '
 import sys
 purple = green = 0
 for line in sys.stdin:
@@ -45,14 +43,13 @@ sys.exit(0 if purple > 20 and green > 20 else 1)'
 # Whether a fresh grab NAME shows the find bar's current match (its amber marking) between $2 and $2 + $3.
 shows_current_match() { # NAME, top, height
     grab "$1"
-    [ "$(region_count "$1" $((left + column_left)) $((top + $2)) "$column_w" "$3" ffcc00 12)" -gt 40 ]
+    [ "$(region_count "$1" $((X + column_left)) $((Y + $2)) "$column_w" "$3" ffcc00 12)" -gt 40 ]
 }
 
 start_app
-find_corner
 
 # 1. Three lines in the composer, all visible at once while they are written.
-xdotool key --clearmodifiers ctrl+n
+keys ctrl+n
 settle
 xdotool type --delay 20 "Alpha line"
 xdotool key shift+Return
@@ -65,11 +62,11 @@ xdotool key Escape
 expect "the three lines are stored" "select count(*) from entry where content like 'Alpha line%Beta line%Gamma line'" "1"
 
 # 2. A Python code block from the "/" menu: Text, Todo, Table, Code Block.
-xdotool key --clearmodifiers ctrl+n
+keys ctrl+n
 settle
-xdotool type "/"
+after_change "the / menu opens" "${board[@]}" -- xdotool type "/"
 settle
-xdotool key Down Down Down Down Return
+keys Down Down Down Down Return
 settle
 xdotool type --delay 20 'def hello(name):'
 xdotool key Return
@@ -88,9 +85,9 @@ printf '%s' '<ul><li>one</li><li>two</li></ul><p><b>bold</b> <a href="https://ex
 xclip -quiet -selection clipboard -t text/html -i "$home/pasted.html" >>"$log" 2>&1 &
 pids+=($!)
 wait_until "the clipboard holds the HTML" 5 -- sh -c "xclip -o -selection clipboard -t TARGETS | grep -q text/html"
-xdotool key --clearmodifiers ctrl+n
+keys ctrl+n
 settle
-xdotool key --clearmodifiers ctrl+v
+keys ctrl+v
 settle
 xdotool key Escape
 expect "the pasted list is stored with its items" \
@@ -99,9 +96,10 @@ expect "the pasted link is stored" \
     "select count(*) from entry where content like '%bold link' and instr(cast(rich_text_data as text), 'https://example.org') > 0" "1"
 
 # 4. Ctrl+F in the first entry while it is edited: the find bar marks "Gamma".
-xdotool mousemove --sync $((left + column_left + 40)) $((top + 168)) click 1
 settle
-xdotool key --clearmodifiers ctrl+f
+xdotool mousemove --sync $((X + column_left + 40)) $((Y + 168)) click 1
+settle
+keys ctrl+f
 settle
 xdotool type --delay 20 "gamma"
 wait_until "the find bar marks the match" 5 -- shows_current_match find-bar 140 130
@@ -114,7 +112,6 @@ quit_app
 # 5. Again in the dark appearance: the stored code keeps its colours.
 printf '{"showsMenuBarExtra":false,"appearance":"dark"}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
 start_app
-find_corner
 wait_until "the stored code shows its colours in the dark" 5 -- shows_code_colours stored-code-dark 228 120
 echo "ok: the stored code shows its colours in the dark"
 quit_app

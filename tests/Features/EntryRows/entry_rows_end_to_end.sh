@@ -44,19 +44,18 @@ printf 'Passport scan 7f3a9c\n' >"$file"
 start_app
 
 # 1. A todo typed into the composer.
-xdotool key --clearmodifiers ctrl+shift+t
-sleep 0.5
+after_change "Ctrl+Shift+T opens the todo composer" 230 40 760 400 -- xdotool key --clearmodifiers ctrl+shift+t
 xdotool type --delay 20 "Renew the passport"
 xdotool key Return
-sleep 0.5
-xdotool key Escape
 expect "the todo is stored" "select count(*) from entry where $todo and type_raw_value = 'todo'" "1"
+xdotool key Escape
+wait_still "the board after the composer closed" 230 40 760 400
 
 # 2. The attachment button at the first row's trailing end (the window is placed at 1000 x 700 at the
 # screen's corner) opens the file chooser, whose file name field has the focus: the path typed, Return.
 xdotool mousemove --sync $((X + 927)) $((Y + 162)) click 1
 wait_for_window "the file chooser" '^Attach Files$'
-sleep 0.3
+wait_window_still "the file chooser" "$popup"
 xdotool type --delay 10 "$file"
 xdotool key Return
 wait_until_gone "the file chooser"
@@ -68,21 +67,18 @@ expect "the attachment holds the file's name and bytes" \
 # 3. The schedule button beside it opens the editor in a popover. Tab reaches its controls in order: the due
 # toggle, Today, Tomorrow, In a week, the calendar, Include Time, the time, Time window, the reminder
 # toggle. Return saves.
-sleep 0.5
+wait_still "the row after the attachment" 230 40 760 400
 xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1
 wait_for_window "the schedule editor"
-sleep 0.3
-xdotool key Tab space             # Due Date on
-sleep 0.3
-xdotool key Tab Tab space         # Tomorrow
-sleep 0.3
-xdotool key Tab Tab Tab space     # Include Time
-sleep 0.3
+editor_keys() { xdotool key "$@" && wait_window_still "the schedule editor" "$popup"; }
+wait_window_still "the schedule editor" "$popup"
+editor_keys Tab space             # Due Date on
+editor_keys Tab Tab space         # Tomorrow
+editor_keys Tab Tab Tab space     # Include Time
 xdotool key Tab                   # the due time
 xdotool type --delay 50 1830
-sleep 0.3
-xdotool key Tab Tab space         # Reminder on
-sleep 0.3
+wait_window_still "the schedule editor" "$popup"
+editor_keys Tab Tab space         # Reminder on
 xdotool key Return
 wait_until_gone "the schedule editor"
 expect "the todo is due tomorrow at 18:30" \

@@ -5,7 +5,7 @@
 // what it is for.
 #include "App/AppTestSupport.h"
 #include "App/SceneSupport.h"
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"

@@ -38,7 +38,7 @@ for _ in $(seq 150); do
 done
 [ -n "$panel" ] || { echo "FAIL: the Quick Entry panel did not appear"; cat "$log"; exit 1; }
 xdotool windowfocus --sync "$panel" 2>/dev/null || true
-sleep 0.3
+wait_window_still "the Quick Entry panel" "$panel"
 
 xdotool type --delay 20 "Buy milk"
 xdotool key --clearmodifiers shift+Return
@@ -64,9 +64,9 @@ expected=$'Buy milk\nCall the bank'
 timeout 30 "$varnik" >>"$home/second.log" 2>&1
 window=$(wait_window '^Varnik$') || { echo "FAIL: starting again did not show the main window"; cat "$log"; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 0.5
-xdotool key --clearmodifiers alt+w
-sleep 0.5
+window_geometry "$window"
+wait_still "the main window shown again" 0 0 "$WIDTH" "$HEIGHT"
+after_change "Alt+W opens the Window menu" 0 0 400 300 -- xdotool key --clearmodifiers alt+w
 xdotool key Down Return
 board=$(wait_window '^Desktop Board$') || { echo "FAIL: the Desktop Board did not open"; cat "$log"; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -77,16 +77,16 @@ wait_window '^Varnik$' gone || { echo "FAIL: Ctrl+W did not close the main windo
 # known place.
 xdotool windowmove --sync "$board" 0 0 2>/dev/null || true
 xdotool windowsize --sync "$board" 380 500 2>/dev/null || true
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$board")"
+wait_window_still "the Desktop Board at the corner" "$board"
+window_geometry "$board"
 xdotool mousemove --sync $((X + 111)) $((Y + 95)) click 1
 expect "the todo is completed in the Desktop Board" \
     "select is_completed from entry where content = 'Buy milk'" "1"
 expect "the other todo stays open" "select is_completed from entry where content = 'Call the bank'" "0"
 
 # Open Main App, from the board's window menu at its top right corner.
-xdotool mousemove --sync $((X + WIDTH - 24)) $((Y + 17)) click 1
-sleep 0.5
+after_change "the Desktop Board's window menu opens" $((WIDTH - 260)) 0 260 200 -- \
+    xdotool mousemove --sync $((X + WIDTH - 24)) $((Y + 17)) click 1
 xdotool key Down Return
 wait_window '^Varnik$' >/dev/null || { echo "FAIL: Open Main App did not show the main window"; cat "$log"; exit 1; }
 

@@ -1,10 +1,10 @@
 // The Quick Entry panel offscreen: its shortcuts reach the draft wherever the focus is, except while an
 // input method composes; Return in the input; hiding empties draft, input and undo history.
 
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
 #include "App/AppTestSupport.h"
-#include "App/StoreHub.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/QuickEntry/QuickEntryFooter.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"

@@ -1,8 +1,8 @@
 // The Quick Entry draft on a real in-memory store: what a save creates or refuses, which board it
 // resolves to, and attaching files while the draft may change underneath.
 
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/QuickEntry/QuickEntryKeptDraft.h"
 #include "Features/QuickEntry/QuickEntryState.h"

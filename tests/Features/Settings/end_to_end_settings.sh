@@ -31,11 +31,11 @@ main=""
 wait_for 'main=$(find_window "^Varnik$"); [ -n "$main" ]' 300 || fail "the main window did not appear"
 focus() { # window
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
-    sleep 0.5
+    wait_window_still "the focused window" "$1"
 }
-click() { # window x y (inside the window)
+click() { # window x y (inside the window); what the click changes settles
     xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.3
+    wait_window_still "the window after a click" "$1"
 }
 
 # Settings, Quick Entry tab: record Ctrl+Alt+K.

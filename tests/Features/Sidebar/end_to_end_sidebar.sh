@@ -36,7 +36,8 @@ done
 [ -n "$window" ] || fail "the main window did not appear"
 xdotool windowsize --sync "$window" 900 600 && xdotool windowmove --sync "$window" 0 0
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.8
+window_geometry "$window"
+wait_still "the main window after it opened" 0 0 "$WIDTH" "$HEIGHT"
 
 # The row under a point of the sidebar, found by looking for a name in the store's order: the sidebar lists
 # the four demo boards, then "New Board" (rows of 35 points from 216 at this size).
@@ -51,7 +52,7 @@ wait_window() {
     done
     [ -n "$found" ] || return 1
     xdotool windowfocus --sync "$found" 2>/dev/null || true
-    sleep 0.2
+    wait_window_still "$1" "$found"
 }
 wait_for() { # SQL that must answer 1
     for _ in $(seq 50); do [ "$(sql "$1")" = 1 ] && return 0; sleep 0.1; done
@@ -67,8 +68,8 @@ xdotool key Return
 wait_for "SELECT count(*) FROM board WHERE name = 'Cafe & Deja';" || fail "the board was not created"
 
 # Rename it from its context menu (Move Down is disabled on the last board: Rename is the fourth item).
-xdotool mousemove --window "$window" 80 "$(row_y 4)" click 3
-sleep 0.5
+after_change "the board's context menu opens" 60 "$(row_y 4)" 250 200 -- \
+    xdotool mousemove --window "$window" 80 "$(row_y 4)" click 3
 xdotool key Down Down Down Down Return
 wait_window 'Rename Board' || fail "the Rename Board dialog did not open"
 xdotool key ctrl+a
@@ -79,12 +80,13 @@ wait_for "SELECT count(*) FROM board WHERE name = 'Cafe & Deja Vu';" || fail "th
 # Open Work (the second board) and drag the entry, its first row, by the handle that shows on hover onto the
 # new board, the sidebar's fifth row. The pointer moves in steps, as a hand does.
 xdotool mousemove --window "$window" 80 "$(row_y 1)" click 1
-sleep 0.8
+wait_still "the Work board" 0 0 "$WIDTH" "$HEIGHT"
 entry_y=162 handle_x=295
-xdotool mousemove --window "$window" 400 $entry_y
-sleep 0.3
+after_change "the row shows its handle under the pointer" 230 $((entry_y - 20)) 100 40 -- \
+    xdotool mousemove --window "$window" 400 $entry_y
 xdotool mousemove --window "$window" $handle_x $entry_y
-sleep 0.3
+wait_still "the row under the handle" 230 $((entry_y - 20)) 600 40
+# The rest of the drag is paced as a hand moves, not waiting for anything.
 xdotool mousedown 1
 sleep 0.2
 target_y=$(row_y 4)
@@ -103,11 +105,10 @@ new_id=$(sql "SELECT hex(id) FROM board WHERE name = 'Cafe & Deja Vu';")
 # Search by words without their accents, in capitals, and open the result: the new board now holds it. (Without a window manager the
 # main window gets the keyboard back only when asked.)
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.3
-xdotool key --clearmodifiers ctrl+f
-sleep 0.5
-xdotool type --delay 30 'CREME BRULEE'
-sleep 0.8
+after_change "Ctrl+F opens search" 230 0 660 300 -- xdotool key --clearmodifiers ctrl+f
+wait_still "the search pane" 230 0 660 300
+after_change "the results show" 230 60 660 300 -- xdotool type --delay 30 'CREME BRULEE'
+wait_still "the results" 230 60 660 300
 xdotool key Return
 for _ in $(seq 50); do
     grep -qi "$new_id" <(tr -d '-' <"$XDG_CONFIG_HOME/varnik/preferences.json") && break

@@ -1,12 +1,12 @@
 // The sidebar inside the main window's split view while an open editor refuses to be left: a board row's
 // click, the search button, "New Board" and the footer leave the shown pane alone (the editor keeps its
 // text); once the editor lets go, the same choice shows its pane.
-#include "App/AppPreferences.h"
-#include "App/AppPreferencesMemoryBackend.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
-#include "App/StoreHub.h"
 #include "App/WindowFrameStore.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/Sidebar/BoardNameDialog.h"

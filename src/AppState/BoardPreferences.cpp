@@ -1,4 +1,4 @@
-#include "App/BoardPreferences.h"
+#include "AppState/BoardPreferences.h"
 
 #include "Models/Board.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Sidebar/SidebarSelection.h"
+#include "AppState/SidebarSelection.h"
 #include "Models/EntryType.h"
 
 #include <QUuid>
@@ -9,10 +9,8 @@
 
 namespace varnik {
 
-// What the main window is asked to show next. Every request gets a new identifier, so two requests for the
-// same place are never equal and both reach the views that apply them.
+// What the main window is asked to show next.
 struct MainNavigationRequest {
-    QUuid id = QUuid::createUuid();
     SidebarSelection destination;
     std::optional<QUuid> entryID;
     std::optional<EntryType> newEntryType;

@@ -1,4 +1,4 @@
-#include "App/AppPreferencesBackend.h"
+#include "AppState/AppPreferencesBackend.h"
 
 #include "Shared/FileSafety.h"
 

@@ -1,4 +1,4 @@
-#include "App/StoreHub.h"
+#include "AppState/StoreHub.h"
 
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"

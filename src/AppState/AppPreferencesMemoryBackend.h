@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppPreferencesBackend.h"
+#include "AppState/AppPreferencesBackend.h"
 
 namespace varnik {
 

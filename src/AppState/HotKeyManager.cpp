@@ -1,6 +1,6 @@
-#include "App/HotKeyManager.h"
+#include "AppState/HotKeyManager.h"
 
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 
 #include <QLoggingCategory>
 

@@ -1,4 +1,4 @@
-#include "App/AppPreferences.h"
+#include "AppState/AppPreferences.h"
 
 #include "Shared/UuidText.h"
 

@@ -1,4 +1,4 @@
-#include "App/QuickEntryShortcut.h"
+#include "AppState/QuickEntryShortcut.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "App/ContentUnavailableView.h"
+#include "Features/Common/ContentUnavailableView.h"
 
 #include <QIcon>
 #include <QLabel>

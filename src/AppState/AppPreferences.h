@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/AppPreferencesBackend.h"
-#include "App/BoardPreferences.h"
-#include "App/QuickEntryShortcut.h"
+#include "AppState/AppPreferencesBackend.h"
+#include "AppState/BoardPreferences.h"
+#include "AppState/QuickEntryShortcut.h"
 #include "Models/EntryType.h"
 #include "Services/Backup/AutomaticBackupSettings.h"
 #include "Shared/Timestamp.h"
