@@ -15,6 +15,8 @@
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoRow.h"
 #include "Models/Board.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
 #include "Shared/ListMotion.h"
 
 #include <QAction>
@@ -181,8 +183,22 @@ private Q_SLOTS:
     }
 
     // Editing and composing move nothing on the page but the edited text, which stays where it was shown.
+    void editingMovesNothing_data() {
+        QTest::addColumn<bool>("code");
+        QTest::newRow("text") << false;
+        // A stored code block opened for editing keeps its card and its lines.
+        QTest::newRow("code block") << true;
+    }
     void editingMovesNothing() {
+        QFETCH(bool, code);
         PageFixture f(threeEntries);
+        if (code) {
+            const AttributedString block = CodeSyntax::applying(
+                QStringLiteral("python"), true,
+                RichTextSerializer::plainRichText(QStringLiteral("def hello(name):\n    return name")));
+            QVERIFY(f.store.plainService().updateText(*f.store["b"], block, varnik::now()));
+            f.settle();
+        }
         const auto textOrigin = [&](QTextEdit& text) {
             QTextCursor start(text.document());
             return text.viewport()->mapTo(&f.page, text.cursorRect(start).topLeft());
@@ -208,10 +224,23 @@ private Q_SLOTS:
                                 .arg(shown.y())
                                 .arg(edited.x())
                                 .arg(edited.y())));
-        QCOMPARE(f.row("b")->height(), rowHeight);
+        if (code) {
+            // The card keeps both lines of code (a collapsed card is one line or less); the language
+            // button's arrow is drawn differently by the header of the shown and the edited block, which
+            // may differ by a few pixels with the test platform's fonts.
+            QVERIFY2(
+                std::abs(f.row("b")->height() - rowHeight) <= 8,
+                qPrintable(QStringLiteral("%1 edited, %2 shown").arg(f.row("b")->height()).arg(rowHeight)));
+            QCOMPARE(editor->textView().document()->blockCount(), 2);
+            QVERIFY(editor->textView().height() >= int(editor->textView().document()->size().height()));
+        } else {
+            QCOMPARE(f.row("b")->height(), rowHeight);
+        }
         QCOMPARE(todoText("a"), todo);
         f.controller().finishEditing(f.id("b"));
         f.settle();
+        if (code)
+            return;
 
         // The composer's text starts in the rows' text column.
         f.controller().beginNew(EntryType::text, f.id("c"));
