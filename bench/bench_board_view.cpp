@@ -2,6 +2,9 @@
 // selection to its first paint; a todo's completion to its row's update; scrolling through a 5,000-entry
 // board, reporting how many rows were built. Each beside the raw work it stands on: reading the board's
 // entries from the context, and the completion's service call alone.
+// The frame benchmarks time from the input (a shown window, a Page Down key into its scroll bar) through
+// the event loop to the painted frame. Goals: a page-long scroll step in one frame (16 ms); a 1,000-entry
+// board to its first painted frame under 30 ms and under ten times the read of its entries.
 #include "AppState/StoreHub.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardEntryListView.h"
@@ -19,6 +22,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -84,14 +88,89 @@ int builtRows(BoardContentView& view) {
     return count;
 }
 
+// Runs the event loop until the frame that follows is painted: queued work (the list's layout, the rows it
+// builds) runs, the windows repaint, and a pass that paints nothing more ends it.
+class FrameWaiter final : public QObject {
+public:
+    FrameWaiter() { qApp->installEventFilter(this); }
+    ~FrameWaiter() override { qApp->removeEventFilter(this); }
+    // The number of widgets painted on the way.
+    int waitForFrame() {
+        int painted = 0;
+        for (int pass = 0; pass < 100; ++pass) {
+            m_paints = 0;
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            painted += m_paints;
+            if (m_paints == 0 && painted > 0)
+                break;
+        }
+        return painted;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    int m_paints = 0;
+};
+
 void BM_ReadBoardEntries(benchmark::State& state) {
-    BoardStore store(1000);
+    BoardStore store(int(state.range(0)));
     for (auto _ : state) {
         auto fresh = store.container->makeContext();
         Board* board = BoardRecords::board(*fresh, store.boardID);
         auto active = EntryService::activeEntries(board->storedEntries(), board->id());
         benchmark::DoNotOptimize(active.data());
     }
+}
+
+// A board of 1,000 entries from its view's making to the first painted frame of its shown window.
+void BM_BoardToFirstFrame(benchmark::State& state) {
+    BoardStore store(int(state.range(0)));
+    FrameWaiter frames;
+    for (auto _ : state) {
+        auto view = std::make_unique<BoardContentView>(
+            BoardContentView::Options{.store = store.hub, .boardID = store.boardID});
+        view->resize(800, 700);
+        view->show();
+        frames.waitForFrame();
+        state.PauseTiming();
+        state.counters["rowsBuilt"] = builtRows(*view);
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+// A Page Down into the scroll bar of a shown 5,000-entry board, through the layout and the rows it builds,
+// to the painted frame; a sweep from the top to the end, one page per step.
+void BM_PageScrollToFrame(benchmark::State& state) {
+    BoardStore store(5000);
+    BoardContentView view({.store = store.hub, .boardID = store.boardID});
+    view.resize(800, 700);
+    view.show();
+    FrameWaiter frames;
+    frames.waitForFrame();
+    QScrollBar* bar = view.scrollArea().verticalScrollBar();
+    int steps = 0;
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            frames.waitForFrame();
+            state.ResumeTiming();
+        }
+        QTest::keyClick(bar, Qt::Key_PageDown);
+        frames.waitForFrame();
+        ++steps;
+    }
+    state.counters["pageHeight"] = bar->pageStep();
+    state.counters["rowsBuilt"] = builtRows(view);
 }
 
 void BM_ShowBoardToFirstPaint(benchmark::State& state) {
@@ -179,7 +258,9 @@ void BM_ScrollLongBoard(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ReadBoardEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBoardEntries)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardToFirstFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PageScrollToFrame)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_ShowBoardToFirstPaint)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CompleteServiceCall)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_CompletionToRowUpdate)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -1,5 +1,6 @@
 // Entry operations on a board of 5,000 entries in a store on disk, each beside the raw SQLite writes it
-// needs (the same rows, in one transaction with its history row), measured in the same run.
+// needs (the same rows, in one transaction with its history row), measured in the same run. Deleting the
+// checked entries (1,000 of the 5,000) stands beside the raw deletion and renumbering of the same rows.
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/Database.h"
@@ -129,6 +130,41 @@ void BM_CreateTodosFromPaste(benchmark::State& state) {
     }
 }
 
+// Every fifth entry of the big board, checked: 1,000 of its 5,000.
+std::vector<Entry*> checkedEntries(Fixture& f) {
+    std::vector<Entry*> checked;
+    const std::vector<Entry*> active = EntryService::activeEntries(f.big->storedEntries(), f.big->id());
+    for (std::size_t i = 0; i < active.size(); i += 5)
+        checked.push_back(active[i]);
+    return checked;
+}
+
+// The board's bulk delete: the checks, the renumbering, one save, the undo's records.
+void BM_DeleteCheckedEntries(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<Entry*> checked = checkedEntries(f);
+        state.ResumeTiming();
+        check(f.service().deleteEntries(checked, *f.big), "delete checked");
+        state.PauseTiming();
+        f.undo.undo(); // brings all of them back at their places
+        state.ResumeTiming();
+    }
+    state.counters["deleted"] = boardSize / 5;
+}
+
+// Its Undo: 1,000 entries re-created at their places in one save.
+void BM_UndoDeleteCheckedEntries(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        check(f.service().deleteEntries(checkedEntries(f), *f.big), "delete checked");
+        state.ResumeTiming();
+        f.undo.undo();
+    }
+}
+
 // --- The parts: the checks, the list work and the store's own save of the same changes -------------------
 
 void BM_PartChecks(benchmark::State& state) {
@@ -210,6 +246,32 @@ void history(Database& db) {
     check(insert.run(), "history");
 }
 
+// Deletes an entry's row and its attachments' rows.
+void removeRow(Database& db, qint64 key) {
+    Statement removeAttachments = db.cached("DELETE FROM entry_attachment WHERE entry_pk = ?").value();
+    removeAttachments.reset();
+    removeAttachments.bind(1, key);
+    check(removeAttachments.run(), "delete attachments");
+    Statement remove = db.cached("DELETE FROM entry WHERE pk = ?").value();
+    remove.reset();
+    remove.bind(1, key);
+    check(remove.run(), "delete");
+}
+
+// Puts a deleted row back (outside the timing).
+void reinsert(Database& db, qint64 key, qint64 sortOrder, qint64 boardKey) {
+    Statement back =
+        db.cached("INSERT INTO entry (pk, id, type_raw_value, content, created_at, updated_at, "
+                  "sort_order, is_completed, board_pk) VALUES (?, ?, 'todo', 'back', 1, 1, ?, 0, ?)")
+            .value();
+    back.reset();
+    back.bind(1, key);
+    back.bind(2, QUuid::createUuid().toRfc4122());
+    back.bind(3, sortOrder);
+    back.bind(4, boardKey);
+    check(back.run(), "re-insert");
+}
+
 void BM_RawCompleteWrites(benchmark::State& state) {
     Fixture f;
     const std::vector<qint64> keys = keysOf(f, f.big);
@@ -240,28 +302,45 @@ void BM_RawDeleteWrites(benchmark::State& state) {
     Database& db = f.container->database();
     for (auto _ : state) {
         check(db.exec("BEGIN IMMEDIATE"), "begin");
-        Statement removeAttachments = db.cached("DELETE FROM entry_attachment WHERE entry_pk = ?").value();
-        removeAttachments.reset();
-        removeAttachments.bind(1, keys[middle]);
-        check(removeAttachments.run(), "delete attachments");
-        Statement remove = db.cached("DELETE FROM entry WHERE pk = ?").value();
-        remove.reset();
-        remove.bind(1, keys[middle]);
-        check(remove.run(), "delete");
+        removeRow(db, keys[middle]);
         renumber(db, keys, middle + 1, -1);
         history(db);
         check(db.exec("COMMIT"), "commit");
         state.PauseTiming();
-        Statement back =
-            db.cached("INSERT INTO entry (pk, id, type_raw_value, content, created_at, updated_at, "
-                      "sort_order, is_completed, board_pk) VALUES (?, ?, 'todo', 'back', 1, 1, ?, 0, ?)")
-                .value();
-        back.reset();
-        back.bind(1, keys[middle]);
-        back.bind(2, QUuid::createUuid().toRfc4122());
-        back.bind(3, qint64(middle));
-        back.bind(4, bigKey);
-        check(back.run(), "re-insert");
+        reinsert(db, keys[middle], middle, bigKey);
+        state.ResumeTiming();
+    }
+}
+
+// The rows a bulk delete of every fifth entry writes: 1,000 rows and their attachments deleted, the other
+// 4,000 renumbered, one history row, in one transaction.
+void BM_RawDeleteCheckedWrites(benchmark::State& state) {
+    Fixture f;
+    const std::vector<qint64> keys = keysOf(f, f.big);
+    const qint64 bigKey = f.big->persistentKey();
+    Database& db = f.container->database();
+    for (auto _ : state) {
+        check(db.exec("BEGIN IMMEDIATE"), "begin");
+        Statement update = db.cached("UPDATE entry SET sort_order = ? WHERE pk = ?").value();
+        qint64 position = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i % 5 == 0) {
+                removeRow(db, keys[i]);
+            } else {
+                update.reset();
+                update.bind(1, position++);
+                update.bind(2, keys[i]);
+                check(update.run(), "renumber");
+            }
+        }
+        history(db);
+        check(db.exec("COMMIT"), "commit");
+        state.PauseTiming();
+        check(db.exec("BEGIN IMMEDIATE"), "begin");
+        for (std::size_t i = 0; i < keys.size(); i += 5)
+            reinsert(db, keys[i], qint64(i), bigKey);
+        renumber(db, keys, 0, 0);
+        check(db.exec("COMMIT"), "commit");
         state.ResumeTiming();
     }
 }
@@ -330,6 +409,9 @@ BENCHMARK(BM_RawCompleteWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreTodo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDeleteWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteCheckedEntries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UndoDeleteCheckedEntries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawDeleteCheckedWrites)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MoveEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawMoveWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateTodosFromPaste)->Unit(benchmark::kMillisecond);

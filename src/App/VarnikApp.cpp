@@ -13,6 +13,7 @@
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
 #include "Platform/Appearance/DesktopColorScheme.h"
+#include "Platform/Appearance/DesktopReduceMotion.h"
 #include "Platform/DesktopNotificationCenter.h"
 #include "Services/Backup/AutomaticBackupService.h"
 #include "Services/Backup/BackupService.h"
@@ -28,6 +29,7 @@
 #include "Services/SharedStore/SharedStoreLocation.h"
 #include "Services/WidgetRefreshService.h"
 #include "Shared/AppConstants.h"
+#include "Shared/ListMotion.h"
 #include "Shared/Logging.h"
 #include "Shared/TemporaryAttachmentFiles.h"
 
@@ -64,6 +66,9 @@ VarnikApp::VarnikApp(Options options)
                                                 : std::optional(scheme == DesktopColorScheme::Scheme::dark));
     };
     connect(m_colorScheme.get(), &DesktopColorScheme::schemeChanged, this, followDesktop);
+    // Every animated list moves less when the desktop asks for it, also when that changes while Varnik runs.
+    m_reduceMotion = std::make_unique<DesktopReduceMotion>(options.bus);
+    connect(m_reduceMotion.get(), &DesktopReduceMotion::reduceMotionChanged, this, &ListMotion::setReduced);
 
     // The notification centre is the process's one; the reminder scheduler works over it.
     m_notificationCenter = options.notificationCenter;

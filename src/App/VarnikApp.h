@@ -20,6 +20,7 @@ class AppPreferences;
 class AppearanceController;
 class AutomaticBackupService;
 class DesktopColorScheme;
+class DesktopReduceMotion;
 class LaunchAtLoginManager;
 class CloudSyncStatusService;
 class DesktopBoardWindow;
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<StoreHub> m_store;
     std::unique_ptr<AppearanceController> m_appearance;
     std::unique_ptr<DesktopColorScheme> m_colorScheme;
+    std::unique_ptr<DesktopReduceMotion> m_reduceMotion;
     std::shared_ptr<ModelContainer> m_modelContainer;
     QuickEntryControl* m_quickEntry = nullptr; // comes with the Quick Entry panel
     std::unique_ptr<QuickEntryWindow> m_quickEntryController;

@@ -3,6 +3,7 @@
 #include "Models/BoardIcon.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
+#include "Shared/DisplayText.h"
 #include "Shared/Translate.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ QString Board::deletionMessage() const {
     return tr("Deleting %1 permanently deletes this board and all its entries. Completed entries to delete: "
               "%2. "
               "All connections to this board will also be removed. This can\u2019t be undone.")
-        .arg(m_values.name, QString::number(completed));
+        .arg(DisplayText::bounded(m_values.name), QString::number(completed));
 }
 
 } // namespace varnik

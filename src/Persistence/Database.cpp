@@ -257,6 +257,10 @@ Database::~Database() {
 Result<Statement> Database::cached(const QByteArray& sql) {
     const std::string key(sql.constData(), std::size_t(sql.size()));
     if (auto it = m_cache.find(key); it != m_cache.end()) {
+        // Still being stepped by a caller further up (a fetch that runs while another of the same form
+        // reads its rows): that one keeps it, this one gets a statement of its own.
+        if (sqlite3_stmt_busy(it->second))
+            return prepare(sql.constData());
         sqlite3_reset(it->second);
         sqlite3_clear_bindings(it->second);
         return Statement(m_db, it->second, false);

@@ -103,7 +103,8 @@ public:
 
     Result<Statement> prepare(const char* sql);
     // A statement kept prepared for the connection's lifetime; the returned handle resets it when dropped.
-    // Only for the fixed SQL of the store's own operations, and never while the same SQL is in use.
+    // Only for SQL built from the store's own constants. While the kept statement is still being stepped,
+    // a fresh one is prepared instead.
     Result<Statement> cached(const QByteArray& sql);
     Status exec(const char* sql);
     Result<qint64> queryInt(const char* sql);

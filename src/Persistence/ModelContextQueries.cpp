@@ -250,7 +250,8 @@ struct ContextQueries {
                     sql += " LIMIT ?";
             }
         }
-        auto stmt = db.prepare(sql.constData());
+        // The same few forms of query come back for every row a view reads: kept prepared.
+        auto stmt = db.cached(sql);
         if (!stmt)
             return stmt.error();
         int index = 1;

@@ -111,7 +111,8 @@ public:
 
     // Deletes one entry of any kind (undo: "Delete Entry").
     Status deleteEntry(Entry& entry) const;
-    // Deletes entries of one board together. No undo.
+    // Deletes entries of one board together, in one save: all of them or, when it fails, none (undo:
+    // "Delete Entry", bringing all of them back in one save).
     Status deleteEntries(const std::vector<Entry*>& entries, Board& board) const;
 
     // --- Text ---------------------------------------------------------------------------------------------
@@ -212,6 +213,17 @@ private:
     void registerUndo(const QString& actionName, UndoInverse inverse) const;
     // Re-creates a deleted entry from its record (or returns the entry that already has its identifier).
     Result<Entry*> restoreDeletedEntry(const BackupDocument::EntryRecord& record) const;
+    // Re-creates entries deleted together from one board, each at its place, in one save; records whose
+    // identifier is in use again are left as they are. Undo: deleting the re-created ones together.
+    Status restoreDeletedEntries(std::vector<BackupDocument::EntryRecord> records) const;
+    // A new entry of this context made from a deletion's record, on `board`; not yet numbered.
+    Entry* insertDeleted(const BackupDocument::EntryRecord& record, Board& board) const;
+    // The board a deleted entry goes back to: there, not merged away, and valid for changes.
+    Result<Board*> boardForRestoring(const QUuid& boardID) const;
+    // Every entry of the board with its number, to put back when a save fails.
+    static std::vector<std::pair<Entry*, qint64>> sortOrders(const Board& board);
+    // The existing entry of this context with the record's identifier, if any.
+    Result<Entry*> entryInUse(const QUuid& id) const;
     // The first entry, or board, of this context with the identifier; entryUnavailable when there is none.
     Result<Entry*> entryWithId(const QUuid& id) const;
     Result<Board*> boardWithId(const QUuid& id) const;

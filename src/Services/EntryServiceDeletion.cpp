@@ -1,5 +1,6 @@
 #include "Models/Board.h"
 #include "Models/Entry.h"
+#include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Services/EntryService.h"
 #include "Services/WidgetRefreshService.h"
@@ -45,22 +46,35 @@ Status EntryService::deleteEntries(const std::vector<Entry*>& entries, Board& bo
     if (entries.empty())
         return {};
     VARNIK_TRY(validateBoard(board));
-    QSet<QUuid> ids;
-    for (Entry* entry : entries) {
-        if (!entry->board() || entry->board()->id() != board.id())
+    for (const Entry* entry : entries) {
+        if (entry->modelContext() != &modelContext || entry->persistentKey() == 0 || !entry->board() ||
+            entry->board()->id() != board.id())
             return EntryServiceError::entryUnavailable;
-        auto stored = persistedEntry(*entry);
+    }
+    // Each entry must be, as this very record, on this board in the saved store: the board's saved entries
+    // are read once through a fresh context, instead of one fresh context per entry.
+    QSet<qint64> storedKeys;
+    {
+        const auto fresh = modelContext.containerPointer()->makeContext();
+        auto stored =
+            fresh->fetch(EntryFetch{EntryPredicate::equal(EntryField::boardID, board.id()), {}, {}});
         if (!stored)
             return stored.error();
-        if (!stored->entry->board() || stored->entry->board()->id() != board.id())
+        for (const Entry* entry : *stored)
+            storedKeys.insert(entry->persistentKey());
+    }
+    QSet<QUuid> ids;
+    std::vector<BackupDocument::EntryRecord> records;
+    records.reserve(entries.size());
+    for (const Entry* entry : entries) {
+        if (!storedKeys.contains(entry->persistentKey()))
             return EntryServiceError::entryUnavailable;
+        if (!ids.contains(entry->id()))
+            records.push_back(BackupDocument::EntryRecord::of(*entry, board.id()));
         ids.insert(entry->id());
     }
 
-    std::vector<std::pair<Entry*, qint64>> previousOrder;
-    previousOrder.reserve(board.storedEntries().size());
-    for (Entry* entry : board.storedEntries())
-        previousOrder.emplace_back(entry, entry->sortOrder());
+    const std::vector<std::pair<Entry*, qint64>> previousOrder = sortOrders(board);
 
     std::vector<Entry*> remaining = activeEntries(board.storedEntries(), board.id());
     std::erase_if(remaining, [&](const Entry* e) { return ids.contains(e->id()); });
@@ -77,6 +91,10 @@ Status EntryService::deleteEntries(const std::vector<Entry*>& entries, Board& bo
         withdrawReminder(id);
     requestReconcile();
     WidgetRefreshService::reloadTodoWidgets();
+    registerUndo(tr("Delete Entry"), [records = std::move(records)](const EntryService& service) {
+        return service.restoreDeletedEntries(records);
+    });
+    qCInfo(logEntryService, "Deleted %lld entries together", static_cast<long long>(ids.size()));
     return {};
 }
 

@@ -108,32 +108,32 @@ std::optional<BackupDocument::EntryRecord> EntryService::snapshot(const Entry& e
     return BackupDocument::EntryRecord::of(entry, board->id());
 }
 
-Result<Entry*> EntryService::restoreDeletedEntry(const BackupDocument::EntryRecord& record) const {
-    VARNIK_TRY(validateWritableStore());
-    if (auto attachments = EntryAttachment::decode(record.attachmentData); !attachments)
-        return attachments.error();
-
-    auto existing = modelContext.fetch(EntryFetch{EntryPredicate::equal(EntryField::id, record.id), {}, 1});
+Result<Entry*> EntryService::entryInUse(const QUuid& id) const {
+    auto existing = modelContext.fetch(EntryFetch{EntryPredicate::equal(EntryField::id, id), {}, 1});
     if (!existing)
         return existing.error();
-    if (!existing->empty())
-        return existing->front();
+    return existing->empty() ? nullptr : existing->front();
+}
 
-    auto boards =
-        modelContext.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, record.boardID), {}, {}});
+Result<Board*> EntryService::boardForRestoring(const QUuid& boardID) const {
+    auto boards = modelContext.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, boardID), {}, {}});
     if (!boards)
         return boards.error();
     if (boards->empty() || boards->front()->mergedIntoBoardID())
         return EntryServiceError::entryUnavailable;
-    Board& board = *boards->front();
-    VARNIK_TRY(validateBoard(board));
+    VARNIK_TRY(validateBoard(*boards->front()));
+    return boards->front();
+}
 
-    std::vector<Entry*> active = activeEntries(board.storedEntries(), board.id());
-    std::vector<std::pair<Entry*, qint64>> previousOrder;
-    previousOrder.reserve(board.storedEntries().size());
+std::vector<std::pair<Entry*, qint64>> EntryService::sortOrders(const Board& board) {
+    std::vector<std::pair<Entry*, qint64>> orders;
+    orders.reserve(board.storedEntries().size());
     for (Entry* entry : board.storedEntries())
-        previousOrder.emplace_back(entry, entry->sortOrder());
+        orders.emplace_back(entry, entry->sortOrder());
+    return orders;
+}
 
+Entry* EntryService::insertDeleted(const BackupDocument::EntryRecord& record, Board& board) const {
     auto made = std::make_unique<Entry>(record.id, record.type, record.content, record.richTextData,
                                         record.createdAt, record.updatedAt, record.sortOrder,
                                         record.isCompleted, record.completedAt, nullptr);
@@ -143,8 +143,28 @@ Result<Entry*> EntryService::restoreDeletedEntry(const BackupDocument::EntryReco
     made->setReminderDate(record.reminderDate);
     made->setAttachmentData(record.attachmentData);
     made->setBoard(&board);
-    Entry* entry = modelContext.insert(std::move(made));
+    return modelContext.insert(std::move(made));
+}
 
+Result<Entry*> EntryService::restoreDeletedEntry(const BackupDocument::EntryRecord& record) const {
+    VARNIK_TRY(validateWritableStore());
+    if (auto attachments = EntryAttachment::decode(record.attachmentData); !attachments)
+        return attachments.error();
+
+    auto existing = entryInUse(record.id);
+    if (!existing)
+        return existing.error();
+    if (*existing)
+        return *existing;
+
+    auto found = boardForRestoring(record.boardID);
+    if (!found)
+        return found.error();
+    Board& board = **found;
+    std::vector<Entry*> active = activeEntries(board.storedEntries(), board.id());
+    const std::vector<std::pair<Entry*, qint64>> previousOrder = sortOrders(board);
+
+    Entry* entry = insertDeleted(record, board);
     if (!isCompletedTodo(*entry)) {
         const auto index = static_cast<std::ptrdiff_t>(
             std::clamp<qint64>(record.sortOrder, 0, static_cast<qint64>(active.size())));
@@ -169,6 +189,82 @@ Result<Entry*> EntryService::restoreDeletedEntry(const BackupDocument::EntryReco
     qCInfo(logEntryService, "Restored deleted entry with identifier %s",
            qUtf8Printable(hashedIdentifier(entry->id())));
     return entry;
+}
+
+Status EntryService::restoreDeletedEntries(std::vector<BackupDocument::EntryRecord> records) const {
+    VARNIK_TRY(validateWritableStore());
+    // Each back at the place it had: in the order of their old numbers, each inserted at its old number.
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
+    std::optional<QUuid> boardID;
+    std::vector<const BackupDocument::EntryRecord*> missing;
+    for (const BackupDocument::EntryRecord& record : records) {
+        if (auto attachments = EntryAttachment::decode(record.attachmentData); !attachments)
+            return attachments.error();
+        if (boardID && *boardID != record.boardID)
+            return EntryServiceError::entryUnavailable;
+        boardID = record.boardID;
+        auto existing = entryInUse(record.id);
+        if (!existing)
+            return existing.error();
+        if (!*existing)
+            missing.push_back(&record);
+    }
+    if (missing.empty())
+        return {};
+
+    auto found = boardForRestoring(*boardID);
+    if (!found)
+        return found.error();
+    Board& board = **found;
+    std::vector<Entry*> active = activeEntries(board.storedEntries(), board.id());
+    const std::vector<std::pair<Entry*, qint64>> previousOrder = sortOrders(board);
+
+    std::vector<Entry*> restored;
+    restored.reserve(missing.size());
+    bool todos = false;
+    for (const BackupDocument::EntryRecord* record : missing) {
+        Entry* entry = insertDeleted(*record, board);
+        restored.push_back(entry);
+        todos = todos || entry->type() == EntryType::todo;
+        if (isCompletedTodo(*entry))
+            continue;
+        const auto index = static_cast<std::ptrdiff_t>(
+            std::clamp<qint64>(record->sortOrder, 0, static_cast<qint64>(active.size())));
+        active.insert(active.begin() + index, entry);
+    }
+    assignSortOrder(active, board);
+
+    if (Status saved = save(); !saved) {
+        for (Entry* entry : restored)
+            discardFailedCreation(entry, &board, {});
+        discardFailedCreation(nullptr, nullptr, previousOrder);
+        return saved;
+    }
+    if (todos) {
+        WidgetRefreshService::reloadTodoWidgets();
+        requestReconcile();
+    }
+    std::vector<QUuid> ids;
+    ids.reserve(restored.size());
+    for (const Entry* entry : restored)
+        ids.push_back(entry->id());
+    registerUndo(tr("Delete Entry"), [ids = std::move(ids), boardID = *boardID](const EntryService& service) {
+        auto board = service.boardWithId(boardID);
+        if (!board)
+            return Status(board.error());
+        std::vector<Entry*> entries;
+        entries.reserve(ids.size());
+        for (const QUuid& id : ids) {
+            auto entry = service.entryWithId(id);
+            if (!entry)
+                return Status(entry.error());
+            entries.push_back(*entry);
+        }
+        return service.deleteEntries(entries, **board);
+    });
+    qCInfo(logEntryService, "Restored %lld deleted entries", static_cast<long long>(restored.size()));
+    return {};
 }
 
 } // namespace varnik

@@ -6,6 +6,9 @@ namespace varnik {
 
 namespace {
 
+// Main thread only, like every list that reads it.
+bool reducedMotion = false;
+
 QEasingCurve cubicBezier(QPointF first, QPointF second) {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(first, second, QPointF(1, 1));
@@ -20,6 +23,14 @@ QEasingCurve ListMotion::list() {
 
 QEasingCurve ListMotion::easeOut() {
     return cubicBezier(QPointF(0, 0), QPointF(0.58, 1));
+}
+
+bool ListMotion::isReduced() {
+    return reducedMotion;
+}
+
+void ListMotion::setReduced(bool reduced) {
+    reducedMotion = reduced;
 }
 
 } // namespace varnik

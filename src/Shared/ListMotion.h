@@ -11,6 +11,12 @@ struct ListMotion {
     static QEasingCurve list();
     // A plain ease-out, for fading alone.
     static QEasingCurve easeOut();
+
+    // Whether the desktop asks for less motion. The desktop has one such setting per session, so the
+    // application keeps one value, current from the desktop's (full motion until it is known); lists read
+    // it when a change starts.
+    static bool isReduced();
+    static void setReduced(bool reduced);
 };
 
 } // namespace varnik

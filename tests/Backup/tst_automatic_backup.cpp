@@ -301,6 +301,58 @@ private Q_SLOTS:
         QVERIFY(!f.service.chooseFolder(f.chosen).ok());
     }
 
+    // The chosen folder is resolved once, when it is chosen: a link is followed then and never again. A
+    // system folder, named or reached through a link, is refused and the earlier choice kept.
+    void choosingResolvesTheFolderOnceAndRefusesSystemFolders_data() {
+        QTest::addColumn<QString>("target"); // empty: a folder of the test's own
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the root through a link") << "/" << true << false;
+        QTest::newRow("the root") << "/" << false << false;
+        QTest::newRow("/etc") << "/etc" << false << false;
+        QTest::newRow("below /usr through a link") << "/usr/share" << true << false;
+        QTest::newRow("/var") << "/var" << false << false;
+        QTest::newRow("/proc") << "/proc" << false << false;
+        QTest::newRow("a folder of one's own through a link") << "" << true << true;
+        QTest::newRow("the home folder") << QDir::homePath() << false << true;
+    }
+    void choosingResolvesTheFolderOnceAndRefusesSystemFolders() {
+        QFETCH(QString, target);
+        QFETCH(bool, throughLink);
+        QFETCH(bool, accepted);
+        Fixture f;
+        const auto before = f.settings->current().folder;
+        if (target.isEmpty()) {
+            target = f.root.filePath(QStringLiteral("Real"));
+            QVERIFY(QDir().mkpath(target));
+        }
+        const QString link = f.root.filePath(QStringLiteral("Link"));
+        if (throughLink)
+            QVERIFY(QFile::link(target, link));
+        const Status chosen = f.service.chooseFolder(throughLink ? link : target);
+        QCOMPARE(chosen.ok(), accepted);
+        if (!accepted) {
+            QVERIFY(chosen.error().is(AutomaticBackupFolder::FolderError::systemFolder));
+            QCOMPARE(f.settings->current().folder, before);
+            return;
+        }
+        QCOMPARE(f.settings->current().folder->path, QFileInfo(target).canonicalFilePath());
+        if (!throughLink)
+            return;
+        // The link now leads elsewhere: the run still writes where the chosen folder was.
+        const QString elsewhere = f.root.filePath(QStringLiteral("Elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(elsewhere, link));
+        QVERIFY(f.run(t0));
+        QVERIFY(!f.service.errorMessage());
+        QVERIFY(QDir(elsewhere).isEmpty());
+        QCOMPARE(backupFiles(QFileInfo(target).canonicalFilePath() + QLatin1Char('/') +
+                             AutomaticBackupFolder::subfolderName(f.settings->current().backupID))
+                     .size(),
+                 1);
+    }
+
     void aSubfolderReplacedByALinkFailsTheRun() {
         Fixture f;
         const QString target = f.root.filePath(QStringLiteral("Elsewhere"));

@@ -5,6 +5,7 @@
 #include "Services/Backup/BackupJsonWriter.h"
 #include "Services/Backup/BackupService.h"
 #include "Shared/AttachmentError.h"
+#include "Support/FifoProbe.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,6 +272,27 @@ private Q_SLOTS:
         file.close();
         auto document = BackupFileIO::readNow(path);
         QVERIFY(document.error().is(BackupError::tooLarge));
+    }
+
+    // A pipe, a device or a folder chosen as a backup is refused before it is read: a read would block on
+    // the pipe, or run to the size limit on a device.
+    void readingRefusesWhatIsNotAFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("device") << "device";
+        QTest::newRow("folder") << "folder";
+    }
+    void readingRefusesWhatIsNotAFile() {
+        QFETCH(QString, kind);
+        test::FifoProbe pipe;
+        QTemporaryDir dir;
+        const QString path = kind == QLatin1String("pipe")     ? pipe.path()
+                             : kind == QLatin1String("device") ? QStringLiteral("/dev/null")
+                                                               : dir.path();
+        const auto document = BackupFileIO::readNow(path);
+        QVERIFY(!document);
+        QCOMPARE(document.error().domain(), posixErrorDomain());
+        QCOMPARE(document.error().code(), qint64(kind == QLatin1String("folder") ? EISDIR : EINVAL));
     }
 
     void readAndWriteFiles() {

@@ -4,6 +4,7 @@
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
 #include "Services/WidgetRefreshService.h"
+#include "Shared/BoardNameLimit.h"
 #include "Shared/EntryServiceError.h"
 #include "Support/TestSupport.h"
 
@@ -283,6 +284,10 @@ private Q_SLOTS:
             << replaced("\"attachmentData\":\"", "\"attachmentData\":\"AAAA") << invalid;
         QTest::newRow("rich text that does not decode")
             << replaced("\"richTextData\":\"", "\"richTextData\":\"AAAA") << invalid;
+        BackupDocument longName = smallDocument();
+        longName.boards[1].name = QString(BoardNameLimit::maximumLength + 1, QLatin1Char('n'));
+        QTest::newRow("board name longer than the name field takes")
+            << *BackupFileIO::encode(longName) << int(BackupError::textTooLong);
     }
     void hostileFilesAreRefusedBeforeTheStoreIsTouched() {
         QFETCH(QByteArray, bytes);

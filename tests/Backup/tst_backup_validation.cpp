@@ -1,5 +1,6 @@
 #include "BackupFixtures.h"
 #include "Services/Backup/BackupError.h"
+#include "Shared/BoardNameLimit.h"
 #include "Support/TestSupport.h"
 
 #include <functional>
@@ -42,6 +43,7 @@ BackupDocument::BoardRecord plainBoard(int n) {
 }
 
 const auto invalid = std::optional<BackupError>(BackupError::invalidDocument);
+const auto tooLong = std::optional<BackupError>(BackupError::textTooLong);
 const auto valid = std::optional<BackupError>();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
@@ -74,6 +76,31 @@ const std::vector<Case>& cases() {
         {"exportedAt NaN", [](auto& d) { d.exportedAt = std::nan(""); }, invalid},
         {"empty appVersion", [](auto& d) { d.appVersion.clear(); }, invalid},
         {"blank appVersion", [](auto& d) { d.appVersion = QStringLiteral("  "); }, valid},
+        {"appVersion at its limit",
+         [](auto& d) { d.appVersion = QString(BackupDocument::maximumVersionLength, QLatin1Char('9')); },
+         valid},
+        {"appVersion beyond its limit",
+         [](auto& d) { d.appVersion = QString(BackupDocument::maximumVersionLength + 1, QLatin1Char('9')); },
+         tooLong},
+        {"board name as long as the name field takes",
+         [](auto& d) { work(d).name = QString(BoardNameLimit::maximumLength, QLatin1Char('w')); }, valid},
+        {"board name longer than the name field takes",
+         [](auto& d) { work(d).name = QString(BoardNameLimit::maximumLength + 1, QLatin1Char('w')); },
+         tooLong},
+        {"Inbox name longer than the name field takes",
+         [](auto& d) { inbox(d).name = QString(BoardNameLimit::maximumLength + 1, QLatin1Char('i')); },
+         tooLong},
+        {"huge board name, else broken",
+         [](auto& d) {
+             work(d).name = QString(8 << 20, QLatin1Char('w'));
+             work(d).sortOrder = -1;
+         },
+         tooLong},
+        {"huge icon name", [](auto& d) { work(d).icon = QString(8 << 20, QLatin1Char('s')); }, invalid},
+        {"huge icon colour", [](auto& d) { work(d).iconColor = QString(8 << 20, QLatin1Char('c')); },
+         invalid},
+        {"huge system identifier",
+         [](auto& d) { inbox(d).systemIdentifier = QString(8 << 20, QLatin1Char('x')); }, invalid},
         {"duplicate board id", [](auto& d) { work(d).id = inbox(d).id; }, invalid},
         {"duplicate entry id", [](auto& d) { done(d).id = todo(d).id; }, invalid},
         {"entry id equal to a board id", [](auto& d) { done(d).id = inbox(d).id; }, valid},

@@ -24,7 +24,9 @@ void give(Entry* entry, const QList<EntryAttachment>& list) {
 
 QStringList names(const Entry* entry) {
     QStringList result;
-    for (const EntryAttachment& a : *EntryAttachment::decode(entry->attachmentData()))
+    // The decoded list is kept: a loop over `*decode(...)` would read a temporary that is already gone.
+    const auto decoded = EntryAttachment::decode(entry->attachmentData());
+    for (const EntryAttachment& a : *decoded)
         result.append(a.filename);
     return result;
 }

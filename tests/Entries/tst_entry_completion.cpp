@@ -48,7 +48,7 @@ private Q_SLOTS:
         QVERIFY(store.service().completeTodo(*t1, 1000, Timestamp(77), false));
         QCOMPARE(t1->completedAt(), std::optional<Timestamp>(77));
         QCOMPARE(t1->updatedAt(), 1000.0);
-        for (const QString& label : {"t0", "t1", "t2", "t3", "t4", "c5"})
+        for (const char* label : {"t0", "t1", "t2", "t3", "t4", "c5"})
             QCOMPARE(store[label]->sortOrder(), QString(label).right(1).toLongLong());
     }
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(!store.undo.canUndo());
         QVERIFY(!store["t2"]->isCompleted());
         QVERIFY(store["c5"]->isCompleted());
-        for (const QString& label : {"t0", "t1", "t2", "t3", "t4", "c5"})
+        for (const char* label : {"t0", "t1", "t2", "t3", "t4", "c5"})
             QCOMPARE(store[label]->sortOrder(), QString(label).right(1).toLongLong());
         QVERIFY(!store.context->hasChanges());
     }

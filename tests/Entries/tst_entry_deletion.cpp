@@ -14,6 +14,14 @@ QByteArray attachmentBytes() {
     return encoded && *encoded ? **encoded : QByteArray();
 }
 
+// The texts of the board's active entries, in their order (the fixture's entries hold their labels).
+QStringList activeTexts(const Board& board) {
+    QStringList texts;
+    for (const Entry* entry : EntryService::activeEntries(board.storedEntries(), board.id()))
+        texts.append(entry->content());
+    return texts;
+}
+
 Board* storedBoard(ModelContext& context, const QUuid& id) {
     auto boards = *context.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, id), {}, {}});
     return boards.empty() ? nullptr : boards.front();
@@ -264,7 +272,71 @@ private Q_SLOTS:
         QCOMPARE(store.scheduler->cancelledRequests().size(), 3u);
         QCOMPARE(store.scheduler->reconcileRequests().size(), 1u);
         QCOMPARE(reloads.count(), 1);
-        QVERIFY(!store.undo.canUndo());
+        QCOMPARE(store.undo.undoActionName(), QStringLiteral("Delete Entry"));
+    }
+
+    // One Undo brings every entry deleted together back at its place, in one save; Redo deletes them again.
+    void undoOfSeveralBringsAllBack_data() {
+        QTest::addColumn<QStringList>("deleted");
+        QTest::newRow("first, middle and a completed todo") << QStringList{"x0", "t2", "c4"};
+        QTest::newRow("neighbours") << QStringList{"t1", "t2", "t3"};
+        QTest::newRow("the last two") << QStringList{"t3", "x4"};
+        QTest::newRow("all") << QStringList{"x0", "t1", "t2", "t3", "x4", "c4", "c5"};
+    }
+    void undoOfSeveralBringsAllBack() {
+        QFETCH(QStringList, deleted);
+        EntryStore store({"x0 A text 0", "t1 A todo 1 - - - - 900000000", "t2 A todo 2", "t3 A todo 3",
+                          "x4 A text 4", "c4 A todo 5 c 5", "c5 A todo 6 c 6"});
+        const QStringList active = activeTexts(*store.board("A"));
+        std::vector<Entry*> entries;
+        QHash<QString, EntryValues> before;
+        for (const QString& label : deleted) {
+            entries.push_back(store[label]);
+            before.insert(label, store[label]->values());
+        }
+        QVERIFY(store.service().deleteEntries(entries, *store.board("A")));
+        const qint64 token = store.container->currentHistoryToken().value();
+        store.scheduler->clearRecords();
+        ReloadCounter reloads;
+
+        store.undo.undo();
+        QCOMPARE(store.container->currentHistoryToken().value(), token + 1); // one save for all
+        QCOMPARE(activeTexts(*store.board("A")), active);
+        auto fresh = store.freshContext();
+        for (const QString& label : deleted) {
+            Entry* back = store.stored(fresh, before.value(label).id);
+            QVERIFY2(back, qPrintable(label));
+            QCOMPARE(back->content(), before.value(label).content);
+            QCOMPARE(back->isCompleted(), before.value(label).isCompleted);
+            QCOMPARE(back->completedAt(), before.value(label).completedAt);
+            QCOMPARE(back->reminderDate(), before.value(label).reminderDate);
+        }
+        QCOMPARE(reloads.count(), 1);
+        QCOMPARE(store.scheduler->reconcileRequests().size(), 1u); // reminders come back through it
+        QCOMPARE(store.undo.redoActionName(), QStringLiteral("Delete Entry"));
+
+        store.undo.redo();
+        QCOMPARE(store.container->currentHistoryToken().value(), token + 2);
+        for (const QString& label : deleted)
+            QVERIFY(!store.storeHolds(before.value(label).id));
+        store.undo.undo();
+        QCOMPARE(activeTexts(*store.board("A")), active);
+    }
+
+    // An Undo whose save fails brings none back and leaves the board as it was.
+    void failedUndoOfSeveralChangesNothing() {
+        EntryStore store({"t0 A todo 0", "t1 A todo 1", "t2 A todo 2", "c A todo 3 c 5"});
+        QVERIFY(store.service().deleteEntries({store["t0"], store["t2"]}, *store.board("A")));
+        failSaves(*store.container);
+        QSignalSpy failures(&store.undo, &UndoManager::actionFailed);
+        store.undo.undo();
+        failSaves(*store.container, false);
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(activeTexts(*store.board("A")), QStringList{"t1"});
+        QCOMPARE(store["t1"]->sortOrder(), 0);
+        QCOMPARE(store["c"]->sortOrder(), 1);
+        QCOMPARE(store.board("A")->storedEntries().size(), 2u);
+        QVERIFY(!store.context->hasChanges());
     }
 
     void deleteSeveralRefusals() {

@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(store["a1"]->updatedAt(), 500.0);
         QCOMPARE(store.active("A"), (QStringList{"a0", "a1", "a2"}));
         QCOMPARE(store.active("B"), (QStringList{"b0", "b1", "b2", "b3"}));
-        for (const QString& label : {"a0", "a1", "a2", "ac", "b0", "b1", "b2", "b3"})
+        for (const QString label : {"a0", "a1", "a2", "ac", "b0", "b1", "b2", "b3"})
             QCOMPARE(store[label]->sortOrder(),
                      label == QLatin1String("ac") ? 3 : label.right(1).toLongLong());
         QCOMPARE(reloads.count(), 0);

@@ -31,6 +31,32 @@ EntryFetch entriesOf(const QUuid& boardId) {
 class ModelContextTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A kept statement still being stepped is never handed out again: a query of the same form run meanwhile
+    // (a fetch inside another's rows) reads with a statement of its own, and the first goes on unharmed.
+    void keptStatementInUseIsNotShared() {
+        auto db = Database::open(QString(), Database::Mode::memory);
+        QVERIFY(db);
+        QVERIFY((*db)->exec("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1), (2), (3);"));
+        const QByteArray sql = "SELECT n FROM t WHERE n >= ? ORDER BY n";
+        auto outer = (*db)->cached(sql);
+        QVERIFY(outer);
+        outer->bind(1, qint64(1));
+        QVERIFY(*outer->step());
+        QCOMPARE(outer->int64(0), 1);
+        {
+            auto inner = (*db)->cached(sql);
+            QVERIFY(inner);
+            inner->bind(1, qint64(3));
+            QVERIFY(*inner->step());
+            QCOMPARE(inner->int64(0), 3);
+            QVERIFY(!*inner->step());
+        }
+        QVERIFY(*outer->step());
+        QCOMPARE(outer->int64(0), 2);
+        QVERIFY(*outer->step());
+        QCOMPARE(outer->int64(0), 3);
+    }
+
     void identityMapGivesOneObjectPerRecordPerContext() {
         auto container = memoryContainer();
         auto context = container->makeContext();

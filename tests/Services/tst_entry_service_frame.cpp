@@ -173,7 +173,7 @@ private Q_SLOTS:
             {"a A todo 4", "b A text 9", "c A todo 2", "d A todo 7 c 5", "e A todo 3 c 6", "t A text 1 c 9"});
         const auto orders = [&] {
             QStringList result;
-            for (const QString& label : {"a", "b", "c", "d", "t"})
+            for (const char* label : {"a", "b", "c", "d", "t"})
                 result << QString::number(store.entries[label]->sortOrder());
             return result;
         };

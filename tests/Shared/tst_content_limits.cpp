@@ -1,3 +1,4 @@
+#include "Shared/DisplayText.h"
 #include "Shared/EntryContentLimit.h"
 #include "Support/TestSupport.h"
 
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void preview();
     void allowsReplacing_data();
     void allowsReplacing();
+    void displayTextIsBounded_data();
+    void displayTextIsBounded();
 };
 
 void ContentLimitsTests::characterCount_data() {
@@ -146,6 +149,28 @@ void ContentLimitsTests::allowsReplacing() {
     QFETCH(QString, replacement);
     QFETCH(bool, expected);
     QCOMPARE(EntryContentLimit::allowsReplacing(text, TextRange{location, length}, replacement), expected);
+}
+
+void ContentLimitsTests::displayTextIsBounded_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString thousand = repeated(QStringLiteral("n"), 1'000);
+    QTest::newRow("short") << QStringLiteral("Groceries") << QStringLiteral("Groceries");
+    QTest::newRow("exactly the bound") << thousand << thousand;
+    QTest::newRow("one over") << (thousand + QLatin1Char('x')) << (thousand + ellipsis);
+    QTest::newRow("millions") << repeated(QStringLiteral("n"), 4'000'000) << (thousand + ellipsis);
+    QTest::newRow("emoji across the cut")
+        << (repeated(QStringLiteral("n"), 999) + faceEmoji + QLatin1Char('x'))
+        << (repeated(QStringLiteral("n"), 999) + ellipsis);
+    QTest::newRow("emoji ending at the cut")
+        << (repeated(QStringLiteral("n"), 998) + faceEmoji + QLatin1Char('x'))
+        << (repeated(QStringLiteral("n"), 998) + faceEmoji + ellipsis);
+}
+
+void ContentLimitsTests::displayTextIsBounded() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(DisplayText::bounded(text), expected);
 }
 
 VARNIK_TEST_MAIN(ContentLimitsTests)

@@ -34,7 +34,9 @@ public:
             const auto* fake = dynamic_cast<const Entry*>(entry.get());
             shown = fake ? fake->label : QString();
         }
+        void setReduceMotion(bool reduce) override { reducesMotion = reduce; }
         QString shown;
+        bool reducesMotion = false;
 
     private:
         FakeWidgetPlugin& m_plugin;

@@ -81,6 +81,20 @@ private Q_SLOTS:
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
     }
 
+    // The desktop's wish for less motion reaches every face, and the faces made afterwards.
+    void facesFollowReduceMotion() {
+        Host host;
+        host.controller->start();
+        QVERIFY(!host.plugin.faces.first()->reducesMotion);
+        host.controller->setReduceMotion(true);
+        QVERIFY(host.plugin.faces.first()->reducesMotion);
+        host.controller->addWidget(WidgetFamily::systemSmall, QPoint(10, 10));
+        QCOMPARE(host.plugin.faces.size(), 2);
+        QVERIFY(host.plugin.faces.last()->reducesMotion);
+        host.controller->setReduceMotion(false);
+        QVERIFY(!host.plugin.faces.first()->reducesMotion && !host.plugin.faces.last()->reducesMotion);
+    }
+
     void instancesComeBackFromTheSettingsFile() {
         QList<WidgetInstanceRecord> saved;
         {

@@ -88,6 +88,7 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new BoardEntryListView(*m_scroll);
     m_list->buildWidget = [this](const QUuid& key) { return buildSlot(key); };
+    m_list->reuseWidget = [this](QWidget& spare, const QUuid& key) { return reuseRow(spare, key); };
     m_list->keepWidget = [this](const QUuid& key) {
         const auto& editing = m_controller.state().editing;
         // The composer, an open editor and a row whose drag is under way stay built.
@@ -328,21 +329,36 @@ QWidget* BoardContentView::buildComposer() {
     return view;
 }
 
+std::pair<BoardEntrySnapshot, BoardEntrySnapshot::Heavy> BoardContentView::rowValues(const QUuid& id) const {
+    if (const auto at = m_model.rowOf(id))
+        return {m_model.snapshot(*at), m_model.heavy(*at)};
+    for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
+        if (retained.id == id)
+            return {retained, {}};
+    }
+    return {};
+}
+
+bool BoardContentView::reuseRow(QWidget& spare, const QUuid& id) {
+    auto* reused = qobject_cast<BoardEntryRow*>(&spare);
+    const qsizetype index = m_displayed.indexOf(id);
+    if (!reused || index < 0)
+        return false;
+    const auto [snapshot, heavy] = rowValues(id);
+    // A row of another kind would make its entry view anew: building a row costs no more.
+    if (reused->entryType() != snapshot.type)
+        return false;
+    reused->setSpacing(spacing());
+    reused->setEntry(snapshot, heavy);
+    updateRow(*reused, int(index));
+    return true;
+}
+
 BoardEntryRow* BoardContentView::buildRow(const QUuid& id) {
     const qsizetype index = m_displayed.indexOf(id);
     if (index < 0)
         return nullptr;
-    BoardEntrySnapshot snapshot;
-    BoardEntrySnapshot::Heavy heavy;
-    if (const auto at = m_model.rowOf(id)) {
-        snapshot = m_model.snapshot(*at);
-        heavy = m_model.heavy(*at);
-    } else {
-        for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
-            if (retained.id == id)
-                snapshot = retained;
-        }
-    }
+    const auto [snapshot, heavy] = rowValues(id);
     auto* built = new BoardEntryRow({.environment = environment(),
                                      .controller = &m_controller,
                                      .completion = &m_completion,

@@ -72,6 +72,10 @@ private:
     QWidget* buildSlot(const QUuid& key);
     QWidget* buildComposer();
     BoardEntryRow* buildRow(const QUuid& id);
+    // Shows the entry in a spare row of the same kind; false for another kind (or not a row).
+    bool reuseRow(QWidget& spare, const QUuid& id);
+    // What a row shows of the entry: the model's row, or a just-completed todo that lingers.
+    std::pair<BoardEntrySnapshot, BoardEntrySnapshot::Heavy> rowValues(const QUuid& id) const;
     void updateRow(BoardEntryRow& row, int index);
     bool handleKey(QKeyEvent& event);
     void blankClick();

@@ -1,6 +1,5 @@
 #include "Features/Board/BoardController.h"
 
-#include "Features/Board/UndoGroup.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
@@ -206,47 +205,13 @@ void BoardController::deleteSelected() {
     if (m_state.editing)
         return;
     Board* shown = board();
-    ModelContext* context = m_dependencies.contextSource ? m_dependencies.contextSource() : nullptr;
-    if (!shown || !context)
+    auto entries = service();
+    if (!shown || !entries)
         return;
-    const std::vector<Entry*> targets = checkedEntries();
-
-    if (!m_dependencies.undoManager) {
-        if (Status deleted = EntryService{*context, m_dependencies.reminders}.deleteEntries(targets, *shown);
-            !deleted) {
-            report(deleted.error());
-            return;
-        }
-    } else {
-        // The bulk deletion of the service cannot be undone, so the entries go one by one, each with its
-        // own undo, gathered into one "Delete Entry". The identifiers are checked first so that a stale
-        // selection deletes nothing.
-        for (const Entry* e : targets) {
-            if (!e->board() || e->board()->id() != m_boardID) {
-                report(EntryServiceError::entryUnavailable);
-                return;
-            }
-        }
-        QList<QUuid> ids;
-        for (const Entry* e : targets)
-            ids.append(e->id());
-        UndoGroup group(m_dependencies.undoManager, context);
-        const EntryService entries{*context, m_dependencies.reminders, group.collector()};
-        std::optional<Error> failure;
-        for (const QUuid& id : std::as_const(ids)) {
-            Entry* target = entry(id);
-            if (!target)
-                continue;
-            if (Status deleted = entries.deleteEntry(*target); !deleted) {
-                failure = deleted.error();
-                break;
-            }
-        }
-        group.commit(tr("Delete Entry"));
-        if (failure) {
-            report(*failure);
-            return;
-        }
+    // One save and one undo step for all of them: a failure deletes none.
+    if (Status deleted = entries->deleteEntries(checkedEntries(), *shown); !deleted) {
+        report(deleted.error());
+        return;
     }
     BoardState next = m_state;
     next.selectedEntryIDs.clear();

@@ -16,6 +16,8 @@ namespace {
 constexpr int estimatedRowHeight = 30;
 // Rows are built this far beyond the visible part, so scrolling shows them ready.
 constexpr int buildMargin = 400;
+// Rows kept aside for reuse: about what two pages with their margins need.
+constexpr qsizetype spareLimit = 60;
 
 } // namespace
 
@@ -61,6 +63,12 @@ void BoardEntryListView::setSlots(const QList<Slot>& slots) {
 }
 
 void BoardEntryListView::reset() {
+    // Another board's rows start afresh.
+    for (const QPointer<QWidget>& spare : std::as_const(m_spare)) {
+        if (spare)
+            spare->deleteLater();
+    }
+    m_spare.clear();
     for (const Leaving& leaving : std::as_const(m_leaving)) {
         if (leaving.view) {
             leaving.view->hide();
@@ -144,7 +152,7 @@ void BoardEntryListView::layoutNow() {
         int height = m_heights.value(slot.key, estimatedRowHeight);
         const bool near = y + height >= visibleTop && y <= visibleBottom;
         if (near && !widget) {
-            widget = buildWidget(slot.key);
+            widget = widgetFor(slot.key);
             if (widget) {
                 m_widgets.insert(slot.key, widget);
                 widget->show();
@@ -152,8 +160,7 @@ void BoardEntryListView::layoutNow() {
         } else if (!near && widget && !keepWidget(slot.key) && !widget->hasFocus() &&
                    !widget->isAncestorOf(focusWidget())) {
             m_widgets.remove(slot.key);
-            widget->hide();
-            widget->deleteLater();
+            setAside(*widget);
             widget = nullptr;
         }
         if (widget) {
@@ -167,6 +174,26 @@ void BoardEntryListView::layoutNow() {
     if (minimumHeight() != y)
         setMinimumHeight(y);
     m_layingOut = false;
+}
+
+QWidget* BoardEntryListView::widgetFor(const QUuid& key) {
+    m_spare.removeIf([](const QPointer<QWidget>& spare) { return !spare; });
+    for (qsizetype i = m_spare.size() - 1; i >= 0; --i) {
+        QWidget* spare = m_spare.at(i);
+        if (reuseWidget(*spare, key)) {
+            m_spare.removeAt(i);
+            return spare;
+        }
+    }
+    return buildWidget(key);
+}
+
+void BoardEntryListView::setAside(QWidget& widget) {
+    widget.hide();
+    if (m_spare.size() < spareLimit)
+        m_spare.append(&widget);
+    else
+        widget.deleteLater();
 }
 
 void BoardEntryListView::scheduleLayout() {

@@ -19,7 +19,8 @@ class LeavingRowView;
 // The column of a board's rows inside its scroll area, and the key view behind them. It lays out one slot
 // per displayed entry (and one for the composer) and asks for a slot's widget only while the slot lies
 // near the visible part, so a long board builds only the rows a person can see; rows that scroll far away
-// are given back. Keys, focus changes and clicks on blank space are forwarded.
+// are kept aside, hidden, and given to the slots that come into view (when reuseWidget takes them), so
+// scrolling seldom builds a row. Keys, focus changes and clicks on blank space are forwarded.
 class BoardEntryListView final : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,11 @@ public:
 
     // Builds the widget of a slot (parented to this view).
     std::function<QWidget*(const QUuid& key)> buildWidget = [](const QUuid&) { return nullptr; };
+    // Gives a spare widget (one that scrolled far away) to the slot `key`; false when it cannot show that
+    // slot, and the next spare, or a new widget, is tried.
+    std::function<bool(QWidget& spare, const QUuid& key)> reuseWidget = [](QWidget&, const QUuid&) {
+        return false;
+    };
     // Whether a slot's widget must stay although it is far from view (an open editor).
     std::function<bool(const QUuid& key)> keepWidget = [](const QUuid&) { return false; };
     // Whether a slot's widget, when its slot goes away while it is shown, leaves with a transition instead of
@@ -67,6 +73,10 @@ protected:
 
 private:
     void scheduleLayout();
+    // A widget for the slot: a spare that takes it, else a new one.
+    QWidget* widgetFor(const QUuid& key);
+    // Puts a widget far from view aside for reuse (or away, when enough are spare).
+    void setAside(QWidget& widget);
     int measure(QWidget* widget) const;
     void leave(const QUuid& key, QWidget& widget, const QSet<QUuid>& staying);
     int placeLeaving(const std::optional<QUuid>& anchor, int y, int width);
@@ -83,6 +93,7 @@ private:
     QHash<QUuid, int> m_heights; // last measured height per slot
     QHash<QUuid, int> m_tops;    // position of each slot at the last layout
     QList<Leaving> m_leaving;
+    QList<QPointer<QWidget>> m_spare;
     bool m_layoutPending = false;
     bool m_layingOut = false;
     int m_width = 0;

@@ -6,6 +6,7 @@
 #include "Features/Board/EntryDragHandleView.h"
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/EntryDropDecision.h"
+#include "Features/Common/DragPicture.h"
 #include "Features/EntryRows/EntryAttachmentButton.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/EntryFileDrop.h"
@@ -168,8 +169,8 @@ void BoardEntryRow::rebuildContent() {
             m_content->hide();
             m_content->deleteLater();
         }
+        // The actions ask for the row's entry when they run: a row may be given another entry of its kind.
         BoardController* controller = m_options.controller;
-        const QUuid id = entryID();
         QWidget* content = nullptr;
         switch (kind) {
         case ContentKind::oversized:
@@ -181,19 +182,20 @@ void BoardEntryRow::rebuildContent() {
                     .environment = m_options.environment,
                     .entry = m_options.entry,
                     .isEditing = m_options.flags.isEditing,
-                    .onBeginEditing = [controller, id] { controller->beginEditing(id); },
-                    .onFinishEditing = [controller, id] { controller->finishEditing(id); },
+                    .onBeginEditing = [this, controller] { controller->beginEditing(entryID()); },
+                    .onFinishEditing = [this, controller] { controller->finishEditing(entryID()); },
                     .onComplete =
-                        [this, controller, id] {
+                        [this, controller] {
+                            const QUuid id = entryID();
                             if (!m_options.completion)
                                 return controller->completeTodo(id);
                             return m_options.completion->complete(
                                 m_options.entry, [controller, id] { return controller->completeTodo(id); });
                         },
-                    .onUpdate = [controller,
-                                 id](const QString& text) { return controller->updateTodo(id, text); },
-                    .onContinue = [controller,
-                                   id](const QString& rest) { controller->continueTodo(id, rest); }},
+                    .onUpdate = [this, controller](
+                                    const QString& text) { return controller->updateTodo(entryID(), text); },
+                    .onContinue = [this, controller](
+                                      const QString& rest) { controller->continueTodo(entryID(), rest); }},
                 this);
             break;
         case ContentKind::text:
@@ -202,18 +204,18 @@ void BoardEntryRow::rebuildContent() {
                     .environment = m_options.environment,
                     .entry = m_options.entry,
                     .isEditing = m_options.flags.isEditing,
-                    .onBeginEditing = [controller, id] { controller->beginEditing(id); },
-                    .onFinishEditing = [controller, id] { controller->finishEditing(id); },
+                    .onBeginEditing = [this, controller] { controller->beginEditing(entryID()); },
+                    .onFinishEditing = [this, controller] { controller->finishEditing(entryID()); },
                     .onUpdate =
-                        [controller, id](const AttributedString& text) {
-                            return controller->updateText(id, text);
+                        [this, controller](const AttributedString& text) {
+                            return controller->updateText(entryID(), text);
                         },
-                    .onSelect = [controller, id] { controller->selectRow(id); },
+                    .onSelect = [this, controller] { controller->selectRow(entryID()); },
                     .onKey =
                         [controller](BoardKeyboardAction action) { return controller->handleKey(action); },
                     .onSubmit =
-                        [controller, id](const AttributedString& before, const AttributedString& after) {
-                            return controller->submitText(id, before, after);
+                        [this, controller](const AttributedString& before, const AttributedString& after) {
+                            return controller->submitText(entryID(), before, after);
                         }},
                 this);
             break;
@@ -357,7 +359,7 @@ void BoardEntryRow::startDrag() {
     const QPointer<BoardController> controller(m_options.controller);
     auto* drag = new QDrag(this);
     drag->setMimeData(data.release());
-    drag->setPixmap(grab());
+    drag->setPixmap(DragPicture::shown(grab(), palette().color(QPalette::Window)));
     drag->setHotSpot(QPoint(30, height() / 2));
     // The drop acts by itself; whatever result the drag reports, nothing is removed here.
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);

@@ -11,6 +11,8 @@
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
 #include "Services/UserFacingError.h"
+#include "Shared/BoardNameLimit.h"
+#include "Shared/DisplayText.h"
 #include "Shared/EntryServiceError.h"
 
 #include <QFocusEvent>
@@ -101,6 +103,7 @@ BoardView::BoardView(Options options, QWidget* parent)
     m_nameField->setObjectName(QStringLiteral("boardNameField"));
     m_nameField->setPlaceholderText(tr("Board name"));
     m_nameField->setAccessibleName(tr("Board name"));
+    m_nameField->setMaxLength(int(BoardNameLimit::maximumLength)); // the bound a backup's names are held to
     m_nameField->setFont(font);
     m_nameField->setMinimumWidth(160);
     m_nameField->setMaximumWidth(480);
@@ -181,9 +184,10 @@ void BoardView::refresh() {
     if (values == m_values)
         return;
     m_values = values;
-    m_nameButton->setText(QString(values.name).replace(u'&', QStringLiteral("&&")));
-    m_nameButton->setAccessibleName(tr("Rename %1").arg(values.name));
-    setWindowTitle(values.name);
+    const QString shown = DisplayText::bounded(values.name);
+    m_nameButton->setText(QString(shown).replace(u'&', QStringLiteral("&&")));
+    m_nameButton->setAccessibleName(tr("Rename %1").arg(shown));
+    setWindowTitle(shown);
     const QColor tint = BoardSymbols::iconTint(values.iconColor, palette().color(QPalette::Highlight));
     m_iconButton->setIcon(BoardSymbols::icon(values.iconSystemName, tint));
     m_optionsButton->setIcon(

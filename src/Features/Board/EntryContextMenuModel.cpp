@@ -1,5 +1,6 @@
 #include "Features/Board/EntryContextMenuModel.h"
 
+#include "Shared/DisplayText.h"
 #include "Shared/Translate.h"
 
 namespace varnik {
@@ -69,7 +70,7 @@ QList<Item> Model::items() const {
                          canReorder && !destinationBoards.isEmpty());
     boards.kind = Item::Kind::submenu;
     for (const Destination& destination : destinationBoards) {
-        Item board = action(Command::moveToBoard, destination.name, QString(), true);
+        Item board = action(Command::moveToBoard, DisplayText::bounded(destination.name), QString(), true);
         board.boardID = destination.id;
         boards.children.append(board);
     }

@@ -33,6 +33,8 @@ LeavingRowView::LeavingRowView(QWidget& row, QWidget* parent)
 }
 
 void LeavingRowView::start() {
+    m_reduced = ListMotion::isReduced();
+    m_animation.setEasingCurve(m_reduced ? ListMotion::easeOut() : ListMotion::list());
     show();
     m_animation.start();
 }
@@ -40,6 +42,8 @@ void LeavingRowView::start() {
 int LeavingRowView::occupiedHeight() const {
     if (m_finished)
         return 0;
+    if (m_reduced)
+        return m_fullHeight;
     const double progress = m_animation.currentValue().toDouble();
     return int(std::lround(m_fullHeight * (1.0 - progress)));
 }
@@ -49,7 +53,7 @@ void LeavingRowView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(1.0 - progress);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double scale = 1.0 - (1.0 - finalScale) * progress;
+    const double scale = m_reduced ? 1.0 : 1.0 - (1.0 - finalScale) * progress;
     const QSizeF size = QSizeF(m_picture.deviceIndependentSize()) * scale;
     // Towards the leading edge, centred on the row's full height; what the list no longer gives the row is
     // cut off below.

@@ -10,7 +10,8 @@ namespace varnik {
 
 // The picture of a row that has left its list, shown where the row was while it goes: in the lists' motion,
 // it fades, shrinks to 0.97 of its size towards its leading edge, and gives its height back to
-// the list. Takes no clicks; deletes itself when done.
+// the list. When the desktop asks for less motion (as it is when the row starts leaving) it only fades, in
+// place, and gives its height back at the end. Takes no clicks; deletes itself when done.
 class LeavingRowView final : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ private:
     QPixmap m_picture;
     QVariantAnimation m_animation;
     int m_fullHeight = 0;
+    bool m_reduced = false;
     bool m_finished = false;
 };
 

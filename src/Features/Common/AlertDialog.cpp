@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -18,7 +19,9 @@ void show(QWidget* parent, const QString& title, const QString& message, std::ve
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
-    box->setInformativeText(message);
+    // The box reads its informative text as markup whenever it looks like some, and the sentence may quote
+    // a path or a name: escaped, it shows exactly as written and names nothing to load or follow.
+    box->setInformativeText(Qt::convertFromPlainText(message));
     auto actions = std::make_shared<std::vector<std::pair<QAbstractButton*, std::function<void()>>>>();
     std::function<void()> cancelAction;
     bool hasCancel = false;

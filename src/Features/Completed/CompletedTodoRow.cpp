@@ -1,14 +1,17 @@
 #include "Features/Completed/CompletedTodoRow.h"
 
+#include "AppState/AppPreferences.h"
 #include "Features/Board/BoardSymbols.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/OversizedEntryView.h"
+#include "Features/EntryRows/TodoScheduleMetadataView.h"
 #include "Features/Upcoming/TodoListScrollView.h"
 #include "Services/Reminders/ScheduleClock.h"
 #include "Services/UserFacingError.h"
+#include "Shared/DisplayText.h"
 #include "Shared/EntryContentLimit.h"
 
 #include <QContextMenuEvent>
@@ -63,10 +66,7 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
             m_actions.onFilterBoard(m_item.board->id);
     });
     column->addWidget(m_board, 0, Qt::AlignLeft);
-    m_schedule = new QLabel(this);
-    m_schedule->setTextFormat(Qt::PlainText);
-    m_schedule->setFont(captionFont(this));
-    m_schedule->setForegroundRole(QPalette::PlaceholderText);
+    m_schedule = new TodoScheduleMetadataView({.schedule = item.entry.schedule, .completed = true}, this);
     column->addWidget(m_schedule);
     m_attachments = new EntryAttachmentsView({.environment = environment, .entry = item.entry}, this);
     column->addWidget(m_attachments);
@@ -77,6 +77,19 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
     m_time->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_time, 0, Qt::AlignTop);
     setItem(item);
+    if (AppPreferences* preferences = m_environment.preferences)
+        connect(preferences, &AppPreferences::fontSizeChanged, this, &CompletedTodoRow::applyFontSize);
+}
+
+void CompletedTodoRow::applyFontSize() {
+    auto* label = qobject_cast<QLabel*>(m_text);
+    if (!label)
+        return;
+    QFont struck = label->font();
+    struck.setPointSize(int(m_environment.preferences ? m_environment.preferences->fontSize()
+                                                      : AppPreferences::FontSize::standard));
+    struck.setStrikeOut(true);
+    label->setFont(struck);
 }
 
 void CompletedTodoRow::setItem(const TodoListItem& item) {
@@ -93,16 +106,14 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             label->setForegroundRole(QPalette::PlaceholderText);
-            QFont struck = label->font();
-            struck.setStrikeOut(true);
-            label->setFont(struck);
             m_text = label;
+            applyFontSize();
         }
         m_textHolder->layout()->addWidget(m_text);
     }
     m_board->setVisible(item.board.has_value());
     if (item.board) {
-        const QString name = item.board->name;
+        const QString name = DisplayText::bounded(item.board->name);
         m_board->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         // The board's own symbol and colour on a faint capsule of that colour; an unknown symbol gives the
         // board symbol.
@@ -122,9 +133,7 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
     }
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const Timestamp now = ScheduleClock::sharedNow();
-    const std::optional<QString> due = item.entry.schedule.dueLabel(now, zone);
-    m_schedule->setText(due.value_or(QString()));
-    m_schedule->setVisible(due.has_value());
+    m_schedule->setSchedule(item.entry.schedule, true);
     m_attachments->setEntry(item.entry);
     m_time->setText(DateTexts::shortTime(item.completionTime(), zone));
     QStringList summary{EntryContentLimit::preview(item.entry.content) + QStringLiteral(", completed")};

@@ -14,6 +14,7 @@ class QPushButton;
 namespace varnik {
 
 class EntryAttachmentsView;
+class TodoScheduleMetadataView;
 
 // One completed todo: its struck-through text, a pill that filters by its board, its schedule and
 // attachments, and the time it was completed. Restore and Delete from its context menu.
@@ -41,6 +42,8 @@ protected:
 
 private:
     void run(const std::function<Status()>& action);
+    // The todo's text at the Font Size preference.
+    void applyFontSize();
 
     EntryViewEnvironment m_environment;
     TodoListItem m_item;
@@ -48,7 +51,7 @@ private:
     QWidget* m_textHolder = nullptr;
     QWidget* m_text = nullptr;
     QPushButton* m_board = nullptr;
-    QLabel* m_schedule = nullptr;
+    TodoScheduleMetadataView* m_schedule = nullptr;
     EntryAttachmentsView* m_attachments = nullptr;
     QLabel* m_time = nullptr;
     bool m_selected = false;

@@ -7,6 +7,7 @@
 #include "Features/Sidebar/PaneTitleWidget.h"
 #include "Features/Upcoming/TodoListScrollView.h"
 #include "Services/Reminders/ScheduleClock.h"
+#include "Shared/DisplayText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -197,7 +198,7 @@ void CompletedView::updateFilterBar() {
     m_boardPicker->clear();
     m_boardPicker->addItem(tr("All boards"));
     for (const BoardSnapshot& board : m_controller->visibleBoards())
-        m_boardPicker->addItem(board.name, board.id); // the stored name, as typed
+        m_boardPicker->addItem(DisplayText::bounded(board.name), board.id); // the stored name, as typed
     m_boardPicker->setCurrentIndex(filter.boardID ? std::max(0, m_boardPicker->findData(*filter.boardID))
                                                   : 0);
     m_periodPicker->setCurrentIndex(m_periodPicker->findData(int(filter.period)));

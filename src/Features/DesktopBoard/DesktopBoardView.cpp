@@ -7,6 +7,7 @@
 #include "Models/Board.h"
 #include "Services/BoardService.h"
 #include "Services/UserFacingError.h"
+#include "Shared/DisplayText.h"
 #include "Shared/Timestamp.h"
 #include "Shared/Translate.h"
 
@@ -158,7 +159,9 @@ void DesktopBoardView::reload() {
     m_boards.clear();
     std::vector<BoardPreferences::Candidate> candidates;
     for (const Board* board : BoardService::activeBoards(*boards)) {
-        m_boards.push_back({board->id(), board->name(), board->isSystem(), board->systemIdentifier()});
+        // Shown only: the selector, its menu and the board's heading.
+        m_boards.push_back(
+            {board->id(), DisplayText::bounded(board->name()), board->isSystem(), board->systemIdentifier()});
         candidates.push_back(BoardPreferences::Candidate::of(*board));
     }
     const auto resolved = BoardPreferences::idOf(m_preferences.selectedBoard(candidates));

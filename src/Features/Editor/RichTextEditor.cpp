@@ -12,6 +12,7 @@
 #include "Features/Editor/TableControlsView.h"
 #include "Features/Editor/TableGridLines.h"
 #include "RichText/CodeSyntax.h"
+#include "RichText/ResourceFreeDocument.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
 #include "RichText/RtfReader.h"
@@ -48,15 +49,6 @@ namespace {
 
 constexpr int codeCardPadding = 12;
 constexpr int tableInset = 28;
-
-// A scratch document for pasted HTML that never loads an image, a style sheet or a file.
-class PastedDocument final : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
-};
 
 // Pasted formatting keeps what an entry can hold: body-sized fonts with their bold and italic, links that
 // may be opened, tables and code; sizes, colours and everything else from the other application go.
@@ -498,7 +490,7 @@ bool RichTextEditor::tab(bool backwards) {
 }
 
 bool RichTextEditor::pasteHtml(const QString& html) {
-    PastedDocument scratch;
+    ResourceFreeDocument scratch;
     scratch.setHtml(html);
     PastedLists::markItems(scratch);
     return pasteText(pastedText(DocumentConversion::read(scratch)));

@@ -3,63 +3,86 @@
 #include <QMimeDatabase>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace varnik::AttachmentOpening {
 
 namespace {
 
-const QStringList& runnableTypes() {
+// The types under which the desktop's type database files programs (scripts of every language sit below
+// application/x-executable there).
+const QStringList& programTypes() {
     static const QStringList types{
         QStringLiteral("application/x-executable"),
-        QStringLiteral("application/x-pie-executable"),
         QStringLiteral("application/x-sharedlib"),
-        QStringLiteral("application/x-shellscript"),
-        QStringLiteral("application/x-desktop"),
         QStringLiteral("application/x-ms-dos-executable"),
-        QStringLiteral("application/x-msdownload"),
         QStringLiteral("application/vnd.microsoft.portable-executable"),
-        QStringLiteral("application/x-msi"),
-        QStringLiteral("application/x-ms-shortcut"),
-        QStringLiteral("application/java-archive"),
-        QStringLiteral("application/x-java-archive"),
-        QStringLiteral("application/x-java-jnlp-file"),
-        QStringLiteral("application/vnd.appimage"),
-        QStringLiteral("application/x-appimage"),
-        QStringLiteral("application/x-flatpak"),
-        QStringLiteral("application/x-flatpakref"),
-        QStringLiteral("application/vnd.debian.binary-package"),
-        QStringLiteral("application/x-rpm"),
-        QStringLiteral("application/x-perl"),
-        QStringLiteral("application/x-ruby"),
-        QStringLiteral("application/x-php"),
-        QStringLiteral("text/x-python"),
-        QStringLiteral("text/x-python3"),
-        QStringLiteral("application/x-csh"),
-        QStringLiteral("application/x-bat"),
-        QStringLiteral("application/x-powershell"),
     };
     return types;
 }
 
-bool isRunnable(const QMimeType& type) {
-    if (!type.isValid())
+// The same for launchers and runnable archives.
+const QStringList& runnerTypes() {
+    static const QStringList types{
+        QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-ms-shortcut"),
+        QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/java-archive"),
+    };
+    return types;
+}
+
+bool isProgram(const QMimeType& type) {
+    return type.isValid() && !type.isDefault() &&
+           std::any_of(programTypes().begin(), programTypes().end(),
+                       [&](const QString& name) { return type.inherits(name); });
+}
+
+// The icons the desktop draws for what runs: programs, scripts and packages.
+bool hasRunnerIcon(const QMimeType& type) {
+    static const QStringList icons{QStringLiteral("application-x-executable"),
+                                   QStringLiteral("text-x-script"), QStringLiteral("package-x-generic")};
+    return icons.contains(type.genericIconName());
+}
+
+bool saysItRuns(const QMimeType& type) {
+    if (!type.isValid() || type.isDefault())
         return false;
-    for (const QString& name : runnableTypes()) {
-        if (type.inherits(name))
-            return true;
-    }
-    return false;
+    return hasRunnerIcon(type) || isProgram(type) ||
+           std::any_of(runnerTypes().begin(), runnerTypes().end(),
+                       [&](const QString& name) { return type.inherits(name); });
+}
+
+// What the desktop hands to a viewer: pictures, sound, video, fonts, text, mail and office documents.
+bool isDocument(const QMimeType& type) {
+    if (!type.isValid() || type.isDefault())
+        return false;
+    static const QStringList kinds{QStringLiteral("image"), QStringLiteral("audio"),
+                                   QStringLiteral("video"), QStringLiteral("font"),
+                                   QStringLiteral("text"),  QStringLiteral("message")};
+    static const QStringList icons{
+        QStringLiteral("x-office-document"),     QStringLiteral("x-office-spreadsheet"),
+        QStringLiteral("x-office-presentation"), QStringLiteral("image-x-generic"),
+        QStringLiteral("audio-x-generic"),       QStringLiteral("video-x-generic"),
+        QStringLiteral("font-x-generic"),        QStringLiteral("text-x-generic")};
+    return kinds.contains(type.name().section(QLatin1Char('/'), 0, 0)) ||
+           icons.contains(type.genericIconName()) || type.inherits(QStringLiteral("text/plain")) ||
+           type.inherits(QStringLiteral("application/pdf"));
 }
 
 } // namespace
 
 bool mayRunCode(const QString& filename, const QByteArray& data) {
     const QMimeDatabase database;
-    if (isRunnable(database.mimeTypeForFile(filename, QMimeDatabase::MatchExtension)))
+    const QMimeType byName = database.mimeTypeForFile(filename, QMimeDatabase::MatchExtension);
+    const QMimeType byContent = database.mimeTypeForData(data);
+    // The desktop goes by the name, and by the bytes when the name says nothing; a program or a "#!" script
+    // in the bytes may run whatever the name says. (The bytes of an office document look like a zip.)
+    const QMimeType& chosen = byName.isDefault() ? byContent : byName;
+    if (saysItRuns(chosen) || isProgram(byContent) || data.startsWith("#!"))
         return true;
-    if (isRunnable(database.mimeTypeForData(data)))
-        return true;
-    // A script with a "#!" line runs whatever its name says.
-    return data.startsWith("#!");
+    // Only what is known to open in a viewer opens without asking; an unknown type may run.
+    return !isDocument(chosen);
 }
 
 } // namespace varnik::AttachmentOpening

@@ -17,21 +17,29 @@ EntryInsertionMenu::EntryInsertionMenu(Options options, QWidget* parent)
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(22, 22);
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    // No style sheet for the menu arrow: paintEvent draws the button whole, and a style sheet per row costs
+    // every row its own style. The items are made when the menu first opens, not for every row built.
     auto* menu = new QMenu(this);
-    menu->addAction(tr("Text"), this, [this] { choose(EntryType::text, std::nullopt); });
-    menu->addAction(tr("Todo"), this, [this] { choose(EntryType::todo, std::nullopt); });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (menu->isEmpty())
+            fill(*menu);
+    });
+    setMenu(menu);
+}
+
+void EntryInsertionMenu::fill(QMenu& menu) {
+    menu.addAction(tr("Text"), this, [this] { choose(EntryType::text, std::nullopt); });
+    menu.addAction(tr("Todo"), this, [this] { choose(EntryType::todo, std::nullopt); });
     for (HeadingLevel level : allHeadingLevels)
-        menu->addAction(title(level), this,
-                        [this, level] { choose(EntryType::text, RichTextAction::heading(level)); });
-    menu->addAction(tr("Code Block"), this, [this] { choose(EntryType::text, RichTextAction::codeBlock()); });
-    QMenu* tables = menu->addMenu(tr("Table"));
+        menu.addAction(title(level), this,
+                       [this, level] { choose(EntryType::text, RichTextAction::heading(level)); });
+    menu.addAction(tr("Code Block"), this, [this] { choose(EntryType::text, RichTextAction::codeBlock()); });
+    QMenu* tables = menu.addMenu(tr("Table"));
     tables->addAction(tr("2 × 2"), this, [this] { choose(EntryType::text, RichTextAction::table(2, 2)); });
     tables->addAction(tr("3 × 3"), this, [this] { choose(EntryType::text, RichTextAction::table(3, 3)); });
     tables->addAction(tr("4 columns × 3 rows"), this,
                       [this] { choose(EntryType::text, RichTextAction::table(3, 4)); });
     tables->addAction(tr("Custom Size…"), this, &EntryInsertionMenu::showTableSize, Qt::QueuedConnection);
-    setMenu(menu);
 }
 
 EntryInsertionMenu::~EntryInsertionMenu() {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
+
 namespace varnik {
 
 class TableSizePopover;
@@ -32,6 +34,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The menu's items: the entry kinds, headings, a code block and the table sizes.
+    void fill(QMenu& menu);
     // Opens the table size popover ("Custom Size…").
     void showTableSize();
     void choose(EntryType type, std::optional<RichTextAction> action);

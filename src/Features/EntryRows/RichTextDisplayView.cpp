@@ -38,21 +38,22 @@ void RichTextDisplayView::setRichText(const AttributedString& text) {
     if (text == m_text && !document()->isEmpty())
         return;
     m_text = text;
-    refill();
+    textChanged();
 }
 
 void RichTextDisplayView::setScale(double scale) {
     if (scale == m_options.scale)
         return;
     m_options.scale = scale;
-    refill();
+    textChanged();
 }
 
-void RichTextDisplayView::refill() {
+void RichTextDisplayView::textChanged() {
     const bool dark = palette().color(QPalette::Base).lightness() < 128;
     RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, dark);
     setTabStopDistance(defaultTabInterval * m_options.scale);
     m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
+    m_heights.clear();
     relayout();
 }
 
@@ -60,7 +61,7 @@ void RichTextDisplayView::changeEvent(QEvent* event) {
     QTextEdit::changeEvent(event);
     // The colours are resolved for the palette: a switch between light and dark resolves them again.
     if (event->type() == QEvent::PaletteChange && !m_text.isEmpty())
-        refill();
+        textChanged();
 }
 
 void RichTextDisplayView::relayout() {
@@ -75,6 +76,8 @@ void RichTextDisplayView::relayout() {
 }
 
 int RichTextDisplayView::heightForWidth(int width) const {
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
     const double layoutWidth = std::max(double(width), m_tableWidth);
     // Measure on a copy so that asking does not disturb the shown layout.
     std::unique_ptr<QTextDocument> measured(document()->clone());
@@ -83,6 +86,9 @@ int RichTextDisplayView::heightForWidth(int width) const {
     int height = int(std::ceil(std::max(measured->size().height(), minimum)));
     if (m_tableWidth > width + 0.5)
         height += horizontalScrollBar()->sizeHint().height();
+    if (m_heights.size() >= 8) // a window being resized asks for many widths
+        m_heights.clear();
+    m_heights.insert(width, height);
     return height;
 }
 
@@ -99,6 +105,13 @@ void RichTextDisplayView::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
     relayout();
     verticalScrollBar()->setValue(0);
+}
+
+void RichTextDisplayView::changeEvent(QEvent* event) {
+    // The document's default font follows the widget's; text without a font of its own measures anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_heights.clear();
+    QTextEdit::changeEvent(event);
 }
 
 void RichTextDisplayView::mousePressEvent(QMouseEvent* event) {

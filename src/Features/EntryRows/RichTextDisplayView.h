@@ -3,6 +3,7 @@
 #include "Features/Board/BoardKeyboardAction.h"
 #include "RichText/AttributedString.h"
 
+#include <QHash>
 #include <QTextEdit>
 
 #include <functional>
@@ -43,12 +44,16 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void refill();
     void relayout();
+
+    // Fills the text in anew, its colours resolved for the palette: heights measured before no longer hold.
+    void textChanged();
 
     Options m_options;
     AttributedString m_text;
     double m_tableWidth = 0;
+    // The height of the text at each width asked for: the layouts measure a row several times a pass.
+    mutable QHash<int, int> m_heights;
     QString m_pressedAnchor;
 };
 

@@ -38,39 +38,7 @@ TextEntryView::TextEntryView(Options options, QWidget* parent)
     m_layout->setContentsMargins(0, 5, 0, 5);
     m_layout->setSpacing(0);
 
-    m_codeHeader = new QWidget(this);
-    auto* header = new QHBoxLayout(m_codeHeader);
-    header->setContentsMargins(0, 0, 0, 8);
-    m_language = new QToolButton(m_codeHeader);
-    m_language->setAutoRaise(true);
-    m_language->setPopupMode(QToolButton::InstantPopup);
-    m_language->setAccessibleName(tr("Code language"));
-    auto* languages = new QMenu(m_language);
-    // The list comes from the highlighter: built when first opened, not for every row.
-    connect(languages, &QMenu::aboutToShow, this, [this, languages] {
-        if (!languages->isEmpty())
-            return;
-        for (const auto& language : CodeSyntax::languages()) {
-            languages->addAction(QString(language.name).replace(QLatin1Char('&'), QStringLiteral("&&")), this,
-                                 [this, id = language.id] { changeCodeLanguage(id); });
-        }
-    });
-    m_language->setMenu(languages);
-    auto* copy = new QToolButton(m_codeHeader);
-    copy->setAutoRaise(true);
-    copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    copy->setText(tr("Copy"));
-    copy->setIcon(SymbolPixmap::make(QStringLiteral("doc.on.doc"), palette().color(QPalette::PlaceholderText),
-                                     12, devicePixelRatioF()));
-    connect(copy, &QToolButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(displayedText().string()); });
-    header->addWidget(m_language);
-    header->addStretch(1);
-    header->addWidget(copy);
-    for (QWidget* control : {static_cast<QWidget*>(m_language), static_cast<QWidget*>(copy)}) {
-        control->setFont(CaptionFont::smaller(control->font(), 1.5));
-    }
-    m_layout->addWidget(m_codeHeader);
+    // The code block's header (language, Copy) is made when the text first shows a code block.
 
     m_display = new RichTextDisplayView(
         {.scale = scale(),
@@ -207,13 +175,52 @@ void TextEntryView::removeEditor() {
     m_acceptsEditorCallbacks = true;
 }
 
+void TextEntryView::makeCodeHeader() {
+    m_codeHeader = new QWidget(this);
+    auto* header = new QHBoxLayout(m_codeHeader);
+    header->setContentsMargins(0, 0, 0, 8);
+    m_language = new QToolButton(m_codeHeader);
+    m_language->setAutoRaise(true);
+    m_language->setPopupMode(QToolButton::InstantPopup);
+    m_language->setAccessibleName(tr("Code language"));
+    auto* languages = new QMenu(m_language);
+    // The list comes from the highlighter: built when first opened, not for every row.
+    connect(languages, &QMenu::aboutToShow, this, [this, languages] {
+        if (!languages->isEmpty())
+            return;
+        for (const auto& language : CodeSyntax::languages()) {
+            languages->addAction(QString(language.name).replace(QLatin1Char('&'), QStringLiteral("&&")), this,
+                                 [this, id = language.id] { changeCodeLanguage(id); });
+        }
+    });
+    m_language->setMenu(languages);
+    auto* copy = new QToolButton(m_codeHeader);
+    copy->setAutoRaise(true);
+    copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    copy->setText(tr("Copy"));
+    copy->setIcon(SymbolPixmap::make(QStringLiteral("doc.on.doc"), palette().color(QPalette::PlaceholderText),
+                                     12, devicePixelRatioF()));
+    connect(copy, &QToolButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(displayedText().string()); });
+    header->addWidget(m_language);
+    header->addStretch(1);
+    header->addWidget(copy);
+    for (QWidget* control : {static_cast<QWidget*>(m_language), static_cast<QWidget*>(copy)}) {
+        control->setFont(CaptionFont::smaller(control->font(), 1.5));
+    }
+    m_layout->insertWidget(0, m_codeHeader);
+}
+
 void TextEntryView::updateDisplay() {
     const bool editing = m_editor != nullptr;
     m_commitView->setEndsEditingOnOutsideClick(m_options.isEditing);
     const AttributedString text = displayedText();
     const bool block = CodeSyntax::isBlock(text);
     const bool code = !editing && block;
-    m_codeHeader->setVisible(code);
+    if (code && !m_codeHeader)
+        makeCodeHeader();
+    if (m_codeHeader)
+        m_codeHeader->setVisible(code);
     if (code)
         m_language->setText(
             CodeSyntax::title(CodeSyntax::language(text, 0).value_or(CodeSyntax::autoLanguage)));
@@ -304,7 +311,7 @@ void TextEntryView::hideEvent(QHideEvent* event) {
 }
 
 void TextEntryView::paintEvent(QPaintEvent* event) {
-    if (m_codeHeader->isVisible()) {
+    if (m_codeHeader && m_codeHeader->isVisible()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // The colour the editor's code card has, so the card keeps its look when the block is edited.

@@ -67,6 +67,8 @@ private:
     void discardChanges();
     void changeCodeLanguage(const QString& language);
     void showStoreError(const Error& error);
+    // The header of a code block: its language menu and Copy; made for the first code block shown.
+    void makeCodeHeader();
     void updateDisplay();
     double scale() const;
 

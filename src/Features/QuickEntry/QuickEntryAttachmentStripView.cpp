@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace varnik {
@@ -45,12 +46,13 @@ void QuickEntryAttachmentStripView::setAttachments(const QList<EntryAttachment>&
         auto* name = new QLabel(chip);
         name->setTextFormat(Qt::PlainText);
         name->setText(QFontMetrics(name->font()).elidedText(attachment.filename, Qt::ElideMiddle, 180));
-        name->setToolTip(attachment.filename);
+        // Tool tips read text that looks like markup as markup: a file's name is escaped to show as written.
+        name->setToolTip(Qt::convertFromPlainText(attachment.filename));
         auto* remove = new QToolButton(chip);
         remove->setText(QStringLiteral("×"));
         remove->setAutoRaise(true);
         remove->setAccessibleName(tr("Remove attachment ") + attachment.filename);
-        remove->setToolTip(tr("Remove ") + attachment.filename);
+        remove->setToolTip(Qt::convertFromPlainText(tr("Remove ") + attachment.filename));
         connect(remove, &QToolButton::clicked, this, [this, id = attachment.id] { m_onRemove(id); });
         row->addWidget(name);
         row->addWidget(remove);

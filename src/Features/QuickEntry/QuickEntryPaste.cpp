@@ -1,9 +1,9 @@
 #include "Features/QuickEntry/QuickEntryPaste.h"
 
+#include "RichText/ResourceFreeDocument.h"
 #include "RichText/RtfReader.h"
 
 #include <QMimeData>
-#include <QTextDocumentFragment>
 
 namespace varnik {
 
@@ -24,7 +24,7 @@ QuickEntryPaste QuickEntryPaste::decide(const QMimeData& data) {
     if (data.hasText())
         return {Outcome::insert, data.text()};
     if (hasHtml)
-        return {Outcome::insert, QTextDocumentFragment::fromHtml(data.html()).toPlainText()};
+        return {Outcome::insert, ResourceFreeDocument::plainTextOfHtml(data.html())};
     if (hasRtf) {
         if (const auto text = RtfReader::read(rtf))
             return {Outcome::insert, text->string()};

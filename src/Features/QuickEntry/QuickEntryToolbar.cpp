@@ -4,6 +4,7 @@
 #include "Features/EntryRows/TodoScheduleEditor.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Shared/AttachmentError.h"
+#include "Shared/DisplayText.h"
 #include "Shared/Timestamp.h"
 #include "Shared/Translate.h"
 
@@ -94,7 +95,7 @@ void QuickEntryToolbar::refresh() {
     if (m_boards.empty())
         m_boardPicker->addItem(tr("No boards available"));
     for (const QuickEntryBoard& board : m_boards)
-        m_boardPicker->addItem(board.name);
+        m_boardPicker->addItem(DisplayText::bounded(board.name));
     m_boardPicker->setEnabled(!m_boards.empty());
     for (size_t i = 0; i < m_boards.size(); ++i) {
         if (m_boards[i].id == m_state.selectedBoardID())

@@ -1,5 +1,6 @@
 #include "Features/Search/SearchResultsModel.h"
 
+#include "Shared/DisplayText.h"
 #include "Shared/EntryContentLimit.h"
 #include "Shared/Timestamp.h"
 
@@ -38,7 +39,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     case IsArchivedRole:
         return row.isArchived;
     case BoardLineRole:
-        return tr("%1 · %2").arg(row.boardName, row.kind());
+        return tr("%1 · %2").arg(DisplayText::bounded(row.boardName), row.kind());
     case ScheduleRole:
         return row.schedule.dueLabel(now(), QTimeZone::systemTimeZone()).value_or(QString());
     case KindRole:
@@ -74,7 +75,7 @@ std::vector<SearchResult::ID> SearchResultsModel::ids() const {
 QString SearchResultsModel::accessibilityLabel(const SearchResult& result, double at) {
     QStringList parts;
     for (const QString& part :
-         {result.kind(), EntryContentLimit::preview(result.content), result.boardName,
+         {result.kind(), EntryContentLimit::preview(result.content), DisplayText::bounded(result.boardName),
           result.schedule.accessibilityLabel(result.isCompleted, at, QTimeZone::systemTimeZone())}) {
         if (!part.isEmpty())
             parts.append(part);

@@ -50,6 +50,11 @@ QString AutomaticBackupRows::folderRefusedMessage() {
     return tr("Could not save access to this backup folder. Choose another folder and try again.");
 }
 
+QString AutomaticBackupRows::folderRefusal(const Error& error) {
+    return error.is(AutomaticBackupFolder::FolderError::systemFolder) ? error.errorDescription()
+                                                                      : folderRefusedMessage();
+}
+
 Status AutomaticBackupRows::checkFolder(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || info.isSymLink() || !info.isDir())

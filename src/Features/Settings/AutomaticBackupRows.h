@@ -34,6 +34,8 @@ struct AutomaticBackupRows {
 
     // The sentence when a folder cannot be kept as the backup folder.
     static QString folderRefusedMessage();
+    // The sentence for a refused choice: a system folder's own, else folderRefusedMessage().
+    static QString folderRefusal(const Error& error);
     // Refuses what the backups could not use safely: anything but an existing, writable, real directory
     // (a symbolic link could later point elsewhere).
     static Status checkFolder(const QString& path);

@@ -118,9 +118,11 @@ void AutomaticBackupSettingsView::chooseFolder() {
 }
 
 void AutomaticBackupSettingsView::folderChosen(const QString& path) {
-    const Status checked = AutomaticBackupRows::checkFolder(path);
-    if (!checked || !m_service.chooseFolder(path)) {
-        m_report(AutomaticBackupRows::folderRefusedMessage());
+    Status chosen = AutomaticBackupRows::checkFolder(path);
+    if (chosen)
+        chosen = m_service.chooseFolder(path);
+    if (!chosen) {
+        m_report(AutomaticBackupRows::folderRefusal(chosen.error()));
         return;
     }
     refresh();

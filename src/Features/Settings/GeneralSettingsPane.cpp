@@ -4,6 +4,7 @@
 #include "AppState/LaunchAtLoginManager.h"
 #include "Features/Settings/GeneralSettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
+#include "Shared/DisplayText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,8 +182,8 @@ void GeneralSettingsPane::refreshBoards() {
     if (boards.empty())
         m_defaultBoard->addItem(tr("No boards available"), QString());
     for (const SettingsBoard& board : boards) {
-        m_launchBoard->addItem(board.name, board.id.toString());
-        m_defaultBoard->addItem(board.name, board.id.toString());
+        m_launchBoard->addItem(DisplayText::bounded(board.name), board.id.toString());
+        m_defaultBoard->addItem(DisplayText::bounded(board.name), board.id.toString());
     }
     m_launchBoard->setEnabled(!boards.empty());
     m_defaultBoard->setEnabled(!boards.empty());

@@ -7,6 +7,7 @@
 #include "Features/Settings/ShortcutChoicePanel.h"
 #include "Features/Settings/ShortcutRecorderWidget.h"
 #include "Features/Settings/WindowingLimits.h"
+#include "Shared/DisplayText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -115,7 +116,7 @@ void QuickEntrySettingsPane::refreshBoards() {
     m_destination->clear();
     m_destination->addItem(tr("Last Used Board"), QString());
     for (const SettingsBoard& board : m_window.boards())
-        m_destination->addItem(board.name, board.id.toString());
+        m_destination->addItem(DisplayText::bounded(board.name), board.id.toString());
     refresh();
 }
 

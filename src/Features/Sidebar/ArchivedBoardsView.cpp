@@ -3,6 +3,7 @@
 #include "Features/Common/ContentUnavailableView.h"
 #include "Features/Sidebar/BoardAlertDialog.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
+#include "Shared/DisplayText.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -73,7 +74,7 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
     layout->setSpacing(12);
     const QUuid id = board.id;
     // A name of any length keeps to one line of a sensible width.
-    QString shown = board.name;
+    QString shown = DisplayText::bounded(board.name);
     shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
     shown = row->fontMetrics().elidedText(shown, Qt::ElideRight, 600);
     auto* open = new QPushButton(QIcon(QStringLiteral(":/icons/%1.svg").arg(board.iconSystemName)),
@@ -81,7 +82,7 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
     open->setFlat(true);
     open->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
     open->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    open->setAccessibleName(board.name);
+    open->setAccessibleName(DisplayText::bounded(board.name));
     connect(open, &QPushButton::clicked, this, [this, id] { onOpen(id); });
     layout->addWidget(open, 1);
 
@@ -98,7 +99,7 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
     options->setText(QStringLiteral("…"));
     options->setAutoRaise(true);
     options->setPopupMode(QToolButton::InstantPopup);
-    options->setAccessibleName(tr("Options for %1").arg(board.name));
+    options->setAccessibleName(tr("Options for %1").arg(DisplayText::bounded(board.name)));
     auto* menu = new QMenu(options);
     fillMenu(menu, MenuKind::options);
     options->setMenu(menu);

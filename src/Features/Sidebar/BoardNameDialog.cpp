@@ -1,6 +1,7 @@
 #include "Features/Sidebar/BoardNameDialog.h"
 
 #include "Features/Sidebar/SidebarController.h"
+#include "Shared/BoardNameLimit.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -25,7 +26,10 @@ BoardNameDialog::BoardNameDialog(const Texts& texts, const QString& name, QWidge
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     layout->addWidget(message);
-    m_field = new QLineEdit(name, this);
+    m_field = new QLineEdit(this);
+    // The bound a backup's board names are held to as well.
+    m_field->setMaxLength(int(BoardNameLimit::maximumLength));
+    m_field->setText(name);
     m_field->setPlaceholderText(tr("Board name"));
     m_field->setAccessibleName(tr("Board name"));
     m_field->selectAll();

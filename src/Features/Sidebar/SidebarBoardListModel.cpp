@@ -1,5 +1,7 @@
 #include "Features/Sidebar/SidebarBoardListModel.h"
 
+#include "Shared/DisplayText.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ QVariant SidebarBoardListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return row.name;
+        return DisplayText::bounded(row.name);
     case IdRole:
         return row.id;
     case IconRole:

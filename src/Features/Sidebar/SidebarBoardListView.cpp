@@ -1,10 +1,12 @@
 #include "Features/Sidebar/SidebarBoardListView.h"
 
 #include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/DragPicture.h"
 #include "Features/Sidebar/BoardDragPayload.h"
 #include "Features/Sidebar/SidebarBoardRowDelegate.h"
 #include "Models/BoardIcon.h"
 #include "Models/BoardIconColor.h"
+#include "Shared/ListMotion.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -90,7 +92,7 @@ void SidebarBoardListView::setBoards(std::vector<SidebarBoardItem> boards) {
     std::vector<QUuid> after;
     for (const SidebarBoardItem& board : m_model.boards())
         after.push_back(board.id);
-    if (!m_animatesReorder || before == after || before.empty() || !isVisible())
+    if (!m_animatesReorder || ListMotion::isReduced() || before == after || before.empty() || !isVisible())
         return;
     if (m_motion.start(before, after, double(sizeHintForRow(0)))) {
         m_motionClock->stop();
@@ -237,7 +239,7 @@ void SidebarBoardListView::mouseMoveEvent(QMouseEvent* event) {
         painter.fillRect(option.rect, palette().color(QPalette::Base));
         itemDelegate()->paint(&painter, option, index);
     }
-    drag->setPixmap(preview);
+    drag->setPixmap(DragPicture::shown(preview, palette().color(QPalette::Base)));
     drag->setHotSpot(QPoint(12, row.height() / 2));
     drag->exec(Qt::MoveAction);
 }

@@ -30,7 +30,7 @@ public:
     // Shows these boards; when their order changed, the rows slide to their new places (unless motion is
     // reduced). A change of a name, icon or colour alone moves nothing.
     void setBoards(std::vector<SidebarBoardItem> boards);
-    // Whether order changes are animated (off when the desktop asks for reduced motion).
+    // Whether order changes may be animated; never while the desktop asks for less motion.
     void setAnimatesReorder(bool animates);
     bool isAnimatingReorder() const { return m_motion.isMoving(); }
     void setSelectedBoard(const std::optional<QUuid>& id);

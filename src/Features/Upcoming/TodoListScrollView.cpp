@@ -1,5 +1,8 @@
 #include "Features/Upcoming/TodoListScrollView.h"
 
+#include "Features/Board/LeavingRowView.h"
+#include "Shared/ListMotion.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -48,20 +51,25 @@ bool TodoListScrollView::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void TodoListScrollView::setEntranceMotion(int durationMs, const QEasingCurve& curve) {
+void TodoListScrollView::setEntranceMotion(int durationMs, const QEasingCurve& curve, bool fadesWhenReduced) {
     m_entranceMs = durationMs;
     m_entranceCurve = curve;
+    m_fadesWhenReduced = fadesWhenReduced;
+}
+
+bool TodoListScrollView::moves() const {
+    return !ListMotion::isReduced() || m_fadesWhenReduced;
 }
 
 void TodoListScrollView::fadeIn(QWidget& widget) const {
-    if (m_entranceMs <= 0)
+    if (m_entranceMs <= 0 || !moves())
         return;
     auto* effect = new QGraphicsOpacityEffect(&widget);
     effect->setOpacity(0.0);
     widget.setGraphicsEffect(effect); // owned by the widget
     auto* animation = new QPropertyAnimation(effect, "opacity", effect);
     animation->setDuration(m_entranceMs);
-    animation->setEasingCurve(m_entranceCurve);
+    animation->setEasingCurve(ListMotion::isReduced() ? QEasingCurve(QEasingCurve::Linear) : m_entranceCurve);
     animation->setEndValue(1.0);
     // Drawing through the effect costs on every paint: drop it once the row is fully shown, outside the
     // animation's own signal, since removing the effect deletes the animation.
@@ -91,6 +99,7 @@ void TodoListScrollView::begin() {
             header->deleteLater();
     m_headers.clear();
     m_previous = std::exchange(m_rows, {});
+    m_orderBefore = std::exchange(m_order, {});
     m_rowsAdded = 0;
 }
 
@@ -118,6 +127,7 @@ void TodoListScrollView::addRow(const QUuid& id, QWidget* row) {
     m_layout->addWidget(row);
     row->show();
     m_rows.insert(id, row);
+    m_order.append(id);
     // Below a full page, a new row is a longer page being built, not a todo that just arrived.
     const bool extendsPage = m_rowsBefore >= m_limitBefore && m_rowsAdded >= m_rowsBefore;
     if (m_hasShown && !m_shownBefore.contains(id) && !extendsPage)
@@ -129,10 +139,49 @@ void TodoListScrollView::end() {
     m_layout->addStretch(1);
     m_hasShown = m_hasShown || m_rowsAdded > 0;
     m_limitBefore = m_rowLimit;
+    // In display order, so rows that leave together keep their order while they go.
+    for (const QUuid& id : std::as_const(m_orderBefore)) {
+        QWidget* gone = m_previous.value(id);
+        if (gone && gone->isVisible() && isVisible() && moves())
+            leave(id, *gone);
+    }
     for (const QPointer<QWidget>& gone : std::as_const(m_previous))
         if (gone)
             gone->deleteLater();
     m_previous.clear();
+    placeLeaving();
+}
+
+void TodoListScrollView::leave(const QUuid& id, QWidget& gone) {
+    // Below the nearest row before it that stays, or that is leaving itself.
+    std::optional<QUuid> anchor;
+    for (qsizetype i = m_orderBefore.indexOf(id) - 1; i >= 0 && !anchor; --i) {
+        if (m_rows.contains(m_orderBefore.at(i)))
+            anchor = m_orderBefore.at(i);
+    }
+    auto* view = new LeavingRowView(gone, m_content);
+    view->setFixedHeight(gone.height());
+    view->onStep = [view = QPointer<LeavingRowView>(view)] {
+        if (view && !view->isFinished())
+            view->setFixedHeight(view->occupiedHeight());
+    };
+    m_leaving.append({view, anchor});
+    view->start();
+}
+
+void TodoListScrollView::placeLeaving() {
+    m_leaving.removeIf([](const Leaving& leaving) { return !leaving.view || leaving.view->isFinished(); });
+    for (const Leaving& leaving : std::as_const(m_leaving)) {
+        m_layout->removeWidget(leaving.view);
+        const QWidget* anchor = leaving.anchor ? m_rows.value(*leaving.anchor).data() : nullptr;
+        // Without a row to follow: at the top, below the first section's title.
+        int index = anchor ? m_layout->indexOf(anchor) + 1 : (m_headers.isEmpty() ? 0 : 1);
+        // After the rows already leaving from the same place.
+        while (index < m_layout->count() && m_layout->itemAt(index)->widget() &&
+               qobject_cast<LeavingRowView*>(m_layout->itemAt(index)->widget()))
+            ++index;
+        m_layout->insertWidget(index, leaving.view);
+    }
 }
 
 void TodoListScrollView::giveKeysToPane(const QUuid& id, QWidget& pane) const {

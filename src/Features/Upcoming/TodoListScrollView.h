@@ -8,24 +8,31 @@
 #include <QSet>
 #include <QUuid>
 
+#include <optional>
+
 class QLabel;
 class QVBoxLayout;
 
 namespace varnik {
 
+class LeavingRowView;
+
 // The scrolling body of the lists that span boards: section titles and rows keyed by entry id, laid out
 // again on each pass, rows kept from one pass to the next, and built a page at a time as the list scrolls.
 //
 // A pass: begin(), then addHeader() and takeRow()/addRow() in display order while hasRoom(), then end(),
-// which deletes the rows the pass left out. Rows and section titles that were not shown before fade in,
-// except on the first pass and for rows a longer page adds at the end.
+// which deletes the rows the pass left out; those that were shown leave on the list's motion, giving their
+// place back as they go. Rows and section titles that were not shown before fade in, except on the first
+// pass and for rows a longer page adds at the end.
 class TodoListScrollView : public QScrollArea {
     Q_OBJECT
 public:
     TodoListScrollView(int rowSpacing, QWidget* parent = nullptr);
 
-    // How rows and titles new to the list fade in; a zero duration shows them at once.
-    void setEntranceMotion(int durationMs, const QEasingCurve& curve);
+    // How rows and titles new to the list fade in; a zero duration shows them at once. While the desktop
+    // asks for less motion, rows and titles come in with a linear fade of the same duration when
+    // `fadesWhenReduced`, and leaving rows only fade; otherwise nothing moves.
+    void setEntranceMotion(int durationMs, const QEasingCurve& curve, bool fadesWhenReduced = false);
 
     void begin();
     bool hasRoom() const { return m_rowsAdded < m_rowLimit; }
@@ -60,6 +67,16 @@ private:
     static constexpr qsizetype rowPage = 60;
 
     void fadeIn(QWidget& widget) const;
+    // Whether anything moves now, as the desktop's reduce-motion setting stands.
+    bool moves() const;
+    // The pictures of rows that left, each kept in the layout below the row it followed.
+    void placeLeaving();
+    void leave(const QUuid& id, QWidget& gone);
+
+    struct Leaving {
+        QPointer<LeavingRowView> view;
+        std::optional<QUuid> anchor; // the row it follows; none: the top of the list
+    };
 
     QWidget* m_content = nullptr;
     QVBoxLayout* m_layout = nullptr;
@@ -76,6 +93,11 @@ private:
     bool m_hasShown = false;
     int m_entranceMs = 0;
     QEasingCurve m_entranceCurve;
+    bool m_fadesWhenReduced = false;
+    // The ids of the shown rows in display order, this pass's and the last one's.
+    QList<QUuid> m_order;
+    QList<QUuid> m_orderBefore;
+    QList<Leaving> m_leaving;
 };
 
 } // namespace varnik

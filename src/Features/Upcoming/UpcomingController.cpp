@@ -16,14 +16,28 @@ UpcomingController::UpcomingController(Dependencies dependencies, QObject* paren
     , m_source(m_dependencies.contextSource, TodoListSource::upcomingTodos())
     , m_completion(m_dependencies.completionLinger) {
     connect(&m_source, &TodoListSource::itemsChanged, this, [this] {
+        rememberListed();
         reconcileSelection();
         Q_EMIT changed();
     });
     connect(&m_completion, &TodoCompletionPresentation::retainedEntriesChanged, this, [this] {
+        rememberListed();
         reconcileSelection();
         Q_EMIT changed();
     });
+    rememberListed();
     m_lastKeyboardIDs = keyboardIDs(groups(now()));
+}
+
+void UpcomingController::rememberListed() {
+    QHash<QUuid, TodoListItem> listed;
+    for (const TodoListItem& item : m_source.items())
+        listed.insert(item.id(), item);
+    for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
+        if (!listed.contains(retained.id) && m_lastListed.contains(retained.id))
+            listed.insert(retained.id, m_lastListed.value(retained.id));
+    }
+    m_lastListed = std::move(listed);
 }
 
 QList<UpcomingGroup> UpcomingController::groups(Timestamp now, const QTimeZone& zone) const {
@@ -33,10 +47,11 @@ QList<UpcomingGroup> UpcomingController::groups(Timestamp now, const QTimeZone& 
                                         [&](const TodoListItem& item) { return item.id() == retained.id; });
         if (listed)
             continue;
-        // Retained todos are shown completed, on the board they were shown with.
-        TodoListItem item{.entry = retained};
+        // Retained todos are shown completed, as they were last listed: on their board, at their place.
+        TodoListItem item = m_lastListed.value(retained.id, TodoListItem{.entry = retained});
+        if (!item.board)
+            item.board = TodoListItem::BoardSummary{.id = retained.boardID};
         item.entry.isCompleted = true;
-        item.board = TodoListItem::BoardSummary{.id = retained.boardID};
         shown.append(item);
     }
     QSet<QUuid> retainedIDs;

@@ -6,6 +6,7 @@
 #include "Features/Upcoming/UpcomingGroup.h"
 #include "Shared/Result.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <optional>
@@ -63,6 +64,8 @@ Q_SIGNALS:
 
 private:
     void reconcileSelection();
+    // Updates m_lastListed from the source's items and the retained todos.
+    void rememberListed();
 
     Dependencies m_dependencies;
     TodoListSource m_source;
@@ -71,6 +74,9 @@ private:
     std::optional<QUuid> m_editing;
     QString m_errorMessage;
     QList<QUuid> m_lastKeyboardIDs;
+    // Each listed todo as it was last listed, kept while it is retained after its completion, so that it
+    // stays on its board, under that board's name, at its place.
+    QHash<QUuid, TodoListItem> m_lastListed;
 };
 
 } // namespace varnik

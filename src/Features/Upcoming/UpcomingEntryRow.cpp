@@ -3,6 +3,7 @@
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/TodoRow.h"
 #include "Features/Upcoming/TodoListScrollView.h"
+#include "Shared/DisplayText.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -14,7 +15,8 @@ namespace varnik {
 namespace {
 
 QString boardTitle(const TodoListItem& item) {
-    return item.board && !item.board->name.isEmpty() ? item.board->name : UpcomingEntryRow::tr("Board");
+    return item.board && !item.board->name.isEmpty() ? DisplayText::bounded(item.board->name)
+                                                     : UpcomingEntryRow::tr("Board");
 }
 
 } // namespace

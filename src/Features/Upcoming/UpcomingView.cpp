@@ -32,7 +32,7 @@ UpcomingView::UpcomingView(Options options, QWidget* parent)
     layout->addWidget(
         new PaneTitleWidget(QStringLiteral("calendar"), tr("Upcoming"), this, QColor(0xff, 0x95, 0x00)));
     m_list = new TodoListScrollView(4, this);
-    m_list->setEntranceMotion(ListMotion::durationMs, ListMotion::list());
+    m_list->setEntranceMotion(ListMotion::durationMs, ListMotion::list(), true);
     layout->addWidget(m_list, 1);
     m_empty =
         new ContentUnavailableView(QStringLiteral("calendar"), tr("No upcoming todos."), QString(), this);

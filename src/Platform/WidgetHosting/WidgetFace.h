@@ -22,6 +22,8 @@ public:
     virtual QObject* view() = 0;
     // Shows an entry the same plug-in made.
     virtual void show(const WidgetTimelineEntryPointer& entry) = 0;
+    // The desktop asks for less motion (or no longer does): later changes of the face follow it.
+    virtual void setReduceMotion(bool reduce) = 0;
 
     // Set by the host: a control on the face asks for an intent to run.
     std::function<void(const WidgetAction&)> onAction;

@@ -7,20 +7,30 @@
 #include "Shared/Translate.h"
 #include "Shared/UuidText.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace varnik {
 
-QString ErrorTraits<AutomaticBackupFolder::FolderError>::description(AutomaticBackupFolder::FolderError) {
+QString ErrorTraits<AutomaticBackupFolder::FolderError>::description(AutomaticBackupFolder::FolderError e) {
+    switch (e) {
+    case AutomaticBackupFolder::FolderError::chooseAgain:
+        break;
+    case AutomaticBackupFolder::FolderError::systemFolder:
+        return tr("Backups cannot be saved in a system folder. Choose a folder in your home folder or on an "
+                  "external drive.");
+    }
     return tr("Choose the backup folder again.");
 }
 
@@ -70,20 +80,55 @@ bool isTemporarySuffixCharacter(QChar c) {
            (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
+bool isAtOrBelow(const QString& path, QStringView folder) {
+    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/'));
+}
+
+// The folders of the system itself: a backup written there could replace what the system runs on (when
+// the application runs as root) or fill a file system it needs. The home folder and the places where
+// removable drives are mounted are never among them.
+bool isSystemFolder(const QString& canonical) {
+    if (canonical == QLatin1String("/"))
+        return true;
+    const QString home = QDir(QDir::homePath()).canonicalPath();
+    if (!home.isEmpty() && home != QLatin1String("/") && isAtOrBelow(canonical, home))
+        return false;
+    for (const QStringView removable : {u"/media", u"/mnt", u"/run/media"}) {
+        if (isAtOrBelow(canonical, removable))
+            return false;
+    }
+    for (const QStringView system :
+         {u"/bin", u"/boot", u"/dev", u"/etc", u"/lib", u"/lib32", u"/lib64", u"/libx32", u"/opt", u"/proc",
+          u"/root", u"/run", u"/sbin", u"/snap", u"/sys", u"/usr", u"/var"}) {
+        if (isAtOrBelow(canonical, system))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Result<BackupFolderReference> reference(const QString& path) {
+    // Resolved once, now: a link is followed to the folder it leads to, and that folder is remembered.
+    const std::unique_ptr<char, decltype(&::free)> resolved(
+        ::realpath(QFile::encodeName(path).constData(), nullptr), &::free);
+    if (!resolved)
+        return fileError(errno, FileOperation::inspect, path);
+    const QString canonical = QFile::decodeName(resolved.get());
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(resolved.get(), &st) != 0)
         return fileError(errno, FileOperation::inspect, path);
     if (!S_ISDIR(st.st_mode))
         return fileError(ENOTDIR, FileOperation::inspect, path);
-    return BackupFolderReference{path, static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+    if (isSystemFolder(canonical))
+        return FolderError::systemFolder;
+    return BackupFolderReference{canonical, static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
 }
 
 Result<QString> resolve(const BackupFolderReference& folder) {
+    // The remembered path is the resolved one: a link found there now is not the chosen folder.
     struct stat st {};
-    if (::stat(QFile::encodeName(folder.path).constData(), &st) != 0)
+    if (::lstat(QFile::encodeName(folder.path).constData(), &st) != 0)
         return fileError(errno, FileOperation::inspect, folder.path);
     if (!S_ISDIR(st.st_mode) || static_cast<quint64>(st.st_dev) != folder.device ||
         static_cast<quint64>(st.st_ino) != folder.inode)

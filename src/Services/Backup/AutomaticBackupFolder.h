@@ -12,14 +12,17 @@
 // the files' names and the pruning of old files.
 namespace varnik::AutomaticBackupFolder {
 
-// The chosen folder can no longer be used: it was replaced or moved, or the backup subfolder is not a
-// real directory. The user has to choose the folder again.
-enum class FolderError { chooseAgain = 1 };
+// chooseAgain: the chosen folder can no longer be used: it was replaced or moved, or the backup subfolder
+// is not a real directory. The user has to choose the folder again.
+// systemFolder: the chosen folder is, or leads to, a folder of the system (the root, /etc, /usr, ...).
+enum class FolderError { chooseAgain = 1, systemFolder = 2 };
 
-// The reference to remember for a folder the user chose: its path, device and inode.
+// The reference to remember for a folder the user chose: the path it resolves to now (links followed,
+// once), its device and inode. A folder of the system (the root, /etc, /usr, /var and the like; never the
+// home folder or a removable drive's mount point) fails with systemFolder.
 Result<BackupFolderReference> reference(const QString& path);
-// The folder's path when it still is the folder that was chosen; chooseAgain when another object now
-// sits at that path; the file system's error when nothing does.
+// The folder's path when it still is the folder that was chosen; chooseAgain when another object (a link
+// too) now sits at that path; the file system's error when nothing does.
 Result<QString> resolve(const BackupFolderReference& folder);
 
 // "Varnik Automatic Backups " followed by the installation's identifier in upper case.

@@ -23,6 +23,8 @@ struct BackupDocument {
     static constexpr qint64 oldestSchemaVersion = 1;
     // The budget of a backup file and of its estimated size: 512 MiB.
     static constexpr qint64 maximumSize = 536'870'912;
+    // The application writes its short version string here; anything longer came from elsewhere.
+    static constexpr qsizetype maximumVersionLength = 256;
 
     struct BoardRecord {
         QUuid id;

@@ -23,6 +23,10 @@ QString ErrorTraits<BackupError>::description(BackupError e) {
     case BackupError::storeChanged:
         return tr("Your data changed while the recovery backup was being saved. Nothing was replaced. Try "
                   "importing again.");
+    case BackupError::textTooLong:
+        return tr(
+            "This backup holds a board name or version text longer than Varnik allows. Your current data "
+            "has not been changed.");
     }
     return {};
 }

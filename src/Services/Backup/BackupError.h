@@ -13,6 +13,7 @@ enum class BackupError {
     incompleteRelationships = 5,
     cloudRestoreUnsupported = 6,
     storeChanged = 7,
+    textTooLong = 8,
 };
 
 template <> struct ErrorTraits<BackupError> {

@@ -29,19 +29,21 @@ bool cancelled(const CancellationCheck& isCancelled) {
 // Reads up to `limit` bytes; fewer when the file ends first.
 Result<QByteArray> readAtMost(const QString& path, qint64 limit) {
     const QByteArray native = QFile::encodeName(path);
-    const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is read: a pipe would block the reader, a device would feed it without end.
+    // O_NONBLOCK keeps the open itself from waiting on a pipe; the descriptor's kind is what counts.
+    const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return fileError(errno, FileOperation::read, path);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return fileError(errno, FileOperation::read, path);
-    if (S_ISDIR(st.st_mode))
-        return fileError(EISDIR, FileOperation::read, path);
+    if (!S_ISREG(st.st_mode))
+        return fileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, FileOperation::read, path);
 
     QByteArray bytes;
     // The reported size is only a hint (the file may change while it is read), never trusted past the limit.
     // One byte beyond the reported size lets the end of the file show without growing the buffer.
-    const qint64 hint = S_ISREG(st.st_mode) ? std::min<qint64>(st.st_size + 1, limit) : 0;
+    const qint64 hint = std::min<qint64>(st.st_size + 1, limit);
     bytes.resize(static_cast<qsizetype>(std::max<qint64>(hint, std::min<qint64>(64 * 1024, limit))));
     qint64 filled = 0;
     while (filled < limit) {

@@ -23,7 +23,8 @@ Result<BackupDocument> decode(QByteArray bytes);
 Result<QByteArray> encode(const BackupDocument& document);
 
 // Reads at most the limit plus one byte of the file and decodes them, so an oversized file is refused
-// without being read whole. File system errors are passed on unchanged.
+// without being read whole. Anything but a regular file (a folder, a pipe, a device) fails with a file
+// error (EISDIR, else EINVAL) before a byte is read. File system errors are passed on unchanged.
 Result<BackupDocument> readNow(const QString& path, const CancellationCheck& isCancelled = {});
 // The same on a worker thread.
 QFuture<Result<BackupDocument>> read(const QString& path);

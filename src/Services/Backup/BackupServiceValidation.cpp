@@ -6,10 +6,13 @@
 #include "RichText/RichTextSerializer.h"
 #include "Services/Backup/BackupEntryRules.h"
 #include "Services/Backup/BackupError.h"
+#include "Shared/BoardNameLimit.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/TodoSchedule.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -52,6 +55,16 @@ bool boardIsValid(const BackupDocument::BoardRecord& board, QSet<QString>& syste
     return true;
 }
 
+// Texts the application could never have written itself: a board name longer than the name fields take,
+// a version text longer than any version. Views would spend minutes laying out a name of millions of
+// characters, so such a document is refused whole.
+bool holdsOverlongText(const BackupDocument& document) {
+    if (document.appVersion.size() > BackupDocument::maximumVersionLength)
+        return true;
+    return std::any_of(document.boards.begin(), document.boards.end(),
+                       [](const auto& board) { return board.name.size() > BoardNameLimit::maximumLength; });
+}
+
 } // namespace
 
 bool backupEntryIsValid(const BackupDocument::EntryRecord& entry, qint64 schemaVersion,
@@ -88,6 +101,8 @@ Status BackupService::validate(const BackupDocument& document) {
         document.schemaVersion > BackupDocument::currentSchemaVersion)
         return BackupError::unsupportedVersion;
     VARNIK_TRY(document.checkBackupSize(BackupDocument::maximumSize));
+    if (holdsOverlongText(document))
+        return BackupError::textTooLong;
     if (!validDate(document.exportedAt) || document.appVersion.isEmpty())
         return BackupError::invalidDocument;
 

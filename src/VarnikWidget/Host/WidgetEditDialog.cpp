@@ -1,5 +1,6 @@
 #include "VarnikWidget/Host/WidgetEditDialog.h"
 
+#include "Shared/DisplayText.h"
 #include "Shared/Translate.h"
 
 #include <QComboBox>
@@ -36,7 +37,7 @@ WidgetEditDialog::WidgetEditDialog(const QString& instanceID, const Result<QList
     if (choices)
         m_choices = *choices;
     for (const WidgetChoice& choice : std::as_const(m_choices))
-        m_boards->addItem(choice.title, choice.id);
+        m_boards->addItem(DisplayText::bounded(choice.title), choice.id);
     if (current) {
         const int index = m_boards->findData(current->id);
         m_boards->setCurrentIndex(index >= 0 ? index : 0);

@@ -89,6 +89,12 @@ WidgetHostWindow* WidgetHostController::window(const QString& instanceID) const 
     return found == m_instances.end() ? nullptr : found->second->window.get();
 }
 
+void WidgetHostController::setReduceMotion(bool reduce) {
+    m_reduceMotion = reduce;
+    for (const auto& [id, instance] : m_instances)
+        instance->face->setReduceMotion(reduce);
+}
+
 void WidgetHostController::showInstance(const WidgetInstanceRecord& record) {
     auto instance = std::make_unique<Instance>();
     instance->face = m_plugin.makeFace(record.family);
@@ -100,6 +106,7 @@ void WidgetHostController::showInstance(const WidgetInstanceRecord& record) {
     const QString id = record.id;
     instance->face->onAction = [this, id](const WidgetAction& action) { perform(id, action); };
     instance->face->onOpenLink = [this](const QUrl& link) { m_options.openLink(link); };
+    instance->face->setReduceMotion(m_reduceMotion);
     // Something to show at once; the real timeline follows within this turn of the event loop.
     instance->face->show(m_plugin.placeholder(contextFor(record)));
 

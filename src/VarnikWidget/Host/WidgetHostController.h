@@ -62,6 +62,8 @@ public Q_SLOTS:
     void onReloadTimelines(const QString& kind);
     // Resume from suspend, a set clock or a new time zone.
     void onTimeChanged();
+    // The desktop asks for less motion, or no longer does: every face, and those made later, follow.
+    void setReduceMotion(bool reduce);
 
 private:
     struct Instance;
@@ -81,6 +83,7 @@ private:
     WidgetReloadScheduler m_scheduler;
     QPointer<WidgetEditDialog> m_editDialog;
     QTimer m_saveTimer;
+    bool m_reduceMotion = false;
 };
 
 } // namespace varnik

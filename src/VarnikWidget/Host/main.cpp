@@ -1,6 +1,7 @@
 // varnik-widget-host: shows Varnik's desktop widgets, drawn by the VarnikWidget plug-in.
 
 #include "Platform/Appearance/DesktopColorScheme.h"
+#include "Platform/Appearance/DesktopReduceMotion.h"
 #include "Platform/WidgetHosting/WidgetPlugin.h"
 #include "VarnikWidget/Host/SystemClockEvents.h"
 #include "VarnikWidget/Host/WidgetHostBus.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     WidgetHostController::Options options;
     options.bus = bus;
     WidgetHostController controller(*plugin, std::move(options));
+    // The faces move less when the desktop asks for it, also when that changes while the host runs.
+    DesktopReduceMotion reduceMotion(bus);
+    QObject::connect(&reduceMotion, &DesktopReduceMotion::reduceMotionChanged, &controller,
+                     &WidgetHostController::setReduceMotion);
 
     SystemClockEvents clockEvents;
     QObject::connect(&clockEvents, &SystemClockEvents::timeChanged, &controller,

@@ -31,6 +31,11 @@ QObject* TodoWidgetFace::view() {
     return m_view;
 }
 
+void TodoWidgetFace::setReduceMotion(bool reduce) {
+    if (m_view)
+        m_view->setReduceMotion(reduce);
+}
+
 void TodoWidgetFace::show(const WidgetTimelineEntryPointer& entry) {
     const auto* todoEntry = dynamic_cast<const TodoTimelineEntry*>(entry.get());
     if (todoEntry && m_view)

@@ -19,6 +19,7 @@ public:
 
     QObject* view() override;
     void show(const WidgetTimelineEntryPointer& entry) override;
+    void setReduceMotion(bool reduce) override;
 
 private:
     QPointer<TodoWidgetView> m_view;

@@ -6,6 +6,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
 #include "Services/EntryService.h"
+#include "Shared/DisplayText.h"
 #include "Shared/EntryContentLimit.h"
 #include "Shared/Translate.h"
 
@@ -59,7 +60,7 @@ Result<TodoWidgetEntry> load(ModelContext& context, WidgetFamily family,
     TodoWidgetEntry entry;
     entry.date = now();
     entry.boardID = shownID;
-    entry.boardName = board->name();
+    entry.boardName = DisplayText::bounded(board->name()); // shown only, elided to the header
     const auto kept = std::min<qsizetype>(qsizetype(todos.size()), rowLimit(family));
     entry.todos.reserve(kept);
     for (qsizetype i = 0; i < kept; ++i) {

@@ -13,6 +13,7 @@
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
+#include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoRow.h"
 #include "Models/Board.h"
 #include "RichText/CodeSyntax.h"
@@ -92,6 +93,47 @@ const QStringList threeEntries{"a A todo 0", "b A text 1", "c A todo 2"};
 class BoardContentViewTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Rows that scrolled far away are given to entries that come into view: each shown row shows its own
+    // entry, and its actions act on that entry, never on the one it showed before.
+    void reusedRowsShowAndActOnTheirNewEntry() {
+        QStringList entries;
+        for (int i = 0; i < 150; ++i)
+            entries << QStringLiteral("t%1 A todo %1").arg(i);
+        PageFixture f(entries);
+        QSet<QWidget*> builtFirst;
+        for (const QPointer<QWidget>& widget : f.content().list().widgets())
+            builtFirst.insert(widget.data());
+        QScrollBar* bar = f.content().scrollArea().verticalScrollBar();
+        bar->setValue(bar->maximum());
+        f.settle();
+        BoardEntryRow* reused = nullptr;
+        for (const QPointer<QWidget>& widget : f.content().list().widgets()) {
+            auto* shown = qobject_cast<BoardEntryRow*>(widget.data());
+            if (!shown)
+                continue; // the insertion line
+            const Entry* entry = BoardRecords::entry(*f.store.context, shown->entryID());
+            QVERIFY(entry);
+            QStringList texts;
+            for (const QLabel* label : shown->findChildren<QLabel*>())
+                if (label->isVisibleTo(shown))
+                    texts << label->text();
+            QVERIFY2(texts.contains(entry->content()), qPrintable(entry->content()));
+            if (builtFirst.contains(shown) && shown->isVisible() &&
+                shown->geometry()
+                    .translated(0, -bar->value())
+                    .intersects(f.content().scrollArea().viewport()->rect()))
+                reused = shown;
+        }
+        QVERIFY2(reused, "a row built for the top shows an entry at the end");
+        const QUuid id = reused->entryID();
+        auto* complete = reused->findChild<TodoCompletionButton*>();
+        QVERIFY(complete);
+        complete->click();
+        QTRY_VERIFY(BoardRecords::entry(*f.store.context, id)->isCompleted());
+        QCOMPARE(f.stored().size(), 149);
+        QVERIFY(f.stored().contains(QStringLiteral("t0"))); // the entry the row was built for stays open
+    }
+
     void rowsFollowTheStoredOrder() {
         PageFixture f(threeEntries);
         QCOMPARE(f.content().displayedIds(), QList<QUuid>({f.id("a"), f.id("b"), f.id("c")}));
@@ -437,6 +479,27 @@ private Q_SLOTS:
         QCOMPARE(f.store.board("A")->name(), QStringLiteral("R&D %@"));
         // && shows one ampersand and takes no mnemonic.
         QCOMPARE(button->text(), QStringLiteral("R&&D %@"));
+    }
+
+    // A long name (an old store may hold millions of characters) is laid out from a bounded prefix; the
+    // rename field still holds the whole name, so a rename left unchanged changes nothing.
+    void anOverlongNameIsShownFromABoundedPrefix() {
+        PageFixture f({"x A text 0"});
+        const QString name = QString(5'000, QLatin1Char('n'));
+        f.store.board("A")->setName(name);
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        auto* button = f.page.findChild<QPushButton*>(QStringLiteral("boardNameButton"));
+        QVERIFY(button);
+        QTRY_COMPARE(button->text(), QString(1'000, QLatin1Char('n')) + QChar(u'\u2026'));
+        QVERIFY(f.page.windowTitle().size() <= 1'001);
+        QVERIFY(button->accessibleName().size() <= 1'100);
+        f.page.beginRenaming();
+        auto* field = f.page.findChild<QLineEdit*>(QStringLiteral("boardNameField"));
+        QCOMPARE(field->text(), name);
+        f.page.finishRenaming();
+        f.settle();
+        QCOMPARE(f.store.board("A")->name(), name);
     }
 
     void aClickOutsideTheNameFieldFinishesTheRename() {

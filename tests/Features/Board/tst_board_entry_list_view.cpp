@@ -3,6 +3,7 @@
 #include "Features/Board/LeavingRowView.h"
 #include "Shared/ListMotion.h"
 
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSet>
 #include <QTest>
@@ -97,6 +98,23 @@ private Q_SLOTS:
         f.list->layoutNow();
         QCOMPARE(f.top(2), rowHeight);
         QCOMPARE(f.list->minimumHeight(), rowHeight * 3);
+    }
+
+    // When the desktop asks for less motion the leaving row only fades: the rows below keep their place
+    // until it is gone, then take its place at once.
+    void reducedMotionOnlyFades() {
+        ListMotion::setReduced(true);
+        const auto fullMotion = qScopeGuard([] { ListMotion::setReduced(false); });
+        ListFixture f(4);
+        f.fading.insert(f.keys.at(1));
+        f.show({0, 2, 3});
+        QCOMPARE(f.leaving().size(), 1);
+        QTest::qWait(ListMotion::durationMs / 2);
+        f.list->layoutNow();
+        QCOMPARE(f.top(2), rowHeight * 2);
+        QTRY_VERIFY_WITH_TIMEOUT(f.leaving().isEmpty(), ListMotion::durationMs * 4);
+        f.list->layoutNow();
+        QCOMPARE(f.top(2), rowHeight);
     }
 
     // Rows leaving together, or when the row a leaving row follows leaves too, leave from where they were,

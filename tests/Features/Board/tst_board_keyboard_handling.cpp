@@ -114,6 +114,46 @@ private Q_SLOTS:
         QCOMPARE(f.stored(), (QStringList{"a", "b", "c", "d", "e"}));
     }
 
+    // Deleting the checked entries is one save, and so is its Undo; a save that fails changes nothing.
+    void bulkDeleteSavesOnceAllOrNothing_data() {
+        QTest::addColumn<int>("savesAllowed"); // saves that succeed before the store refuses; -1: all
+        QTest::addColumn<QStringList>("afterDelete");
+        QTest::addColumn<QStringList>("afterUndo");
+        QTest::addColumn<int>("saved"); // transactions written in all
+        const QStringList all{"a", "b", "c", "d", "e"};
+        const QStringList kept{"b", "d"};
+        QTest::newRow("saves") << -1 << kept << all << 2;
+        QTest::newRow("deletion refused") << 0 << all << all << 0;
+        QTest::newRow("undo refused") << 1 << kept << kept << 1;
+    }
+    void bulkDeleteSavesOnceAllOrNothing() {
+        QFETCH(int, savesAllowed);
+        QFETCH(QStringList, afterDelete);
+        QFETCH(QStringList, afterUndo);
+        QFETCH(int, saved);
+        int saves = 0; // outlives the fixture, whose store holds the hook
+        BoardFixture f(fiveEntries);
+        for (const char* label : {"a", "c", "e"})
+            f.controller.toggleChecked(f.id(QLatin1String(label)));
+        f.store.container->setSaveFailureHookForTesting([&](const ModelContext&) -> std::optional<Error> {
+            if (savesAllowed >= 0 && saves >= savesAllowed)
+                return PersistenceError::engine;
+            ++saves;
+            return std::nullopt;
+        });
+        const qint64 before = f.store.container->currentHistoryToken().value();
+        QVERIFY(f.controller.handleKey(Action::remove()));
+        QCOMPARE(f.stored(), afterDelete);
+        const bool deleted = afterDelete.size() < 5;
+        QCOMPARE(f.store.container->currentHistoryToken().value(), before + (deleted ? 1 : 0));
+        QCOMPARE(f.controller.state().isShowingError, !deleted);
+        QCOMPARE(f.controller.state().selectedEntryIDs.size(), deleted ? 0 : 3); // still checked
+        QCOMPARE(f.store.undo.canUndo(), deleted);
+        f.store.undo.undo();
+        QCOMPARE(f.stored(), afterUndo);
+        QCOMPARE(f.store.container->currentHistoryToken().value(), before + saved);
+    }
+
     void selectAllThenDeleteIsUndoable() {
         BoardFixture f(fiveEntries);
         QVERIFY(f.controller.handleKeyEquivalent(BoardKeyEquivalent::selectAll));

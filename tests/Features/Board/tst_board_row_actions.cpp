@@ -24,9 +24,9 @@ AttributedString plain(const QString& text) {
 }
 
 Status wait(QFuture<Status> future) {
-    QTest::qWaitFor([&] { return future.isFinished(); }, 10000);
-    return future.isFinished() ? future.result()
-                               : Status(Error(QStringLiteral("Test"), 1, QStringLiteral("timeout")));
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000))
+        return Status(Error(QStringLiteral("Test"), 1, QStringLiteral("timeout")));
+    return future.result();
 }
 
 QString makeFile(const QString& name, qsizetype size) {

@@ -113,6 +113,15 @@ private Q_SLOTS:
         QCOMPARE(boards.children.front().boardID, id);
         QCOMPARE(boards.children.front().command, Model::Command::moveToBoard);
     }
+
+    // A menu shows no more of a name than fits on a screen: a bounded prefix, however long the name.
+    void longBoardNamesAreCut() {
+        Model model;
+        model.canReorder = true;
+        model.destinationBoards.append({QUuid::createUuid(), QString(200'000, QLatin1Char('n'))});
+        const Item boards = model.items().at(6);
+        QCOMPARE(boards.children.front().title, QString(1'000, QLatin1Char('n')) + QChar(u'\u2026'));
+    }
 };
 
 VARNIK_TEST_MAIN(EntryContextMenuModelTests)

@@ -44,9 +44,22 @@ private Q_SLOTS:
                                                                  7)
                                                    << true;
         QTest::newRow("windows program") << "setup.exe" << QByteArray("MZ\x90\x00", 4) << true;
+        QTest::newRow("windows program named as a picture")
+            << "cat.png" << QByteArray("MZ\x90\x00", 4) << true;
         QTest::newRow("java archive") << "tool.jar" << QByteArray("PK\x03\x04", 4) << true;
         QTest::newRow("python") << "run.py" << QByteArray("print(1)\n") << true;
+        // Types no list names: the desktop's own classification, or an unknown type, still asks.
+        QTest::newRow("VBScript") << "run.vbs" << QByteArray("CreateObject(\"WScript.Shell\").Run \"x\"\n")
+                                  << true;
+        QTest::newRow("snap package") << "tool.snap" << QByteArray("hsqs\0\0\0\0", 8) << true;
+        QTest::newRow("unknown type") << "payload.q7x" << QByteArray("\x01\x02\x03\x04", 4) << true;
+        QTest::newRow("no name, unknown bytes") << "payload" << QByteArray("\x01\x02\x03\x04", 4) << true;
         QTest::newRow("plain text") << "notes.txt" << QByteArray("groceries\n") << false;
+        QTest::newRow("no name, picture bytes") << "photo" << QByteArray("\x89PNG\r\n\x1a\n", 8) << false;
+        QTest::newRow("document") << "report.odt" << QByteArray("PK\x03\x04", 4) << false;
+        QTest::newRow("spreadsheet") << "sums.csv" << QByteArray("a,b\n1,2\n") << false;
+        QTest::newRow("song") << "song.mp3" << QByteArray("ID3\x04\0\0", 6) << false;
+        QTest::newRow("mail") << "letter.eml" << QByteArray("From: a@example.org\n\nHi\n") << false;
         QTest::newRow("picture") << "photo.png" << QByteArray("\x89PNG\r\n\x1a\n", 8) << false;
         QTest::newRow("pdf") << "paper.pdf" << QByteArray("%PDF-1.7\n") << false;
     }

@@ -6,6 +6,7 @@
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/QuickEntry/QuickEntryAttachmentStripView.h"
 #include "Features/QuickEntry/QuickEntryFooter.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"
 #include "Features/QuickEntry/QuickEntryState.h"
@@ -14,10 +15,12 @@
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Entry.h"
 #include "Shared/EntryServiceError.h"
+#include "Support/ShownText.h"
 
 #include <QClipboard>
 #include <QFileDialog>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -202,6 +205,19 @@ private Q_SLOTS:
         static_cast<QDialog*>(chooser)->accept(); // as the Open button does
         QTRY_COMPARE(f.state().attachments().size(), 1);
         QCOMPARE(f.state().attachments().front().filename, QStringLiteral("note.txt"));
+    }
+
+    // A file's name is shown as written in the chips' tool tips, never read as markup.
+    void attachmentTipsShowTheNameAsWritten() {
+        const QString name = QStringLiteral("<b>Plan</b> & <img src=\"notes\">.txt");
+        QuickEntryAttachmentStripView strip([](const QUuid&) {});
+        strip.setAttachments({EntryAttachment{QUuid::createUuid(), name, QByteArray("x")}});
+        const auto labels = strip.findChildren<QLabel*>();
+        const auto buttons = strip.findChildren<QToolButton*>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(test::shownText(labels.front()->toolTip()), name);
+        QCOMPARE(test::shownText(buttons.front()->toolTip()), QStringLiteral("Remove ") + name);
     }
 };
 

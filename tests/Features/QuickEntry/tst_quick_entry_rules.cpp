@@ -5,6 +5,7 @@
 #include "Features/QuickEntry/QuickEntryKeys.h"
 #include "Features/QuickEntry/QuickEntryPaste.h"
 #include "Features/QuickEntry/QuickEntryPlacement.h"
+#include "Support/FifoProbe.h"
 
 #include <QMimeData>
 
@@ -115,6 +116,28 @@ private Q_SLOTS:
         }
         const QuickEntryPaste decision = QuickEntryPaste::decide(data);
         QCOMPARE(int(decision.outcome), outcome);
+        QCOMPARE(decision.text, inserted);
+    }
+
+    // Clipboard HTML may name local files; reading one would block on a pipe or fill memory with a big file.
+    // (Every form of naming a file is covered where the document that refuses them is tested.)
+    void pastedHtmlLoadsNoFile_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("style sheet import") << "<style>@import url(%1);</style><p>Plain words</p>"
+                                            << "Plain words";
+        QTest::newRow("background image") << "<p style=\"background-image:url(%1)\">Plain words</p>"
+                                          << "Plain words";
+    }
+    void pastedHtmlLoadsNoFile() {
+        QFETCH(QString, html);
+        QFETCH(QString, inserted);
+        test::FifoProbe pipe;
+        QMimeData data;
+        data.setHtml(html.arg(pipe.url()));
+        const QuickEntryPaste decision = QuickEntryPaste::decide(data);
+        QVERIFY2(!pipe.wasOpened(), "the pasted HTML opened a file it names");
+        QCOMPARE(int(decision.outcome), int(QuickEntryPaste::Outcome::insert));
         QCOMPARE(decision.text, inserted);
     }
 

@@ -46,7 +46,7 @@ struct Draft {
     QString label(const std::optional<QUuid>& id) const {
         if (!id)
             return QStringLiteral("-");
-        for (const QString& l : {"Inbox", "A", "B", "Old"}) {
+        for (const char* l : {"Inbox", "A", "B", "Old"}) {
             if (store.board(l)->id() == *id)
                 return l;
         }

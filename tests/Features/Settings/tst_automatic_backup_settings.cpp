@@ -120,6 +120,25 @@ private Q_SLOTS:
             QCOMPARE(checked.error().errorDescription(), AutomaticBackupRows::folderRefusedMessage());
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+
+    void refusalSentences_data() {
+        QTest::addColumn<int>("situation");
+        QTest::newRow("system folder") << 0;
+        QTest::newRow("unusable folder") << 1;
+    }
+    void refusalSentences() {
+        QFETCH(int, situation);
+        // Choosing the root itself, and a folder that is no folder.
+        const auto chosen = AutomaticBackupFolder::reference(situation == 0 ? QStringLiteral("/")
+                                                                            : QStringLiteral("/dev/null"));
+        QVERIFY(!chosen);
+        const QString expected =
+            situation == 0
+                ? QStringLiteral("Backups cannot be saved in a system folder. Choose a folder in your home "
+                                 "folder or on an external drive.")
+                : AutomaticBackupRows::folderRefusedMessage();
+        QCOMPARE(AutomaticBackupRows::folderRefusal(chosen.error()), expected);
+    }
 };
 
 VARNIK_TEST_MAIN(AutomaticBackupSettingsTest)

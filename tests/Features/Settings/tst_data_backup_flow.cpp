@@ -2,6 +2,8 @@
 #include "Features/Settings/DataBackupFlow.h"
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
+#include "Shared/BoardNameLimit.h"
+#include "Support/FifoProbe.h"
 #include "Support/TestSupport.h"
 
 #include <QPromise>
@@ -14,6 +16,12 @@ using namespace varnik;
 using namespace varnik::test;
 
 namespace {
+
+BackupDocument withLongBoardName() {
+    BackupDocument document = smallDocument();
+    document.boards[1].name = QString(BoardNameLimit::maximumLength + 1, QLatin1Char('n'));
+    return document;
+}
 
 using Step = DataBackupFlow::Step;
 
@@ -322,6 +330,10 @@ private Q_SLOTS:
         QTest::newRow("600 MB") << "huge" << ErrorTraits<BackupError>::description(BackupError::tooLarge);
         QTest::newRow("removed after it was chosen") << "missing" << readFallback;
         QTest::newRow("a folder") << "folder" << readFallback;
+        QTest::newRow("board name longer than the name field takes")
+            << "long name" << ErrorTraits<BackupError>::description(BackupError::textTooLong);
+        QTest::newRow("a named pipe") << "pipe" << readFallback;
+        QTest::newRow("a device") << "device" << readFallback;
     }
     void badBackupFiles() {
         QFETCH(QString, kind);
@@ -330,9 +342,13 @@ private Q_SLOTS:
         const auto bytes = BackupFileIO::encode(smallDocument());
         QVERIFY(bytes);
         QFile file(path);
+        test::FifoProbe pipe;
+        const QString chosen = kind == "pipe"     ? pipe.path()
+                               : kind == "device" ? QStringLiteral("/dev/null")
+                                                  : path;
         if (kind == "folder") {
             QVERIFY(QDir().mkpath(path));
-        } else if (kind != "missing") {
+        } else if (kind != "missing" && chosen == path) {
             QVERIFY(file.open(QIODevice::WriteOnly));
             if (kind == "text")
                 file.write("Shopping list\nmilk\n");
@@ -340,6 +356,8 @@ private Q_SLOTS:
                 file.write(bytes->left(bytes->size() / 2));
             else if (kind == "newer")
                 file.write(QByteArray(*bytes).replace("\"schemaVersion\":7", "\"schemaVersion\":99"));
+            else if (kind == "long name")
+                file.write(*BackupFileIO::encode(withLongBoardName()));
             else if (kind == "huge")
                 QVERIFY(file.resize(600LL * 1024 * 1024)); // sparse: nothing is written to disk
             file.close();
@@ -349,7 +367,7 @@ private Q_SLOTS:
         DataBackupFlow flow(fake.services());
         QSignalSpy confirmation(&flow, &DataBackupFlow::confirmationRequested);
         flow.importBackup();
-        flow.importFileChosen(path);
+        flow.importFileChosen(chosen);
         QTRY_COMPARE_WITH_TIMEOUT(flow.step(), Step::idle, 30000);
         QTEST(flow.status(), "status");
         QVERIFY(flow.failed());

@@ -251,6 +251,23 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // The list lays out a bounded prefix of a long name; the stored name stays whole for renaming.
+    void listModelShowsABoundedPrefixOfLongNames_data() {
+        QTest::addColumn<int>("role");
+        QTest::newRow("display") << int(Qt::DisplayRole);
+        QTest::newRow("accessible text") << int(Qt::AccessibleTextRole);
+    }
+    void listModelShowsABoundedPrefixOfLongNames() {
+        QFETCH(int, role);
+        SidebarBoardListModel model;
+        SidebarBoardItem board;
+        board.id = QUuid::createUuid();
+        board.name = QString(200'000, QLatin1Char('n'));
+        model.setBoards({board});
+        QCOMPARE(model.index(0).data(role).toString(), QString(1'000, QLatin1Char('n')) + QChar(u'\u2026'));
+        QCOMPARE(model.boards().front().name.size(), 200'000);
+    }
+
     void menuMoves_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("index");

@@ -6,11 +6,13 @@
 #include "Features/Sidebar/SidebarButtonWidget.h"
 #include "Features/Sidebar/SidebarView.h"
 #include "Services/BoardService.h"
+#include "Shared/ListMotion.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace varnik;
@@ -135,16 +137,21 @@ private Q_SLOTS:
 
     void reorderSlidesUnlessMotionIsReduced_data() {
         QTest::addColumn<bool>("animates");
-        QTest::addColumn<bool>("reorder"); // else a rename
+        QTest::addColumn<bool>("desktopReduces"); // the desktop asks for less motion
+        QTest::addColumn<bool>("reorder");        // else a rename
         QTest::addColumn<bool>("slides");
-        QTest::newRow("reorder") << true << true << true;
-        QTest::newRow("rename only") << true << false << false;
-        QTest::newRow("reduced motion") << false << true << false;
+        QTest::newRow("reorder") << true << false << true << true;
+        QTest::newRow("rename only") << true << false << false << false;
+        QTest::newRow("reduced motion") << false << false << true << false;
+        QTest::newRow("desktop asks for less motion") << true << true << true << false;
     }
     void reorderSlidesUnlessMotionIsReduced() {
         QFETCH(bool, animates);
+        QFETCH(bool, desktopReduces);
         QFETCH(bool, reorder);
         QFETCH(bool, slides);
+        ListMotion::setReduced(desktopReduces);
+        const auto fullMotion = qScopeGuard([] { ListMotion::setReduced(false); });
         Fixture f;
         SidebarBoardListView& list = f.sidebar.boardList();
         list.setAnimatesReorder(animates);

@@ -84,6 +84,39 @@ private Q_SLOTS:
         QTRY_COMPARE(controller.completion().retainedEntries().size(), 0);
     }
 
+    // While a just-completed todo lingers it keeps its board's name and its place among the todos due with
+    // it.
+    void justCompletedUpcomingTodoKeepsItsBoardAndPlace_data() {
+        QTest::addColumn<QString>("completed");
+        QTest::newRow("first") << "A";
+        QTest::newRow("middle") << "B";
+        QTest::newRow("last") << "C";
+    }
+    void justCompletedUpcomingTodoKeepsItsBoardAndPlace() {
+        QFETCH(QString, completed);
+        EntryStore store({"A B todo 0 - - 20400101", "B B todo 1 - - 20400101", "C B todo 2 - - 20400101"});
+        store.board("B")->setName(QStringLiteral("Errands"));
+        store.board("B")->setSortOrder(3);
+        QVERIFY(store.context->save());
+        UpcomingController controller({.contextSource = [&] { return store.context.get(); },
+                                       .completionLinger = std::chrono::seconds(30)});
+        settle();
+        const auto shown = [&] {
+            QStringList rows;
+            for (const UpcomingGroup& group : controller.groups(now()))
+                for (const TodoListItem& item : group.entries)
+                    rows.append(item.entry.content + QLatin1Char('@') +
+                                (item.board ? item.board->name : QString()));
+            return rows;
+        };
+        const QStringList before = shown();
+        QCOMPARE(before, (QStringList{"A@Errands", "B@Errands", "C@Errands"}));
+        QVERIFY(controller.complete(store[completed]->id()));
+        settle();
+        QCOMPARE(controller.completion().retainedEntries().size(), 1);
+        QCOMPARE(shown(), before);
+    }
+
     void upcomingSelectionLeavesWithItsTodo() {
         EntryStore store(upcomingEntries());
         UpcomingController controller({.contextSource = [&] { return store.context.get(); }});

@@ -1,12 +1,19 @@
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/Board/LeavingRowView.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Completed/CompletedView.h"
+#include "Features/EntryRows/TodoScheduleMetadataView.h"
 #include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Features/Upcoming/UpcomingView.h"
+#include "Shared/ListMotion.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -136,6 +143,78 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<QGraphicsOpacityEffect*>(arrived->graphicsEffect()));
         QVERIFY(!pane.rowShowing("B")->graphicsEffect());
         QTRY_VERIFY_WITH_TIMEOUT(!arrived->graphicsEffect(), 3000);
+    }
+
+    // A completed todo's text follows the Font Size preference, also when it changes, and its schedule is the
+    // shared schedule line (completed: no calendar symbol, no reminder).
+    void completedRowFollowsFontSizeAndShowsTheScheduleLine_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("10") << 10;
+        QTest::newRow("16") << 16;
+        QTest::newRow("20") << 20;
+    }
+    void completedRowFollowsFontSizeAndShowsTheScheduleLine() {
+        QFETCH(int, points);
+        EntryStore store({"done A todo 0 c 100 20400101 - 2300000000"});
+        AppPreferences preferences{std::make_shared<AppPreferencesMemoryBackend>()};
+        const EntryViewEnvironment environment{.contextSource = [&] { return store.context.get(); },
+                                               .preferences = &preferences};
+        TodoListItem item = TodoListItem::of(*store["done"]);
+        CompletedTodoRow row(environment, item, {});
+        const auto textFont = [&] {
+            for (const QLabel* label : row.findChildren<QLabel*>())
+                if (label->text() == QLatin1String("done"))
+                    return label->font();
+            return QFont();
+        };
+        QCOMPARE(textFont().pointSize(), int(AppPreferences::FontSize::standard));
+        QVERIFY(textFont().strikeOut());
+        preferences.setFontSize(AppPreferences::FontSize(points));
+        QCOMPARE(textFont().pointSize(), points);
+        QVERIFY(textFont().strikeOut());
+
+        const auto* schedule = row.findChild<TodoScheduleMetadataView*>();
+        QVERIFY(schedule);
+        QVERIFY(!schedule->text().isEmpty()); // the due day
+    }
+
+    // A row that leaves the list goes on the list's motion from where it was, the rows below closing up as
+    // it goes; when the desktop asks for less motion it only fades in Upcoming, and leaves Completed at once.
+    void leavingRowMovesOnTheListsMotion_data() {
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("reduced");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("Upcoming") << false << false << true;
+        QTest::newRow("Completed") << true << false << true;
+        QTest::newRow("Upcoming, less motion") << false << true << true;
+        QTest::newRow("Completed, less motion") << true << true << false;
+    }
+    void leavingRowMovesOnTheListsMotion() {
+        QFETCH(bool, completed);
+        QFETCH(bool, reduced);
+        QFETCH(bool, leaves);
+        ListMotion::setReduced(reduced);
+        const auto fullMotion = qScopeGuard([] { ListMotion::setReduced(false); });
+        Pane pane(completed);
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        QWidget* row = pane.rowShowing("B");
+        const QRect was(row->mapTo(pane.widget, QPoint()), row->size());
+        const QPointer<QWidget> shown(row);
+        QVERIFY(pane.store.plainService().deleteEntry(*pane.store["B"]));
+        QTRY_VERIFY(!shown); // the list's refresh gave the row up
+        const auto leaving = [&] {
+            QList<LeavingRowView*> views;
+            for (LeavingRowView* view : pane.widget->findChildren<LeavingRowView*>())
+                if (view->isVisible())
+                    views.append(view);
+            return views;
+        };
+        QCOMPARE(leaving().size(), leaves ? 1 : 0);
+        if (!leaves)
+            return;
+        if (completed) // in Upcoming the emptied section's title goes at once
+            QTRY_COMPARE(leaving().first()->mapTo(pane.widget, QPoint()).y(), was.y());
+        QTRY_VERIFY_WITH_TIMEOUT(leaving().isEmpty(), ListMotion::durationMs * 6);
     }
 };
 

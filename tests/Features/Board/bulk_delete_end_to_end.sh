@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# End to end: deleting a board's checked entries and bringing them back. Types four todos into the composer,
+# checks them all with Ctrl+A, deletes them with Delete and brings them back with one Ctrl+Z; the store must
+# see one write for the deletion and one for its undo, and the todos back in their order.
+set -euo pipefail
+varnik=$1
+
+source "$(dirname "$0")/../../Support/desktop_session.sh"
+
+start_app
+
+xdotool key --clearmodifiers ctrl+shift+t
+sleep 0.5
+for text in One Two Three Four; do
+    xdotool type --delay 20 "$text"
+    xdotool key Return
+    wait_until "the todo $text is stored" 10 -- \
+        test "$(query "select count(*) from entry where content = '$text'")" = 1
+done
+xdotool key Escape
+order="select group_concat(content, ',') from (select content from entry order by sort_order)"
+expect "the todos are stored in order" "$order" "One,Two,Three,Four"
+
+last_write="select max(token) from history"
+wait_until "the board takes the keys" 10 -- test "$(query "$last_write")" -gt 0
+before=$(query "$last_write")
+xdotool key --clearmodifiers ctrl+a
+xdotool key Delete
+expect "Delete removed the checked todos" "select count(*) from entry" "0"
+expect "the deletion was one write" "$last_write" "$((before + 1))"
+
+xdotool key --clearmodifiers ctrl+z
+expect "one Ctrl+Z brought all of them back, in order" "$order" "One,Two,Three,Four"
+expect "the undo was one write" "$last_write" "$((before + 2))"
+
+quit_app
+echo "1 passed, 0 failed"
