@@ -57,13 +57,6 @@ void RichTextDisplayView::textChanged() {
     relayout();
 }
 
-void RichTextDisplayView::changeEvent(QEvent* event) {
-    QTextEdit::changeEvent(event);
-    // The colours are resolved for the palette: a switch between light and dark resolves them again.
-    if (event->type() == QEvent::PaletteChange && !m_text.isEmpty())
-        textChanged();
-}
-
 void RichTextDisplayView::relayout() {
     // Only a table wider than the row scrolls sideways; everything else wraps to the row.
     if (m_tableWidth > viewport()->width() + 0.5) {
@@ -112,6 +105,9 @@ void RichTextDisplayView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         m_heights.clear();
     QTextEdit::changeEvent(event);
+    // The colours are resolved for the palette: a switch between light and dark resolves them again.
+    if (event->type() == QEvent::PaletteChange && !m_text.isEmpty())
+        textChanged();
 }
 
 void RichTextDisplayView::mousePressEvent(QMouseEvent* event) {
