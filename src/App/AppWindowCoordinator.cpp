@@ -76,13 +76,9 @@ void AppWindowCoordinator::registerWindow(QWidget* window, AppWindowKind kind,
         return;
     m_desktopWindow = window;
     window->setMinimumSize(desktopMinimumSize);
-    if (const auto saved = m_frames->frame(m_frameAutosaveName))
-        window->setGeometry(*saved);
-    else
-        window->resize(desktopDefaultSize);
+    m_frames->restoreFrame(*window, m_frameAutosaveName, desktopDefaultSize, desktopMinimumSize);
     if (m_resetFrameOnOpen)
         resetDesktopWindowPosition();
-    correctDesktopFrame();
     if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != options.desktopAlwaysOnTop) {
         // Changing a window flag hides a shown window; show it again.
         const bool visible = window->isVisible();
@@ -153,72 +149,24 @@ bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AppWindowCoordinator::desktopWillClose(QWidget* window) {
-    saveDesktopFrame(window);
+    m_frames->saveFrame(m_frameAutosaveName, window->geometry());
     m_desktopWindow = nullptr;
     Q_EMIT windowsChanged();
 }
 
-void AppWindowCoordinator::saveDesktopFrame(QWidget* window) {
-    m_frames->saveFrame(m_frameAutosaveName, window->geometry());
-}
-
 void AppWindowCoordinator::resetDesktopWindowPosition() {
-    m_frames->removeFrame(m_frameAutosaveName);
     if (!m_desktopWindow) {
+        m_frames->removeFrame(m_frameAutosaveName);
         m_resetFrameOnOpen = true;
         return;
     }
     m_resetFrameOnOpen = false;
-    QWidget* window = m_desktopWindow;
-    QRect frame(QPoint(), desktopDefaultSize);
-    if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-        frame.moveCenter(screen->availableGeometry().center());
-    window->setGeometry(frame);
-    correctDesktopFrame();
-    saveDesktopFrame(window);
+    m_frames->resetFrame(*m_desktopWindow, m_frameAutosaveName, desktopDefaultSize, desktopMinimumSize);
 }
 
 void AppWindowCoordinator::correctDesktopFrame() {
-    if (!m_desktopWindow)
-        return;
-    QList<QRect> screens;
-    for (QScreen* screen : QGuiApplication::screens())
-        screens.append(screen->availableGeometry());
-    std::optional<QRect> mainScreen;
-    if (QScreen* primary = QGuiApplication::primaryScreen())
-        mainScreen = primary->availableGeometry();
-    const QRect current = m_desktopWindow->geometry();
-    const QRect corrected = visibleFrame(current, screens, mainScreen);
-    if (corrected != current)
-        m_desktopWindow->setGeometry(corrected);
-}
-
-QRect AppWindowCoordinator::visibleFrame(const QRect& frame, const QList<QRect>& screens,
-                                         const std::optional<QRect>& mainScreen) {
-    if (screens.isEmpty())
-        return frame;
-    for (const QRect& screen : screens) {
-        if (screen.contains(frame))
-            return frame;
-    }
-    const auto area = [](const QRect& r) { return r.isValid() ? qint64(r.width()) * r.height() : 0; };
-    QRect reference = screens.first();
-    qint64 best = -1;
-    for (const QRect& screen : screens) {
-        const qint64 overlap = area(screen.intersected(frame));
-        if (overlap > best) {
-            best = overlap;
-            reference = screen;
-        }
-    }
-    if (best <= 0)
-        reference = mainScreen.value_or(screens.first());
-    const int width = std::min(reference.width(), std::max(desktopMinimumSize.width(), frame.width()));
-    const int height = std::min(reference.height(), std::max(desktopMinimumSize.height(), frame.height()));
-    // QRect's right() and bottom() are the last pixel inside; the far edge is x + width.
-    const int x = std::min(std::max(frame.x(), reference.x()), reference.x() + reference.width() - width);
-    const int y = std::min(std::max(frame.y(), reference.y()), reference.y() + reference.height() - height);
-    return QRect(x, y, width, height);
+    if (m_desktopWindow)
+        WindowFrameStore::keepOnScreen(*m_desktopWindow, desktopMinimumSize);
 }
 
 void AppWindowCoordinator::show(QWidget* window, AppWindowKind kind) {

@@ -24,8 +24,8 @@ class WindowFrameStore;
 struct SearchResult;
 
 // Knows the main window and the Desktop Board window: registers them, keeps a window open while one of its
-// editors refuses to commit, carries navigation requests to the main window, keeps the Desktop Board
-// window on a screen and remembers its frame, and shows or opens either window. Main thread only.
+// editors refuses to commit, carries navigation requests to the main window, and shows or opens either
+// window. The Desktop Board's frame is kept and placed by the WindowFrameStore. Main thread only.
 struct WindowRegistrationOptions {
     bool desktopAlwaysOnTop = false;
 };
@@ -70,9 +70,6 @@ public:
     void closeDesktopBoard() override;
     void resetDesktopWindowPosition() override;
     void correctDesktopFrame();
-    // The frame moved and sized so that it lies on one of the screens' visible frames.
-    static QRect visibleFrame(const QRect& frame, const QList<QRect>& screens,
-                              const std::optional<QRect>& mainScreen);
     void show(QWidget* window, AppWindowKind kind);
     void showMainWindow() override;
     void showDesktopBoard() override;
@@ -110,7 +107,6 @@ private:
     void request(const std::optional<MainNavigationRequest>& request);
     void desktopWillClose(QWidget* window);
     void watchScreens();
-    void saveDesktopFrame(QWidget* window);
 
     std::optional<MainNavigationRequest> m_pendingNavigation;
     std::optional<std::optional<QUuid>> m_notificationOpen;

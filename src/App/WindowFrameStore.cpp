@@ -7,10 +7,12 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -146,6 +148,67 @@ void WindowFrameStore::keepFrame(std::shared_ptr<WindowFrameStore> store, QWidge
         OnScreenWindow::placeOnPointerScreen(window, defaultSize);
     OnScreenWindow::keepOnScreenWhenShown(window);
     new FrameSaver(std::move(store), window, name); // owned by the window
+}
+
+void WindowFrameStore::restoreFrame(QWidget& window, const QString& name, QSize defaultSize,
+                                    QSize minimumSize) {
+    if (const auto saved = frame(name))
+        window.setGeometry(*saved);
+    else
+        window.resize(defaultSize);
+    keepOnScreen(window, minimumSize);
+}
+
+void WindowFrameStore::resetFrame(QWidget& window, const QString& name, QSize defaultSize,
+                                  QSize minimumSize) {
+    removeFrame(name);
+    QRect centred(QPoint(), defaultSize);
+    if (QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
+        centred.moveCenter(screen->availableGeometry().center());
+    window.setGeometry(centred);
+    keepOnScreen(window, minimumSize);
+    saveFrame(name, window.geometry());
+}
+
+void WindowFrameStore::keepOnScreen(QWidget& window, QSize minimumSize) {
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    std::optional<QRect> mainScreen;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        mainScreen = primary->availableGeometry();
+    const QRect current = window.geometry();
+    const QRect corrected = visibleFrame(current, screens, mainScreen, minimumSize);
+    if (corrected != current)
+        window.setGeometry(corrected);
+}
+
+QRect WindowFrameStore::visibleFrame(const QRect& frame, const QList<QRect>& screens,
+                                     const std::optional<QRect>& mainScreen, QSize minimumSize) {
+    if (screens.isEmpty())
+        return frame;
+    for (const QRect& screen : screens) {
+        if (screen.contains(frame))
+            return frame;
+    }
+    const auto area = [](const QRect& r) { return r.isValid() ? qint64(r.width()) * r.height() : 0; };
+    QRect reference = screens.first();
+    qint64 best = -1;
+    for (const QRect& screen : screens) {
+        const qint64 overlap = area(screen.intersected(frame));
+        if (overlap > best) {
+            best = overlap;
+            reference = screen;
+        }
+    }
+    if (best <= 0)
+        reference = mainScreen.value_or(screens.first());
+    const int width = std::min(reference.width(), std::max(minimumSize.width(), frame.width()));
+    const int height = std::min(reference.height(), std::max(minimumSize.height(), frame.height()));
+    // QRect's right() and bottom() are the last pixel inside; the far edge is x + width.
+    const int x = std::min(std::max(frame.x(), reference.x()), reference.x() + reference.width() - width);
+    const int y = std::min(std::max(frame.y(), reference.y()), reference.y() + reference.height() - height);
+    return QRect(x, y, width, height);
 }
 
 std::unique_ptr<WindowFrameStore> WindowFrameStore::inMemory() {

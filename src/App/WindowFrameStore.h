@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -19,6 +20,17 @@ public:
     // changes size, and when it closes.
     static void keepFrame(std::shared_ptr<WindowFrameStore> store, QWidget& window, const QString& name,
                           QSize defaultSize);
+
+    // Gives `window` the frame kept under `name` (`defaultSize` when none is), then keeps it on a screen.
+    void restoreFrame(QWidget& window, const QString& name, QSize defaultSize, QSize minimumSize);
+    // Forgets the frame kept under `name`, centres the window on its screen at `defaultSize` and keeps that.
+    void resetFrame(QWidget& window, const QString& name, QSize defaultSize, QSize minimumSize);
+    // Moves and sizes the window, no smaller than `minimumSize`, so that it lies on a screen's visible area.
+    static void keepOnScreen(QWidget& window, QSize minimumSize);
+    // The frame moved and sized so that it lies on one of the screens' visible frames: kept when one holds
+    // it, else on the screen it overlaps most, else on `mainScreen`.
+    static QRect visibleFrame(const QRect& frame, const QList<QRect>& screens,
+                              const std::optional<QRect>& mainScreen, QSize minimumSize);
 
     virtual ~WindowFrameStore() = default;
 

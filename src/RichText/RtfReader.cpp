@@ -61,7 +61,6 @@ const QSet<QByteArray>& skippedDestinations() {
         "filetbl",
         "userprops",
         "nonshppict",
-        "listtext",
         "annotation",
         "atnid",
         "atnauthor",
@@ -162,7 +161,21 @@ struct Group {
     Destination destination = Destination::text;
     int unicodeSkip = 1;
     int field = -1;
+    bool listMarker = false; // a list item's marker (\listtext, \pntext): kept as the item's text
 };
+
+// Bullets that word processors write in a symbol font, as the characters they show.
+char16_t listMarkerCharacter(char16_t unit) {
+    switch (unit) {
+    case 0xF0B7: // Symbol's bullet
+    case 0x00B7: // the same byte without the symbol font
+        return 0x2022;
+    case 0xF0A7: // Wingdings' square
+        return 0x25AA;
+    default:
+        return unit;
+    }
+}
 
 struct Font {
     bool monospaced = false;
@@ -440,6 +453,10 @@ private:
             markDirty();
             return;
         }
+        if (word == "listtext" || word == "pntext") {
+            current.listMarker = true;
+            return;
+        }
         if (starred || skippedDestinations().contains(word)) {
             current.destination = Destination::skip;
             return;
@@ -589,7 +606,7 @@ private:
             }
             m_dirty = false;
         }
-        m_chunk += QChar(unit);
+        m_chunk += QChar(current.listMarker ? listMarkerCharacter(unit) : unit);
     }
 
     void flush() {

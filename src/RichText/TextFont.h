@@ -5,6 +5,8 @@ namespace varnik {
 // Body text has a fixed logical size, never the desktop's font size, so that heading sizes stay
 // distinguishable from body text.
 inline constexpr double systemFontSize = 13.0;
+// The distance between the default tab stops of shown and edited text (a list item's marker and words).
+inline constexpr double defaultTabInterval = 28.0;
 
 enum class FontRole {
     system,     // the desktop's proportional interface font

@@ -159,7 +159,9 @@ private Q_SLOTS:
         QFETCH(QList<QRect>, screens);
         QFETCH(std::optional<QRect>, mainScreen);
         QFETCH(QRect, expected);
-        QCOMPARE(AppWindowCoordinator::visibleFrame(frame, screens, mainScreen), expected);
+        QCOMPARE(WindowFrameStore::visibleFrame(frame, screens, mainScreen,
+                                                AppWindowCoordinator::desktopMinimumSize),
+                 expected);
     }
 
     void openEntryAndResults() {

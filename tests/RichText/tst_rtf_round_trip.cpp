@@ -41,6 +41,8 @@ private Q_SLOTS:
     void encodeDecodeGivesTheNormalizedText();
     void readsOtherWritersRtf();
     void readsStandardTables();
+    void keepsListMarkers_data();
+    void keepsListMarkers();
     void refusesBadInput_data();
     void refusesBadInput();
     void sizeLimitsOfStoredBytes();
@@ -198,6 +200,36 @@ void RtfRoundTripTests::readsOtherWritersRtf() {
     QVERIFY(decoded.ok());
     QCOMPARE(CodeSyntax::language(*decoded, decoded->string().indexOf(QStringLiteral("code"))),
              std::optional(QStringLiteral("auto")));
+}
+
+void RtfRoundTripTests::keepsListMarkers_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    // The item's marker is in a group of its own before the item's text.
+    QTest::newRow("bullets, this desktop's writer")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0\n"
+                      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext "
+                      "\\'01\\uc0\\u8226 ;}}}}\n"
+                      "\\pard\\ls1\\ilvl0 {\\listtext\t\\uc0\\u8226 \t}one\\\n"
+                      "{\\listtext\t\\uc0\\u8226 \t}two\\\n"
+                      "\\ilvl1 {\\listtext\t\\uc0\\u8259 \t}nested}")
+        << QString::fromUtf8("\t•\tone\n\t•\ttwo\n\t⁃\tnested");
+    QTest::newRow("numbers")
+        << QByteArray("{\\rtf1\\ansi\\pard{\\listtext 1.\\tab}first\\par{\\listtext 2.\\tab}second}")
+        << QStringLiteral("1.\tfirst\n2.\tsecond");
+    // Word writes its bullet in the Symbol font's private character, with a byte for older readers.
+    QTest::newRow("symbol-font bullet")
+        << QByteArray("{\\rtf1\\ansi\\uc1{\\listtext\\pard\\plain\\f3\\fs20 \\u61623\\'b7\\tab}item\\par"
+                      "{\\pntext\\f1\\'b7\\tab}old item}")
+        << QString::fromUtf8("•\titem\n•\told item");
+}
+
+void RtfRoundTripTests::keepsListMarkers() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    const auto read = RtfReader::read(rtf);
+    QVERIFY(read.ok());
+    QCOMPARE(read->string(), expected);
 }
 
 void RtfRoundTripTests::readsStandardTables() {

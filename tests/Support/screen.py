@@ -10,6 +10,9 @@
     screen.py line FILE X Y W H                  the largest share (0 to 1) of one pixel row of the region
                                                  that contrasts (ratio 2 or more) with the region's most
                                                  frequent colour: a line drawn across it gives 1
+    screen.py lines FILE X Y W H                 how many lines of text the region shows: bands of pixel rows
+                                                 holding a pixel of contrast 2 or more against the region's
+                                                 most frequent colour, separated by rows without one
     screen.py hash FILE X Y W H                  a digest of the region's pixels, to tell whether it changed
     screen.py differ FILE OTHER X Y W H          how many of the region's pixels differ between two grabs
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
@@ -90,6 +93,20 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
+def text_lines(path, x, y, w, h):
+    width, height, pixel = read_xwd(path)
+    x0, y0 = max(0, x), max(0, y)
+    x1, y1 = min(width, x + w), min(height, y + h)
+    background = region(path, x, y, w, h).most_common(1)[0][0]
+    lines, inside = 0, False
+    for py in range(y0, y1):
+        ink = any(contrast(pixel(px, py), background) >= 2 for px in range(x0, x1))
+        if ink and not inside:
+            lines += 1
+        inside = ink
+    return lines
+
+
 def write_png(path, out):
     width, height, pixel = read_xwd(path)
     raw = bytearray()
@@ -123,6 +140,9 @@ def main(argv):
                   for i in range(0, len(a), step) if a[i:i + step] != b[i:i + step]))
         return
     x, y, w, h = (int(v) for v in argv[3:7])
+    if command == "lines":
+        print(text_lines(path, x, y, w, h))
+        return
     if command == "hash":
         digest = hashlib.md5()
         for row in read_xwd(path)[2].rows(x, y, w, h):

@@ -84,9 +84,6 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     keepSpaceWhenHidden(m_handle);
     m_handle->onDragStart = [this] { startDrag(); };
     accessories->addWidget(m_handle, 0, Qt::AlignTop);
-    m_handleSpace = new QWidget(this);
-    m_handleSpace->setFixedSize(22, 22);
-    accessories->addWidget(m_handleSpace, 0, Qt::AlignTop);
 
     m_insert = new EntryInsertionMenu(
         EntryInsertionMenu::Options{
@@ -268,7 +265,6 @@ void BoardEntryRow::updateAccessories() {
     const Flags& flags = m_options.flags;
     m_check->setChecked(flags.isChecked);
     m_handle->setVisible(flags.canReorder && (m_isHovered || flags.isSelected));
-    m_handleSpace->setVisible(!flags.canReorder);
     m_insert->setVisible(m_isHovered || flags.isSelected);
     if (m_attachmentButton)
         m_attachmentButton->setEnabled(!flags.isEditing);

@@ -101,7 +101,6 @@ private:
     QHBoxLayout* m_trailing = nullptr; // the row's own attachment button, level with the first line
     QCheckBox* m_check = nullptr;
     EntryDragHandleView* m_handle = nullptr;
-    QWidget* m_handleSpace = nullptr;
     EntryInsertionMenu* m_insert = nullptr;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_attachmentButton;

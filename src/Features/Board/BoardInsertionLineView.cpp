@@ -37,7 +37,7 @@ BoardInsertionLineView::BoardInsertionLineView(Options options, QWidget* parent)
     prompt->setMinimumHeight(22);
     prompt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     prompt->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding-left: 11px; border: none; }"));
+        QStringLiteral("QPushButton { text-align: left; padding-left: 0px; border: none; }"));
     m_prompt = prompt;
     mutePrompt();
     connect(prompt, &QPushButton::clicked, this, [this] {

@@ -1,8 +1,12 @@
 #include "Features/Editor/RichTextEditor.h"
 
+#include "Features/Common/CaptionFont.h"
+#include "Features/Common/SymbolPixmap.h"
 #include "Features/Editor/DocumentHighlighter.h"
+#include "Features/Editor/EditorFindBar.h"
 #include "Features/Editor/FormattingPanel.h"
 #include "Features/Editor/InsertLinkDialog.h"
+#include "Features/Editor/PastedLists.h"
 #include "Features/Editor/RichTextFormatting.h"
 #include "Features/Editor/RichTextView.h"
 #include "Features/Editor/TableControlsView.h"
@@ -11,6 +15,7 @@
 #include "RichText/ResourceFreeDocument.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
+#include "RichText/RtfReader.h"
 #include "Shared/EntryContentLimit.h"
 #include "Shared/Translate.h"
 
@@ -20,9 +25,11 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -102,13 +109,27 @@ bool isDark(const QPalette& palette) {
     return palette.color(QPalette::Base).lightness() < 128;
 }
 
+// The editor's own layout answers a host's layout with the height the editor's text needs: a host asks a
+// child's layout, not the child, and the text view itself has no height for a width.
+class EditorLayout final : public QVBoxLayout {
+public:
+    explicit EditorLayout(RichTextEditor& editor)
+        : QVBoxLayout(&editor)
+        , m_editor(editor) {}
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_editor.heightForWidth(width); }
+
+private:
+    RichTextEditor& m_editor;
+};
+
 } // namespace
 
 RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_layout = new QVBoxLayout(this);
+    m_layout = new EditorLayout(*this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
 
@@ -125,11 +146,13 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     m_copyButton->setAutoRaise(true);
     m_copyButton->setFocusPolicy(Qt::NoFocus);
     m_copyButton->setText(tr("Copy"));
+    m_copyButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_copyButton->setIcon(SymbolPixmap::make(
+        QStringLiteral("doc.on.doc"), palette().color(QPalette::PlaceholderText), 12, devicePixelRatioF()));
     connect(m_copyButton, &QToolButton::clicked, this,
             [this] { QApplication::clipboard()->setText(text().string()); });
-    QFont caption = m_header->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    m_header->setFont(caption);
+    // The caption of a shown code block, so the header keeps its height when the block is edited.
+    m_header->setFont(CaptionFont::smaller(m_header->font(), 1.5));
     headerLayout->addWidget(m_languageButton);
     headerLayout->addStretch(1);
     headerLayout->addWidget(m_copyButton);
@@ -142,6 +165,7 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     m_textView->hasChooseType = bool(m_options.onChooseType);
     m_textView->setAcceptRichText(m_options.allowsFormatting);
     m_textView->setPlaceholderText(m_options.placeholder);
+    m_textView->setTabStopDistance(defaultTabInterval);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
     m_layout->addWidget(m_textView);
@@ -181,18 +205,23 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     hooks.onTab = [this](bool backwards) { return tab(backwards); };
     hooks.onUndo = [this](bool redo) { undo(redo); };
     hooks.onPasteHtml = [this](const QString& html) { return pasteHtml(html); };
+    hooks.onPasteRtf = [this](const QByteArray& rtf) { return pasteRtf(rtf); };
     hooks.onPaint = [this](const QRect& exposed) { paintTables(exposed); };
     hooks.isDark = [this] { return isDark(palette()); };
+    hooks.onFind = [this](int step) { find(step); };
 
     connect(document, &QTextDocument::contentsChanged, this, &RichTextEditor::documentChanged);
     connect(m_textView, &QTextEdit::selectionChanged, this, &RichTextEditor::updateSelectionFollowUp);
     connect(m_textView, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::updateSelectionFollowUp);
+    connect(m_textView, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::followCaret);
     connect(m_textView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         scheduleTableControlsUpdate();
         if (m_panel)
             showFormatting();
     });
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        // The view lays a new text out in steps: a height measured before the last step is too short.
+        m_heightCache.revision = -1;
         updateGeometry();
         scheduleTableControlsUpdate();
     });
@@ -330,6 +359,7 @@ void RichTextEditor::processChange(bool repair) {
     updateCodeHeader();
     updateLayoutForTables(m_text);
     scheduleTableControlsUpdate();
+    refreshFind();
     if (m_publishPending) {
         m_publishPending = false;
         if (m_options.onTextChange)
@@ -462,7 +492,16 @@ bool RichTextEditor::tab(bool backwards) {
 bool RichTextEditor::pasteHtml(const QString& html) {
     ResourceFreeDocument scratch;
     scratch.setHtml(html);
-    const AttributedString pasted = pastedText(DocumentConversion::read(scratch));
+    PastedLists::markItems(scratch);
+    return pasteText(pastedText(DocumentConversion::read(scratch)));
+}
+
+bool RichTextEditor::pasteRtf(const QByteArray& rtf) {
+    const auto read = RtfReader::read(rtf);
+    return read.ok() && pasteText(pastedText(*read));
+}
+
+bool RichTextEditor::pasteText(const AttributedString& pasted) {
     if (pasted.isEmpty())
         return false;
     ensureFresh();
@@ -813,6 +852,22 @@ void RichTextEditor::updateMargin(bool hasTable) {
     QTextDocument* document = m_textView->document();
     if (document->documentMargin() != margin)
         document->setDocumentMargin(margin);
+    // Each side its own inset (a row's editor keeps its text level with the shown text); tables keep
+    // their room on every side.
+    const QMarginsF sides = hasTable ? QMarginsF(margin, margin, margin, margin) : QMarginsF(inset);
+    QTextFrame* root = document->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    if (format.leftMargin() == sides.left() && format.topMargin() == sides.top() &&
+        format.rightMargin() == sides.right() && format.bottomMargin() == sides.bottom())
+        return;
+    format.setLeftMargin(sides.left());
+    format.setTopMargin(sides.top());
+    format.setRightMargin(sides.right());
+    format.setBottomMargin(sides.bottom());
+    // Layout only: no edit of the text.
+    const bool wasSettingText = std::exchange(m_settingText, true);
+    root->setFrameFormat(format);
+    m_settingText = wasSettingText;
 }
 
 void RichTextEditor::updateLayoutForTables(const AttributedString& text) {
@@ -851,7 +906,16 @@ void RichTextEditor::updateCodeHeader() {
     if (language) {
         m_languageButton->setText(CodeSyntax::title(*language) + QStringLiteral(" \u25BE"));
         m_header->show();
-        m_layout->setContentsMargins(codeCardPadding, codeCardPadding, codeCardPadding, codeCardPadding);
+        // The card's padding counts the text's own margin, so code and header sit where a shown code
+        // block has them.
+        const QTextFrameFormat frame = m_textView->document()->rootFrame()->frameFormat();
+        const auto padding = [](double inner) {
+            return codeCardPadding - std::min(int(inner), codeCardPadding);
+        };
+        m_layout->setContentsMargins(padding(frame.leftMargin()), padding(frame.topMargin()),
+                                     padding(frame.rightMargin()), padding(frame.bottomMargin()));
+        m_header->layout()->setContentsMargins(codeCardPadding - padding(frame.leftMargin()), 0,
+                                               codeCardPadding - padding(frame.rightMargin()), 0);
     } else {
         m_header->hide();
         m_layout->setContentsMargins(0, 0, 0, 0);
@@ -941,6 +1005,8 @@ int RichTextEditor::heightForWidth(int width) const {
     int total = std::max(int(std::ceil(height)), minimum) + margins.top() + margins.bottom();
     if (m_header->isVisible())
         total += m_header->sizeHint().height() + m_layout->spacing();
+    if (isShowingFind())
+        total += m_findBar->sizeHint().height() + m_layout->spacing();
     if (m_textView->lineWrapMode() == QTextEdit::FixedPixelWidth)
         total += m_textView->horizontalScrollBar()->sizeHint().height();
     m_heightCache = {document->revision(), width, total};
@@ -970,12 +1036,13 @@ void RichTextEditor::setFocused(bool focused) {
         return;
     }
     QPointer<RichTextView> view = m_textView;
-    QTimer::singleShot(0, this, [view] {
+    QTimer::singleShot(0, this, [this, view] {
         if (!view || view->hasFocus())
             return;
-        // One editor holds the focus in a window: never take it from another editor that has it.
+        // One editor holds the focus in a window: never take it from another editor that has it, nor
+        // from this editor's own find bar.
         if (QWidget* current = view->window()->focusWidget();
-            qobject_cast<RichTextView*>(current) && current != view)
+            (qobject_cast<RichTextView*>(current) && current != view) || (current && isAncestorOf(current)))
             return;
         view->setFocus(Qt::OtherFocusReason);
     });
@@ -994,6 +1061,9 @@ void RichTextEditor::focusEnded() {
     QTimer::singleShot(0, this, [self] {
         if (!self || self->m_textView->hasFocus() || self->isShowingLinkSheet() || !self->m_isFocused)
             return;
+        // Between the text and its find bar the editing goes on.
+        if (self->m_findBar && self->m_findBar->isAncestorOf(QApplication::focusWidget()))
+            return;
         self->publishPendingChange();
         self->m_isFocused = false;
         self->hideFormatting();
@@ -1004,6 +1074,9 @@ void RichTextEditor::focusEnded() {
 }
 
 bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (m_findBar && watched == &m_findBar->field() && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        focusEnded();
     if (watched == m_textView) {
         if (event->type() == QEvent::FocusIn && !m_isFocused) {
             m_isFocused = true;
@@ -1015,6 +1088,127 @@ bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- The page follows the caret
+
+void RichTextEditor::followCaret() {
+    if (!m_textView->hasFocus())
+        return;
+    // The page that scrolls this editor: the nearest scroll area around it. It also follows when it grows
+    // (a new line made the editor taller), which happens a few event-loop turns after the keystroke.
+    QScrollArea* page = nullptr;
+    for (QWidget* up = parentWidget(); up && !page; up = up->parentWidget())
+        page = qobject_cast<QScrollArea*>(up);
+    if (!page || !page->widget() || !page->widget()->isAncestorOf(this))
+        return;
+    if (m_followedPage != page) {
+        m_followedPage = page;
+        connect(page->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RichTextEditor::followCaret,
+                Qt::UniqueConnection);
+    }
+    const QRect caret = m_textView->cursorRect();
+    const QPoint center = m_textView->viewport()->mapTo(page->widget(), caret.center());
+    page->ensureVisible(center.x(), center.y(), 8, caret.height() / 2 + 8);
+}
+
+// ---- Find
+
+bool RichTextEditor::isShowingFind() const {
+    return m_findBar && !m_findBar->isHidden();
+}
+
+void RichTextEditor::find(int step) {
+    if (step == 0 || !isShowingFind()) {
+        showFind();
+        return;
+    }
+    if (step > 0)
+        m_find.next();
+    else
+        m_find.previous();
+    showFindMatches(true);
+}
+
+void RichTextEditor::showFind() {
+    if (!m_findBar) {
+        m_findBar = new EditorFindBar(this);
+        m_findBar->hide();
+        m_findBar->onQueryChange = [this](const QString&) { refreshFind(); };
+        m_findBar->onStep = [this](bool backwards) { find(backwards ? -1 : 1); };
+        m_findBar->onClose = [this] { hideFind(); };
+        m_findBar->field().installEventFilter(this);
+        m_layout->insertWidget(0, m_findBar);
+    }
+    // A selection within one line is what a person wants to find.
+    const QTextCursor cursor = m_textView->textCursor();
+    const QString selected = cursor.selectedText();
+    const bool oneLine =
+        !selected.contains(QChar::ParagraphSeparator) && !selected.contains(QChar::LineSeparator);
+    const bool wasHidden = m_findBar->isHidden();
+    hideFormatting();
+    m_findBar->show();
+    m_findBar->begin(oneLine ? selected : QString());
+    refreshFind();
+    if (wasHidden) {
+        m_heightCache.revision = -1;
+        updateGeometry();
+    }
+}
+
+void RichTextEditor::hideFind() {
+    if (!isShowingFind())
+        return;
+    const std::optional<qsizetype> current = m_find.current();
+    const TextRange match = current ? m_find.ranges().at(*current) : TextRange{};
+    m_findBar->hide();
+    m_textView->setExtraSelections({});
+    m_heightCache.revision = -1;
+    updateGeometry();
+    m_textView->setFocus(Qt::OtherFocusReason);
+    if (current) {
+        QTextCursor cursor(m_textView->document());
+        cursor.setPosition(int(match.location));
+        cursor.setPosition(int(rangeEnd(match)), QTextCursor::KeepAnchor);
+        m_textView->setTextCursor(cursor);
+    }
+}
+
+void RichTextEditor::refreshFind() {
+    if (!isShowingFind())
+        return;
+    // Document positions: the raw text holds one character for each of them, tables' included.
+    m_find.update(m_textView->document()->toRawText(), m_findBar->field().text(),
+                  m_textView->textCursor().selectionStart());
+    showFindMatches(false);
+}
+
+void RichTextEditor::showFindMatches(bool moveCaret) {
+    const bool dark = isDark(palette());
+    const std::optional<qsizetype> current = m_find.current();
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(m_find.ranges().size());
+    for (qsizetype index = 0; index < m_find.ranges().size(); ++index) {
+        const TextRange range = m_find.ranges().at(index);
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(m_textView->document());
+        selection.cursor.setPosition(int(range.location));
+        selection.cursor.setPosition(int(rangeEnd(range)), QTextCursor::KeepAnchor);
+        if (index == current) {
+            selection.format.setBackground(QColor(255, 204, 0));
+            selection.format.setForeground(QColor(Qt::black));
+        } else {
+            selection.format.setBackground(dark ? QColor(115, 92, 20) : QColor(255, 238, 153));
+        }
+        selections.append(selection);
+    }
+    m_textView->setExtraSelections(selections);
+    m_findBar->setCountText(m_find.countText());
+    if (moveCaret && current) {
+        QTextCursor caret(m_textView->document());
+        caret.setPosition(int(m_find.ranges().at(*current).location));
+        m_textView->setTextCursor(caret);
+    }
 }
 
 // ---- The formatting panel and the link sheet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Editor/DocumentConversion.h"
+#include "Features/Editor/EditorFindState.h"
 #include "Features/Editor/RichTextAction.h"
 #include "Features/Editor/TableEditing.h"
 #include "Models/EntryType.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -21,6 +23,7 @@ class QVBoxLayout;
 namespace varnik {
 
 class DocumentHighlighter;
+class EditorFindBar;
 class FormattingPanel;
 class InsertLinkDialog;
 class RichTextView;
@@ -102,6 +105,12 @@ public:
     // The "Insert Link" sheet; its Insert applies a link command.
     void showLinkSheet();
     bool isShowingLinkSheet() const;
+    // The find bar over the text (Ctrl+F): its matches highlighted, Escape closes it and selects the
+    // current match.
+    void showFind();
+    void hideFind();
+    EditorFindBar* findBar() const { return m_findBar; }
+    bool isShowingFind() const;
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -138,6 +147,8 @@ private:
     bool submit();
     bool tab(bool backwards);
     bool pasteHtml(const QString& html);
+    bool pasteRtf(const QByteArray& rtf);
+    bool pasteText(const AttributedString& pasted);
     bool allowsReplacing(int from, int to, const QString& text);
     bool inTableCell() const;
     bool inCodeBlock() const;
@@ -154,6 +165,11 @@ private:
     void focusEnded();
     void endEditing();
     void chooseLanguage();
+    // Scrolls the page around the editor, if any, to show the caret.
+    void followCaret();
+    void find(int step);
+    void refreshFind();
+    void showFindMatches(bool moveCaret);
 
     Options m_options;
     RichTextView* m_textView = nullptr;
@@ -162,6 +178,9 @@ private:
     QToolButton* m_languageButton = nullptr;
     QToolButton* m_copyButton = nullptr;
     DocumentHighlighter* m_highlighter = nullptr;
+    EditorFindBar* m_findBar = nullptr;
+    QPointer<QScrollArea> m_followedPage;
+    EditorFindState m_find;
     QPointer<FormattingPanel> m_panel;
     QPointer<TableControlsView> m_tableControls;
     QPointer<InsertLinkDialog> m_linkSheet;

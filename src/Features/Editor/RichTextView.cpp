@@ -20,6 +20,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <optional>
+
 namespace varnik {
 
 namespace {
@@ -39,6 +41,25 @@ bool isUndoKey(const QKeyEvent* event) {
 bool isFormattingKey(const QKeyEvent* event) {
     return (event->modifiers() & (commandModifiers | Qt::ShiftModifier)) == Qt::ControlModifier &&
            (event->key() == Qt::Key_B || event->key() == Qt::Key_I || event->key() == Qt::Key_U);
+}
+
+// The RTF type a clipboard or drop offers, if any.
+std::optional<QString> rtfFormat(const QMimeData& source) {
+    for (const QString& type : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
+        if (source.hasFormat(type))
+            return type;
+    }
+    return std::nullopt;
+}
+
+// Ctrl+F: 0; F3: 1; Shift+F3: -1; none for other keys.
+std::optional<int> findStep(const QKeyEvent& event) {
+    const auto modifiers = event.modifiers() & (commandModifiers | Qt::ShiftModifier);
+    if (event.key() == Qt::Key_F && modifiers == Qt::ControlModifier)
+        return 0;
+    if (event.key() == Qt::Key_F3 && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier))
+        return modifiers == Qt::ShiftModifier ? -1 : 1;
+    return std::nullopt;
 }
 
 } // namespace
@@ -96,6 +117,7 @@ bool RichTextView::event(QEvent* event) {
         // Keys the editor answers itself are kept from the window's shortcuts while it has focus.
         auto* key = static_cast<QKeyEvent*>(event);
         if (isUndoKey(key) || key->key() == Qt::Key_Escape || (isFormattingKey(key) && allowsFormatting) ||
+            (findStep(*key) && hooks.onFind) ||
             (isReturn(key) && (key->modifiers() & Qt::ControlModifier) &&
              ((hooks.inTableCell && hooks.inTableCell()) || (hooks.inCodeBlock && hooks.inCodeBlock())))) {
             event->accept();
@@ -115,6 +137,10 @@ void RichTextView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (hooks.onEscape)
             hooks.onEscape();
+        return;
+    }
+    if (const auto step = findStep(*event); step && hooks.onFind) {
+        hooks.onFind(*step);
         return;
     }
     const bool inCell = hooks.inTableCell && hooks.inTableCell();
@@ -188,23 +214,26 @@ void RichTextView::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 bool RichTextView::canInsertFromMimeData(const QMimeData* source) const {
-    return source && (source->hasText() || (allowsFormatting && source->hasHtml()));
+    return source && (source->hasText() || (allowsFormatting && (source->hasHtml() || rtfFormat(*source))));
 }
 
 void RichTextView::insertFromMimeData(const QMimeData* source) {
     if (!source)
         return;
-    // Only plain text and HTML are taken; anything else (images, files, other formats) is ignored.
+    // Only plain text, HTML and RTF are taken; anything else (images, files, other formats) is ignored.
     const bool useHtml = allowsFormatting && source->hasHtml();
-    const QString format = useHtml ? QStringLiteral("text/html") : QStringLiteral("text/plain");
-    if (!useHtml && !source->hasText())
+    const std::optional<QString> rtf = allowsFormatting && !useHtml ? rtfFormat(*source) : std::nullopt;
+    const QString format = useHtml ? QStringLiteral("text/html") : rtf.value_or(QStringLiteral("text/plain"));
+    if (!useHtml && !rtf && !source->hasText())
         return;
     if (source->data(format).size() > EntryContentLimit::maximumEncodedSize) {
         showContentLimit();
         return;
     }
-    if (useHtml) {
-        if (hooks.onPasteHtml && hooks.onPasteHtml(source->html()))
+    if (useHtml || rtf) {
+        if (useHtml && hooks.onPasteHtml && hooks.onPasteHtml(source->html()))
+            return;
+        if (rtf && hooks.onPasteRtf && hooks.onPasteRtf(source->data(*rtf)))
             return;
         if (!source->hasText())
             return;

@@ -37,10 +37,14 @@ public:
         std::function<void(bool redo)> onUndo;
         // Pasted or dropped HTML: the editor converts it; true when taken.
         std::function<bool(const QString& html)> onPasteHtml;
+        // Pasted or dropped RTF (when no HTML came with it): the editor reads it; true when taken.
+        std::function<bool(const QByteArray& rtf)> onPasteRtf;
         // After the text is drawn, for the tables' grid lines and outlines; the rectangle that was exposed.
         std::function<void(const QRect& exposed)> onPaint;
         // Whether the text is drawn in dark colours (the grid of tables copied for other applications).
         std::function<bool()> isDark;
+        // Ctrl+F (0) opens the find bar, F3 (1) and Shift+F3 (-1) go to the next and previous match.
+        std::function<void(int step)> onFind;
     };
     Hooks hooks;
     bool allowsFormatting = true;

@@ -1,21 +1,28 @@
 #include "Features/EntryRows/NewEntryView.h"
 
 #include "Features/Common/DraftFailureDialog.h"
-#include "Features/Common/SymbolPixmap.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/EntryInsertionMenu.h"
+#include "Features/EntryRows/TodoCompletionButton.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
 #include "Services/UserFacingError.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
+#include <QVBoxLayout>
 
 namespace varnik {
+
+namespace {
+
+// The editor's margin around its text.
+constexpr int editorInset = 6;
+
+} // namespace
 
 bool NewEntryView::hasContent(const AttributedString& text) {
     return RichTextSerializer::containsTable(text) || !text.string().trimmed().isEmpty();
@@ -25,9 +32,12 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
     auto* layout = new QHBoxLayout(this);
-    const int padding = m_options.boardSpacing == AppPreferences::BoardSpacing::comfortable ? 10 : 6;
+    // The editor's own margin around its text (below) counts: the composer's text starts where a row's
+    // text does, at the row's padding and its text's inset.
+    const int padding =
+        (m_options.boardSpacing == AppPreferences::BoardSpacing::comfortable ? 6 : 2) + 5 - editorInset;
     layout->setContentsMargins(0, padding, 0, padding);
-    layout->setSpacing(6);
+    layout->setSpacing(0);
     layout->setAlignment(Qt::AlignTop);
     if (m_options.onChooseType) {
         m_menu = new EntryInsertionMenu(
@@ -41,14 +51,24 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
                          m_editor->setFocused(true);
                  }},
             this);
-        layout->addWidget(m_menu, 0, Qt::AlignTop);
+        // Level with a row's insert button, which sits a little below the row's top.
+        auto* menuColumn = new QVBoxLayout();
+        menuColumn->setContentsMargins(0, editorInset - 2, 0, 0);
+        menuColumn->addWidget(m_menu);
+        menuColumn->addStretch(1);
+        layout->addLayout(menuColumn);
     }
     if (m_options.type == EntryType::todo) {
-        auto* circle = new QLabel(this);
-        circle->setPixmap(SymbolPixmap::make(QStringLiteral("circle"), palette().color(QPalette::Highlight),
-                                             16, devicePixelRatioF()));
-        circle->setContentsMargins(0, 6, 0, 0);
-        layout->addWidget(circle, 0, Qt::AlignTop);
+        // The circle a todo row shows, in the place it has there; it takes no clicks.
+        auto* circle = new TodoCompletionButton(this);
+        circle->setFocusPolicy(Qt::NoFocus);
+        circle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* circleColumn = new QVBoxLayout();
+        circleColumn->setContentsMargins(m_menu ? 6 : 0, editorInset - 2, 0, 0);
+        circleColumn->addWidget(circle);
+        circleColumn->addStretch(1);
+        layout->addLayout(circleColumn);
+        layout->addSpacing(2);
     }
     const bool isTodo = m_options.type == EntryType::todo;
     m_editor = new RichTextEditor(
@@ -76,8 +96,10 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
                  chooseType(type, std::nullopt);
          })
                                                 : nullptr,
-         .textContainerInset = QMargins(6, 6, 6, 6)},
+         .textContainerInset = QMargins(editorInset, editorInset, editorInset, editorInset)},
         this);
+    // Text right after the menu: the menu's gap is the editor's own margin, so the text starts where a
+    // row's text does.
     layout->addWidget(m_editor, 1);
     m_commitView = new EditorCommitView(this);
     m_commitView->commit = [this] { finish(); };

@@ -1,5 +1,6 @@
 #include "Features/EntryRows/RichTextDisplayDocument.h"
 
+#include "Features/Editor/DocumentConversion.h"
 #include "RichText/RichTextSerializer.h"
 
 #include <QFontDatabase>
@@ -13,7 +14,7 @@ namespace varnik::RichTextDisplayDocument {
 
 namespace {
 
-QTextCharFormat format(const TextAttributes& attributes, double scale) {
+QTextCharFormat format(const TextAttributes& attributes, double scale, bool dark) {
     QTextCharFormat result;
     const TextFont font = attributes.font.value_or(TextFont::system());
     QFont qfont =
@@ -24,6 +25,11 @@ QTextCharFormat format(const TextAttributes& attributes, double scale) {
     result.setFont(qfont);
     result.setFontUnderline(attributes.underline);
     result.setFontStrikeOut(attributes.strikethrough);
+    // The stored colours, code's highlighting among them, as the editor shows them.
+    if (attributes.foregroundColor)
+        result.setForeground(DocumentConversion::resolvedColor(*attributes.foregroundColor, dark));
+    if (attributes.backgroundColor)
+        result.setBackground(DocumentConversion::resolvedColor(*attributes.backgroundColor, dark));
     if (attributes.link) {
         result.setAnchor(true);
         result.setAnchorHref(*attributes.link);
@@ -39,14 +45,14 @@ bool mayOpenLink(const QString& href) {
     return RichTextSerializer::canOpenLink(QVariant(QUrl(href)));
 }
 
-void fill(QTextDocument& document, const AttributedString& text, double scale) {
+void fill(QTextDocument& document, const AttributedString& text, double scale, bool dark) {
     document.clear();
     QTextCursor cursor(&document);
     const QString& string = text.string();
     for (const AttributeRun& run : text.runs()) {
         QString piece = string.mid(run.range.location, run.range.length);
         piece.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        cursor.insertText(piece, format(run.attributes, scale));
+        cursor.insertText(piece, format(run.attributes, scale, dark));
     }
 }
 

@@ -49,7 +49,9 @@ void RichTextDisplayView::setScale(double scale) {
 }
 
 void RichTextDisplayView::textChanged() {
-    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale);
+    const bool dark = palette().color(QPalette::Base).lightness() < 128;
+    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, dark);
+    setTabStopDistance(defaultTabInterval * m_options.scale);
     m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
     m_heights.clear();
     relayout();
@@ -103,6 +105,9 @@ void RichTextDisplayView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         m_heights.clear();
     QTextEdit::changeEvent(event);
+    // The colours are resolved for the palette: a switch between light and dark resolves them again.
+    if (event->type() == QEvent::PaletteChange && !m_text.isEmpty())
+        textChanged();
 }
 
 void RichTextDisplayView::mousePressEvent(QMouseEvent* event) {

@@ -46,7 +46,7 @@ protected:
 private:
     void relayout();
 
-    // The text was filled in anew: heights measured before no longer hold.
+    // Fills the text in anew, its colours resolved for the palette: heights measured before no longer hold.
     void textChanged();
 
     Options m_options;

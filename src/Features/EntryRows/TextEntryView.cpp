@@ -4,6 +4,7 @@
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/DraftFailureDialog.h"
 #include "Features/Common/SymbolPixmap.h"
+#include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
@@ -156,7 +157,8 @@ void TextEntryView::showEditor() {
                                })
                          : nullptr,
          .initialSelection = m_initialSelection,
-         .textContainerInset = QMargins(6, 6, 6, 6)},
+         // The shown text's place: edited, the text stays where it was shown.
+         .textContainerInset = QMargins(0, 5, 0, 5)},
         this);
     m_editor->setText(m_draft->text());
     m_layout->addWidget(m_editor);
@@ -213,7 +215,8 @@ void TextEntryView::updateDisplay() {
     const bool editing = m_editor != nullptr;
     m_commitView->setEndsEditingOnOutsideClick(m_options.isEditing);
     const AttributedString text = displayedText();
-    const bool code = !editing && CodeSyntax::isBlock(text);
+    const bool block = CodeSyntax::isBlock(text);
+    const bool code = !editing && block;
     if (code && !m_codeHeader)
         makeCodeHeader();
     if (m_codeHeader)
@@ -221,7 +224,12 @@ void TextEntryView::updateDisplay() {
     if (code)
         m_language->setText(
             CodeSyntax::title(CodeSyntax::language(text, 0).value_or(CodeSyntax::autoLanguage)));
-    m_layout->setContentsMargins(code ? 12 : 0, code ? 17 : 5, code ? 12 : 0, code ? 17 : 5);
+    if (!editing)
+        m_layout->setContentsMargins(code ? 12 : 0, code ? 17 : 5, code ? 12 : 0, code ? 17 : 5);
+    else if (block)
+        m_layout->setContentsMargins(0, 5, 0, 5); // the editor draws the card where the shown one was
+    else
+        m_layout->setContentsMargins(0, 0, 0, 0); // the editor's inset is the shown text's margin
     m_display->setVisible(!editing);
     if (!editing)
         m_display->setRichText(text);
@@ -306,8 +314,10 @@ void TextEntryView::paintEvent(QPaintEvent* event) {
     if (m_codeHeader && m_codeHeader->isVisible()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.06);
+        // The colour the editor's code card has, so the card keeps its look when the block is edited.
+        const QColor fill =
+            DocumentConversion::resolvedColor(TextColor::semantic(SemanticColor::quaternaryLabel),
+                                              palette().color(QPalette::Base).lightness() < 128);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0, 5, 0, -5), 8, 8);
         painter.fillPath(shape, fill);

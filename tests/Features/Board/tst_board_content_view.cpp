@@ -11,8 +11,13 @@
 #include "Features/Board/EntryContextMenu.h"
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/LeavingRowView.h"
+#include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
+#include "Features/EntryRows/TodoRow.h"
 #include "Models/Board.h"
+#include "RichText/CodeSyntax.h"
+#include "RichText/RichTextSerializer.h"
 #include "Shared/ListMotion.h"
 
 #include <QAction>
@@ -28,6 +33,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -245,6 +251,104 @@ private Q_SLOTS:
         f.controller().cancelComposer();
         f.settle();
         QVERIFY(!f.controller().state().editing);
+    }
+
+    // Editing and composing move nothing on the page but the edited text, which stays where it was shown.
+    void editingMovesNothing_data() {
+        QTest::addColumn<bool>("code");
+        QTest::newRow("text") << false;
+        // A stored code block opened for editing keeps its card and its lines.
+        QTest::newRow("code block") << true;
+    }
+    void editingMovesNothing() {
+        QFETCH(bool, code);
+        PageFixture f(threeEntries);
+        if (code) {
+            const AttributedString block = CodeSyntax::applying(
+                QStringLiteral("python"), true,
+                RichTextSerializer::plainRichText(QStringLiteral("def hello(name):\n    return name")));
+            QVERIFY(f.store.plainService().updateText(*f.store["b"], block, varnik::now()));
+            f.settle();
+        }
+        const auto textOrigin = [&](QTextEdit& text) {
+            QTextCursor start(text.document());
+            return text.viewport()->mapTo(&f.page, text.cursorRect(start).topLeft());
+        };
+        const auto shownText = [&](const QString& label) -> QTextEdit& {
+            return *f.row(label)->findChild<RichTextDisplayView*>();
+        };
+        const auto todoText = [&](const QString& label) {
+            return f.row(label)->findChild<TodoRow*>()->mapTo(&f.page, QPoint(0, 0));
+        };
+        const QPoint shown = textOrigin(shownText("b"));
+        const QPoint todo = todoText("a");
+        const int rowHeight = f.row("b")->height();
+
+        f.controller().beginEditing(f.id("b"));
+        f.settle();
+        auto* editor = f.row("b")->findChild<RichTextEditor*>();
+        QVERIFY(editor && editor->isVisible());
+        const QPoint edited = textOrigin(editor->textView());
+        QVERIFY2(std::abs(edited.x() - shown.x()) <= 1 && std::abs(edited.y() - shown.y()) <= 1,
+                 qPrintable(QStringLiteral("shown at %1,%2, edited at %3,%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(edited.x())
+                                .arg(edited.y())));
+        if (code) {
+            // The card keeps both lines of code (a collapsed card is one line or less); the language
+            // button's arrow is drawn differently by the header of the shown and the edited block, which
+            // may differ by a few pixels with the test platform's fonts.
+            QVERIFY2(
+                std::abs(f.row("b")->height() - rowHeight) <= 8,
+                qPrintable(QStringLiteral("%1 edited, %2 shown").arg(f.row("b")->height()).arg(rowHeight)));
+            QCOMPARE(editor->textView().document()->blockCount(), 2);
+            QVERIFY(editor->textView().height() >= int(editor->textView().document()->size().height()));
+        } else {
+            QCOMPARE(f.row("b")->height(), rowHeight);
+        }
+        QCOMPARE(todoText("a"), todo);
+        f.controller().finishEditing(f.id("b"));
+        f.settle();
+        if (code)
+            return;
+
+        // The composer's text starts in the rows' text column.
+        f.controller().beginNew(EntryType::text, f.id("c"));
+        f.settle();
+        auto* composing = f.content().composer()->findChild<RichTextEditor*>();
+        QVERIFY(composing);
+        QCOMPARE(textOrigin(composing->textView()).x(), shown.x());
+        QCOMPARE(todoText("a"), todo);
+        f.controller().cancelComposer();
+        f.settle();
+    }
+
+    // The composer grows with its lines, and the page follows the caret below the window's edge.
+    void theComposerGrowsAndThePageFollowsTheCaret() {
+        PageFixture f(threeEntries);
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        f.controller().beginNew(EntryType::text, f.id("c"));
+        f.settle();
+        QWidget* composer = f.content().composer();
+        auto* editor = composer->findChild<RichTextEditor*>();
+        QTRY_VERIFY(editor->textView().hasFocus());
+        const int oneLine = composer->height();
+        QTest::keyClicks(&editor->textView(), QStringLiteral("Line 1"));
+        for (int line = 2; line <= 40; ++line) {
+            QTest::keyClick(&editor->textView(), Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(&editor->textView(), QStringLiteral("Line %1").arg(line));
+        }
+        f.settle();
+        QVERIFY2(composer->height() > oneLine + 30 * 15, qPrintable(QString::number(composer->height())));
+        auto* scroll = f.content().findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->viewport()->rect().contains(editor->textView().viewport()->mapTo(
+            scroll->viewport(), editor->textView().cursorRect().center())));
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        f.controller().cancelComposer();
+        f.settle();
     }
 
     void contextMenuOffersTheRowsActions() {

@@ -1,4 +1,5 @@
 #include "Features/Editor/EditorCommitView.h"
+#include "Features/Editor/EditorFindBar.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/Editor/RichTextView.h"
 #include "RichText/CodeSyntax.h"
@@ -8,6 +9,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -181,6 +185,54 @@ private Q_SLOTS:
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QDialog*>(widget))
                 dialog->reject();
+        }
+    }
+
+    void pastedListsKeepTheirItems_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("html bullets, bold and a link")
+            << "text/html"
+            << QByteArray("<ul><li>one</li><li>two</li></ul><p><b>bold</b> "
+                          "<a href=\"https://example.org\">link</a></p>")
+            << QString::fromUtf8("•\tone\n•\ttwo\nbold link");
+        QTest::newRow("html numbers, nested bullets")
+            << "text/html" << QByteArray("<ol><li>first<ul><li>inner</li></ul></li><li>second</li></ol>")
+            << QString::fromUtf8("1.\tfirst\n\t•\tinner\n2.\tsecond");
+        QTest::newRow("rtf bullets") << "text/rtf"
+                                     << QByteArray("{\\rtf1\\ansi{\\listtext\t\\uc0\\u8226 \t}one\\\n"
+                                                   "{\\listtext\t\\uc0\\u8226 \t}two}")
+                                     << QString::fromUtf8("\t•\tone\n\t•\ttwo");
+    }
+    void pastedListsKeepTheirItems() {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, expected);
+        Fixture f;
+        QMimeData pasted;
+        pasted.setData(type, data);
+        static_cast<RichTextView&>(f.view()).insertFromMimeData(&pasted);
+        f.settle();
+        QCOMPARE(f.editor->text().string(), expected);
+        // The item's words stand a short tab after its marker, not a wide default tab.
+        const auto x = [&](int position) {
+            QTextCursor at(f.view().document());
+            at.setPosition(position);
+            return f.view().cursorRect(at).x();
+        };
+        const int words = int(expected.indexOf(QStringLiteral("one")));
+        const auto tabs = expected.left(words).count(u'\t');
+        QVERIFY2(x(words) - x(0) <= tabs * defaultTabInterval + 1,
+                 qPrintable(QString::number(x(words) - x(0))));
+        if (type == QStringLiteral("text/html")) {
+            const AttributedString text = f.editor->text();
+            const qsizetype bold = text.string().indexOf(QStringLiteral("bold"));
+            if (bold >= 0) {
+                QVERIFY(text.attributesAt(bold).font->bold);
+                QCOMPARE(text.attributesAt(text.string().indexOf(QStringLiteral("link"))).link,
+                         std::optional(QStringLiteral("https://example.org")));
+            }
         }
     }
 
@@ -402,6 +454,62 @@ private Q_SLOTS:
         f.editor->setText(body("one\ntwo\nthree\nfour"));
         QVERIFY(f.editor->heightForWidth(300) > one);
         QCOMPARE(f.editor->heightForWidth(300), f.editor->heightForWidth(300));
+        // A host's layout asks the editor through its layout item: the host grows with the lines too.
+        QWidget host;
+        auto* line = new QHBoxLayout(&host);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* hosted = new RichTextEditor({.textContainerInset = QMargins(6, 6, 6, 6)}, &host);
+        line->addWidget(hosted);
+        host.resize(300, 40);
+        host.show();
+        const int hostOne = host.heightForWidth(300);
+        hosted->setText(body("one\ntwo\nthree\nfour"));
+        f.settle();
+        QCOMPARE(host.heightForWidth(300), hosted->heightForWidth(300));
+        QVERIFY(host.heightForWidth(300) > hostOne + 40);
+    }
+
+    void findBarFindsInTheText() {
+        int ended = 0;
+        Fixture f(RichTextEditor::Options{.onEditingEnded = [&] { ++ended; }});
+        f.editor->setText(body(QString::fromUtf8("Bêta one\nthe beta two")));
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.view().setFocus();
+        QTRY_VERIFY(f.view().hasFocus());
+        const int closedHeight = f.editor->heightForWidth(400);
+        // F3 opens the bar too; Escape gives the focus back to the text.
+        QTest::keyClick(&f.view(), Qt::Key_F3);
+        f.settle();
+        EditorFindBar* bar = f.editor->findBar();
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(bar->field().hasFocus());
+        QVERIFY(f.editor->heightForWidth(400) > closedHeight);
+        QTest::keyClick(&bar->field(), Qt::Key_Escape);
+        f.settle();
+        QVERIFY(!bar->isVisible());
+        QVERIFY(f.view().hasFocus());
+        QCOMPARE(f.editor->heightForWidth(400), closedHeight);
+
+        QTest::keyClick(&f.view(), Qt::Key_F, Qt::ControlModifier);
+        f.settle();
+        QVERIFY(bar->field().hasFocus());
+        const auto count = [&] { return bar->findChild<QLabel*>()->text(); };
+        QTest::keyClicks(&bar->field(), QStringLiteral("BETA"));
+        f.settle();
+        QCOMPARE(count(), QStringLiteral("1 of 2"));
+        QCOMPARE(f.view().extraSelections().size(), 2);
+        QTest::keyClick(&bar->field(), Qt::Key_Return);
+        QCOMPARE(count(), QStringLiteral("2 of 2"));
+        QTest::keyClick(&bar->field(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(count(), QStringLiteral("1 of 2"));
+        // Escape selects the current match in the text, which kept its editing all along.
+        QTest::keyClick(&bar->field(), Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(f.view().hasFocus());
+        QCOMPARE(f.view().textCursor().selectedText(), QString::fromUtf8("Bêta"));
+        QVERIFY(f.view().extraSelections().isEmpty());
+        QCOMPARE(ended, 0);
     }
 
     void twoEditorsInAWindowKeepOneFocus() {

@@ -1,11 +1,16 @@
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/Editor/DocumentConversion.h"
 #include "Features/EntryRows/TextEntryView.h"
+#include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSet>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 using namespace varnik;
@@ -100,6 +105,37 @@ private Q_SLOTS:
         QCOMPARE(row.updates, 1);
         QCOMPARE(row.finished, 0);
         QCOMPARE(row.store["t"]->content(), QStringLiteral("changed"));
+    }
+
+    void storedCodeIsShownInItsColours_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void storedCodeIsShownInItsColours() {
+        QFETCH(bool, dark);
+        Row row;
+        QPalette palette = row.view->palette();
+        palette.setColor(QPalette::Base, dark ? QColor(30, 30, 30) : QColor(Qt::white));
+        row.view->setPalette(palette);
+        const AttributedString code =
+            CodeSyntax::applying(QStringLiteral("python"), true,
+                                 RichTextSerializer::plainRichText(QStringLiteral(
+                                     "def hello(name):\n    return \"hi \" + name  # comment")));
+        QVERIFY(row.store.plainService().updateText(*row.store["t"], code, varnik::now()));
+        row.refresh();
+        auto* display = row.view->findChild<QTextEdit*>();
+        QVERIFY(display && display->isVisible());
+        // Keyword, title, string and comment each in their colour, resolved for the palette.
+        QSet<QRgb> colours;
+        for (QTextBlock block = display->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                colours.insert(it.fragment().charFormat().foreground().color().rgba());
+        }
+        QVERIFY2(colours.size() >= 4, qPrintable(QString::number(colours.size())));
+        const QRgb keyword =
+            DocumentConversion::resolvedColor(TextColor::semantic(SemanticColor::systemPurple), dark).rgba();
+        QVERIFY(colours.contains(keyword));
     }
 };
 
