@@ -1,6 +1,7 @@
 // The desktop colour scheme against a stand-in Settings portal on the test's private session bus.
 
 #include "Platform/Appearance/DesktopColorScheme.h"
+#include "Support/FakeSettingsPortal.h"
 #include "Support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 
 using namespace varnik;
+using namespace varnik::test;
 
 namespace {
 
@@ -17,40 +19,8 @@ const QString service = QString::fromLatin1(DesktopColorScheme::portalService);
 const QString path = QString::fromLatin1(DesktopColorScheme::portalPath);
 const QString interface = QString::fromLatin1(DesktopColorScheme::settingsInterface);
 
-// Answers ReadOne, or only the older Read (which wraps the value once more).
-class FakeSettingsPortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    uint value = 1;
-};
-
-class NewSettingsPortal final : public FakeSettingsPortal {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public Q_SLOTS:
-    QDBusVariant ReadOne(const QString& settingNamespace, const QString& key) {
-        if (settingNamespace == QLatin1String("org.freedesktop.appearance") &&
-            key == QLatin1String("color-scheme"))
-            return QDBusVariant(value);
-        return QDBusVariant(QString());
-    }
-};
-
-class OldSettingsPortal final : public FakeSettingsPortal {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public Q_SLOTS:
-    QDBusVariant Read(const QString&, const QString&) {
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
-    }
-};
-
-void sendSettingChanged(QDBusConnection& from, const QString& key, uint value) {
-    QDBusMessage signal = QDBusMessage::createSignal(path, interface, QStringLiteral("SettingChanged"));
-    signal << QStringLiteral("org.freedesktop.appearance") << key << QVariant::fromValue(QDBusVariant(value));
-    QVERIFY(from.send(signal));
-}
+const QString colorScheme = QStringLiteral("org.freedesktop.appearance/color-scheme");
+const QString accentColor = QStringLiteral("org.freedesktop.appearance/accent-color");
 
 } // namespace
 
@@ -89,6 +59,7 @@ private Q_SLOTS:
             portal = std::make_unique<OldSettingsPortal>();
         else
             portal = std::make_unique<NewSettingsPortal>();
+        portal->values.insert(colorScheme, 1u);
         QVERIFY(portalBus.registerObject(path, portal.get(), QDBusConnection::ExportAllSlots));
         QVERIFY(portalBus.registerService(service));
 
@@ -97,15 +68,15 @@ private Q_SLOTS:
         QTRY_VERIFY(scheme.isAvailable());
         QCOMPARE(scheme.scheme(), DesktopColorScheme::Scheme::dark);
 
-        sendSettingChanged(portalBus, QStringLiteral("color-scheme"), 2);
+        QVERIFY(sendSettingChanged(portalBus, colorScheme, 2u));
         QTRY_COMPARE(scheme.scheme(), DesktopColorScheme::Scheme::light);
 
         // Another key, or the same signal from a sender that is not the portal, changes nothing.
-        sendSettingChanged(portalBus, QStringLiteral("accent-color"), 1);
+        QVERIFY(sendSettingChanged(portalBus, accentColor, 1u));
         QDBusConnection other =
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
-        sendSettingChanged(other, QStringLiteral("color-scheme"), 1);
-        sendSettingChanged(portalBus, QStringLiteral("color-scheme"), 0);
+        QVERIFY(sendSettingChanged(other, colorScheme, 1u));
+        QVERIFY(sendSettingChanged(portalBus, colorScheme, 0u));
         QTRY_COMPARE(scheme.scheme(), DesktopColorScheme::Scheme::noPreference);
         QCOMPARE(changed.size(), 3); // dark, light, no preference
 

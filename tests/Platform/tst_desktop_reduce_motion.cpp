@@ -2,6 +2,7 @@
 
 #include "Platform/Appearance/DesktopColorScheme.h"
 #include "Platform/Appearance/DesktopReduceMotion.h"
+#include "Support/FakeSettingsPortal.h"
 #include "Support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 
 using namespace varnik;
+using namespace varnik::test;
 
 namespace {
 
@@ -19,51 +21,6 @@ const QString path = QString::fromLatin1(DesktopColorScheme::portalPath);
 const QString interface = QString::fromLatin1(DesktopColorScheme::settingsInterface);
 const QString gnome = QStringLiteral("org.gnome.desktop.interface/enable-animations");
 const QString kde = QStringLiteral("org.kde.kdeglobals.KDE/AnimationDurationFactor");
-
-// Publishes `values` ("namespace/key" to value); a setting it does not publish is answered with the
-// portal's NotFound error. The older portal has only Read, which wraps the value once more.
-class FakeSettingsPortal : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    QHash<QString, QVariant> values;
-
-protected:
-    QDBusVariant answer(const QString& settingNamespace, const QString& key, bool wrapped) {
-        const QString name = settingNamespace + QLatin1Char('/') + key;
-        if (!values.contains(name)) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("none"));
-            return {};
-        }
-        const QVariant value = values.value(name);
-        return wrapped ? QDBusVariant(QVariant::fromValue(QDBusVariant(value))) : QDBusVariant(value);
-    }
-};
-
-class NewSettingsPortal final : public FakeSettingsPortal {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public Q_SLOTS:
-    QDBusVariant ReadOne(const QString& settingNamespace, const QString& key) {
-        return answer(settingNamespace, key, false);
-    }
-};
-
-class OldSettingsPortal final : public FakeSettingsPortal {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public Q_SLOTS:
-    QDBusVariant Read(const QString& settingNamespace, const QString& key) {
-        return answer(settingNamespace, key, true);
-    }
-};
-
-void sendSettingChanged(QDBusConnection& from, const QString& name, const QVariant& value) {
-    QDBusMessage signal = QDBusMessage::createSignal(path, interface, QStringLiteral("SettingChanged"));
-    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-    signal << name.left(slash) << name.mid(slash + 1) << QVariant::fromValue(QDBusVariant(value));
-    QVERIFY(from.send(signal));
-}
 
 } // namespace
 
@@ -138,15 +95,16 @@ private Q_SLOTS:
         QTRY_VERIFY(motion.hasRead());
         QVERIFY(motion.reducesMotion());
 
-        sendSettingChanged(portalBus, published, full);
+        QVERIFY(sendSettingChanged(portalBus, published, full));
         QTRY_VERIFY(!motion.reducesMotion());
 
         // Another setting, or the same signal from a sender that is not the portal, changes nothing.
-        sendSettingChanged(portalBus, QStringLiteral("org.gnome.desktop.interface/gtk-theme"), reducing);
+        QVERIFY(
+            sendSettingChanged(portalBus, QStringLiteral("org.gnome.desktop.interface/gtk-theme"), reducing));
         QDBusConnection other =
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
-        sendSettingChanged(other, published, reducing);
-        sendSettingChanged(portalBus, published, reducing);
+        QVERIFY(sendSettingChanged(other, published, reducing));
+        QVERIFY(sendSettingChanged(portalBus, published, reducing));
         QTRY_VERIFY(motion.reducesMotion());
         QCOMPARE(changed.size(), 3); // reduced, full, reduced
         QCOMPARE(changed.at(1).at(0).toBool(), false);

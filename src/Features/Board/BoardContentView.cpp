@@ -214,13 +214,7 @@ void BoardContentView::applyNavigation(const std::optional<QUuid>& entryID,
 }
 
 void BoardContentView::scheduleSync() {
-    if (m_syncPending)
-        return;
-    m_syncPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_syncPending)
-            sync();
-    });
+    m_syncLater.request();
 }
 
 void BoardContentView::syncNow() {
@@ -248,7 +242,7 @@ QList<QUuid> BoardContentView::displayed() const {
 }
 
 void BoardContentView::sync() {
-    m_syncPending = false;
+    m_syncLater.cancel();
     const BoardState& state = m_controller.state();
     m_displayed = displayed();
 

@@ -5,6 +5,7 @@
 #include "Features/Board/BoardEntriesModel.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Features/EntryRows/TodoCompletionPresentation.h"
+#include "Shared/OncePerTurn.h"
 
 #include <QHash>
 #include <QPointer>
@@ -99,7 +100,7 @@ private:
     bool m_composerIsEditor = false;
     std::optional<QUuid> m_lastSelection;
     bool m_wasComposing = false;
-    bool m_syncPending = false;
+    OncePerTurn m_syncLater{this, [this] { sync(); }};
     bool m_errorShown = false;
 };
 

@@ -141,16 +141,7 @@ void BoardEntriesModel::watch(ModelContext* context) {
 }
 
 void BoardEntriesModel::scheduleRefresh() {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshPending = false;
-            refreshNow();
-        },
-        Qt::QueuedConnection);
+    m_refreshLater.request();
 }
 
 std::vector<BoardEntrySnapshot> BoardEntriesModel::readRows(ModelContext* context,

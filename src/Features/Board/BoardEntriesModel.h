@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Board/BoardEntrySnapshot.h"
+#include "Shared/OncePerTurn.h"
 
 #include "Features/Common/SnapshotListModel.h"
 
@@ -81,7 +82,7 @@ private:
     QUuid m_boardID;
     QPointer<ModelContext> m_watched;
     QMetaObject::Connection m_saveConnection;
-    bool m_refreshPending = false;
+    OncePerTurn m_refreshLater{this, [this] { refreshNow(); }};
     std::vector<BoardEntrySnapshot> m_rows;
     mutable std::vector<std::optional<BoardEntrySnapshot::Heavy>> m_heavy; // parallel to m_rows
     QSet<QUuid> m_completedIds;

@@ -139,7 +139,7 @@ void BoardEntryListView::layoutNow() {
     if (m_layingOut)
         return;
     m_layingOut = true;
-    m_layoutPending = false;
+    m_layoutLater.cancel();
     const int visibleTop = m_scrollArea.verticalScrollBar()->value() - buildMargin;
     const int visibleBottom =
         m_scrollArea.verticalScrollBar()->value() + m_scrollArea.viewport()->height() + buildMargin;
@@ -197,13 +197,7 @@ void BoardEntryListView::setAside(QWidget& widget) {
 }
 
 void BoardEntryListView::scheduleLayout() {
-    if (m_layoutPending)
-        return;
-    m_layoutPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_layoutPending)
-            layoutNow();
-    });
+    m_layoutLater.request();
 }
 
 bool BoardEntryListView::event(QEvent* event) {

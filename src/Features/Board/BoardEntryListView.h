@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/OncePerTurn.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -94,7 +96,7 @@ private:
     QHash<QUuid, int> m_tops;    // position of each slot at the last layout
     QList<Leaving> m_leaving;
     QList<QPointer<QWidget>> m_spare;
-    bool m_layoutPending = false;
+    OncePerTurn m_layoutLater{this, [this] { layoutNow(); }};
     bool m_layingOut = false;
     int m_width = 0;
 };

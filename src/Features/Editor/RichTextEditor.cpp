@@ -310,16 +310,12 @@ void RichTextEditor::publishPendingChange() {
 }
 
 void RichTextEditor::scheduleProcessing() {
-    if (m_processingScheduled)
-        return;
-    m_processingScheduled = true;
     // Repairs and colouring change the document, so they never run inside its own change signal.
-    QMetaObject::invokeMethod(
-        this, [this] { processChange(true); }, Qt::QueuedConnection);
+    m_processingLater.request();
 }
 
 void RichTextEditor::processChange(bool repair) {
-    m_processingScheduled = false;
+    m_processingLater.cancel();
     ensureFresh();
     if (repair && m_options.allowsFormatting && !m_textView->hasPreedit()) {
         const auto repaired = RichTextTable::repairingIncompleteTables(m_text, selectedRange());
@@ -444,7 +440,6 @@ void RichTextEditor::undo(bool redo) {
         return;
     redo ? m_textView->redo() : m_textView->undo();
     // An undone text is coloured and published again, but never repaired: that would redo the edit.
-    m_processingScheduled = false;
     processChange(false);
 }
 
@@ -812,22 +807,19 @@ void RichTextEditor::paintTables(const QRect& exposed) {
 }
 
 void RichTextEditor::scheduleTableControlsUpdate() {
-    if (m_tableUpdatePending || !m_options.allowsFormatting)
+    if (!m_options.allowsFormatting)
         return;
     if (!m_tableControls && !containsTableCell(m_text))
         return;
-    m_tableUpdatePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_tableUpdatePending = false;
-            if (!m_tableControls) {
-                m_tableControls = new TableControlsView(*this, m_textView->viewport());
-                m_textView->setTableControls(m_tableControls);
-            }
-            m_tableControls->update();
-        },
-        Qt::QueuedConnection);
+    m_tableUpdateLater.request();
+}
+
+void RichTextEditor::updateTableControls() {
+    if (!m_tableControls) {
+        m_tableControls = new TableControlsView(*this, m_textView->viewport());
+        m_textView->setTableControls(m_tableControls);
+    }
+    m_tableControls->update();
 }
 
 void RichTextEditor::writeDocument(const AttributedString& text) {
@@ -1214,27 +1206,21 @@ void RichTextEditor::showFindMatches(bool moveCaret) {
 // ---- The formatting panel and the link sheet
 
 void RichTextEditor::updateSelectionFollowUp() {
-    if (m_selectionFollowUpPending)
-        return;
-    m_selectionFollowUpPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_selectionFollowUpPending = false;
-            const QTextCursor cursor = m_textView->textCursor();
-            if (!cursor.hasSelection() && cursor.currentTable()) {
-                // The caret in a cell types at the body size, whatever heading font it came from.
-                QTextCharFormat format = m_textView->currentCharFormat();
-                if (format.hasProperty(QTextFormat::FontPointSize) &&
-                    format.fontPointSize() != systemFontSize) {
-                    format.setFontPointSize(systemFontSize);
-                    m_textView->setCurrentCharFormat(format);
-                }
-            }
-            showFormatting();
-            scheduleTableControlsUpdate();
-        },
-        Qt::QueuedConnection);
+    m_selectionFollowUpLater.request();
+}
+
+void RichTextEditor::followSelection() {
+    const QTextCursor cursor = m_textView->textCursor();
+    if (!cursor.hasSelection() && cursor.currentTable()) {
+        // The caret in a cell types at the body size, whatever heading font it came from.
+        QTextCharFormat format = m_textView->currentCharFormat();
+        if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() != systemFontSize) {
+            format.setFontPointSize(systemFontSize);
+            m_textView->setCurrentCharFormat(format);
+        }
+    }
+    showFormatting();
+    scheduleTableControlsUpdate();
 }
 
 FormattingPanel* RichTextEditor::formattingPanel() const {

@@ -7,6 +7,7 @@
 #include "Models/EntryType.h"
 #include "RichText/AttributedString.h"
 #include "RichText/RichTextTableGrid.h"
+#include "Shared/OncePerTurn.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -98,6 +99,7 @@ public:
     };
     QList<CellGeometry> cellGeometry(const TextTable* table) const;
     void scheduleTableControlsUpdate();
+    void updateTableControls();
     // The formatting panel above the selection, or none.
     FormattingPanel* formattingPanel() const;
     void showFormatting();
@@ -159,6 +161,7 @@ private:
     void updateMargin(bool hasTable);
     void updateLayoutForTables(const AttributedString& text);
     void updateSelectionFollowUp();
+    void followSelection();
     // Over the drawn text: the tables' grid lines, then the table controls' outline.
     void paintTables(const QRect& exposed);
     void ensureFresh() const;
@@ -189,11 +192,11 @@ private:
     mutable AttributedString m_text;
     mutable DocumentConversion::PositionMap m_map;
     mutable bool m_dirty = false;
-    bool m_processingScheduled = false;
+    OncePerTurn m_processingLater{this, [this] { processChange(true); }};
     bool m_settingText = false;
     bool m_publishPending = false;
-    bool m_tableUpdatePending = false;
-    bool m_selectionFollowUpPending = false;
+    OncePerTurn m_tableUpdateLater{this, [this] { updateTableControls(); }};
+    OncePerTurn m_selectionFollowUpLater{this, [this] { followSelection(); }};
     std::optional<QUuid> m_lastCommandID;
     bool m_isFocused = false;
     std::optional<QString> m_draftCodeLanguage;
