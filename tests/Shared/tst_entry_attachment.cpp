@@ -535,12 +535,16 @@ void EntryAttachmentTests::readFilesAsync() {
     QCOMPARE(result->at(0).filename, QStringLiteral("one.txt"));
     QCOMPARE(result->at(1).data, QByteArray("two.txt"));
 
-    // A future cancelled at once holds no list, whether or not the work had started.
+    // A future cancelled at once never holds a partial list: none, or the whole one when the reading had
+    // already finished (a finished future can still be marked cancelled, keeping its result).
     auto cancelled = EntryAttachment::readFiles(urls);
     cancelled.cancel();
     cancelled.waitForFinished();
-    if (cancelled.isCanceled())
-        QCOMPARE(cancelled.resultCount(), 0);
+    if (cancelled.resultCount() > 0) {
+        const auto kept = cancelled.resultAt(0);
+        QVERIFY(kept.ok());
+        QCOMPARE(kept->size(), 2);
+    }
 }
 
 void EntryAttachmentTests::readFilesCancelled() {
