@@ -1,6 +1,7 @@
 #include "App/WindowFrameStore.h"
 
 #include "Features/Common/OnScreenWindow.h"
+#include "Features/Common/WindowPlacement.h"
 #include "Shared/FileSafety.h"
 #include "Shared/Logging.h"
 
@@ -191,24 +192,9 @@ QRect WindowFrameStore::visibleFrame(const QRect& frame, const QList<QRect>& scr
         if (screen.contains(frame))
             return frame;
     }
-    const auto area = [](const QRect& r) { return r.isValid() ? qint64(r.width()) * r.height() : 0; };
-    QRect reference = screens.first();
-    qint64 best = -1;
-    for (const QRect& screen : screens) {
-        const qint64 overlap = area(screen.intersected(frame));
-        if (overlap > best) {
-            best = overlap;
-            reference = screen;
-        }
-    }
-    if (best <= 0)
-        reference = mainScreen.value_or(screens.first());
-    const int width = std::min(reference.width(), std::max(minimumSize.width(), frame.width()));
-    const int height = std::min(reference.height(), std::max(minimumSize.height(), frame.height()));
-    // QRect's right() and bottom() are the last pixel inside; the far edge is x + width.
-    const int x = std::min(std::max(frame.x(), reference.x()), reference.x() + reference.width() - width);
-    const int y = std::min(std::max(frame.y(), reference.y()), reference.y() + reference.height() - height);
-    return QRect(x, y, width, height);
+    const auto overlapping = WindowPlacement::screenOverlapping(screens, frame);
+    const QRect target = overlapping ? screens[*overlapping] : mainScreen.value_or(screens.first());
+    return WindowPlacement::fitted(QRect(frame.topLeft(), frame.size().expandedTo(minimumSize)), target);
 }
 
 std::unique_ptr<WindowFrameStore> WindowFrameStore::inMemory() {

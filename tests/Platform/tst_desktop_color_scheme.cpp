@@ -6,7 +6,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QSignalSpy>
 
@@ -17,7 +16,6 @@ namespace {
 
 const QString service = QString::fromLatin1(DesktopColorScheme::portalService);
 const QString path = QString::fromLatin1(DesktopColorScheme::portalPath);
-const QString interface = QString::fromLatin1(DesktopColorScheme::settingsInterface);
 
 const QString colorScheme = QStringLiteral("org.freedesktop.appearance/color-scheme");
 const QString accentColor = QStringLiteral("org.freedesktop.appearance/accent-color");

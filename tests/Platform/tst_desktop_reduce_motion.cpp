@@ -6,8 +6,6 @@
 #include "Support/TestSupport.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QSignalSpy>
 
@@ -18,7 +16,6 @@ namespace {
 
 const QString service = QString::fromLatin1(DesktopColorScheme::portalService);
 const QString path = QString::fromLatin1(DesktopColorScheme::portalPath);
-const QString interface = QString::fromLatin1(DesktopColorScheme::settingsInterface);
 const QString gnome = QStringLiteral("org.gnome.desktop.interface/enable-animations");
 const QString kde = QStringLiteral("org.kde.kdeglobals.KDE/AnimationDurationFactor");
 

@@ -1,8 +1,7 @@
 #include "Platform/Appearance/DesktopColorScheme.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include "Platform/Appearance/SettingsPortalRead.h"
+
 #include <QDBusVariant>
 #include <QLoggingCategory>
 
@@ -26,14 +25,11 @@ DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject* parent)
     m_bus.connect(QString::fromLatin1(portalService), QString::fromLatin1(portalPath),
                   QString::fromLatin1(settingsInterface), QStringLiteral("SettingChanged"), this,
                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    read(QStringLiteral("ReadOne"));
+    read();
 }
 
 DesktopColorScheme::Scheme DesktopColorScheme::fromPortalValue(const QVariant& value) {
-    QVariant inner = value;
-    // Read (the older method) wraps the value once more.
-    for (int depth = 0; depth < 3 && inner.metaType() == QMetaType::fromType<QDBusVariant>(); ++depth)
-        inner = inner.value<QDBusVariant>().variant();
+    const QVariant inner = SettingsPortalRead::unwrapped(value);
     bool ok = false;
     const uint number = inner.toUInt(&ok);
     if (!ok || inner.metaType() == QMetaType::fromType<QString>())
@@ -41,30 +37,17 @@ DesktopColorScheme::Scheme DesktopColorScheme::fromPortalValue(const QVariant& v
     return number == 1 ? Scheme::dark : number == 2 ? Scheme::light : Scheme::noPreference;
 }
 
-void DesktopColorScheme::read(const QString& method) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QString::fromLatin1(portalService), QString::fromLatin1(portalPath),
-                                       QString::fromLatin1(settingsInterface), method);
-    call << appearanceNamespace << colorSchemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, method](QDBusPendingCallWatcher* finished) { onReadFinished(finished, method); });
-}
-
-void DesktopColorScheme::onReadFinished(QDBusPendingCallWatcher* watcher, const QString& method) {
-    watcher->deleteLater();
-    const QDBusPendingReply<QDBusVariant> reply = *watcher;
-    if (reply.isError()) {
-        // Portals older than version 2 have only Read.
-        if (method == QLatin1String("ReadOne") && reply.error().type() == QDBusError::UnknownMethod) {
-            read(QStringLiteral("Read"));
-            return;
-        }
-        qCInfo(logAppearance, "Desktop colour scheme unavailable: %s", qPrintable(reply.error().name()));
-        return;
-    }
-    m_available = true;
-    setScheme(fromPortalValue(QVariant::fromValue(reply.value())));
+void DesktopColorScheme::read() {
+    SettingsPortalRead::read(m_bus, appearanceNamespace, colorSchemeKey, this,
+                             [this](const QVariant& value, const QString& errorName) {
+                                 if (!value.isValid()) {
+                                     qCInfo(logAppearance, "Desktop colour scheme unavailable: %s",
+                                            qPrintable(errorName));
+                                     return;
+                                 }
+                                 m_available = true;
+                                 setScheme(fromPortalValue(value));
+                             });
 }
 
 void DesktopColorScheme::onSettingChanged(const QString& settingNamespace, const QString& key,

@@ -5,7 +5,6 @@
 #include <QVariant>
 
 class QDBusVariant;
-class QDBusPendingCallWatcher;
 
 namespace varnik {
 
@@ -40,8 +39,7 @@ private Q_SLOTS:
     void onSettingChanged(const QString& settingNamespace, const QString& key, const QDBusVariant& value);
 
 private:
-    void read(const QString& method);
-    void onReadFinished(QDBusPendingCallWatcher* watcher, const QString& method);
+    void read();
     void setScheme(Scheme scheme);
 
     QDBusConnection m_bus;

@@ -1,10 +1,8 @@
 #include "Platform/Appearance/DesktopReduceMotion.h"
 
 #include "Platform/Appearance/DesktopColorScheme.h"
+#include "Platform/Appearance/SettingsPortalRead.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLoggingCategory>
 
@@ -13,13 +11,6 @@ namespace varnik {
 namespace {
 
 Q_LOGGING_CATEGORY(logMotion, "varnik.Appearance.Motion", QtInfoMsg)
-
-QVariant unwrapped(const QVariant& value) {
-    QVariant inner = value;
-    for (int depth = 0; depth < 3 && inner.metaType() == QMetaType::fromType<QDBusVariant>(); ++depth)
-        inner = inner.value<QDBusVariant>().variant();
-    return inner;
-}
 
 } // namespace
 
@@ -34,8 +25,8 @@ DesktopReduceMotion::DesktopReduceMotion(QDBusConnection bus, QObject* parent)
                   QString::fromLatin1(DesktopColorScheme::settingsInterface),
                   QStringLiteral("SettingChanged"), this,
                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    read(Desktop::gnome, QStringLiteral("ReadOne"));
-    read(Desktop::kde, QStringLiteral("ReadOne"));
+    read(Desktop::gnome);
+    read(Desktop::kde);
 }
 
 bool DesktopReduceMotion::reducesMotion() const {
@@ -43,14 +34,14 @@ bool DesktopReduceMotion::reducesMotion() const {
 }
 
 std::optional<bool> DesktopReduceMotion::gnomeReducesMotion(const QVariant& enableAnimations) {
-    const QVariant inner = unwrapped(enableAnimations);
+    const QVariant inner = SettingsPortalRead::unwrapped(enableAnimations);
     if (inner.metaType() != QMetaType::fromType<bool>())
         return std::nullopt;
     return !inner.toBool();
 }
 
 std::optional<bool> DesktopReduceMotion::kdeReducesMotion(const QVariant& animationDurationFactor) {
-    const QVariant inner = unwrapped(animationDurationFactor);
+    const QVariant inner = SettingsPortalRead::unwrapped(animationDurationFactor);
     // KDE's portal hands kdeglobals entries over as their text ("0", "0.5"); a number is taken as well.
     bool ok = false;
     const double factor = inner.metaType() == QMetaType::fromType<QString>()
@@ -61,39 +52,19 @@ std::optional<bool> DesktopReduceMotion::kdeReducesMotion(const QVariant& animat
     return factor <= 0.0;
 }
 
-void DesktopReduceMotion::read(Desktop desktop, const QString& method) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QString::fromLatin1(DesktopColorScheme::portalService),
-                                       QString::fromLatin1(DesktopColorScheme::portalPath),
-                                       QString::fromLatin1(DesktopColorScheme::settingsInterface), method);
-    if (desktop == Desktop::gnome)
-        call << QString::fromLatin1(gnomeNamespace) << QString::fromLatin1(gnomeKey);
-    else
-        call << QString::fromLatin1(kdeNamespace) << QString::fromLatin1(kdeKey);
+void DesktopReduceMotion::read(Desktop desktop) {
     ++m_pendingReads;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, desktop, method](QDBusPendingCallWatcher* finished) {
-                onReadFinished(finished, desktop, method);
-            });
-}
-
-void DesktopReduceMotion::onReadFinished(QDBusPendingCallWatcher* watcher, Desktop desktop,
-                                         const QString& method) {
-    watcher->deleteLater();
-    --m_pendingReads;
-    const QDBusPendingReply<QDBusVariant> reply = *watcher;
-    if (reply.isError()) {
-        // Portals older than version 2 have only Read.
-        if (method == QLatin1String("ReadOne") && reply.error().type() == QDBusError::UnknownMethod) {
-            read(desktop, QStringLiteral("Read"));
-            return;
-        }
-        // A desktop that does not publish the setting answers with an error: full motion, as before.
-        qCDebug(logMotion, "Desktop motion setting unavailable: %s", qPrintable(reply.error().name()));
-        return;
-    }
-    set(desktop, QVariant::fromValue(reply.value()));
+    const bool gnome = desktop == Desktop::gnome;
+    SettingsPortalRead::read(m_bus, QString::fromLatin1(gnome ? gnomeNamespace : kdeNamespace),
+                             QString::fromLatin1(gnome ? gnomeKey : kdeKey), this,
+                             [this, desktop](const QVariant& value, const QString& errorName) {
+                                 --m_pendingReads;
+                                 if (value.isValid())
+                                     set(desktop, value);
+                                 else // not published: full motion, as before
+                                     qCDebug(logMotion, "Desktop motion setting unavailable: %s",
+                                             qPrintable(errorName));
+                             });
 }
 
 void DesktopReduceMotion::onSettingChanged(const QString& settingNamespace, const QString& key,

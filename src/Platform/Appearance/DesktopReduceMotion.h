@@ -7,7 +7,6 @@
 #include <optional>
 
 class QDBusVariant;
-class QDBusPendingCallWatcher;
 
 namespace varnik {
 
@@ -46,8 +45,7 @@ private Q_SLOTS:
 private:
     enum class Desktop { gnome, kde };
 
-    void read(Desktop desktop, const QString& method);
-    void onReadFinished(QDBusPendingCallWatcher* watcher, Desktop desktop, const QString& method);
+    void read(Desktop desktop);
     void set(Desktop desktop, const QVariant& value);
 
     QDBusConnection m_bus;
