@@ -72,6 +72,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void scheduleLayout();
@@ -98,6 +100,8 @@ private:
     QList<QPointer<QWidget>> m_spare;
     OncePerTurn m_layoutLater{this, [this] { layoutNow(); }};
     bool m_layingOut = false;
+    bool m_justShown = false;
+    bool m_firstFramePending = false; // shown, not painted yet: rows out of view wait
     int m_width = 0;
 };
 
