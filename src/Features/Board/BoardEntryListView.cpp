@@ -27,6 +27,9 @@ BoardEntryListView::BoardEntryListView(QScrollArea& scrollArea, QWidget* parent)
     setObjectName(QStringLiteral("boardEntries"));
     // Clicks never give the list focus (a click on blank space takes it away); keys and Tab do.
     setFocusPolicy(Qt::TabFocus);
+    // It paints nothing of its own: a change of its height (rows measured, added or removed) repaints
+    // only what it uncovers, not every row in view.
+    setAttribute(Qt::WA_StaticContents);
     setAccessibleName(tr("Board entries"));
     connect(m_scrollArea.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
 }
