@@ -126,9 +126,10 @@ void BoardEntryListView::releaseWidget(const QUuid& key) {
 
 void BoardEntryListView::ensureVisible(const QUuid& key) {
     layoutNow();
-    if (!m_tops.contains(key))
+    const qsizetype index = m_slots.indexOf(Slot{key});
+    if (index < 0 || index >= m_tops.size())
         return;
-    const int top = m_tops.value(key);
+    const int top = m_tops.at(index);
     const int height = m_heights.value(key, estimatedRowHeight);
     m_scrollArea.ensureVisible(0, top + height / 2, 0, height / 2 + 4);
 }
@@ -163,7 +164,8 @@ void BoardEntryListView::layoutNow() {
             scheduleLayout();
         }
     }
-    m_tops.clear();
+    m_tops.resize(m_slots.size());
+    qsizetype index = 0;
     for (const Slot& slot : m_slots) {
         QPointer<QWidget> widget = m_widgets.value(slot.key);
         int height = m_heights.value(slot.key, estimatedRowHeight);
@@ -191,7 +193,8 @@ void BoardEntryListView::layoutNow() {
             if (arriving)
                 widget->show();
         }
-        m_tops.insert(slot.key, y);
+        if (index < m_tops.size())
+            m_tops[index++] = y;
         y = placeLeaving(slot.key, y + height, w);
     }
     if (minimumHeight() != y)

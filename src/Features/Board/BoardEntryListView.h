@@ -95,7 +95,7 @@ private:
     QList<Slot> m_slots;
     QHash<QUuid, QPointer<QWidget>> m_widgets;
     QHash<QUuid, int> m_heights; // last measured height per slot
-    QHash<QUuid, int> m_tops;    // position of each slot at the last layout
+    QList<int> m_tops;           // position of each slot at the last layout, in slot order
     QList<Leaving> m_leaving;
     QList<QPointer<QWidget>> m_spare;
     OncePerTurn m_layoutLater{this, [this] { layoutNow(); }};
