@@ -1,7 +1,9 @@
 // The rich text editor, offscreen: a keystroke through to the repaint in entries of 2,000 and 10,000
-// characters (the larger with a 20 x 20 table and three code blocks), bold over a whole entry, and inserting
-// a 100 x 20 table; beside each, the same keystroke in a bare QTextEdit. Goals: a keystroke under 16 ms and
-// under three times the bare one, a whole-entry command under 100 ms.
+// characters (the larger with a 20 x 20 table and three code blocks), in the prose and in a table cell, bold
+// over a whole entry, and inserting a 100 x 20 table; beside each keystroke, the same one in a bare QTextEdit
+// holding the same plain text (and, for the cell, the same document with its Qt table). Goals: a keystroke
+// under 16 ms and under three times the bare one, a whole-entry command under 100 ms.
+#include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QTest>
 #include <QTextEdit>
 
@@ -85,19 +88,21 @@ void keystroke(benchmark::State& state, QTextEdit& view, PaintCounter& painted, 
 }
 
 struct ShownEditor {
-    explicit ShownEditor(const AttributedString& text) {
+    explicit ShownEditor(const AttributedString& text, qsizetype caret = 400) {
         editor.resize(700, 600);
         editor.setText(text);
         editor.show();
         editor.textView().setFocus();
-        editor.setSelectedRange(TextRange{400, 0});
+        editor.setSelectedRange(TextRange{caret, 0});
         settle();
     }
     RichTextEditor editor{RichTextEditor::Options{.textContainerInset = QMargins(5, 5, 5, 5)}};
 };
 
+// Arguments: the entry's length and the caret's offset, in the prose (400) or in the table's first cell
+// (803).
 void BM_EditorKeystroke(benchmark::State& state) {
-    ShownEditor shown(mixedEntry(int(state.range(0))));
+    ShownEditor shown(mixedEntry(int(state.range(0))), state.range(1));
     QTextEdit& view = shown.editor.textView();
     PaintCounter painted(view.viewport());
     qint64 index = 0;
@@ -105,9 +110,13 @@ void BM_EditorKeystroke(benchmark::State& state) {
         keystroke(state, view, painted, index++);
     state.SetLabel("one keystroke to its painted frame");
 }
-BENCHMARK(BM_EditorKeystroke)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorKeystroke)
+    ->Args({2'000, 400})
+    ->Args({10'000, 400})
+    ->Args({10'000, 803})
+    ->Unit(benchmark::kMillisecond);
 
-// The raw work: the same keystrokes in a bare QTextEdit holding the same plain text.
+// The raw work: the same keystrokes in a bare QTextEdit holding the same plain text, at the same offset.
 void BM_BareTextEditKeystroke(benchmark::State& state) {
     QTextEdit view;
     view.resize(700, 600);
@@ -115,7 +124,7 @@ void BM_BareTextEditKeystroke(benchmark::State& state) {
     view.show();
     view.setFocus();
     QTextCursor cursor = view.textCursor();
-    cursor.setPosition(400);
+    cursor.setPosition(int(state.range(1)));
     view.setTextCursor(cursor);
     settle();
     PaintCounter painted(view.viewport());
@@ -124,7 +133,34 @@ void BM_BareTextEditKeystroke(benchmark::State& state) {
         keystroke(state, view, painted, index++);
     state.SetLabel("one keystroke to its painted frame");
 }
-BENCHMARK(BM_BareTextEditKeystroke)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTextEditKeystroke)
+    ->Args({2'000, 400})
+    ->Args({10'000, 400})
+    ->Args({10'000, 803})
+    ->Unit(benchmark::kMillisecond);
+
+// Qt's own work for a keystroke in a table cell: a bare QTextEdit holding the editor's document, the table a
+// Qt table, the caret at the same offset.
+void BM_BareTextEditKeystrokeInTable(benchmark::State& state) {
+    QTextEdit view;
+    view.resize(700, 600);
+    const DocumentConversion::Appearance appearance{
+        .systemFamily = QApplication::font().family(),
+        .monospacedFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    DocumentConversion::write(mixedEntry(int(state.range(0))), *view.document(), appearance);
+    view.show();
+    view.setFocus();
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(DocumentConversion::readWithPositions(*view.document()).map.position(state.range(1)));
+    view.setTextCursor(cursor);
+    settle();
+    PaintCounter painted(view.viewport());
+    qint64 index = 0;
+    for (auto _ : state)
+        keystroke(state, view, painted, index++);
+    state.SetLabel("one keystroke to its painted frame");
+}
+BENCHMARK(BM_BareTextEditKeystrokeInTable)->Args({10'000, 803})->Unit(benchmark::kMillisecond);
 
 void BM_EditorBoldWholeEntry(benchmark::State& state) {
     ShownEditor shown(mixedEntry(10'000));

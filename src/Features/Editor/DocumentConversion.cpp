@@ -651,25 +651,41 @@ Reading readWithPositions(const QTextDocument& document) {
 }
 
 std::optional<ParagraphReading> readParagraph(const QTextDocument& document, int from, int to,
-                                              const PositionMap& map) {
+                                              const AttributedString& text, const PositionMap& map) {
     if (document.blockCount() != map.blockCount())
         return std::nullopt;
     const QTextBlock block = document.findBlock(from);
     // The edit ends before the block's paragraph separator, so it broke no paragraph and joined none.
-    if (!block.isValid() || block.length() <= 1 || to > block.position() + block.length() - 1 ||
-        document.frameAt(block.position()) != document.rootFrame())
+    if (!block.isValid() || to > block.position() + block.length() - 1)
+        return std::nullopt;
+    const QTextFrame* frame = document.frameAt(block.position());
+    const auto* table = qobject_cast<const QTextTable*>(frame);
+    // An empty paragraph outside tables may be one Qt keeps before a table, which is read as none.
+    if ((frame != document.rootFrame() && !table) || (!table && block.length() <= 1))
         return std::nullopt;
     const QList<PositionMap::Segment>& segments = map.segments();
     const auto found = std::lower_bound(segments.cbegin(), segments.cend(), block.position(),
                                         [](const PositionMap::Segment& s, int p) { return s.position < p; });
-    const bool newline = block.next().isValid();
+    const bool newline = table || block.next().isValid();
     if (found == segments.cend() || found->position != block.position() || found->endsWithLineFeed != newline)
         return std::nullopt;
+    std::shared_ptr<const TableCellBlock> cell;
+    if (table) {
+        const QTextTableCell tableCell = table->cellAt(block.position());
+        if (!tableCell.isValid())
+            return std::nullopt;
+        cell = TableReader().cellFor(table, tableCell);
+        // The cell object a whole read gives, which is the one read before unless the table's own record
+        // of its cells no longer fits it (then every read makes a new one).
+        const auto& before = text.attributesAt(found->offset).paragraphStyle;
+        if (!before || before->lastTableCell() != cell)
+            return std::nullopt;
+    }
     ParagraphReading result;
     result.segment = found - segments.cbegin();
     result.replaced = TextRange{found->offset, found->length};
     const QTextBlockFormat format = block.blockFormat();
-    appendBlock(result.text, block, format, paragraphStyle(format, nullptr), newline);
+    appendBlock(result.text, block, format, paragraphStyle(format, cell), newline);
     return result;
 }
 

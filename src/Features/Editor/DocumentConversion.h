@@ -105,12 +105,12 @@ struct ParagraphReading {
 // when it should be one undo step.
 void write(const AttributedString& text, QTextDocument& document, const Appearance& appearance);
 Reading readWithPositions(const QTextDocument& document);
-// The paragraph holding the document positions [from, to) (of the document as it is now), when every edit
-// since the map was read changed only those positions and left the paragraph breaks where they were, and the
-// paragraph can be read alone: a non-empty paragraph outside tables that was read before. Otherwise none, and
-// the whole document has to be read again.
+// The paragraph holding the document positions [from, to) (of the document as it is now), read again alone
+// into the text and map read before, when every edit since changed only those positions and left the
+// paragraph breaks where they were: a paragraph of a table cell, or a non-empty one outside tables. Otherwise
+// none, and the whole document has to be read again.
 std::optional<ParagraphReading> readParagraph(const QTextDocument& document, int from, int to,
-                                              const PositionMap& map);
+                                              const AttributedString& text, const PositionMap& map);
 AttributedString read(const QTextDocument& document);
 
 } // namespace varnik::DocumentConversion

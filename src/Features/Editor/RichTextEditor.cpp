@@ -272,8 +272,8 @@ void RichTextEditor::ensureFresh() const {
 bool RichTextEditor::rereadEditedParagraph() const {
     if (!m_edited)
         return false;
-    const auto paragraph =
-        DocumentConversion::readParagraph(*m_textView->document(), m_edited->from, m_edited->to, m_map);
+    const auto paragraph = DocumentConversion::readParagraph(*m_textView->document(), m_edited->from,
+                                                             m_edited->to, m_text, m_map);
     // Code is coloured together with the code around it, so a paragraph with code is read with the rest.
     if (!paragraph || (m_options.allowsFormatting &&
                        (containsCode(paragraph->text) || containsCode(m_text, paragraph->replaced))))

@@ -204,11 +204,12 @@ private:
     };
     mutable std::optional<EditedRange> m_edited;
     mutable bool m_rewritten = true;
-    // The tables were found complete in the text as last read whole, and reads since took only paragraphs
-    // outside tables: the repair has nothing to look at.
+    // The tables were found complete in the text as last read whole, and reads since took single paragraphs,
+    // which keep every table's cells: the repair has nothing to look at.
     mutable bool m_tablesComplete = false;
-    // The viewport width the layout for the text's tables was set for, while only paragraphs outside
-    // tables were read since; none once a read took the whole text.
+    // The viewport width the layout for the text's tables was set for, while reads since took single
+    // paragraphs (the tables' widths come from their cells, not from the cells' text); none once a read took
+    // the whole text.
     mutable std::optional<int> m_tableLayoutWidth;
     OncePerTurn m_processingLater{this, [this] { processChange(true); }};
     bool m_settingText = false;

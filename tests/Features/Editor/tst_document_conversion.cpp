@@ -120,8 +120,8 @@ private Q_SLOTS:
         }
     }
 
-    // An edit inside one paragraph outside tables is read from that paragraph alone, giving what a whole
-    // read gives; any other edit asks for the whole read.
+    // An edit inside one paragraph (of a cell, or with text outside tables) is read from that paragraph
+    // alone, giving what a whole read gives; any other edit asks for the whole read.
     void aParagraphReadAloneMatchesTheWholeRead_data() {
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("removed");
@@ -134,7 +134,9 @@ private Q_SLOTS:
         QTest::newRow("deleting after a table") << 17 << 2 << "" << false << true;
         QTest::newRow("replacing in the last paragraph") << 23 << 2 << "NEW" << false << true;
         QTest::newRow("bold inside a paragraph") << 1 << 3 << "" << true << true;
-        QTest::newRow("typing in a cell") << 7 << 0 << "z" << false << false;
+        QTest::newRow("typing in a cell") << 7 << 0 << "z" << false << true;
+        QTest::newRow("emptying a cell") << 11 << 1 << "" << false << true;
+        QTest::newRow("from a cell into the next") << 7 << 3 << "" << false << false;
         QTest::newRow("breaking a paragraph") << 2 << 0 << "\n" << false << false;
         QTest::newRow("joining paragraphs") << 21 << 1 << "" << false << false;
         QTest::newRow("emptying a paragraph") << 22 << 3 << "" << false << false;
@@ -171,8 +173,8 @@ private Q_SLOTS:
         cursor.endEditBlock();
         QVERIFY(changed);
 
-        const auto paragraph =
-            DocumentConversion::readParagraph(document, changed->first, changed->second, reading.map);
+        const auto paragraph = DocumentConversion::readParagraph(document, changed->first, changed->second,
+                                                                 reading.text, reading.map);
         QCOMPARE(paragraph.has_value(), alone);
         if (!paragraph)
             return;
