@@ -99,16 +99,20 @@ struct ShownEditor {
     RichTextEditor editor{RichTextEditor::Options{.textContainerInset = QMargins(5, 5, 5, 5)}};
 };
 
-// Arguments: the entry's length and the caret's offset, in the prose (400) or in the table's first cell
-// (803).
-void BM_EditorKeystroke(benchmark::State& state) {
-    ShownEditor shown(mixedEntry(int(state.range(0))), state.range(1));
-    QTextEdit& view = shown.editor.textView();
+// Types keystroke after keystroke, each to its painted frame, in a shown view whose caret is in place.
+void typeKeystrokes(benchmark::State& state, QTextEdit& view) {
     PaintCounter painted(view.viewport());
     qint64 index = 0;
     for (auto _ : state)
         keystroke(state, view, painted, index++);
     state.SetLabel("one keystroke to its painted frame");
+}
+
+// Arguments: the entry's length and the caret's offset, in the prose (400) or in the table's first cell
+// (803).
+void BM_EditorKeystroke(benchmark::State& state) {
+    ShownEditor shown(mixedEntry(int(state.range(0))), state.range(1));
+    typeKeystrokes(state, shown.editor.textView());
 }
 BENCHMARK(BM_EditorKeystroke)
     ->Args({2'000, 400})
@@ -116,22 +120,23 @@ BENCHMARK(BM_EditorKeystroke)
     ->Args({10'000, 803})
     ->Unit(benchmark::kMillisecond);
 
-// The raw work: the same keystrokes in a bare QTextEdit holding the same plain text, at the same offset.
-void BM_BareTextEditKeystroke(benchmark::State& state) {
-    QTextEdit view;
+// A bare QTextEdit shown with the caret at a document position, then typed in.
+void typeInBareView(benchmark::State& state, QTextEdit& view, int position) {
     view.resize(700, 600);
-    view.setPlainText(mixedEntry(int(state.range(0))).string());
     view.show();
     view.setFocus();
     QTextCursor cursor = view.textCursor();
-    cursor.setPosition(int(state.range(1)));
+    cursor.setPosition(position);
     view.setTextCursor(cursor);
     settle();
-    PaintCounter painted(view.viewport());
-    qint64 index = 0;
-    for (auto _ : state)
-        keystroke(state, view, painted, index++);
-    state.SetLabel("one keystroke to its painted frame");
+    typeKeystrokes(state, view);
+}
+
+// The raw work: the same keystrokes in a bare QTextEdit holding the same plain text, at the same offset.
+void BM_BareTextEditKeystroke(benchmark::State& state) {
+    QTextEdit view;
+    view.setPlainText(mixedEntry(int(state.range(0))).string());
+    typeInBareView(state, view, int(state.range(1)));
 }
 BENCHMARK(BM_BareTextEditKeystroke)
     ->Args({2'000, 400})
@@ -143,22 +148,12 @@ BENCHMARK(BM_BareTextEditKeystroke)
 // Qt table, the caret at the same offset.
 void BM_BareTextEditKeystrokeInTable(benchmark::State& state) {
     QTextEdit view;
-    view.resize(700, 600);
     const DocumentConversion::Appearance appearance{
         .systemFamily = QApplication::font().family(),
         .monospacedFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
     DocumentConversion::write(mixedEntry(int(state.range(0))), *view.document(), appearance);
-    view.show();
-    view.setFocus();
-    QTextCursor cursor = view.textCursor();
-    cursor.setPosition(DocumentConversion::readWithPositions(*view.document()).map.position(state.range(1)));
-    view.setTextCursor(cursor);
-    settle();
-    PaintCounter painted(view.viewport());
-    qint64 index = 0;
-    for (auto _ : state)
-        keystroke(state, view, painted, index++);
-    state.SetLabel("one keystroke to its painted frame");
+    typeInBareView(state, view,
+                   DocumentConversion::readWithPositions(*view.document()).map.position(state.range(1)));
 }
 BENCHMARK(BM_BareTextEditKeystrokeInTable)->Args({10'000, 803})->Unit(benchmark::kMillisecond);
 
