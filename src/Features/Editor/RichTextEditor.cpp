@@ -274,13 +274,17 @@ bool RichTextEditor::rereadEditedParagraph() const {
         return false;
     const auto paragraph = DocumentConversion::readParagraph(*m_textView->document(), m_edited->from,
                                                              m_edited->to, m_text, m_map);
-    // Code is coloured together with the code around it, so a paragraph with code is read with the rest.
-    if (!paragraph || (m_options.allowsFormatting &&
-                       (containsCode(paragraph->text) || containsCode(m_text, paragraph->replaced))))
+    if (!paragraph)
         return false;
+    const bool code = m_options.allowsFormatting &&
+                      (containsCode(paragraph->text) || containsCode(m_text, paragraph->replaced));
     m_text.replace(paragraph->replaced, paragraph->text);
     m_map.resizeSegment(paragraph->segment, paragraph->text.length(),
                         m_textView->document()->characterCount());
+    // Code is coloured together with the code around it: the code the paragraph touches is coloured anew.
+    if (code)
+        CodeSyntax::highlightAround(m_text,
+                                    TextRange{paragraph->replaced.location, paragraph->text.length()});
     return true;
 }
 

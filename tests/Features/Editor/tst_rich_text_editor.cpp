@@ -72,7 +72,7 @@ AttributedString proseTableAndCode() {
     text.append(table);
     text.append(body("between the table and the code\n"));
     text.append(CodeSyntax::applying(QStringLiteral("javascript"), true,
-                                     AttributedString(QStringLiteral("const total = 1;\n"))));
+                                     AttributedString(QStringLiteral("const total = 1;\nlet name = 2;\n"))));
     text.append(body("after"));
     return text;
 }
@@ -453,6 +453,10 @@ private Q_SLOTS:
                                    << "q\b";
         QTest::newRow("in code") << "total"
                                  << "\"";
+        QTest::newRow("a comment over two lines of code") << "total"
+                                                          << "/*";
+        QTest::newRow("joining two lines of code") << "name"
+                                                   << "\b\b\b\b\b\b";
         QTest::newRow("the last line") << "after"
                                        << "wards";
         QTest::newRow("a new line before a table") << "table"
