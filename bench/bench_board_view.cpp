@@ -238,6 +238,9 @@ void BM_ShowBoardToFirstPaint(benchmark::State& state) {
         BoardContentView view({.store = store.hub, .boardID = store.boardID});
         view.resize(800, 700);
         view.show();
+        // The queued calls that showing sets off (the scroll bar's appearance, the list's layout that waits
+        // for it and builds the rows in view), without the window's own repaint.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QPixmap target(view.size());
         view.render(&target); // lays out and paints what a person sees first
         benchmark::DoNotOptimize(target.cacheKey());

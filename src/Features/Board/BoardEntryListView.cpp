@@ -31,7 +31,11 @@ BoardEntryListView::BoardEntryListView(QScrollArea& scrollArea, QWidget* parent)
     // only what it uncovers, not every row in view.
     setAttribute(Qt::WA_StaticContents);
     setAccessibleName(tr("Board entries"));
-    connect(m_scrollArea.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
+    connect(m_scrollArea.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        // Scrolled: the rows near the view are wanted now, painted or not.
+        m_firstFramePending = false;
+        scheduleLayout();
+    });
 }
 
 const QUuid& BoardEntryListView::composerKey() {
