@@ -120,98 +120,70 @@ private:
         return decoded;
     }
 
-    Slot string(QString& out) {
-        if (const Slot slot = expect(Kind::string); slot != Slot::set)
+    // The value ahead, of kind `wanted`, read by `read` and made the field's value by `convert`: null, bad
+    // (another kind, or nothing `convert` can use) or set.
+    template <class T, class Read, class Convert>
+    Slot value(Kind wanted, T& out, Read read, Convert convert) {
+        if (const Slot slot = expect(wanted); slot != Slot::set)
             return slot;
-        const auto text = m_in.readString();
-        if (!text)
+        const auto raw = (m_in.*read)();
+        if (!raw)
             return Slot::bad;
-        auto value = decoded(*text);
-        if (!value)
+        std::optional<T> converted = convert(*raw);
+        if (!converted)
             return Slot::bad;
-        out = std::move(*value);
+        out = std::move(*converted);
         return Slot::set;
     }
 
+    Slot string(QString& out) {
+        return value(Kind::string, out, &JsonPullReader::readString,
+                     [this](const JsonStringSpan& text) { return decoded(text); });
+    }
+
     Slot number(double& out) {
-        if (const Slot slot = expect(Kind::number); slot != Slot::set)
-            return slot;
-        const auto value = m_in.readNumber();
-        if (!value)
-            return Slot::bad;
-        out = value->toDouble();
-        return Slot::set;
+        return value(Kind::number, out, &JsonPullReader::readNumber,
+                     [](const JsonNumber& number) { return std::optional(number.toDouble()); });
     }
 
     // Whole and within 64 bits, as QJsonValue::toInteger takes it.
     Slot integer(qint64& out) {
-        if (const Slot slot = expect(Kind::number); slot != Slot::set)
-            return slot;
-        const auto value = m_in.readNumber();
-        if (!value || !value->isInteger)
-            return Slot::bad;
-        out = value->integer;
-        return Slot::set;
+        return value(Kind::number, out, &JsonPullReader::readNumber, [](const JsonNumber& number) {
+            return number.isInteger ? std::optional(number.integer) : std::nullopt;
+        });
     }
 
     Slot boolean(bool& out) {
-        if (const Slot slot = expect(Kind::boolean); slot != Slot::set)
-            return slot;
-        const auto value = m_in.readBool();
-        if (!value)
-            return Slot::bad;
-        out = *value;
-        return Slot::set;
+        return value(Kind::boolean, out, &JsonPullReader::readBool,
+                     [](bool value) { return std::optional(value); });
     }
 
     Slot uuid(QUuid& out) {
-        if (const Slot slot = expect(Kind::string); slot != Slot::set)
-            return slot;
-        const auto text = m_in.readString();
-        if (!text)
-            return Slot::bad;
-        std::optional<QUuid> id;
-        if (text->plain()) {
+        return value(Kind::string, out, &JsonPullReader::readString, [this](const JsonStringSpan& text) {
+            if (!text.plain()) {
+                const auto value = decoded(text);
+                return value ? parseUuid(*value) : std::nullopt;
+            }
             // Widened in place rather than made a string: every record holds identifiers.
             std::array<char16_t, 36> wide{};
-            if (text->size == qsizetype(wide.size())) {
-                std::copy_n(text->data, wide.size(), wide.begin());
-                id = parseUuid(QStringView(wide.data(), qsizetype(wide.size())));
-            }
-        } else if (const auto value = decoded(*text)) {
-            id = parseUuid(*value);
-        }
-        if (!id)
-            return Slot::bad;
-        out = *id;
-        return Slot::set;
+            if (text.size != qsizetype(wide.size()))
+                return std::optional<QUuid>();
+            std::copy_n(text.data, wide.size(), wide.begin());
+            return parseUuid(QStringView(wide.data(), qsizetype(wide.size())));
+        });
     }
 
     Slot type(EntryType& out) {
-        if (const Slot slot = expect(Kind::string); slot != Slot::set)
-            return slot;
-        const auto text = m_in.readString();
-        if (!text)
-            return Slot::bad;
-        const auto value = text->plain() ? std::optional(QString::fromLatin1(text->bytes())) : decoded(*text);
-        const auto type = value ? entryTypeFromRawValue(*value) : std::nullopt;
-        if (!type)
-            return Slot::bad;
-        out = *type;
-        return Slot::set;
+        return value(Kind::string, out, &JsonPullReader::readString, [this](const JsonStringSpan& text) {
+            const auto value =
+                text.plain() ? std::optional(QString::fromLatin1(text.bytes())) : decoded(text);
+            return value ? entryTypeFromRawValue(*value) : std::nullopt;
+        });
     }
 
     Slot bytes(QByteArray& out) {
-        if (const Slot slot = expect(Kind::string); slot != Slot::set)
-            return slot;
-        const auto text = m_in.readString();
-        if (!text)
-            return Slot::bad;
-        auto value = base64(*text);
-        if (!value)
-            return Slot::bad;
-        out = std::move(*value);
-        return Slot::set;
+        return value(Kind::string, out, &JsonPullReader::readString,
+                     [this](const JsonStringSpan& text) { return base64(text); });
     }
 
     // Base64 text as the writer leaves it ("/" written "\/") decodes straight from the bytes; any other
