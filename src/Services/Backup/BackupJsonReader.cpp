@@ -43,14 +43,6 @@ public:
     explicit DocumentReader(JsonPullReader& in)
         : m_in(in) {}
 
-    std::optional<BackupDocument> read() {
-        BackupDocument document;
-        if (!m_in.beginDocumentObject() || !members(document, documentRules) || !m_in.endDocument())
-            return std::nullopt;
-        return document;
-    }
-
-private:
     // The members of the object just opened, each read by the rule of its key (others read past); whether
     // every field's last value is good.
     template <class Record, std::size_t N>
@@ -72,6 +64,96 @@ private:
         return true;
     }
 
+    Slot string(QString& out) {
+        return value(Kind::string, out, &JsonPullReader::readString,
+                     [this](const JsonStringSpan& text) { return decoded(text); });
+    }
+
+    Slot number(double& out) {
+        return value(Kind::number, out, &JsonPullReader::readNumber,
+                     [](const JsonNumber& number) { return std::optional(number.toDouble()); });
+    }
+
+    // Whole and within 64 bits, as QJsonValue::toInteger takes it.
+    Slot integer(qint64& out) {
+        return value(Kind::number, out, &JsonPullReader::readNumber, [](const JsonNumber& number) {
+            return number.isInteger ? std::optional(number.integer) : std::nullopt;
+        });
+    }
+
+    Slot boolean(bool& out) {
+        return value(Kind::boolean, out, &JsonPullReader::readBool,
+                     [](bool value) { return std::optional(value); });
+    }
+
+    Slot uuid(QUuid& out) {
+        return value(Kind::string, out, &JsonPullReader::readString, [this](const JsonStringSpan& text) {
+            if (!text.plain()) {
+                const auto value = decoded(text);
+                return value ? parseUuid(*value) : std::nullopt;
+            }
+            // Widened in place rather than made a string: every record holds identifiers.
+            std::array<char16_t, 36> wide{};
+            if (text.size != qsizetype(wide.size()))
+                return std::optional<QUuid>();
+            std::copy_n(text.data, wide.size(), wide.begin());
+            return parseUuid(QStringView(wide.data(), qsizetype(wide.size())));
+        });
+    }
+
+    Slot type(EntryType& out) {
+        return value(Kind::string, out, &JsonPullReader::readString, [this](const JsonStringSpan& text) {
+            const auto value =
+                text.plain() ? std::optional(QString::fromLatin1(text.bytes())) : decoded(text);
+            return value ? entryTypeFromRawValue(*value) : std::nullopt;
+        });
+    }
+
+    Slot bytes(QByteArray& out) {
+        return value(Kind::string, out, &JsonPullReader::readString,
+                     [this](const JsonStringSpan& text) { return base64(text); });
+    }
+
+    // An optional field: null reads as absent, like a missing key.
+    template <class T> Slot optionalValue(std::optional<T>& out, Slot (DocumentReader::*read)(T&)) {
+        T value{};
+        const Slot slot = (this->*read)(value);
+        if (slot == Slot::set)
+            out = std::move(value);
+        else
+            out.reset();
+        return slot;
+    }
+
+    // An array of objects read by `rules`; any other element, or a record that does not read, makes the
+    // whole array bad (it is still read through, as a later key of the same name may replace it).
+    template <class Record, std::size_t N>
+    Slot records(std::vector<Record>& out, const std::array<FieldRule<Record>, N>& rules) {
+        if (const Slot slot = expect(Kind::array); slot != Slot::set)
+            return slot;
+        out.clear();
+        if (!m_in.beginArray())
+            return Slot::bad;
+        bool good = true;
+        while (m_in.nextElement()) {
+            if (!good || m_in.peek() != Kind::object) {
+                m_in.skipValue();
+                good = false;
+                continue;
+            }
+            Record record;
+            good = m_in.beginObject() && members(record, rules);
+            if (good)
+                out.push_back(std::move(record));
+        }
+        if (m_in.failed() || !good) {
+            out = {};
+            return Slot::bad;
+        }
+        return Slot::set;
+    }
+
+private:
     // The rule for the key just read, or -1.
     template <class Record, std::size_t N> int ruleIndex(const std::array<FieldRule<Record>, N>& rules) {
         const JsonStringSpan key = m_in.key();
@@ -136,56 +218,6 @@ private:
         return Slot::set;
     }
 
-    Slot string(QString& out) {
-        return value(Kind::string, out, &JsonPullReader::readString,
-                     [this](const JsonStringSpan& text) { return decoded(text); });
-    }
-
-    Slot number(double& out) {
-        return value(Kind::number, out, &JsonPullReader::readNumber,
-                     [](const JsonNumber& number) { return std::optional(number.toDouble()); });
-    }
-
-    // Whole and within 64 bits, as QJsonValue::toInteger takes it.
-    Slot integer(qint64& out) {
-        return value(Kind::number, out, &JsonPullReader::readNumber, [](const JsonNumber& number) {
-            return number.isInteger ? std::optional(number.integer) : std::nullopt;
-        });
-    }
-
-    Slot boolean(bool& out) {
-        return value(Kind::boolean, out, &JsonPullReader::readBool,
-                     [](bool value) { return std::optional(value); });
-    }
-
-    Slot uuid(QUuid& out) {
-        return value(Kind::string, out, &JsonPullReader::readString, [this](const JsonStringSpan& text) {
-            if (!text.plain()) {
-                const auto value = decoded(text);
-                return value ? parseUuid(*value) : std::nullopt;
-            }
-            // Widened in place rather than made a string: every record holds identifiers.
-            std::array<char16_t, 36> wide{};
-            if (text.size != qsizetype(wide.size()))
-                return std::optional<QUuid>();
-            std::copy_n(text.data, wide.size(), wide.begin());
-            return parseUuid(QStringView(wide.data(), qsizetype(wide.size())));
-        });
-    }
-
-    Slot type(EntryType& out) {
-        return value(Kind::string, out, &JsonPullReader::readString, [this](const JsonStringSpan& text) {
-            const auto value =
-                text.plain() ? std::optional(QString::fromLatin1(text.bytes())) : decoded(text);
-            return value ? entryTypeFromRawValue(*value) : std::nullopt;
-        });
-    }
-
-    Slot bytes(QByteArray& out) {
-        return value(Kind::string, out, &JsonPullReader::readString,
-                     [this](const JsonStringSpan& text) { return base64(text); });
-    }
-
     // Base64 text as the writer leaves it ("/" written "\/") decodes straight from the bytes; any other
     // escape or character takes the general way: the string's characters, as Latin-1, decoded strictly.
     std::optional<QByteArray> base64(const JsonStringSpan& text) {
@@ -220,99 +252,67 @@ private:
         return decodeStrictBase64(value->toLatin1());
     }
 
-    // An optional field: null reads as absent, like a missing key.
-    template <class T> Slot optionalValue(std::optional<T>& out, Slot (DocumentReader::*read)(T&)) {
-        T value{};
-        const Slot slot = (this->*read)(value);
-        if (slot == Slot::set)
-            out = std::move(value);
-        else
-            out.reset();
-        return slot;
-    }
-
-    // An array of objects read by `rules`; any other element, or a record that does not read, makes the
-    // whole array bad (it is still read through, as a later key of the same name may replace it).
-    template <class Record, std::size_t N>
-    Slot records(std::vector<Record>& out, const std::array<FieldRule<Record>, N>& rules) {
-        if (const Slot slot = expect(Kind::array); slot != Slot::set)
-            return slot;
-        out.clear();
-        if (!m_in.beginArray())
-            return Slot::bad;
-        bool good = true;
-        while (m_in.nextElement()) {
-            if (!good || m_in.peek() != Kind::object) {
-                m_in.skipValue();
-                good = false;
-                continue;
-            }
-            Record record;
-            good = m_in.beginObject() && members(record, rules);
-            if (good)
-                out.push_back(std::move(record));
-        }
-        if (m_in.failed() || !good) {
-            out = {};
-            return Slot::bad;
-        }
-        return Slot::set;
-    }
-
-    using Board = BackupDocument::BoardRecord;
-    using Entry = BackupDocument::EntryRecord;
-    using Reader = DocumentReader;
-
-    static constexpr std::array<FieldRule<Board>, 10> boardRules{{
-        {"id", true, [](Reader& in, Board& r) { return in.uuid(r.id); }},
-        {"name", true, [](Reader& in, Board& r) { return in.string(r.name); }},
-        {"createdAt", true, [](Reader& in, Board& r) { return in.number(r.createdAt); }},
-        {"updatedAt", true, [](Reader& in, Board& r) { return in.number(r.updatedAt); }},
-        {"sortOrder", true, [](Reader& in, Board& r) { return in.integer(r.sortOrder); }},
-        {"isSystem", true, [](Reader& in, Board& r) { return in.boolean(r.isSystem); }},
-        {"systemIdentifier", false,
-         [](Reader& in, Board& r) { return in.optionalValue(r.systemIdentifier, &Reader::string); }},
-        {"icon", false, [](Reader& in, Board& r) { return in.optionalValue(r.icon, &Reader::string); }},
-        {"iconColor", false,
-         [](Reader& in, Board& r) { return in.optionalValue(r.iconColor, &Reader::string); }},
-        {"isArchived", false,
-         [](Reader& in, Board& r) { return in.optionalValue(r.isArchived, &Reader::boolean); }},
-    }};
-
-    static constexpr std::array<FieldRule<Entry>, 15> entryRules{{
-        {"id", true, [](Reader& in, Entry& r) { return in.uuid(r.id); }},
-        {"boardID", true, [](Reader& in, Entry& r) { return in.uuid(r.boardID); }},
-        {"type", true, [](Reader& in, Entry& r) { return in.type(r.type); }},
-        {"content", true, [](Reader& in, Entry& r) { return in.string(r.content); }},
-        {"richTextData", false,
-         [](Reader& in, Entry& r) { return in.optionalValue(r.richTextData, &Reader::bytes); }},
-        {"createdAt", true, [](Reader& in, Entry& r) { return in.number(r.createdAt); }},
-        {"updatedAt", true, [](Reader& in, Entry& r) { return in.number(r.updatedAt); }},
-        {"sortOrder", true, [](Reader& in, Entry& r) { return in.integer(r.sortOrder); }},
-        {"isCompleted", true, [](Reader& in, Entry& r) { return in.boolean(r.isCompleted); }},
-        {"completedAt", false,
-         [](Reader& in, Entry& r) { return in.optionalValue(r.completedAt, &Reader::number); }},
-        {"dueDay", false, [](Reader& in, Entry& r) { return in.optionalValue(r.dueDay, &Reader::integer); }},
-        {"dueDate", false, [](Reader& in, Entry& r) { return in.optionalValue(r.dueDate, &Reader::number); }},
-        {"dueStartDate", false,
-         [](Reader& in, Entry& r) { return in.optionalValue(r.dueStartDate, &Reader::number); }},
-        {"reminderDate", false,
-         [](Reader& in, Entry& r) { return in.optionalValue(r.reminderDate, &Reader::number); }},
-        {"attachmentData", false,
-         [](Reader& in, Entry& r) { return in.optionalValue(r.attachmentData, &Reader::bytes); }},
-    }};
-
-    static constexpr std::array<FieldRule<BackupDocument>, 5> documentRules{{
-        {"schemaVersion", true, [](Reader& in, BackupDocument& d) { return in.integer(d.schemaVersion); }},
-        {"exportedAt", true, [](Reader& in, BackupDocument& d) { return in.number(d.exportedAt); }},
-        {"appVersion", true, [](Reader& in, BackupDocument& d) { return in.string(d.appVersion); }},
-        {"boards", true, [](Reader& in, BackupDocument& d) { return in.records(d.boards, boardRules); }},
-        {"entries", true, [](Reader& in, BackupDocument& d) { return in.records(d.entries, entryRules); }},
-    }};
-
     JsonPullReader& m_in;
     QByteArray m_scratch; // Base64 text without its escapes, reused
 };
+
+using Board = BackupDocument::BoardRecord;
+using Entry = BackupDocument::EntryRecord;
+using Reader = DocumentReader;
+
+constexpr std::array<FieldRule<Board>, 10> boardRules{{
+    {"id", true, [](Reader& in, Board& r) { return in.uuid(r.id); }},
+    {"name", true, [](Reader& in, Board& r) { return in.string(r.name); }},
+    {"createdAt", true, [](Reader& in, Board& r) { return in.number(r.createdAt); }},
+    {"updatedAt", true, [](Reader& in, Board& r) { return in.number(r.updatedAt); }},
+    {"sortOrder", true, [](Reader& in, Board& r) { return in.integer(r.sortOrder); }},
+    {"isSystem", true, [](Reader& in, Board& r) { return in.boolean(r.isSystem); }},
+    {"systemIdentifier", false,
+     [](Reader& in, Board& r) { return in.optionalValue(r.systemIdentifier, &Reader::string); }},
+    {"icon", false, [](Reader& in, Board& r) { return in.optionalValue(r.icon, &Reader::string); }},
+    {"iconColor", false, [](Reader& in, Board& r) { return in.optionalValue(r.iconColor, &Reader::string); }},
+    {"isArchived", false,
+     [](Reader& in, Board& r) { return in.optionalValue(r.isArchived, &Reader::boolean); }},
+}};
+
+constexpr std::array<FieldRule<Entry>, 15> entryRules{{
+    {"id", true, [](Reader& in, Entry& r) { return in.uuid(r.id); }},
+    {"boardID", true, [](Reader& in, Entry& r) { return in.uuid(r.boardID); }},
+    {"type", true, [](Reader& in, Entry& r) { return in.type(r.type); }},
+    {"content", true, [](Reader& in, Entry& r) { return in.string(r.content); }},
+    {"richTextData", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.richTextData, &Reader::bytes); }},
+    {"createdAt", true, [](Reader& in, Entry& r) { return in.number(r.createdAt); }},
+    {"updatedAt", true, [](Reader& in, Entry& r) { return in.number(r.updatedAt); }},
+    {"sortOrder", true, [](Reader& in, Entry& r) { return in.integer(r.sortOrder); }},
+    {"isCompleted", true, [](Reader& in, Entry& r) { return in.boolean(r.isCompleted); }},
+    {"completedAt", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.completedAt, &Reader::number); }},
+    {"dueDay", false, [](Reader& in, Entry& r) { return in.optionalValue(r.dueDay, &Reader::integer); }},
+    {"dueDate", false, [](Reader& in, Entry& r) { return in.optionalValue(r.dueDate, &Reader::number); }},
+    {"dueStartDate", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.dueStartDate, &Reader::number); }},
+    {"reminderDate", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.reminderDate, &Reader::number); }},
+    {"attachmentData", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.attachmentData, &Reader::bytes); }},
+}};
+
+constexpr std::array<FieldRule<BackupDocument>, 5> documentRules{{
+    {"schemaVersion", true, [](Reader& in, BackupDocument& d) { return in.integer(d.schemaVersion); }},
+    {"exportedAt", true, [](Reader& in, BackupDocument& d) { return in.number(d.exportedAt); }},
+    {"appVersion", true, [](Reader& in, BackupDocument& d) { return in.string(d.appVersion); }},
+    {"boards", true, [](Reader& in, BackupDocument& d) { return in.records(d.boards, boardRules); }},
+    {"entries", true, [](Reader& in, BackupDocument& d) { return in.records(d.entries, entryRules); }},
+}};
+
+std::optional<BackupDocument> readDocument(JsonPullReader& in) {
+    DocumentReader reader(in);
+    BackupDocument document;
+    if (!in.beginDocumentObject() || !reader.members(document, documentRules) || !in.endDocument())
+        return std::nullopt;
+    return document;
+}
 
 } // namespace
 
@@ -357,7 +357,7 @@ std::optional<QByteArray> decodeStrictBase64(QByteArrayView text) {
 
 Result<BackupDocument> readBackupJson(QByteArray bytes) {
     JsonPullReader reader{QByteArrayView(bytes)};
-    auto document = DocumentReader(reader).read();
+    auto document = readDocument(reader);
     if (!document)
         return BackupError::invalidDocument;
     return std::move(*document);
@@ -365,7 +365,7 @@ Result<BackupDocument> readBackupJson(QByteArray bytes) {
 
 Result<BackupDocument> readBackupJson(const JsonPullReader::ReadMore& readMore) {
     JsonPullReader reader(readMore);
-    auto document = DocumentReader(reader).read();
+    auto document = readDocument(reader);
     if (!document)
         return BackupError::invalidDocument;
     return std::move(*document);
