@@ -36,8 +36,8 @@ struct JsonStringSpan {
 // Reads a JSON text front to back without building a tree, a value at a time, from bytes held whole or
 // pulled a chunk at a time from a stream. It accepts exactly what QJsonDocument::fromJson accepts and reads
 // the same values: a UTF-8 byte order mark before the text; the four JSON spaces; nesting up to 1024
-// arrays and objects; any character after a backslash standing for itself; "\uXXXX" as one UTF-16 unit
-// (surrogates unpaired as written); strict UTF-8; numbers as the locale-free double conversion reads them.
+// arrays and objects; any character after a backslash standing for itself; each "\uXXXX" as one UTF-16
+// unit, so surrogates stay as written, paired or not; strict UTF-8; numbers as Qt's conversions read them.
 // The first error stops the reading for good: failed() holds, and every later call returns false.
 class JsonPullReader {
 public:
