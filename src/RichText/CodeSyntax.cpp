@@ -164,6 +164,14 @@ void applyTokens(AttributedString& text, TextRange range, const QList<HighlightT
 }
 
 AttributedString highlighted(const AttributedString& text) {
+    // The highlighter's script engine takes a while to start: text without code to colour never starts it.
+    const QList<AttributeRun> runs = text.runs();
+    const bool holdsCode = std::any_of(runs.begin(), runs.end(), [](const AttributeRun& run) {
+        const TextAttributes& a = run.attributes;
+        return a.codeLanguage ? *a.codeLanguage != plainTextLanguage : a.font && a.font->isFixedPitch();
+    });
+    if (!holdsCode)
+        return highlighted(text, nullptr);
     CodeHighlighter& shared = CodeHighlighter::shared();
     return highlighted(text, shared.isAvailable() ? &shared : nullptr);
 }
