@@ -115,6 +115,9 @@ std::optional<QUuid> BoardController::insertionAnchor() const {
 }
 
 bool BoardController::allEntriesSelected() const {
+    // Nothing checked: no need to read the entries.
+    if (m_state.selectedEntryIDs.isEmpty())
+        return false;
     const QList<QUuid> ids = activeEntryIDs();
     return !ids.isEmpty() && std::all_of(ids.begin(), ids.end(), [&](const QUuid& id) {
         return m_state.selectedEntryIDs.contains(id);
@@ -126,7 +129,7 @@ bool BoardController::canSelectAll() const {
 }
 
 bool BoardController::canCompleteSelected() const {
-    if (m_state.editing)
+    if (m_state.editing || m_state.selectedEntryIDs.isEmpty())
         return false;
     const std::vector<Entry*> active = activeEntries();
     return std::any_of(active.begin(), active.end(), [&](const Entry* e) {

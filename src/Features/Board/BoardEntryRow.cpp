@@ -15,6 +15,7 @@
 #include "Features/EntryRows/TextEntryView.h"
 #include "Features/EntryRows/TodoCompletionPresentation.h"
 #include "Features/EntryRows/TodoRow.h"
+#include "Features/EntryRows/WidgetVisibility.h"
 #include "Services/UserFacingError.h"
 
 #include <QApplication>
@@ -265,8 +266,8 @@ void BoardEntryRow::rebuildContent() {
 void BoardEntryRow::updateAccessories() {
     const Flags& flags = m_options.flags;
     m_check->setChecked(flags.isChecked);
-    m_handle->setVisible(flags.canReorder && (m_isHovered || flags.isSelected));
-    m_insert->setVisible(m_isHovered || flags.isSelected);
+    WidgetVisibility::set(*m_handle, flags.canReorder && (m_isHovered || flags.isSelected));
+    WidgetVisibility::set(*m_insert, m_isHovered || flags.isSelected);
     if (m_attachmentButton)
         m_attachmentButton->setEnabled(!flags.isEditing);
     // Just-completed todos linger a moment and take no clicks.

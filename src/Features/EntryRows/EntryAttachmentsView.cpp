@@ -9,6 +9,7 @@
 #include "Features/EntryRows/AttachmentStripLayout.h"
 #include "Features/EntryRows/EntryFileDrop.h"
 #include "Features/EntryRows/EntryViewActions.h"
+#include "Features/EntryRows/WidgetVisibility.h"
 #include "Models/Entry.h"
 #include "Services/EntryService.h"
 #include "Services/UserFacingError.h"
@@ -99,10 +100,10 @@ void EntryAttachmentsView::reload() {
         auto decoded = EntryAttachment::decode(m_storedData);
         m_attachments = decoded ? std::optional(*decoded) : std::nullopt;
     }
-    setVisible(m_storedData.has_value());
-    m_unreadable->setVisible(!m_attachments);
-    m_grid->setVisible(m_attachments.has_value());
-    m_caption->setVisible(m_attachments.has_value());
+    WidgetVisibility::set(*this, m_storedData.has_value());
+    WidgetVisibility::set(*m_unreadable, !m_attachments);
+    WidgetVisibility::set(*m_grid, m_attachments.has_value());
+    WidgetVisibility::set(*m_caption, m_attachments.has_value());
     rebuildChips();
 }
 
@@ -161,7 +162,7 @@ void EntryAttachmentsView::layoutChips() {
         AttachmentChipView* chip = m_chips.at(index);
         chip->setFixedWidth(int(layout.columnWidth));
         m_gridLayout->addWidget(chip, int(index / m_columns), int(index % m_columns));
-        chip->show();
+        WidgetVisibility::set(*chip, true);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TextEntryDraft.h"
+#include "Features/EntryRows/WidgetVisibility.h"
 #include "Models/Entry.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
@@ -224,7 +225,7 @@ void TextEntryView::updateDisplay() {
     if (code && !m_codeHeader)
         makeCodeHeader();
     if (m_codeHeader)
-        m_codeHeader->setVisible(code);
+        WidgetVisibility::set(*m_codeHeader, code);
     if (code)
         m_language->setText(
             CodeSyntax::title(CodeSyntax::language(text, 0).value_or(CodeSyntax::autoLanguage)));
@@ -234,7 +235,7 @@ void TextEntryView::updateDisplay() {
         m_layout->setContentsMargins(0, 5, 0, 5); // the editor draws the card where the shown one was
     else
         m_layout->setContentsMargins(0, 0, 0, 0); // the editor's inset is the shown text's margin
-    m_display->setVisible(!editing);
+    WidgetVisibility::set(*m_display, !editing);
     if (!editing)
         m_display->setRichText(text);
     update();

@@ -11,6 +11,7 @@
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoScheduleButton.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
+#include "Features/EntryRows/WidgetVisibility.h"
 #include "Features/EntryRows/WrappedTextView.h"
 #include "Models/Entry.h"
 #include "RichText/RichTextSerializer.h"
@@ -146,7 +147,7 @@ void TodoRow::setEditing(bool editing) {
 
 void TodoRow::showText() {
     const bool oversized = m_oversized != nullptr;
-    m_text->setVisible(!oversized && !m_editor);
+    WidgetVisibility::set(*m_text, !oversized && !m_editor);
     if (m_oversized)
         m_oversized->setVisible(true);
     QFont font = m_text->font();
@@ -285,8 +286,8 @@ void TodoRow::updateNotificationHint() {
     const ReminderScheduler* scheduler = EntryViewActions::reminderScheduler(m_options.environment);
     const auto status =
         scheduler ? scheduler->authorizationStatus() : NotificationAuthorizationStatus::notDetermined;
-    m_notificationHint->setVisible(m_options.entry.schedule.reminderDate.has_value() &&
-                                   !allowsNotifications(status));
+    WidgetVisibility::set(*m_notificationHint,
+                          m_options.entry.schedule.reminderDate.has_value() && !allowsNotifications(status));
 }
 
 void TodoRow::mouseDoubleClickEvent(QMouseEvent* event) {
