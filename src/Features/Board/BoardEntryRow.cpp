@@ -105,12 +105,7 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     keepSpaceWhenHidden(m_insert);
     accessories->addWidget(m_insert, 0, Qt::AlignTop);
 
-    m_fileHint = new QLabel(this);
-    m_fileHint->setObjectName(QStringLiteral("fileDropHint"));
-    m_fileHint->setTextFormat(Qt::PlainText);
-    m_fileHint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_fileHint->setContentsMargins(10, 4, 10, 4);
-    m_fileHint->hide();
+    // The file drop hint is made for the first files dragged over the row.
 
     setSpacing(m_options.spacing);
     rebuildContent();
@@ -490,10 +485,19 @@ void BoardEntryRow::setHoveringFiles(std::optional<int> count) {
 void BoardEntryRow::updateFileDropLine() {
     const QString text = m_fileDrop.hintText();
     if (text.isEmpty()) {
+        if (!m_fileHint)
+            return;
         if (m_layout->indexOf(m_fileHint) >= 0)
             m_layout->removeWidget(m_fileHint);
         m_fileHint->hide();
         return;
+    }
+    if (!m_fileHint) {
+        m_fileHint = new QLabel(this);
+        m_fileHint->setObjectName(QStringLiteral("fileDropHint"));
+        m_fileHint->setTextFormat(Qt::PlainText);
+        m_fileHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_fileHint->setContentsMargins(10, 4, 10, 4);
     }
     m_fileHint->setText(text);
     const bool highlighted = m_fileDrop.fileDropAllowed() || m_fileDrop.isAttachingFiles;

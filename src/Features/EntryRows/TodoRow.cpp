@@ -68,13 +68,8 @@ TodoRow::TodoRow(Options options, QWidget* parent)
     m_text->setAccessibleDescription(tr("Double-click to edit"));
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_column->addWidget(m_text);
-    // The schedule line is made for the first schedule shown: most todos have none.
-    m_notificationHint = new QLabel(tr("Notifications disabled on this desktop"), this);
-    m_notificationHint->setTextFormat(Qt::PlainText);
-    m_notificationHint->setForegroundRole(QPalette::PlaceholderText);
-    m_notificationHint->setFont(CaptionFont::smaller(m_notificationHint->font(), 2));
-    m_notificationHint->setWordWrap(true); // a narrow row wraps it rather than cutting it off
-    m_column->addWidget(m_notificationHint);
+    // The schedule line and the notification hint under it are made when first shown: most todos have
+    // neither.
     layout->addLayout(m_column, 1);
 
     m_attach =
@@ -114,7 +109,7 @@ void TodoRow::setEntry(const BoardEntrySnapshot& entry) {
     m_complete->setAccessibleName(tr("Complete %1").arg(EntryContentLimit::preview(entry.content)));
     if (!m_schedule && !entry.schedule.isEmpty()) {
         m_schedule = new TodoScheduleMetadataView({}, this);
-        m_column->insertWidget(m_column->indexOf(m_notificationHint), m_schedule);
+        m_column->insertWidget(m_notificationHint ? m_column->indexOf(m_notificationHint) : -1, m_schedule);
     }
     if (m_schedule) {
         m_schedule->setSchedule(entry.schedule, false);
@@ -286,8 +281,17 @@ void TodoRow::updateNotificationHint() {
     const ReminderScheduler* scheduler = EntryViewActions::reminderScheduler(m_options.environment);
     const auto status =
         scheduler ? scheduler->authorizationStatus() : NotificationAuthorizationStatus::notDetermined;
-    WidgetVisibility::set(*m_notificationHint,
-                          m_options.entry.schedule.reminderDate.has_value() && !allowsNotifications(status));
+    const bool shown = m_options.entry.schedule.reminderDate.has_value() && !allowsNotifications(status);
+    if (shown && !m_notificationHint) {
+        m_notificationHint = new QLabel(tr("Notifications disabled on this desktop"), this);
+        m_notificationHint->setTextFormat(Qt::PlainText);
+        m_notificationHint->setForegroundRole(QPalette::PlaceholderText);
+        m_notificationHint->setFont(CaptionFont::smaller(m_notificationHint->font(), 2));
+        m_notificationHint->setWordWrap(true); // a narrow row wraps it rather than cutting it off
+        m_column->addWidget(m_notificationHint);
+    }
+    if (m_notificationHint)
+        WidgetVisibility::set(*m_notificationHint, shown);
 }
 
 void TodoRow::mouseDoubleClickEvent(QMouseEvent* event) {
