@@ -153,6 +153,7 @@ private:
     void scheduleRefreshSlice();
     void runRefreshSlice();
     void finishSlicedRefresh(const Status& status);
+    static void disposeElsewhere(std::unique_ptr<SlicedRefresh> refresh);
     Result<Board*> materializeBoard(const Statement& row);
     Result<Entry*> materializeEntry(const Statement& row);
     bool isDirty(const Board* board) const;

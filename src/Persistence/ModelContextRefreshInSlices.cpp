@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <utility>
 
 // Refreshing every record a context holds from rows read elsewhere, a time-bounded slice per turn of the
 // event loop, so that a window holding a whole store keeps answering while a restore is taken in.
@@ -41,10 +42,19 @@ void mergeFreedBlocks() {
 
 } // namespace
 
+// What a refresh leaves (the sets of requested and written keys, rows it did not use) is freed on a worker
+// thread: for a whole store that takes longer than a slice.
+void ModelContext::disposeElsewhere(std::unique_ptr<SlicedRefresh> refresh) {
+    if (refresh)
+        QThreadPool::globalInstance()->start(
+            [left = std::shared_ptr<SlicedRefresh>(std::move(refresh))]() mutable { left.reset(); });
+}
+
 QFuture<Status> ModelContext::refreshAllObjectsInSlices(StoredRecordRows rows, const RowsRequest& request) {
     auto refresh = std::make_unique<SlicedRefresh>();
     refresh->rows = std::move(rows);
-    refresh->request = request;
+    refresh->boardWrites = request.boardWrites;
+    refresh->entryWrites = request.entryWrites;
     QPromise<Status> promise;
     QFuture<Status> future = promise.future();
     promise.start();
@@ -56,7 +66,7 @@ QFuture<Status> ModelContext::refreshAllObjectsInSlices(StoredRecordRows rows, c
         refresh->boardIds = std::move(m_slicedRefresh->boardIds);
         refresh->entryIds = std::move(m_slicedRefresh->entryIds);
     }
-    m_slicedRefresh = std::move(refresh);
+    disposeElsewhere(std::exchange(m_slicedRefresh, std::move(refresh)));
     scheduleRefreshSlice();
     return future;
 }
@@ -92,10 +102,10 @@ void ModelContext::runRefreshSlice() {
         scheduleRefreshSlice();
         return true;
     };
-    if (job.request.boardWrites)
-        job.writtenBoards.unite(job.request.boardWrites->take());
-    if (job.request.entryWrites)
-        job.writtenEntries.unite(job.request.entryWrites->take());
+    if (job.boardWrites)
+        job.writtenBoards.unite(job.boardWrites->take());
+    if (job.entryWrites)
+        job.writtenEntries.unite(job.entryWrites->take());
 
     // Boards first, so that entries find their boards refreshed.
     for (; job.nextBoard < m_ownedBoards.size(); ++job.nextBoard) {
@@ -156,10 +166,7 @@ void ModelContext::finishSlicedRefresh(const Status& status) {
         promise.finish();
     }
     job->promises.clear();
-    // What is left (the sets of requested and written keys, rows of records no longer held) is freed on a
-    // worker thread: for a whole store that takes longer than a slice.
-    QThreadPool::globalInstance()->start(
-        [job = std::shared_ptr<SlicedRefresh>(std::move(job))]() mutable { job.reset(); });
+    disposeElsewhere(std::move(job));
 }
 
 } // namespace varnik

@@ -13,8 +13,10 @@ namespace varnik {
 // What a refresh in slices (ModelContext::refreshAllObjectsInSlices) has left to do, and for whom.
 struct ModelContext::SlicedRefresh {
     StoredRecordRows rows; // taken apart as the records are refreshed
-    ModelContext::RowsRequest request;
-    // Rows written through the context's connection since the request: read from the store, not `rows`.
+    // Rows written through the context's connection since the rows were asked for: read from the store, not
+    // taken from `rows`.
+    std::shared_ptr<RowChangeTracker> boardWrites;
+    std::shared_ptr<RowChangeTracker> entryWrites;
     QSet<qint64> writtenBoards;
     QSet<qint64> writtenEntries;
     // The next records to refresh, as places in the context's lists of the records it made (those lists only
