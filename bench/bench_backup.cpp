@@ -481,8 +481,8 @@ double median(std::vector<double> values) {
 // A restore of the dataset's backup started as the Data settings start it, over the context of the
 // windows (the container's main context) while it holds every board and entry, with the event loop running
 // until the restore is fully applied: its future finished and the context told its observers of the
-// restored records. Counters (medians over the runs, and the worst run's stall): the longest main-thread
-// stall by the wall clock and by the thread's own processor time, and the whole time. Argument 0 is the
+// restored records. Counters (medians over the runs, and the worst run's): the longest main-thread stall by
+// the wall clock and by the thread's own processor time, and the whole time. Argument 0 is the
 // raw baseline of the same run: the same restore while the context holds nothing, which is essentially the
 // worker's store write.
 void BM_RestoreWhileWindowHoldsEveryRecord(benchmark::State& state) {
@@ -553,6 +553,8 @@ void BM_RestoreWhileWindowHoldsEveryRecord(benchmark::State& state) {
     state.counters["maxStallMs"] = median(stalls);
     state.counters["worstStallMs"] = stalls.empty() ? 0.0 : *std::max_element(stalls.begin(), stalls.end());
     state.counters["maxBusyStallMs"] = median(busyStalls);
+    state.counters["worstBusyStallMs"] =
+        busyStalls.empty() ? 0.0 : *std::max_element(busyStalls.begin(), busyStalls.end());
     state.counters["totalMs"] = median(totals);
 }
 

@@ -107,7 +107,7 @@ public:
     // The most one slice of such a refresh takes of this thread: time (beside the event loop's own work,
     // well below a frame), and records (tests make it small to see what happens between slices).
     struct RefreshSlice {
-        std::chrono::nanoseconds time = std::chrono::milliseconds(8);
+        std::chrono::nanoseconds time = std::chrono::milliseconds(6);
         std::size_t records = std::numeric_limits<std::size_t>::max();
     };
     void setRefreshSlice(RefreshSlice slice) { m_refreshSlice = slice; }

@@ -153,6 +153,12 @@ void ModelContext::runRefreshSlice() {
             board->m_entriesLoaded = false;
         }
     }
+    // The end gets a turn of its own: what it sets off (the change notification, whoever waits for the
+    // future) runs in the turn after it, not in this slice's.
+    if (done > 0) {
+        mergeFreedBlocks();
+        return scheduleRefreshSlice();
+    }
     finishSlicedRefresh({});
 }
 
