@@ -26,6 +26,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <optional>
+
 using namespace varnik;
 
 namespace {
@@ -88,6 +91,43 @@ int builtRows(BoardContentView& view) {
     return count;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Notes when the first event that painted board rows (a window's update or expose, with its flush)
+// returned: there the first frame holding rows is done, whatever the event loop does after it.
+class FrameClockApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    // Forgets the frames before.
+    void restart() {
+        m_firstRowFrameEnd.reset();
+        m_paintedRows = 0;
+    }
+    std::optional<Clock::time_point> firstRowFrameEnd() const { return m_firstRowFrameEnd; }
+    // Rows painted in that frame.
+    int paintedRows() const { return m_paintedRows; }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<BoardEntryRow*>(receiver) && !m_firstRowFrameEnd)
+            ++m_paintedRows;
+        ++m_depth;
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        if (m_depth == 0 && m_paintedRows > 0 && !m_firstRowFrameEnd)
+            m_firstRowFrameEnd = Clock::now();
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+    int m_paintedRows = 0;
+    std::optional<Clock::time_point> m_firstRowFrameEnd;
+};
+
+FrameClockApplication& frameClock() {
+    return *static_cast<FrameClockApplication*>(qApp);
+}
+
 // Runs the event loop until the frame that follows is painted: queued work (the list's layout, the rows it
 // builds) runs, the windows repaint, and a pass that paints nothing more ends it.
 class FrameWaiter final : public QObject {
@@ -119,6 +159,10 @@ private:
     int m_paints = 0;
 };
 
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
 void BM_ReadBoardEntries(benchmark::State& state) {
     BoardStore store(int(state.range(0)));
     for (auto _ : state) {
@@ -129,22 +173,37 @@ void BM_ReadBoardEntries(benchmark::State& state) {
     }
 }
 
-// A board of 1,000 entries from its view's making to the first painted frame of its shown window.
+// A board of 1,000 entries from its view's making (what selecting the board does) to the end of the first
+// painted frame of its shown window that holds its rows (rowsPainted); the time until the event loop is idle
+// again, with the work done after that frame (the rows just out of view), is reported apart as settledMs.
 void BM_BoardToFirstFrame(benchmark::State& state) {
     BoardStore store(int(state.range(0)));
     FrameWaiter frames;
+    double settled = 0;
+    int paintedRows = 0;
     for (auto _ : state) {
+        frameClock().restart();
+        const Clock::time_point start = Clock::now();
         auto view = std::make_unique<BoardContentView>(
             BoardContentView::Options{.store = store.hub, .boardID = store.boardID});
         view->resize(800, 700);
         view->show();
         frames.waitForFrame();
-        state.PauseTiming();
+        const Clock::time_point idle = Clock::now();
+        paintedRows = frameClock().paintedRows();
+        if (!frameClock().firstRowFrameEnd()) {
+            state.SkipWithError("no frame held rows");
+            break;
+        }
+        state.SetIterationTime(secondsBetween(start, *frameClock().firstRowFrameEnd()));
+        settled += secondsBetween(start, idle);
         state.counters["rowsBuilt"] = builtRows(*view);
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
     }
+    state.counters["rowsPainted"] = paintedRows;
+    state.counters["settledMs"] =
+        1000 * settled / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 // A Page Down into the scroll bar of a shown 5,000-entry board, through the layout and the rows it builds,
@@ -179,6 +238,9 @@ void BM_ShowBoardToFirstPaint(benchmark::State& state) {
         BoardContentView view({.store = store.hub, .boardID = store.boardID});
         view.resize(800, 700);
         view.show();
+        // The queued calls that showing sets off (the scroll bar's appearance, the list's layout that waits
+        // for it and builds the rows in view), without the window's own repaint.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QPixmap target(view.size());
         view.render(&target); // lays out and paints what a person sees first
         benchmark::DoNotOptimize(target.cacheKey());
@@ -259,7 +321,7 @@ void BM_ScrollLongBoard(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ReadBoardEntries)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoardToFirstFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BoardToFirstFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 BENCHMARK(BM_PageScrollToFrame)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_ShowBoardToFirstPaint)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CompleteServiceCall)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -268,7 +330,7 @@ BENCHMARK(BM_ScrollLongBoard)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    FrameClockApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

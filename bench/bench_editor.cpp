@@ -1,7 +1,9 @@
 // The rich text editor, offscreen: a keystroke through to the repaint in entries of 2,000 and 10,000
-// characters (the larger with a 20 x 20 table and three code blocks), bold over a whole entry, and inserting
-// a 100 x 20 table; beside each, the same keystroke in a bare QTextEdit. Goals: a keystroke under 16 ms,
-// a whole-entry command under 100 ms.
+// characters (the larger with a 20 x 20 table and three code blocks), in the prose and in a table cell, bold
+// over a whole entry, and inserting a 100 x 20 table; beside each keystroke, the same one in a bare QTextEdit
+// holding the same plain text (and, for the cell, the same document with its Qt table). Goals: a keystroke
+// under 16 ms and under three times the bare one, a whole-entry command under 100 ms.
+#include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
@@ -10,7 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QTest>
 #include <QTextEdit>
 
 using namespace varnik;
@@ -47,66 +51,111 @@ AttributedString mixedEntry(int length) {
     return text;
 }
 
-void type(QWidget* target, Qt::Key key, const QString& text) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
+// Counts the frames a widget paints.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int frames = 0;
 
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++frames;
+        return false;
+    }
+};
+
+// Runs the event loop until it has nothing left to do now: the posted follow-ups of the last input and the
+// repaint they asked for.
 void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QEventLoop loop;
+    for (int turn = 0; turn < 100 && loop.processEvents(); ++turn) {
+    }
 }
 
-// Deletes the character before the caret and types one in its place, each keystroke through to its
-// repaint; deleting first keeps an entry of the full 10,000 characters within the limit, so that no
-// keystroke is refused. Processing the posted events runs the editor's follow-up and paints the region
-// the keystroke dirtied, as the event loop does after a real key press.
-void deleteAndType(QTextEdit& view) {
-    type(&view, Qt::Key_Backspace, QString());
+// One keystroke as the window delivers it (shortcut override, press, release, to the focused view), then the
+// event loop through to the painted frame. The keystrokes alternate between deleting the character before the
+// caret and typing one in its place, so that an entry of the full 10,000 characters stays within the limit.
+void keystroke(benchmark::State& state, QTextEdit& view, PaintCounter& painted, qint64 index) {
+    const int before = painted.frames;
+    if (index % 2 == 0)
+        QTest::keyClick(&view, Qt::Key_Backspace);
+    else
+        QTest::keyClick(&view, Qt::Key_X);
     settle();
-    type(&view, Qt::Key_X, QStringLiteral("x"));
-    settle();
+    if (painted.frames == before)
+        state.SkipWithError("a keystroke painted no frame");
 }
 
 struct ShownEditor {
-    explicit ShownEditor(const AttributedString& text) {
+    explicit ShownEditor(const AttributedString& text, qsizetype caret = 400) {
         editor.resize(700, 600);
         editor.setText(text);
         editor.show();
         editor.textView().setFocus();
-        editor.setSelectedRange(TextRange{400, 0});
+        editor.setSelectedRange(TextRange{caret, 0});
         settle();
     }
     RichTextEditor editor{RichTextEditor::Options{.textContainerInset = QMargins(5, 5, 5, 5)}};
 };
 
-void BM_EditorKeystroke(benchmark::State& state) {
-    ShownEditor shown(mixedEntry(int(state.range(0))));
-    QTextEdit& view = shown.editor.textView();
+// Types keystroke after keystroke, each to its painted frame, in a shown view whose caret is in place.
+void typeKeystrokes(benchmark::State& state, QTextEdit& view) {
+    PaintCounter painted(view.viewport());
+    qint64 index = 0;
     for (auto _ : state)
-        deleteAndType(view);
-    state.SetItemsProcessed(state.iterations() * 2);
-    state.SetLabel("two keystrokes per iteration, each to its repaint");
+        keystroke(state, view, painted, index++);
+    state.SetLabel("one keystroke to its painted frame");
 }
-BENCHMARK(BM_EditorKeystroke)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-// The raw work: the same keystrokes in a bare QTextEdit holding the same plain text.
-void BM_BareTextEditKeystroke(benchmark::State& state) {
-    QTextEdit view;
+// Arguments: the entry's length and the caret's offset, in the prose (400) or in the table's first cell
+// (803).
+void BM_EditorKeystroke(benchmark::State& state) {
+    ShownEditor shown(mixedEntry(int(state.range(0))), state.range(1));
+    typeKeystrokes(state, shown.editor.textView());
+}
+BENCHMARK(BM_EditorKeystroke)
+    ->Args({2'000, 400})
+    ->Args({10'000, 400})
+    ->Args({10'000, 803})
+    ->Unit(benchmark::kMillisecond);
+
+// A bare QTextEdit shown with the caret at a document position, then typed in.
+void typeInBareView(benchmark::State& state, QTextEdit& view, int position) {
     view.resize(700, 600);
-    view.setPlainText(mixedEntry(int(state.range(0))).string());
     view.show();
+    view.setFocus();
     QTextCursor cursor = view.textCursor();
-    cursor.setPosition(400);
+    cursor.setPosition(position);
     view.setTextCursor(cursor);
     settle();
-    for (auto _ : state)
-        deleteAndType(view);
-    state.SetItemsProcessed(state.iterations() * 2);
+    typeKeystrokes(state, view);
 }
-BENCHMARK(BM_BareTextEditKeystroke)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// The raw work: the same keystrokes in a bare QTextEdit holding the same plain text, at the same offset.
+void BM_BareTextEditKeystroke(benchmark::State& state) {
+    QTextEdit view;
+    view.setPlainText(mixedEntry(int(state.range(0))).string());
+    typeInBareView(state, view, int(state.range(1)));
+}
+BENCHMARK(BM_BareTextEditKeystroke)
+    ->Args({2'000, 400})
+    ->Args({10'000, 400})
+    ->Args({10'000, 803})
+    ->Unit(benchmark::kMillisecond);
+
+// Qt's own work for a keystroke in a table cell: a bare QTextEdit holding the editor's document, the table a
+// Qt table, the caret at the same offset.
+void BM_BareTextEditKeystrokeInTable(benchmark::State& state) {
+    QTextEdit view;
+    const DocumentConversion::Appearance appearance{
+        .systemFamily = QApplication::font().family(),
+        .monospacedFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    DocumentConversion::write(mixedEntry(int(state.range(0))), *view.document(), appearance);
+    typeInBareView(state, view,
+                   DocumentConversion::readWithPositions(*view.document()).map.position(state.range(1)));
+}
+BENCHMARK(BM_BareTextEditKeystrokeInTable)->Args({10'000, 803})->Unit(benchmark::kMillisecond);
 
 void BM_EditorBoldWholeEntry(benchmark::State& state) {
     ShownEditor shown(mixedEntry(10'000));

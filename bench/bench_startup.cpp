@@ -1,7 +1,9 @@
 // From start-up to the first painted main window on the 100,000-entry dataset, beside the raw steps it stands
 // on, each measured on its own: opening the store, the integrity repair, the first board fetch (the boards
-// and the Inbox's entries). "StartupToFirstPaint" builds the whole application (store, services, windows)
-// and stops at the main window's first paint. Resident memory after start-up is reported as a counter.
+// and the Inbox's entries), and "StartupSteps", the three in a row as start-up runs them, which is the
+// baseline to set the start beside. "StartupToFirstPaint" builds the whole application (store, services,
+// windows) in a process set up as the application's own, and stops at the main window's first paint.
+// Resident memory after start-up is reported as a counter, and so is the process's first round.
 #include "App/MainWindow.h"
 #include "App/VarnikApp.h"
 #include "App/WindowFrameStore.h"
@@ -85,16 +87,37 @@ void FirstBoardFetch(benchmark::State& state) {
         state.ResumeTiming();
         ModelContext& context = container->mainContext();
         const auto boards = BoardService{context}.boards();
+        // The model reads the board's entries as it is made, as the board view's does.
         BoardEntriesModel model([&context] { return &context; }, boards->front()->id());
-        model.refreshNow();
         state.counters["entries"] = double(model.rowCount());
+    }
+}
+
+void StartupSteps(benchmark::State& state) {
+    const QString path = bench::workingCopy(QStringLiteral("startup-steps"));
+    for (auto _ : state) {
+        auto container = open(path);
+        ModelContext& context = container->mainContext();
+        if (!BoardService{context}.initializeDefaultBoards(now(), true))
+            qFatal("cannot ensure the Inbox");
+        benchmark::DoNotOptimize(DataIntegrityService{context}.repair(true, false));
+        const auto boards = context.fetch(BoardFetch{.sortBy = standardBoardOrder()});
+        const auto inbox = BoardService{context}.inboxBoard();
+        if (!boards || !inbox || !*inbox)
+            qFatal("cannot read the boards");
+        const BoardEntriesModel model([&context] { return &context; }, (*inbox)->id());
+        state.counters["entries"] = double(model.rowCount());
+        state.PauseTiming();
+        container.reset();
+        state.ResumeTiming();
     }
 }
 
 void StartupToFirstPaint(benchmark::State& state) {
     const QString path = bench::workingCopy(QStringLiteral("startup-app"));
     double resident = 0;
-    double firstRound = 0;
+    // The process's first round, whichever repetition this is.
+    static double firstRound = 0;
     for (auto _ : state) {
         FakeNotificationCenter center;
         VarnikApp::Options options;
@@ -136,12 +159,15 @@ void StartupToFirstPaint(benchmark::State& state) {
 BENCHMARK(StoreOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntegrityRepair)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(FirstBoardFetch)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupSteps)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    VarnikApp::prepareProcess();
     QApplication app(argc, argv);
+    VarnikApp::configureApplication();
     QLoggingCategory::setFilterRules(QStringLiteral("varnik.*.info=false\nvarnik.*.debug=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

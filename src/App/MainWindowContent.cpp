@@ -2,7 +2,6 @@
 
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
-#include "AppState/AppPreferences.h"
 #include "AppState/StoreHub.h"
 
 #include <QVBoxLayout>
@@ -13,8 +12,7 @@ MainWindowContent::MainWindowContent(StoreHub& store, AppWindowCoordinator& wind
                                      AppPreferences& preferences, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_windows(windows)
-    , m_preferences(preferences) {
+    , m_windows(windows) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_contentView = new ContentView(store, windows, preferences, this);
@@ -25,7 +23,6 @@ MainWindowContent::MainWindowContent(StoreHub& store, AppWindowCoordinator& wind
 
 void MainWindowContent::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_windows.handleLaunch(m_preferences.desktopBoardShowOnLaunch());
     handleNotificationOpenRequest();
 }
 

@@ -9,8 +9,8 @@ class AppWindowCoordinator;
 class ContentView;
 class StoreHub;
 
-// What the main window shows when the store opened: the split view, plus the launch handling and the
-// opening of an entry from a clicked reminder, both carried out as soon as the content is on screen.
+// What the main window shows when the store opened: the split view, plus the opening of an entry from a
+// clicked reminder, carried out as soon as the content is on screen.
 class MainWindowContent final : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +28,6 @@ protected:
 private:
     StoreHub& m_store;
     AppWindowCoordinator& m_windows;
-    AppPreferences& m_preferences;
     ContentView* m_contentView = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "App/VarnikApp.h"
 
 #include "App/AfterFirstFrame.h"
+#include "App/AppStyle.h"
 #include "App/AppearanceController.h"
 #include "App/ApplicationIcon.h"
 #include "App/MainWindow.h"
@@ -36,7 +37,10 @@
 #include "Shared/Logging.h"
 #include "Shared/TemporaryAttachmentFiles.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace varnik {
@@ -52,6 +56,19 @@ Result<std::shared_ptr<ModelContainer>> openSharedStore() {
 }
 
 } // namespace
+
+void VarnikApp::prepareProcess() {
+    AppearanceController::prepareApplication();
+}
+
+void VarnikApp::configureApplication() {
+    QApplication::setApplicationName(QStringLiteral("varnik"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnik"));
+    QApplication::setDesktopFileName(QStringLiteral("varnik"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/varnik.svg")));
+    // One style everywhere, so the light and dark palettes look the same on every desktop.
+    QApplication::setStyle(new AppStyle); // the application takes ownership
+}
 
 VarnikApp::VarnikApp(Options options)
     : m_delegate(std::make_unique<AppDelegate>(std::move(options.hotKeys))) {
@@ -95,6 +112,10 @@ VarnikApp::VarnikApp(Options options)
     TemporaryAttachmentFiles::removeStaleCopies();
     if (const auto recovery = BackupService::recoveryURL())
         BackupService::removeStaleRecoveryTemporaries(*recovery);
+
+    // The first frame needs the font database, which is read from disk on first use: it is read on a worker
+    // while the store opens.
+    QThreadPool::globalInstance()->start([] { (void)QFontDatabase::families(); });
 
     if (const Status status = openStore(options); !status) {
         qCCritical(logApplication).noquote() << QStringLiteral("Unable to initialize persistence: %1 (%2)")
@@ -221,22 +242,31 @@ MainWindow* VarnikApp::mainWindow() const {
 void VarnikApp::finishLaunching() {
     m_delegate->applicationDidFinishLaunching();
     openWindow(AppWindowKind::main);
-    // What the first frame does not need waits for it: reading the store for the next change of due states
-    // (views compare against the clock's time from the start).
-    m_afterFirstFrame = std::make_unique<AfterFirstFrame>(
-        m_mainWindow.data(),
-        [this] {
-            if (hasStore())
-                m_scheduleClock->start(m_modelContainer);
-        },
-        nullptr);
     installMenuBarActions();
-    const auto applyTrayPreference = [this] {
-        // One turn later, never inside the change itself.
+    // What the first frame does not need waits for it (views compare against the clock's time from the
+    // start, and a search before the copy is made reads the store itself).
+    m_afterFirstFrame = std::make_unique<AfterFirstFrame>(
+        m_mainWindow.data(), [this] { afterFirstFrame(); }, nullptr);
+}
+
+void VarnikApp::afterFirstFrame() {
+    // The tray item, and later changes of its preference (one turn later, never inside the change itself).
+    m_menuBar->setVisible(m_preferences->showsMenuBarExtra());
+    connect(m_preferences.get(), &AppPreferences::showsMenuBarExtraChanged, this, [this] {
         QTimer::singleShot(0, this, [this] { m_menuBar->setVisible(m_preferences->showsMenuBarExtra()); });
-    };
-    connect(m_preferences.get(), &AppPreferences::showsMenuBarExtraChanged, this, applyTrayPreference);
-    applyTrayPreference();
+    });
+    if (!hasStore())
+        return;
+    // The Desktop Board when it opens with the application; the main window stays in front.
+    const bool opensDesktopBoard = m_preferences->desktopBoardShowOnLaunch() && !m_desktopWindow;
+    m_windows->handleLaunch(m_preferences->desktopBoardShowOnLaunch());
+    if (opensDesktopBoard && m_mainWindow && m_mainWindow->isVisible()) {
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+    }
+    // Reading the store for the next change of due states; copying the entries that searches scan.
+    m_scheduleClock->start(m_modelContainer);
+    m_store->warmUpSearch();
 }
 
 void VarnikApp::installMenuBarActions() {

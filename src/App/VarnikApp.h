@@ -58,6 +58,11 @@ public:
         std::unique_ptr<HotKeyManager> hotKeys;
     };
 
+    // The process's set-up around its QApplication, as every start does it: before the QApplication is
+    // made, and once it is (names, window icon, style).
+    static void prepareProcess();
+    static void configureApplication();
+
     explicit VarnikApp(Options options);
     ~VarnikApp() override;
 
@@ -94,6 +99,8 @@ public:
 private:
     Status openStore(Options& options);
     void installMenuBarActions();
+    // Start-up work that waits for the main window's first frame.
+    void afterFirstFrame();
 
     std::unique_ptr<AppDelegate> m_delegate;
     std::shared_ptr<AppPreferences> m_preferences;

@@ -1,5 +1,3 @@
-#include "App/AppStyle.h"
-#include "App/AppearanceController.h"
 #include "App/LaunchArguments.h"
 #include "App/MainWindow.h"
 #include "App/SingleInstance.h"
@@ -7,7 +5,6 @@
 #include "App/WindowSnapshot.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv) {
     {
@@ -18,14 +15,9 @@ int main(int argc, char** argv) {
                 varnik::LaunchArguments::parse(QCoreApplication::arguments().mid(1))))
             return 0;
     }
-    varnik::AppearanceController::prepareApplication();
+    varnik::VarnikApp::prepareProcess();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("varnik"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Varnik"));
-    QApplication::setDesktopFileName(QStringLiteral("varnik"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/varnik.svg")));
-    // One style everywhere, so the light and dark palettes look the same on every desktop.
-    QApplication::setStyle(new varnik::AppStyle); // the application takes ownership
+    varnik::VarnikApp::configureApplication();
 
     const auto arguments = varnik::LaunchArguments::parse(QApplication::arguments().mid(1));
     varnik::SingleInstance instance;

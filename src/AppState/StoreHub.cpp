@@ -31,8 +31,6 @@ void StoreHub::setContext(std::shared_ptr<ModelContainer> container, ModelContex
         connect(&context, &ModelContext::objectsDidChange, this, &StoreHub::objectsDidChange));
     if (replacing)
         Q_EMIT contextReplaced();
-    else
-        warmUpSearch(); // the store just opened: the copy is ready by the time a person searches
 }
 
 void StoreHub::warmUpSearch() {

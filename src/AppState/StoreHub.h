@@ -38,6 +38,10 @@ public:
     // records, a replaced context), never inside the action that caused it. Stops with `receiver`.
     void refreshOncePerTurn(QObject* receiver, std::function<void()> refresh);
 
+    // Has the folded copy of the entries that searches scan made in the background when it is missing or
+    // stale. The application asks once its first frame shows; later changes of the store ask by themselves.
+    void warmUpSearch();
+
 Q_SIGNALS:
     // Re-emitted from the current context.
     void didSave();
@@ -46,10 +50,6 @@ Q_SIGNALS:
     void contextReplaced();
 
 private:
-    // Has the folded copy of the entries that searches scan made in the background when it is missing or
-    // stale.
-    void warmUpSearch();
-
     std::shared_ptr<ModelContainer> m_container;
     QPointer<ModelContext> m_context;
     QList<QMetaObject::Connection> m_connections;

@@ -164,16 +164,56 @@ void applyTokens(AttributedString& text, TextRange range, const QList<HighlightT
 }
 
 AttributedString highlighted(const AttributedString& text) {
+    // The highlighter's script engine takes a while to start: text without code to colour never starts it.
+    const QList<AttributeRun> runs = text.runs();
+    const bool holdsCode = std::any_of(runs.begin(), runs.end(), [](const AttributeRun& run) {
+        const TextAttributes& a = run.attributes;
+        return a.codeLanguage ? *a.codeLanguage != plainTextLanguage : a.font && a.font->isFixedPitch();
+    });
+    if (!holdsCode)
+        return highlighted(text, nullptr);
     CodeHighlighter& shared = CodeHighlighter::shared();
     return highlighted(text, shared.isAvailable() ? &shared : nullptr);
 }
 
+namespace {
+
+// Fixed-pitch text without a language is code of language "auto".
+void markFixedPitchAsCode(TextAttributes& attributes) {
+    if (!attributes.codeLanguage && attributes.font && attributes.font->isFixedPitch())
+        attributes.codeLanguage = autoLanguage;
+}
+
+} // namespace
+
+void highlightAround(AttributedString& text, TextRange range) {
+    text.modify(range, markFixedPitchAsCode);
+    qsizetype at = std::max<qsizetype>(range.location - 1, 0);
+    const qsizetype end = std::min<qsizetype>(rangeEnd(range) + 1, text.length());
+    while (at < end) {
+        TextRange run;
+        const std::optional<QString> language = text.attributesAt(at, &run).codeLanguage;
+        if (!language) {
+            at = rangeEnd(run);
+            continue;
+        }
+        // The whole code run, as highlighted() finds it: the neighbouring runs of the same language.
+        qsizetype first = run.location;
+        qsizetype last = rangeEnd(run);
+        TextRange next;
+        while (first > 0 && text.attributesAt(first - 1, &next).codeLanguage == language)
+            first = next.location;
+        while (last < text.length() && text.attributesAt(last, &next).codeLanguage == language)
+            last = rangeEnd(next);
+        const TextRange code{first, last - first};
+        text.replace(code, highlighted(text.substring(code)));
+        at = last;
+    }
+}
+
 AttributedString highlighted(const AttributedString& text, CodeHighlighter* highlighter) {
     AttributedString copy = text;
-    copy.transformRuns([](TextAttributes& a, TextRange) {
-        if (!a.codeLanguage && a.font && a.font->isFixedPitch())
-            a.codeLanguage = autoLanguage;
-    });
+    copy.transformRuns([](TextAttributes& a, TextRange) { markFixedPitchAsCode(a); });
 
     struct CodeRange {
         TextRange range;

@@ -44,6 +44,10 @@ AttributedString highlighted(const AttributedString& text);
 // The same with a given highlighter (null: none available).
 AttributedString highlighted(const AttributedString& text, CodeHighlighter* highlighter);
 
+// After a range of a highlighted text was replaced: colours the code the range touches again as highlighted()
+// would colour the whole text, each code run that the range or a character beside it belongs to as a whole.
+void highlightAround(AttributedString& text, TextRange range);
+
 // Colours one code range with a highlighter's runs; runs outside the range are skipped one by one.
 void applyTokens(AttributedString& text, TextRange range, const QList<HighlightToken>& tokens);
 

@@ -17,6 +17,7 @@
 #include "Services/BoardService.h"
 #include "Services/CloudSyncStatusService.h"
 #include "Services/Reminders/ScheduleClock.h"
+#include "Services/SearchCorpusCache.h"
 
 #include <QAction>
 #include <QDir>
@@ -251,13 +252,16 @@ private Q_SLOTS:
         }));
     }
 
-    // The store is read for the next change of due states once the main window shows its first frame, not
-    // before it.
-    void dueTransitionsAreReadAfterTheFirstFrame() {
+    // What the first frame does not need waits for the main window's first frame, and then happens: reading
+    // the store for the next change of due states, the tray item, the Desktop Board that opens with the
+    // application (behind the main window), the copy of the entries that searches scan.
+    void startUpWorkWaitsForTheFirstFrame() {
         const QString path = test::homePath(QStringLiteral("clock/Primary.store"));
         QDir().mkpath(test::homePath(QStringLiteral("clock")));
         FakeNotificationCenter center;
-        VarnikApp app(options(path, center));
+        VarnikApp::Options launch = options(path, center);
+        launch.preferences->setDesktopBoardShowOnLaunch(true);
+        VarnikApp app(std::move(launch));
         ModelContext& context = app.store().context();
         const auto inbox = BoardService{context}.inboxBoard();
         QVERIFY(inbox.ok() && *inbox);
@@ -271,13 +275,21 @@ private Q_SLOTS:
         context.insert(std::move(todo));
         QVERIFY(context.save().ok());
 
+        QSignalSpy searchCopy(&SearchCorpusCache::of(context), &SearchCorpusCache::copyReady);
         app.finishLaunching();
         ScheduleClock* clock = ScheduleClock::shared();
         QVERIFY(clock);
         QVERIFY2(!clock->armedTarget(), "nothing read before the first frame");
+        QVERIFY(!app.menuBar().isVisible());
+        QVERIFY(!app.windows().desktopWindow());
         QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
         QTRY_COMPARE(clock->armedTarget().value_or(0),
                      std::min(due, ScheduleClock::nextMidnight(now(), QTimeZone::systemTimeZone())));
+        QVERIFY(app.menuBar().isVisible());
+        QWidget* desktop = app.windows().desktopWindow();
+        QVERIFY(desktop && desktop->isVisible());
+        QTRY_VERIFY(app.mainWindow()->isActiveWindow());
+        QTRY_COMPARE(searchCopy.count(), 1);
     }
 
     void findReachesTheFocusedEditableText_data() {

@@ -129,9 +129,11 @@ expect_on_screen "the Settings window" "$settings"
 xdotool windowmove --sync "$settings" 300 450
 # openbox closes the active window on Alt+F4: the key waits until that is Settings.
 # A click on it, as a person would, makes it active.
+# A click that lands while openbox is still taking in the move is lost now and then: click again until it
+# takes.
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-xdotool mousemove --window "$settings" 300 8 click 1
-wait_until "Settings is the active window" 5 -- is_active "$settings"
+click_active() { is_active "$1" || { xdotool mousemove --window "$1" 300 8 click 1; sleep 0.2; is_active "$1"; }; }
+wait_until "Settings is the active window" 5 -- click_active "$settings"
 xdotool key --clearmodifiers alt+F4
 wait_until "Settings closes" 5 -- bash -c "! xdotool search --onlyvisible --name '^Settings\$' | grep -q ."
 xdotool windowfocus --sync "$window" 2>/dev/null || true

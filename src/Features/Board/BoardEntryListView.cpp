@@ -27,8 +27,15 @@ BoardEntryListView::BoardEntryListView(QScrollArea& scrollArea, QWidget* parent)
     setObjectName(QStringLiteral("boardEntries"));
     // Clicks never give the list focus (a click on blank space takes it away); keys and Tab do.
     setFocusPolicy(Qt::TabFocus);
+    // It paints nothing of its own: a change of its height (rows measured, added or removed) repaints
+    // only what it uncovers, not every row in view.
+    setAttribute(Qt::WA_StaticContents);
     setAccessibleName(tr("Board entries"));
-    connect(m_scrollArea.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
+    connect(m_scrollArea.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        // Scrolled: the rows near the view are wanted now, painted or not.
+        m_firstFramePending = false;
+        scheduleLayout();
+    });
 }
 
 const QUuid& BoardEntryListView::composerKey() {
@@ -123,9 +130,10 @@ void BoardEntryListView::releaseWidget(const QUuid& key) {
 
 void BoardEntryListView::ensureVisible(const QUuid& key) {
     layoutNow();
-    if (!m_tops.contains(key))
+    const qsizetype index = m_slots.indexOf(Slot{key});
+    if (index < 0 || index >= m_tops.size())
         return;
-    const int top = m_tops.value(key);
+    const int top = m_tops.at(index);
     const int height = m_heights.value(key, estimatedRowHeight);
     m_scrollArea.ensureVisible(0, top + height / 2, 0, height / 2 + 4);
 }
@@ -140,22 +148,40 @@ void BoardEntryListView::layoutNow() {
         return;
     m_layingOut = true;
     m_layoutLater.cancel();
-    const int visibleTop = m_scrollArea.verticalScrollBar()->value() - buildMargin;
-    const int visibleBottom =
-        m_scrollArea.verticalScrollBar()->value() + m_scrollArea.viewport()->height() + buildMargin;
+    const int shownTop = m_scrollArea.verticalScrollBar()->value();
+    const int shownBottom = shownTop + m_scrollArea.viewport()->height();
+    const int visibleTop = shownTop - buildMargin;
+    const int visibleBottom = shownBottom + buildMargin;
     const int w = width();
     m_leaving.removeIf([](const Leaving& leaving) { return !leaving.view || leaving.view->isFinished(); });
     int y = placeLeaving(std::nullopt, 0, w);
-    m_tops.clear();
+    // A hidden list builds nothing: its width and the scroll bar's presence are not settled before it is
+    // shown, and every row measured at another width would lay its text out again.
+    bool builds = isVisible();
+    // Just shown, the scroll bar may be about to appear (its range is set, showing it is queued): the rows
+    // wait for the narrower width it leaves them, once.
+    if (std::exchange(m_justShown, false) && builds) {
+        const QScrollBar* bar = m_scrollArea.verticalScrollBar();
+        if (m_scrollArea.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisible() &&
+            bar->maximum() > 0) {
+            builds = false;
+            scheduleLayout();
+        }
+    }
+    m_tops.resize(m_slots.size());
+    qsizetype index = 0;
     for (const Slot& slot : m_slots) {
         QPointer<QWidget> widget = m_widgets.value(slot.key);
         int height = m_heights.value(slot.key, estimatedRowHeight);
         const bool near = y + height >= visibleTop && y <= visibleBottom;
-        if (near && !widget) {
+        // Until the first frame is painted only the rows in view are built; those near it follow.
+        const bool wanted = !m_firstFramePending || (y + height >= shownTop && y <= shownBottom);
+        bool arriving = false;
+        if (near && wanted && !widget && builds) {
             widget = widgetFor(slot.key);
             if (widget) {
                 m_widgets.insert(slot.key, widget);
-                widget->show();
+                arriving = true;
             }
         } else if (!near && widget && !keepWidget(slot.key) && !widget->hasFocus() &&
                    !widget->isAncestorOf(focusWidget())) {
@@ -167,8 +193,12 @@ void BoardEntryListView::layoutNow() {
             height = measure(widget);
             m_heights.insert(slot.key, height);
             widget->setGeometry(0, y, w, height);
+            // Shown once measured and placed, so that its contents lay out once, at the width they keep.
+            if (arriving)
+                widget->show();
         }
-        m_tops.insert(slot.key, y);
+        if (index < m_tops.size())
+            m_tops[index++] = y;
         y = placeLeaving(slot.key, y + height, w);
     }
     if (minimumHeight() != y)
@@ -215,6 +245,21 @@ void BoardEntryListView::resizeEvent(QResizeEvent* event) {
     } else {
         scheduleLayout();
     }
+}
+
+void BoardEntryListView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The rows are built once the scroll area has settled its scroll bar, which showing may change.
+    m_justShown = true;
+    m_firstFramePending = true;
+    scheduleLayout();
+}
+
+void BoardEntryListView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // The first frame is on its way: the rows near the view are built next, before any scrolling shows them.
+    if (std::exchange(m_firstFramePending, false))
+        scheduleLayout();
 }
 
 void BoardEntryListView::keyPressEvent(QKeyEvent* event) {

@@ -72,6 +72,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void scheduleLayout();
@@ -93,11 +95,13 @@ private:
     QList<Slot> m_slots;
     QHash<QUuid, QPointer<QWidget>> m_widgets;
     QHash<QUuid, int> m_heights; // last measured height per slot
-    QHash<QUuid, int> m_tops;    // position of each slot at the last layout
+    QList<int> m_tops;           // position of each slot at the last layout, in slot order
     QList<Leaving> m_leaving;
     QList<QPointer<QWidget>> m_spare;
     OncePerTurn m_layoutLater{this, [this] { layoutNow(); }};
     bool m_layingOut = false;
+    bool m_justShown = false;
+    bool m_firstFramePending = false; // shown, not painted yet: rows out of view wait
     int m_width = 0;
 };
 

@@ -159,7 +159,7 @@ void BoardEntryRow::rebuildContent() {
                                                                        : ContentKind::text;
     if (m_content && m_contentKind == kind) {
         if (auto* text = qobject_cast<TextEntryView*>(m_content.data()))
-            text->setEntry(m_options.entry);
+            text->setEntry(m_options.entry, m_options.heavy.formattedText);
         else if (auto* todo = qobject_cast<TodoRow*>(m_content.data()))
             todo->setEntry(m_options.entry);
         else if (auto* oversized = qobject_cast<OversizedEntryView*>(m_content.data()))
@@ -217,7 +217,8 @@ void BoardEntryRow::rebuildContent() {
                     .onSubmit =
                         [this, controller](const AttributedString& before, const AttributedString& after) {
                             return controller->submitText(entryID(), before, after);
-                        }},
+                        },
+                    .storedText = m_options.heavy.formattedText},
                 this);
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "Models/Board.h"
 #include "Models/Entry.h"
+#include "RichText/RichTextSerializer.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/EntryContentLimit.h"
 
@@ -28,7 +29,16 @@ BoardEntrySnapshot::Heavy BoardEntrySnapshot::heavyOf(const Entry& entry) {
     const std::optional<QByteArray>& formatted = entry.richTextData();
     heavy.hasFormattedText = formatted.has_value();
     heavy.formattedTextOverLimit = formatted && formatted->size() > EntryContentLimit::maximumEncodedSize;
-    heavy.allowsAttachments = entry.allowsAttachments();
+    // As Entry::allowsAttachments decides it (a text entry that begins with a heading takes none), from the
+    // text decoded here once: the row that shows the entry reuses it.
+    if (entry.type() != EntryType::todo && formatted && !heavy.formattedTextOverLimit) {
+        auto text = std::make_shared<const AttributedString>(
+            RichTextSerializer::richText(formatted, entry.content()));
+        heavy.allowsAttachments = !RichTextSerializer::headingLevel(*text).has_value();
+        heavy.formattedText = std::move(text);
+    } else {
+        heavy.allowsAttachments = entry.allowsAttachments();
+    }
     if (auto attachments = EntryAttachment::decode(entry.attachmentData())) {
         heavy.attachmentCount = int(attachments->size());
         for (const EntryAttachment& attachment : *attachments)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/EntryType.h"
+#include "RichText/AttributedString.h"
 #include "Shared/Timestamp.h"
 #include "Shared/TodoSchedule.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace varnik {
@@ -35,7 +37,15 @@ struct BoardEntrySnapshot {
         bool allowsAttachments = true;
         std::optional<int> attachmentCount; // none when the stored list cannot be read
         QStringList attachmentNames;
-        friend bool operator==(const Heavy&, const Heavy&) = default;
+        // The stored formatted text, decoded once for allowsAttachments and shared with the row that shows
+        // it; none for plain text. Left out of comparisons: it changes only with updatedAt.
+        std::shared_ptr<const AttributedString> formattedText;
+        friend bool operator==(const Heavy& a, const Heavy& b) {
+            return a.hasFormattedText == b.hasFormattedText &&
+                   a.formattedTextOverLimit == b.formattedTextOverLimit &&
+                   a.allowsAttachments == b.allowsAttachments && a.attachmentCount == b.attachmentCount &&
+                   a.attachmentNames == b.attachmentNames;
+        }
     };
 
     static BoardEntrySnapshot of(const Entry& entry);

@@ -207,6 +207,18 @@ qsizetype PositionMap::offset(int position) const {
     return found == m_segments.cend() ? m_length : found->offset;
 }
 
+void PositionMap::resizeSegment(qsizetype index, qsizetype length, int characterCount) {
+    const qsizetype textChange = length - m_segments[index].length;
+    const int documentChange = characterCount - m_characterCount;
+    m_segments[index].length = length;
+    for (qsizetype after = index + 1; after < m_segments.size(); ++after) {
+        m_segments[after].position += documentChange;
+        m_segments[after].offset += textChange;
+    }
+    m_length += textChange;
+    m_characterCount = characterCount;
+}
+
 int PositionMap::position(qsizetype offset) const {
     const auto found = std::upper_bound(m_segments.cbegin(), m_segments.cend(), offset,
                                         [](qsizetype o, const Segment& s) { return o < s.offset; });
@@ -557,6 +569,40 @@ std::optional<ParagraphStyle> paragraphStyle(const QTextBlockFormat& format,
     return style;
 }
 
+// Appends the characters of one block and, when it ends a paragraph, its line feed.
+void appendBlock(AttributedString& text, const QTextBlock& block, const QTextBlockFormat& format,
+                 const std::optional<ParagraphStyle>& style, bool newline) {
+    TextAttributes lastAttributes;
+    bool any = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QTextCharFormat charFormat = fragment.charFormat();
+        QString chunk = fragment.text();
+        if (charFormat.isImageFormat())
+            chunk.remove(QChar::ObjectReplacementCharacter);
+        TextAttributes attributes = characterAttributes(charFormat);
+        attributes.paragraphStyle = style;
+        lastAttributes = attributes;
+        any = true;
+        if (!chunk.isEmpty())
+            text.append(chunk, attributes);
+    }
+    if (newline) {
+        TextAttributes attributes;
+        const QVariant stored = format.property(newlineFormatProperty);
+        if (stored.isValid())
+            attributes = characterAttributes(stored.value<QTextFormat>().toCharFormat());
+        else if (any)
+            attributes = lastAttributes;
+        else
+            attributes = characterAttributes(block.charFormat());
+        attributes.paragraphStyle = style;
+        text.append(QStringLiteral("\n"), attributes);
+    }
+}
+
 } // namespace
 
 Reading readWithPositions(const QTextDocument& document) {
@@ -564,10 +610,6 @@ Reading readWithPositions(const QTextDocument& document) {
     TableReader tables;
     AttributedString text;
     const QString& string = text.string();
-    const auto appendPiece = [&](const QString& chunk, const TextAttributes& attributes) {
-        if (!chunk.isEmpty())
-            text.append(chunk, attributes);
-    };
 
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         // The frame at a block's position, as a cursor there reports it, without making a cursor.
@@ -597,41 +639,54 @@ Reading readWithPositions(const QTextDocument& document) {
             break;
 
         const qsizetype segmentStart = string.size();
-        TextAttributes lastAttributes;
-        bool any = false;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const QTextCharFormat charFormat = fragment.charFormat();
-            QString chunk = fragment.text();
-            if (charFormat.isImageFormat())
-                chunk.remove(QChar::ObjectReplacementCharacter);
-            TextAttributes attributes = characterAttributes(charFormat);
-            attributes.paragraphStyle = style;
-            lastAttributes = attributes;
-            any = true;
-            appendPiece(chunk, attributes);
-        }
-        if (newline) {
-            TextAttributes attributes;
-            const QVariant stored = format.property(newlineFormatProperty);
-            if (stored.isValid())
-                attributes = characterAttributes(stored.value<QTextFormat>().toCharFormat());
-            else if (any)
-                attributes = lastAttributes;
-            else
-                attributes = characterAttributes(block.charFormat());
-            attributes.paragraphStyle = style;
-            appendPiece(QStringLiteral("\n"), attributes);
-        }
+        appendBlock(text, block, format, style, newline);
         reading.map.add(PositionMap::Segment{block.position(), segmentStart,
                                              qsizetype(string.size() - segmentStart), newline});
     }
 
     reading.map.setTextLength(text.length());
+    reading.map.setSource(document.characterCount(), document.blockCount());
     reading.text = std::move(text);
     return reading;
+}
+
+std::optional<ParagraphReading> readParagraph(const QTextDocument& document, int from, int to,
+                                              const AttributedString& text, const PositionMap& map) {
+    if (document.blockCount() != map.blockCount())
+        return std::nullopt;
+    const QTextBlock block = document.findBlock(from);
+    // The edit ends before the block's paragraph separator, so it broke no paragraph and joined none.
+    if (!block.isValid() || to > block.position() + block.length() - 1)
+        return std::nullopt;
+    const QTextFrame* frame = document.frameAt(block.position());
+    const auto* table = qobject_cast<const QTextTable*>(frame);
+    // An empty paragraph outside tables may be one Qt keeps before a table, which is read as none.
+    if ((frame != document.rootFrame() && !table) || (!table && block.length() <= 1))
+        return std::nullopt;
+    const QList<PositionMap::Segment>& segments = map.segments();
+    const auto found = std::lower_bound(segments.cbegin(), segments.cend(), block.position(),
+                                        [](const PositionMap::Segment& s, int p) { return s.position < p; });
+    const bool newline = table || block.next().isValid();
+    if (found == segments.cend() || found->position != block.position() || found->endsWithLineFeed != newline)
+        return std::nullopt;
+    std::shared_ptr<const TableCellBlock> cell;
+    if (table) {
+        const QTextTableCell tableCell = table->cellAt(block.position());
+        if (!tableCell.isValid())
+            return std::nullopt;
+        cell = TableReader().cellFor(table, tableCell);
+        // The cell object a whole read gives, which is the one read before unless the table's own record
+        // of its cells no longer fits it (then every read makes a new one).
+        const auto& before = text.attributesAt(found->offset).paragraphStyle;
+        if (!before || before->lastTableCell() != cell)
+            return std::nullopt;
+    }
+    ParagraphReading result;
+    result.segment = found - segments.cbegin();
+    result.replaced = TextRange{found->offset, found->length};
+    const QTextBlockFormat format = block.blockFormat();
+    appendBlock(result.text, block, format, paragraphStyle(format, cell), newline);
+    return result;
 }
 
 AttributedString read(const QTextDocument& document) {

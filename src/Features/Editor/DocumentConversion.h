@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <optional>
+
 class QTextDocument;
 class QTextCharFormat;
 class QTextBlockFormat;
@@ -69,10 +71,22 @@ public:
     int position(qsizetype offset) const;
     const QList<Segment>& segments() const { return m_segments; }
     void setTextLength(qsizetype length) { m_length = length; }
+    // The document the map was read from: its characters and blocks.
+    void setSource(int characterCount, int blockCount) {
+        m_characterCount = characterCount;
+        m_blockCount = blockCount;
+    }
+    int characterCount() const { return m_characterCount; }
+    int blockCount() const { return m_blockCount; }
+    // One segment read again at the same position with a new length, in a document of characterCount
+    // characters: the segments after it move by the change of the document and of the text.
+    void resizeSegment(qsizetype index, qsizetype length, int characterCount);
 
 private:
     QList<Segment> m_segments; // ascending in both positions and offsets
     qsizetype m_length = 0;
+    int m_characterCount = 0;
+    int m_blockCount = 0;
 };
 
 struct Reading {
@@ -80,10 +94,23 @@ struct Reading {
     PositionMap map;
 };
 
+// One paragraph read again after an edit that stayed inside it.
+struct ParagraphReading {
+    qsizetype segment = 0; // the paragraph's segment in the map
+    TextRange replaced;    // the paragraph's text as read before, with its line feed
+    AttributedString text; // the paragraph now, with its line feed
+};
+
 // Replaces the whole content of the document with the text. The caller brackets it in an edit block
 // when it should be one undo step.
 void write(const AttributedString& text, QTextDocument& document, const Appearance& appearance);
 Reading readWithPositions(const QTextDocument& document);
+// The paragraph holding the document positions [from, to) (of the document as it is now), read again alone
+// into the text and map read before, when every edit since changed only those positions and left the
+// paragraph breaks where they were: a paragraph of a table cell, or a non-empty one outside tables. Otherwise
+// none, and the whole document has to be read again.
+std::optional<ParagraphReading> readParagraph(const QTextDocument& document, int from, int to,
+                                              const AttributedString& text, const PositionMap& map);
 AttributedString read(const QTextDocument& document);
 
 } // namespace varnik::DocumentConversion

@@ -74,11 +74,12 @@ AttributedString pastedText(const AttributedString& pasted) {
     return RichTextTable::repairingIncompleteTables(result, TextRange{0, 0}).text;
 }
 
-// Whether the text holds code that highlighting would colour: without any, highlighting gives the text back
-// as it is, and the copy it makes of every run can be skipped.
-bool containsCode(const AttributedString& text) {
+// Whether the text (or a range of it) holds code that highlighting would colour: without any, highlighting
+// gives the text back as it is, and the copy it makes of every run can be skipped.
+bool containsCode(const AttributedString& text, std::optional<TextRange> within = std::nullopt) {
+    const TextRange range = within.value_or(text.wholeRange());
     TextRange run{0, 0};
-    for (qsizetype at = 0; at < text.length(); at = rangeEnd(run)) {
+    for (qsizetype at = range.location; at < rangeEnd(range) && at < text.length(); at = rangeEnd(run)) {
         const TextAttributes& attributes = text.attributesAt(at, &run);
         if (attributes.codeLanguage || (attributes.font && attributes.font->isFixedPitch()))
             return true;
@@ -210,6 +211,7 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     hooks.isDark = [this] { return isDark(palette()); };
     hooks.onFind = [this](int step) { find(step); };
 
+    connect(document, &QTextDocument::contentsChange, this, &RichTextEditor::noteEdit);
     connect(document, &QTextDocument::contentsChanged, this, &RichTextEditor::documentChanged);
     connect(m_textView, &QTextEdit::selectionChanged, this, &RichTextEditor::updateSelectionFollowUp);
     connect(m_textView, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::updateSelectionFollowUp);
@@ -251,11 +253,61 @@ DocumentConversion::Appearance RichTextEditor::appearance() const {
 void RichTextEditor::ensureFresh() const {
     if (!m_dirty)
         return;
-    const auto reading = DocumentConversion::readWithPositions(*m_textView->document());
-    m_text = m_options.allowsFormatting && containsCode(reading.text) ? CodeSyntax::highlighted(reading.text)
-                                                                      : reading.text;
-    m_map = reading.map;
+    if (m_rewritten || !rereadEditedParagraph()) {
+        const auto reading = DocumentConversion::readWithPositions(*m_textView->document());
+        m_text = m_options.allowsFormatting && containsCode(reading.text)
+                     ? CodeSyntax::highlighted(reading.text)
+                     : reading.text;
+        m_map = reading.map;
+        m_tablesComplete = false;
+        m_tableLayoutWidth.reset();
+    }
     m_dirty = false;
+    m_rewritten = false;
+    m_edited.reset();
+}
+
+// Typing changes one paragraph: reading only that one keeps a keystroke's work independent of the length of
+// the text. The result is the same text a whole read gives.
+bool RichTextEditor::rereadEditedParagraph() const {
+    if (!m_edited)
+        return false;
+    const auto paragraph = DocumentConversion::readParagraph(*m_textView->document(), m_edited->from,
+                                                             m_edited->to, m_text, m_map);
+    if (!paragraph)
+        return false;
+    const bool code = m_options.allowsFormatting &&
+                      (containsCode(paragraph->text) || containsCode(m_text, paragraph->replaced));
+    m_text.replace(paragraph->replaced, paragraph->text);
+    m_map.resizeSegment(paragraph->segment, paragraph->text.length(),
+                        m_textView->document()->characterCount());
+    // Code is coloured together with the code around it: the code the paragraph touches is coloured anew.
+    if (code)
+        CodeSyntax::highlightAround(m_text,
+                                    TextRange{paragraph->replaced.location, paragraph->text.length()});
+    return true;
+}
+
+void RichTextEditor::noteEdit(int from, int removed, int added) {
+    if (m_settingText)
+        return;
+    if (!m_edited) {
+        // Edits before an unread change of unknown extent cannot be placed.
+        if (m_dirty)
+            m_rewritten = true;
+        m_edited = EditedRange{from, from + added};
+        return;
+    }
+    // The earlier range in the positions after this edit, joined with the edit's own.
+    int to = m_edited->to;
+    if (to > from)
+        to = to >= from + removed ? to + added - removed : from + added;
+    m_edited = EditedRange{std::min(m_edited->from, from), std::max(to, from + added)};
+}
+
+void RichTextEditor::documentRewritten() {
+    m_dirty = true;
+    m_rewritten = true;
 }
 
 AttributedString RichTextEditor::text() const {
@@ -286,7 +338,7 @@ void RichTextEditor::setText(const AttributedString& text) {
     // The host's text replaces the history too: older steps would refer to ranges of another text.
     m_textView->document()->clearUndoRedoStacks();
     m_settingText = false;
-    m_dirty = true;
+    documentRewritten();
     ensureFresh();
     setSelectedRange(selection);
     m_publishPending = false;
@@ -317,9 +369,11 @@ void RichTextEditor::scheduleProcessing() {
 void RichTextEditor::processChange(bool repair) {
     m_processingLater.cancel();
     ensureFresh();
-    if (repair && m_options.allowsFormatting && !m_textView->hasPreedit()) {
+    if (repair && m_options.allowsFormatting && !m_textView->hasPreedit() && !m_tablesComplete) {
         const auto repaired = RichTextTable::repairingIncompleteTables(m_text, selectedRange());
-        if (repaired.text.string() != m_text.string() && withinLimits(repaired.text)) {
+        if (repaired.text.string() == m_text.string()) {
+            m_tablesComplete = true;
+        } else if (withinLimits(repaired.text)) {
             rewrite(repaired.text, repaired.selection, {.joinPrevious = true});
             ensureFresh();
         }
@@ -353,7 +407,10 @@ void RichTextEditor::processChange(bool repair) {
         m_settingText = wasSettingText;
     }
     updateCodeHeader();
-    updateLayoutForTables(m_text);
+    if (m_tableLayoutWidth != m_textView->viewport()->width()) {
+        updateLayoutForTables(m_text);
+        m_tableLayoutWidth = m_textView->viewport()->width();
+    }
     scheduleTableControlsUpdate();
     refreshFind();
     if (m_publishPending) {
@@ -396,7 +453,7 @@ bool RichTextEditor::rewrite(const AttributedString& text, TextRange selection, 
         bracket.beginEditBlock();
     writeDocument(text);
     bracket.endEditBlock();
-    m_dirty = true;
+    documentRewritten();
     ensureFresh();
     setSelectedRange(selection);
     m_textView->horizontalScrollBar()->setValue(scrollX);
@@ -956,7 +1013,7 @@ void RichTextEditor::changeEvent(QEvent* event) {
         bracket.endEditBlock();
         m_textView->document()->clearUndoRedoStacks();
         m_settingText = false;
-        m_dirty = true;
+        documentRewritten();
         setSelectedRange(selection);
         processChange(false);
         m_publishPending = false;
@@ -1229,9 +1286,14 @@ FormattingPanel* RichTextEditor::formattingPanel() const {
 
 void RichTextEditor::showFormatting() {
     const QTextCursor cursor = m_textView->textCursor();
+    // The caret alone shows no panel: a keystroke need not read the text for it.
+    if (!cursor.hasSelection() || !m_textView->window() || !m_textView->hasFocus() ||
+        !m_options.allowsFormatting) {
+        hideFormatting();
+        return;
+    }
     ensureFresh();
-    if (!m_textView->window() || !m_textView->hasFocus() || !m_options.allowsFormatting ||
-        CodeSyntax::isBlock(m_text) || typingAttributes().codeBlock || !cursor.hasSelection()) {
+    if (CodeSyntax::isBlock(m_text) || typingAttributes().codeBlock) {
         hideFormatting();
         return;
     }

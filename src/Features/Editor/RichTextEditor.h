@@ -136,6 +136,10 @@ private:
 
     DocumentConversion::Appearance appearance() const;
     void documentChanged();
+    void noteEdit(int from, int removed, int added);
+    // The document was written anew: the next read takes all of it.
+    void documentRewritten();
+    bool rereadEditedParagraph() const;
     void scheduleProcessing();
     void processChange(bool repair = true);
     bool rewrite(const AttributedString& text, TextRange selection) {
@@ -192,6 +196,21 @@ private:
     mutable AttributedString m_text;
     mutable DocumentConversion::PositionMap m_map;
     mutable bool m_dirty = false;
+    // The document positions (as they are now) that edits changed since the last read, when it is known
+    // that nothing else changed: the read takes only their paragraph.
+    struct EditedRange {
+        int from = 0;
+        int to = 0;
+    };
+    mutable std::optional<EditedRange> m_edited;
+    mutable bool m_rewritten = true;
+    // The tables were found complete in the text as last read whole, and reads since took single paragraphs,
+    // which keep every table's cells: the repair has nothing to look at.
+    mutable bool m_tablesComplete = false;
+    // The viewport width the layout for the text's tables was set for, while reads since took single
+    // paragraphs (the tables' widths come from their cells, not from the cells' text); none once a read took
+    // the whole text.
+    mutable std::optional<int> m_tableLayoutWidth;
     OncePerTurn m_processingLater{this, [this] { processChange(true); }};
     bool m_settingText = false;
     bool m_publishPending = false;

@@ -8,6 +8,7 @@
 #include "Shared/EntryServiceError.h"
 #include "Shared/Translate.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QInputMethodEvent>
@@ -16,9 +17,16 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <optional>
 
@@ -74,9 +82,81 @@ RichTextView::RichTextView(QWidget* parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // Qt repaints an edited paragraph down to the next paragraph that kept its place, so a table right after
+    // it is drawn again on every keystroke though nothing in it moved (and one right before it, too). The
+    // view answers the layout's repaint requests itself, as QTextEdit does, and leaves such tables out.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    disconnect(layout, &QAbstractTextDocumentLayout::update, nullptr, nullptr);
+    connect(layout, &QAbstractTextDocumentLayout::update, this, &RichTextView::repaintContents);
+    // Between these two signals the document lays the change out and asks for the repaint.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int, int added) { m_changedPositions = std::make_pair(from, from + added); });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_changedPositions.reset(); });
 }
 
 RichTextView::~RichTextView() = default;
+
+namespace {
+
+// A paragraph of the root frame that Qt lays out where the flow puts it: not one it tucks into the border of
+// the table before it (empty, or starting with a line separator).
+bool isPlacedInFlow(const QTextBlock& block) {
+    return block.isValid() && block.length() > 1 && block.text().front() != QChar::LineSeparator &&
+           block.document()->frameAt(block.position()) == block.document()->rootFrame();
+}
+
+} // namespace
+
+void RichTextView::repaintContents(const QRectF& rect) {
+    const std::optional<std::pair<int, int>> changed = std::exchange(m_changedPositions, std::nullopt);
+    if (!rect.isValid()) {
+        viewport()->update();
+        return;
+    }
+    QRectF area = rect;
+    if (changed) {
+        // A table the change did not write into keeps its look where it stays. Everything before the change
+        // stays; after it, Qt ends the rectangle at the first paragraph that kept its place, and a table
+        // before that paragraph stayed too. Only the tables' edges of the rectangle are cut: the paint event
+        // draws all of the rectangle that bounds what was asked for.
+        const auto [from, to] = *changed;
+        const QTextDocument* document = this->document();
+        for (QTextFrame* table : document->rootFrame()->childFrames()) {
+            if (!qobject_cast<QTextTable*>(table))
+                continue;
+            // The first paragraph with text after the table: empty ones draw nothing. Before the change, only
+            // those that end before it are passed over.
+            const int limit = table->lastPosition() < from ? from : std::numeric_limits<int>::max();
+            QTextBlock next = document->findBlock(table->lastPosition() + 1);
+            while (next.isValid() && next.length() <= 1 && next.position() + next.length() <= limit &&
+                   document->frameAt(next.position()) == document->rootFrame())
+                next = next.next();
+            if (table->lastPosition() < from) {
+                if (isPlacedInFlow(next))
+                    area.setTop(std::max(area.top(), next.layout()->position().y()));
+            } else if (table->firstPosition() - 1 > to) {
+                const QTextBlock previous = document->findBlock(table->firstPosition() - 1);
+                if (!isPlacedInFlow(next) || area.bottom() > next.layout()->position().y() + 0.5 ||
+                    document->frameAt(previous.position()) != document->rootFrame())
+                    continue;
+                const QTextLayout* layout = previous.layout();
+                const double end =
+                    layout->position().y() + (previous.length() > 1 ? layout->boundingRect().bottom() : 0);
+                area.setBottom(std::min(area.bottom(), end));
+            }
+        }
+    }
+    // As QTextEdit repaints its contents.
+    const int x = isRightToLeft() ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
+                                  : horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
+    const QRectF visible(x, y, viewport()->width(), viewport()->height());
+    QRect dirty = area.intersected(visible).toAlignedRect();
+    if (dirty.isEmpty())
+        return;
+    dirty.translate(-x, -y);
+    viewport()->update(dirty);
+}
 
 void RichTextView::showContentLimit() {
     if (m_isShowingLimit)

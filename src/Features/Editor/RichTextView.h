@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <optional>
 
 namespace varnik {
 
@@ -76,6 +77,12 @@ protected:
 private:
     bool insertIfAllowed(const QString& text);
     void clearHandleSelection();
+    void noteContentsChange(int from, int removed, int added);
+    // What the document layout asks to repaint after a change (document coordinates).
+    void repaintContents(const QRectF& rect);
+
+    // The positions the change being laid out wrote (of the document after it).
+    std::optional<std::pair<int, int>> m_changedPositions;
 
     bool m_isShowingLimit = false;
     bool m_hasPreedit = false;

@@ -18,13 +18,20 @@ EntryInsertionMenu::EntryInsertionMenu(Options options, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(22, 22);
     // No style sheet for the menu arrow: paintEvent draws the button whole, and a style sheet per row costs
-    // every row its own style. The items are made when the menu first opens, not for every row built.
-    auto* menu = new QMenu(this);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        if (menu->isEmpty())
-            fill(*menu);
-    });
-    setMenu(menu);
+    // every row its own style. The menu is made when the button is first shown (a row shows it only while
+    // hovered or selected), its items when the menu first opens, not for every row built.
+}
+
+void EntryInsertionMenu::showEvent(QShowEvent* event) {
+    if (!menu()) {
+        auto* menu = new QMenu(this);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            if (menu->isEmpty())
+                fill(*menu);
+        });
+        setMenu(menu);
+    }
+    QToolButton::showEvent(event);
 }
 
 void EntryInsertionMenu::fill(QMenu& menu) {

@@ -50,11 +50,26 @@ void RichTextDisplayView::setScale(double scale) {
 
 void RichTextDisplayView::textChanged() {
     const bool dark = palette().color(QPalette::Base).lightness() < 128;
+    // Filled without a page width, so that nothing is laid out piece by piece: the text is laid out once,
+    // at the width it is measured or shown at.
+    document()->setPageSize(QSizeF(0, 0));
     RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, dark);
     setTabStopDistance(defaultTabInterval * m_options.scale);
     m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
     m_heights.clear();
     relayout();
+    if (isVisible())
+        fitToViewport();
+}
+
+bool RichTextDisplayView::wrapsAt(double width) const {
+    return lineWrapMode() == QTextEdit::WidgetWidth && m_tableWidth <= width + 0.5;
+}
+
+void RichTextDisplayView::fitToViewport() const {
+    QTextDocument* shown = document();
+    if (lineWrapMode() == QTextEdit::WidgetWidth && shown->textWidth() != viewport()->width())
+        shown->setTextWidth(viewport()->width());
 }
 
 void RichTextDisplayView::relayout() {
@@ -71,18 +86,36 @@ void RichTextDisplayView::relayout() {
 int RichTextDisplayView::heightForWidth(int width) const {
     if (const auto known = m_heights.constFind(width); known != m_heights.cend())
         return *known;
-    const double layoutWidth = std::max(double(width), m_tableWidth);
-    // Measure on a copy so that asking does not disturb the shown layout.
-    std::unique_ptr<QTextDocument> measured(document()->clone());
-    measured->setTextWidth(layoutWidth);
-    const double minimum = (systemFontSize + 4) * m_options.scale;
-    int height = int(std::ceil(std::max(measured->size().height(), minimum)));
+    // Until a layout gives it its width, the widget's own width is a placeholder that the size hints of
+    // the layouts around it ask for: text laid out at it would be laid out again at once.
+    if (!testAttribute(Qt::WA_Resized) && width == this->width())
+        return placeholderHeight();
+    double textHeight = 0;
+    if (wrapsAt(width)) {
+        // Text that wraps to the widget is laid out at the width asked for, the one the row gives it next
+        // (a resize to a width it is laid out at keeps the layout); painting lays it out at the shown width
+        // should that width not come.
+        QTextDocument* shown = document();
+        if (shown->textWidth() != width)
+            shown->setTextWidth(width);
+        textHeight = shown->size().height();
+    } else {
+        // Measure on a copy so that asking does not disturb the shown layout.
+        std::unique_ptr<QTextDocument> measured(document()->clone());
+        measured->setTextWidth(std::max(double(width), m_tableWidth));
+        textHeight = measured->size().height();
+    }
+    int height = std::max(int(std::ceil(textHeight)), placeholderHeight());
     if (m_tableWidth > width + 0.5)
         height += horizontalScrollBar()->sizeHint().height();
     if (m_heights.size() >= 8) // a window being resized asks for many widths
         m_heights.clear();
     m_heights.insert(width, height);
     return height;
+}
+
+int RichTextDisplayView::placeholderHeight() const {
+    return int(std::ceil((systemFontSize + 4) * m_options.scale));
 }
 
 QSize RichTextDisplayView::sizeHint() const {
@@ -95,9 +128,21 @@ QSize RichTextDisplayView::minimumSizeHint() const {
 }
 
 void RichTextDisplayView::resizeEvent(QResizeEvent* event) {
-    QTextEdit::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width() && lineWrapMode() == QTextEdit::WidgetWidth &&
+        document()->textWidth() == viewport()->width()) {
+        // Measured at this width, the text is laid out for it already; QTextEdit would lay it out again.
+        QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QTextEdit::resizeEvent(&sameWidth);
+    } else {
+        QTextEdit::resizeEvent(event);
+    }
     relayout();
     verticalScrollBar()->setValue(0);
+}
+
+void RichTextDisplayView::paintEvent(QPaintEvent* event) {
+    fitToViewport();
+    QTextEdit::paintEvent(event);
 }
 
 void RichTextDisplayView::changeEvent(QEvent* event) {
@@ -111,6 +156,7 @@ void RichTextDisplayView::changeEvent(QEvent* event) {
 }
 
 void RichTextDisplayView::mousePressEvent(QMouseEvent* event) {
+    fitToViewport();
     m_options.onSelect();
     m_pressedAnchor = anchorAt(event->position().toPoint());
     QTextEdit::mousePressEvent(event);

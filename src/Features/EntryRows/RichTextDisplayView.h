@@ -42,9 +42,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void relayout();
+    // Whether the text wraps to the widget at this width (no table wider than it).
+    bool wrapsAt(double width) const;
+    // Lays text that wraps to the widget out at the viewport's width, unless it is already.
+    void fitToViewport() const;
+    // One line: the height asked for before the widget has its width.
+    int placeholderHeight() const;
 
     // Fills the text in anew, its colours resolved for the palette: heights measured before no longer hold.
     void textChanged();

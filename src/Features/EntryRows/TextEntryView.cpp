@@ -86,7 +86,9 @@ AttributedString TextEntryView::storedText() const {
 }
 
 void TextEntryView::load() {
-    m_draft->load(storedText());
+    // Decoded by the row for the entry as it is now: taken once, later loads read the store again.
+    const std::shared_ptr<const AttributedString> decoded = std::exchange(m_options.storedText, nullptr);
+    m_draft->load(decoded ? *decoded : storedText());
 }
 
 AttributedString TextEntryView::displayedText() const {
@@ -97,12 +99,14 @@ bool TextEntryView::hasUnsavedChanges() const {
     return m_draft->hasUnsavedChanges();
 }
 
-void TextEntryView::setEntry(const BoardEntrySnapshot& entry) {
+void TextEntryView::setEntry(const BoardEntrySnapshot& entry,
+                             std::shared_ptr<const AttributedString> decoded) {
     const bool sameEntry = entry.id == m_options.entry.id;
     const bool changed = !sameEntry || entry.content != m_options.entry.content ||
                          entry.updatedAt != m_options.entry.updatedAt;
     m_options.entry = entry;
     if (!sameEntry) {
+        m_options.storedText = std::move(decoded);
         load();
     } else if (changed) {
         const AttributedString stored = storedText();

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -38,13 +39,15 @@ public:
         std::function<void()> onSelect = [] {};
         std::function<bool(BoardKeyboardAction)> onKey = [](BoardKeyboardAction) { return false; };
         std::function<Status(const AttributedString& before, const AttributedString& after)> onSubmit = {};
+        // The entry's stored formatted text as the row has already decoded it; none: read from the store.
+        std::shared_ptr<const AttributedString> storedText = {};
     };
 
     explicit TextEntryView(Options options, QWidget* parent = nullptr);
     ~TextEntryView() override;
 
-    // The row's model read the entry again.
-    void setEntry(const BoardEntrySnapshot& entry);
+    // The row's model read the entry again; `decoded` is its formatted text when the row decoded it already.
+    void setEntry(const BoardEntrySnapshot& entry, std::shared_ptr<const AttributedString> decoded = {});
     void setEditing(bool editing);
 
     // Stores the draft and, when nothing is left unsaved, ends editing.

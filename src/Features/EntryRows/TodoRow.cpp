@@ -11,6 +11,7 @@
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoScheduleButton.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
+#include "Features/EntryRows/WrappedTextView.h"
 #include "Models/Entry.h"
 #include "RichText/RichTextSerializer.h"
 #include "Services/Reminders/ReminderScheduler.h"
@@ -57,7 +58,7 @@ TodoRow::TodoRow(Options options, QWidget* parent)
     m_column = new QVBoxLayout;
     m_column->setSpacing(3);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_text = new QLabel(this);
+    m_text = new WrappedTextView(this);
     m_text->setTextFormat(Qt::PlainText);
     // A long unbroken word is cut at the row's edge rather than widening the row.
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -66,8 +67,7 @@ TodoRow::TodoRow(Options options, QWidget* parent)
     m_text->setAccessibleDescription(tr("Double-click to edit"));
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_column->addWidget(m_text);
-    m_schedule = new TodoScheduleMetadataView({}, this);
-    m_column->addWidget(m_schedule);
+    // The schedule line is made for the first schedule shown: most todos have none.
     m_notificationHint = new QLabel(tr("Notifications disabled on this desktop"), this);
     m_notificationHint->setTextFormat(Qt::PlainText);
     m_notificationHint->setForegroundRole(QPalette::PlaceholderText);
@@ -111,8 +111,14 @@ void TodoRow::setEntry(const BoardEntrySnapshot& entry) {
     m_options.entry = entry;
     m_complete->setCompleted(entry.isCompleted);
     m_complete->setAccessibleName(tr("Complete %1").arg(EntryContentLimit::preview(entry.content)));
-    m_schedule->setSchedule(entry.schedule, false);
-    m_schedule->setVisible(!entry.schedule.isEmpty());
+    if (!m_schedule && !entry.schedule.isEmpty()) {
+        m_schedule = new TodoScheduleMetadataView({}, this);
+        m_column->insertWidget(m_column->indexOf(m_notificationHint), m_schedule);
+    }
+    if (m_schedule) {
+        m_schedule->setSchedule(entry.schedule, false);
+        m_schedule->setVisible(!entry.schedule.isEmpty());
+    }
     m_attach->setEntry(entry);
     m_scheduleButton->setEntry(entry);
     if (isOversized(m_options.environment, entry) && !m_oversized) {

@@ -3,6 +3,7 @@
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/TodoScheduleLine.h"
+#include "Features/EntryRows/WrappedTextView.h"
 #include "Services/Reminders/ScheduleClock.h"
 
 #include <QBoxLayout>
@@ -32,9 +33,9 @@ TodoScheduleMetadataView::TodoScheduleMetadataView(Options options, QWidget* par
     m_layout->setSpacing(partSpacing);
     setFont(CaptionFont::smaller(font(), 1));
     m_calendar = symbolLabel(QStringLiteral("calendar"), QColor(0xff, 0x95, 0x00), this);
-    m_due = new QLabel(this);
+    m_due = new WrappedTextView(this);
     m_bell = symbolLabel(QStringLiteral("bell.fill"), QColor(0xaf, 0x52, 0xde), this);
-    m_reminder = new QLabel(this);
+    m_reminder = new WrappedTextView(this);
     for (QLabel* label : {m_due, m_reminder}) {
         label->setTextFormat(Qt::PlainText);
         label->setForegroundRole(QPalette::PlaceholderText);

@@ -13,6 +13,7 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,43 +27,67 @@ bool cancelled(const CancellationCheck& isCancelled) {
     return isCancelled && isCancelled();
 }
 
-// Reads up to `limit` bytes; fewer when the file ends first.
-Result<QByteArray> readAtMost(const QString& path, qint64 limit) {
-    const QByteArray native = QFile::encodeName(path);
-    // Only a regular file is read: a pipe would block the reader, a device would feed it without end.
-    // O_NONBLOCK keeps the open itself from waiting on a pipe; the descriptor's kind is what counts.
-    const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0)
-        return fileError(errno, FileOperation::read, path);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return fileError(errno, FileOperation::read, path);
-    if (!S_ISREG(st.st_mode))
-        return fileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, FileOperation::read, path);
-
-    QByteArray bytes;
-    // The reported size is only a hint (the file may change while it is read), never trusted past the limit.
-    // One byte beyond the reported size lets the end of the file show without growing the buffer.
-    const qint64 hint = std::min<qint64>(st.st_size + 1, limit);
-    bytes.resize(static_cast<qsizetype>(std::max<qint64>(hint, std::min<qint64>(64 * 1024, limit))));
-    qint64 filled = 0;
-    while (filled < limit) {
-        if (filled == bytes.size())
-            bytes.resize(static_cast<qsizetype>(std::min<qint64>(limit, std::max<qint64>(filled * 2, 1))));
-        const qint64 want = std::min<qint64>(bytes.size(), limit) - filled;
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, static_cast<size_t>(want));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return fileError(errno, FileOperation::read, path);
+// The backup file opened for reading, its bytes handed out a chunk at a time up to the size limit.
+class BackupFileSource {
+public:
+    explicit BackupFileSource(const QString& path)
+        : m_path(path)
+        // Only a regular file is read: a pipe would block the reader, a device would feed it without end.
+        // O_NONBLOCK keeps the open itself from waiting on a pipe; the descriptor's kind is what counts.
+        , m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
+        if (m_fd.get() < 0) {
+            m_error = fileError(errno, FileOperation::read, path);
+            return;
         }
-        if (got == 0)
-            break;
-        filled += got;
+        struct stat st {};
+        if (::fstat(m_fd.get(), &st) != 0)
+            m_error = fileError(errno, FileOperation::read, path);
+        else if (!S_ISREG(st.st_mode))
+            m_error = fileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, FileOperation::read, path);
+        else if (st.st_size > BackupDocument::maximumSize)
+            m_error = BackupError::tooLarge; // the size is a hint only; the count below decides as well
     }
-    bytes.truncate(static_cast<qsizetype>(filled));
-    return bytes;
-}
+
+    // The first failure: of the file system, or the file passing the size limit.
+    const std::optional<Error>& error() const { return m_error; }
+
+    // Up to `room` more bytes at `into`: how many, 0 at the end, -1 once failed. More than the limit fails
+    // with tooLarge as soon as the byte after it is read, so an oversized file is never read whole.
+    qint64 read(char* into, qint64 room) {
+        if (m_error)
+            return -1;
+        const qint64 want = std::min(room, BackupDocument::maximumSize + 1 - m_total);
+        while (true) {
+            const ssize_t got = ::read(m_fd.get(), into, static_cast<size_t>(want));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                m_error = fileError(errno, FileOperation::read, m_path);
+                return -1;
+            }
+            m_total += got;
+            if (m_total > BackupDocument::maximumSize) {
+                m_error = BackupError::tooLarge;
+                return -1;
+            }
+            return got;
+        }
+    }
+
+    // Reads the rest (up to the limit), so a text that is refused early is still judged by its size and
+    // by the file system's errors before its content, as when the file was read whole first.
+    void drain() {
+        std::array<char, 64 * 1024> sink{};
+        while (read(sink.data(), qint64(sink.size())) > 0) {
+        }
+    }
+
+private:
+    QString m_path;
+    FileDescriptor m_fd;
+    std::optional<Error> m_error;
+    qint64 m_total = 0;
+};
 
 } // namespace
 
@@ -80,10 +105,13 @@ Result<QByteArray> encode(const BackupDocument& document) {
 Result<BackupDocument> readNow(const QString& path, const CancellationCheck& isCancelled) {
     if (cancelled(isCancelled))
         return CancellationError::cancelled;
-    auto bytes = readAtMost(path, BackupDocument::maximumSize + 1);
-    if (!bytes)
-        return bytes.error();
-    auto document = decode(std::move(bytes).value());
+    // Decoded as it is read, so neither the whole text nor a tree of it is ever held.
+    BackupFileSource file(path);
+    auto document = readBackupJson([&file](char* into, qint64 room) { return file.read(into, room); });
+    if (!document)
+        file.drain();
+    if (file.error())
+        return *file.error();
     if (cancelled(isCancelled))
         return CancellationError::cancelled;
     return document;

@@ -22,9 +22,11 @@ Result<BackupDocument> decode(QByteArray bytes);
 // The file's bytes: the size budget, then the exact JSON form, then the limit on the finished text.
 Result<QByteArray> encode(const BackupDocument& document);
 
-// Reads at most the limit plus one byte of the file and decodes them, so an oversized file is refused
-// without being read whole. Anything but a regular file (a folder, a pipe, a device) fails with a file
-// error (EISDIR, else EINVAL) before a byte is read. File system errors are passed on unchanged.
+// Decodes the file as it reads it, a chunk at a time, so neither its text nor a tree of it is ever held
+// whole, and refuses a file over the limit without reading more than the limit plus one byte. Anything but
+// a regular file (a folder, a pipe, a device) fails with a file error (EISDIR, else EINVAL) before a byte is
+// read. File system errors are passed on unchanged, and come before the size, which comes before the
+// content: the outcome is the one of reading the file whole first.
 Result<BackupDocument> readNow(const QString& path, const CancellationCheck& isCancelled = {});
 // The same on a worker thread.
 QFuture<Result<BackupDocument>> read(const QString& path);

@@ -3,153 +3,14 @@
 #include "Services/Backup/BackupError.h"
 #include "Shared/UuidText.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
 
 namespace varnik {
 
 namespace {
-
-// Marks a failed field; the mapping stops at the first one.
-struct Mapper {
-    bool ok = true;
-
-    QJsonValue required(const QJsonObject& object, QLatin1StringView key) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull())
-            ok = false;
-        return value;
-    }
-
-    static bool present(const QJsonValue& value) { return !value.isUndefined() && !value.isNull(); }
-
-    qint64 integer(const QJsonValue& value) {
-        if (!value.isDouble()) {
-            ok = false;
-            return 0;
-        }
-        // toInteger gives its default for a fraction or a value beyond 64 bits; two defaults tell them apart.
-        const qint64 a = value.toInteger(0);
-        const qint64 b = value.toInteger(1);
-        if (a != b)
-            ok = false;
-        return a;
-    }
-
-    double number(const QJsonValue& value) {
-        if (!value.isDouble()) {
-            ok = false;
-            return 0;
-        }
-        return value.toDouble();
-    }
-
-    bool boolean(const QJsonValue& value) {
-        if (!value.isBool()) {
-            ok = false;
-            return false;
-        }
-        return value.toBool();
-    }
-
-    QString string(const QJsonValue& value) {
-        if (!value.isString()) {
-            ok = false;
-            return {};
-        }
-        return value.toString();
-    }
-
-    QUuid uuid(const QJsonValue& value) {
-        if (!value.isString()) {
-            ok = false;
-            return {};
-        }
-        const auto id = parseUuid(value.toString());
-        if (!id) {
-            ok = false;
-            return {};
-        }
-        return *id;
-    }
-
-    QByteArray bytes(const QJsonValue& value) {
-        if (!value.isString()) {
-            ok = false;
-            return {};
-        }
-        auto decoded = decodeStrictBase64(value.toString().toLatin1());
-        if (!decoded) {
-            ok = false;
-            return {};
-        }
-        return std::move(*decoded);
-    }
-
-    template <class T, class Read>
-    std::optional<T> optional(const QJsonObject& object, QLatin1StringView key, Read read) {
-        const QJsonValue value = object.value(key);
-        if (!present(value))
-            return std::nullopt;
-        return (this->*read)(value);
-    }
-
-    BackupDocument::BoardRecord board(const QJsonObject& o) {
-        BackupDocument::BoardRecord r;
-        r.id = uuid(required(o, QLatin1StringView("id")));
-        r.name = string(required(o, QLatin1StringView("name")));
-        r.createdAt = number(required(o, QLatin1StringView("createdAt")));
-        r.updatedAt = number(required(o, QLatin1StringView("updatedAt")));
-        r.sortOrder = integer(required(o, QLatin1StringView("sortOrder")));
-        r.isSystem = boolean(required(o, QLatin1StringView("isSystem")));
-        r.systemIdentifier = optional<QString>(o, QLatin1StringView("systemIdentifier"), &Mapper::string);
-        r.icon = optional<QString>(o, QLatin1StringView("icon"), &Mapper::string);
-        r.iconColor = optional<QString>(o, QLatin1StringView("iconColor"), &Mapper::string);
-        r.isArchived = optional<bool>(o, QLatin1StringView("isArchived"), &Mapper::boolean);
-        return r;
-    }
-
-    EntryType type(const QJsonValue& value) {
-        const auto parsed = entryTypeFromRawValue(string(value));
-        if (!parsed) {
-            ok = false;
-            return EntryType::text;
-        }
-        return *parsed;
-    }
-
-    BackupDocument::EntryRecord entry(const QJsonObject& o) {
-        BackupDocument::EntryRecord r;
-        r.id = uuid(required(o, QLatin1StringView("id")));
-        r.boardID = uuid(required(o, QLatin1StringView("boardID")));
-        r.type = type(required(o, QLatin1StringView("type")));
-        r.content = string(required(o, QLatin1StringView("content")));
-        r.richTextData = optional<QByteArray>(o, QLatin1StringView("richTextData"), &Mapper::bytes);
-        r.createdAt = number(required(o, QLatin1StringView("createdAt")));
-        r.updatedAt = number(required(o, QLatin1StringView("updatedAt")));
-        r.sortOrder = integer(required(o, QLatin1StringView("sortOrder")));
-        r.isCompleted = boolean(required(o, QLatin1StringView("isCompleted")));
-        r.completedAt = optional<double>(o, QLatin1StringView("completedAt"), &Mapper::number);
-        r.dueDay = optional<qint64>(o, QLatin1StringView("dueDay"), &Mapper::integer);
-        r.dueDate = optional<double>(o, QLatin1StringView("dueDate"), &Mapper::number);
-        r.dueStartDate = optional<double>(o, QLatin1StringView("dueStartDate"), &Mapper::number);
-        r.reminderDate = optional<double>(o, QLatin1StringView("reminderDate"), &Mapper::number);
-        r.attachmentData = optional<QByteArray>(o, QLatin1StringView("attachmentData"), &Mapper::bytes);
-        return r;
-    }
-
-    QJsonArray array(const QJsonValue& value) {
-        if (!value.isArray()) {
-            ok = false;
-            return {};
-        }
-        return value.toArray();
-    }
-};
 
 constexpr std::array<signed char, 256> base64Table() {
     std::array<signed char, 256> table{};
@@ -159,6 +20,298 @@ constexpr std::array<signed char, 256> base64Table() {
     for (int i = 0; i < 64; ++i)
         table[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
     return table;
+}
+
+using Kind = JsonPullReader::Kind;
+
+// What the last value of a field was. Keys may repeat, and as in QJsonDocument the last one counts, so a
+// field's value is judged once its object is read.
+enum class Slot : quint8 { missing, null, bad, set };
+
+class DocumentReader;
+
+// One field of a record: its key, whether it must be there (not null), and how its value is read.
+template <class Record> struct FieldRule {
+    std::string_view key;
+    bool isRequired;
+    Slot (*read)(DocumentReader& reader, Record& record);
+};
+
+// Maps the JSON text to records as it is read, judging each field by its last value.
+class DocumentReader {
+public:
+    explicit DocumentReader(JsonPullReader& in)
+        : m_in(in) {}
+
+    // The members of the object just opened, each read by the rule of its key (others read past); whether
+    // every field's last value is good.
+    template <class Record, std::size_t N>
+    bool members(Record& record, const std::array<FieldRule<Record>, N>& rules) {
+        std::array<Slot, N> slots{};
+        while (m_in.nextMember()) {
+            const int index = ruleIndex(rules);
+            if (index < 0)
+                m_in.skipValue();
+            else
+                slots[std::size_t(index)] = rules[std::size_t(index)].read(*this, record);
+        }
+        if (m_in.failed())
+            return false;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (slots[i] == Slot::bad || (rules[i].isRequired && slots[i] != Slot::set))
+                return false;
+        }
+        return true;
+    }
+
+    Slot string(QString& out) {
+        return value(Kind::string, out, &JsonPullReader::readString,
+                     [this](const JsonStringSpan& text) { return decoded(text); });
+    }
+
+    Slot number(double& out) {
+        return value(Kind::number, out, &JsonPullReader::readNumber,
+                     [](const JsonNumber& number) { return std::optional(number.toDouble()); });
+    }
+
+    // Whole and within 64 bits, as QJsonValue::toInteger takes it.
+    Slot integer(qint64& out) {
+        return value(Kind::number, out, &JsonPullReader::readNumber, [](const JsonNumber& number) {
+            return number.isInteger ? std::optional(number.integer) : std::nullopt;
+        });
+    }
+
+    Slot boolean(bool& out) {
+        return value(Kind::boolean, out, &JsonPullReader::readBool,
+                     [](bool value) { return std::optional(value); });
+    }
+
+    Slot uuid(QUuid& out) {
+        return value(Kind::string, out, &JsonPullReader::readString, [this](const JsonStringSpan& text) {
+            if (!text.plain()) {
+                const auto value = decoded(text);
+                return value ? parseUuid(*value) : std::nullopt;
+            }
+            // Widened in place rather than made a string: every record holds identifiers.
+            std::array<char16_t, 36> wide{};
+            if (text.size != qsizetype(wide.size()))
+                return std::optional<QUuid>();
+            std::copy_n(text.data, wide.size(), wide.begin());
+            return parseUuid(QStringView(wide.data(), qsizetype(wide.size())));
+        });
+    }
+
+    Slot type(EntryType& out) {
+        return value(Kind::string, out, &JsonPullReader::readString, [this](const JsonStringSpan& text) {
+            const auto value =
+                text.plain() ? std::optional(QString::fromLatin1(text.bytes())) : decoded(text);
+            return value ? entryTypeFromRawValue(*value) : std::nullopt;
+        });
+    }
+
+    Slot bytes(QByteArray& out) {
+        return value(Kind::string, out, &JsonPullReader::readString,
+                     [this](const JsonStringSpan& text) { return base64(text); });
+    }
+
+    // An optional field: null reads as absent, like a missing key.
+    template <class T> Slot optionalValue(std::optional<T>& out, Slot (DocumentReader::*read)(T&)) {
+        T value{};
+        const Slot slot = (this->*read)(value);
+        if (slot == Slot::set)
+            out = std::move(value);
+        else
+            out.reset();
+        return slot;
+    }
+
+    // An array of objects read by `rules`; any other element, or a record that does not read, makes the
+    // whole array bad (it is still read through, as a later key of the same name may replace it).
+    template <class Record, std::size_t N>
+    Slot records(std::vector<Record>& out, const std::array<FieldRule<Record>, N>& rules) {
+        if (const Slot slot = expect(Kind::array); slot != Slot::set)
+            return slot;
+        out.clear();
+        if (!m_in.beginArray())
+            return Slot::bad;
+        bool good = true;
+        while (m_in.nextElement()) {
+            if (!good || m_in.peek() != Kind::object) {
+                m_in.skipValue();
+                good = false;
+                continue;
+            }
+            Record record;
+            good = m_in.beginObject() && members(record, rules);
+            if (good)
+                out.push_back(std::move(record));
+        }
+        if (m_in.failed() || !good) {
+            out = {};
+            return Slot::bad;
+        }
+        return Slot::set;
+    }
+
+private:
+    // The rule for the key just read, or -1.
+    template <class Record, std::size_t N> int ruleIndex(const std::array<FieldRule<Record>, N>& rules) {
+        const JsonStringSpan key = m_in.key();
+        QByteArray decodedKey;
+        QByteArrayView name = key.bytes();
+        if (!key.escaped) {
+            if (!key.ascii)
+                return -1; // the bytes themselves are compared: beyond ASCII they name no field
+        } else {
+            // A key with escapes (checked already) names a field when its characters spell the name.
+            const auto text = JsonPullReader::decodeString(key);
+            if (!text ||
+                std::any_of(text->cbegin(), text->cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+                return -1;
+            decodedKey = text->toLatin1();
+            name = decodedKey;
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            if (std::size_t(name.size()) == rules[i].key.size() &&
+                std::memcmp(name.data(), rules[i].key.data(), rules[i].key.size()) == 0)
+                return int(i);
+        }
+        return -1;
+    }
+
+    // The value ahead as far as its kind goes: null (read), another kind than `wanted` (read past), or the
+    // wanted kind, still to be read.
+    Slot expect(Kind wanted) {
+        const auto kind = m_in.peek();
+        if (!kind)
+            return Slot::bad;
+        if (*kind == Kind::null)
+            return m_in.readNull() ? Slot::null : Slot::bad;
+        if (*kind != wanted) {
+            m_in.skipValue();
+            return Slot::bad;
+        }
+        return Slot::set;
+    }
+
+    // A string's text that is not valid JSON stops the reading; one of the wrong form is just a bad value.
+    std::optional<QString> decoded(const JsonStringSpan& text) {
+        auto decoded = JsonPullReader::decodeString(text);
+        if (!decoded)
+            m_in.fail();
+        return decoded;
+    }
+
+    // The value ahead, of kind `wanted`, read by `read` and made the field's value by `convert`: null, bad
+    // (another kind, or nothing `convert` can use) or set.
+    template <class T, class Read, class Convert>
+    Slot value(Kind wanted, T& out, Read read, Convert convert) {
+        if (const Slot slot = expect(wanted); slot != Slot::set)
+            return slot;
+        const auto raw = (m_in.*read)();
+        if (!raw)
+            return Slot::bad;
+        std::optional<T> converted = convert(*raw);
+        if (!converted)
+            return Slot::bad;
+        out = std::move(*converted);
+        return Slot::set;
+    }
+
+    // Base64 text as the writer leaves it ("/" written "\/") decodes straight from the bytes; any other
+    // escape or character takes the general way: the string's characters, as Latin-1, decoded strictly.
+    std::optional<QByteArray> base64(const JsonStringSpan& text) {
+        if (text.ascii) {
+            if (!text.escaped)
+                return decodeStrictBase64(text.bytes());
+            m_scratch.resize(text.size);
+            char* dst = m_scratch.data();
+            const char* p = text.data;
+            const char* const end = p + text.size;
+            bool slashesOnly = true;
+            while (p < end) {
+                const auto* backslash = static_cast<const char*>(std::memchr(p, '\\', std::size_t(end - p)));
+                const char* const run = backslash ? backslash : end;
+                std::memcpy(dst, p, std::size_t(run - p));
+                dst += run - p;
+                if (!backslash)
+                    break;
+                if (end - backslash < 2 || backslash[1] != '/') {
+                    slashesOnly = false;
+                    break;
+                }
+                *dst++ = '/';
+                p = backslash + 2;
+            }
+            if (slashesOnly)
+                return decodeStrictBase64(QByteArrayView(m_scratch.constData(), dst - m_scratch.constData()));
+        }
+        const auto value = decoded(text);
+        if (!value)
+            return std::nullopt;
+        return decodeStrictBase64(value->toLatin1());
+    }
+
+    JsonPullReader& m_in;
+    QByteArray m_scratch; // Base64 text without its escapes, reused
+};
+
+using Board = BackupDocument::BoardRecord;
+using Entry = BackupDocument::EntryRecord;
+using Reader = DocumentReader;
+
+constexpr std::array<FieldRule<Board>, 10> boardRules{{
+    {"id", true, [](Reader& in, Board& r) { return in.uuid(r.id); }},
+    {"name", true, [](Reader& in, Board& r) { return in.string(r.name); }},
+    {"createdAt", true, [](Reader& in, Board& r) { return in.number(r.createdAt); }},
+    {"updatedAt", true, [](Reader& in, Board& r) { return in.number(r.updatedAt); }},
+    {"sortOrder", true, [](Reader& in, Board& r) { return in.integer(r.sortOrder); }},
+    {"isSystem", true, [](Reader& in, Board& r) { return in.boolean(r.isSystem); }},
+    {"systemIdentifier", false,
+     [](Reader& in, Board& r) { return in.optionalValue(r.systemIdentifier, &Reader::string); }},
+    {"icon", false, [](Reader& in, Board& r) { return in.optionalValue(r.icon, &Reader::string); }},
+    {"iconColor", false, [](Reader& in, Board& r) { return in.optionalValue(r.iconColor, &Reader::string); }},
+    {"isArchived", false,
+     [](Reader& in, Board& r) { return in.optionalValue(r.isArchived, &Reader::boolean); }},
+}};
+
+constexpr std::array<FieldRule<Entry>, 15> entryRules{{
+    {"id", true, [](Reader& in, Entry& r) { return in.uuid(r.id); }},
+    {"boardID", true, [](Reader& in, Entry& r) { return in.uuid(r.boardID); }},
+    {"type", true, [](Reader& in, Entry& r) { return in.type(r.type); }},
+    {"content", true, [](Reader& in, Entry& r) { return in.string(r.content); }},
+    {"richTextData", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.richTextData, &Reader::bytes); }},
+    {"createdAt", true, [](Reader& in, Entry& r) { return in.number(r.createdAt); }},
+    {"updatedAt", true, [](Reader& in, Entry& r) { return in.number(r.updatedAt); }},
+    {"sortOrder", true, [](Reader& in, Entry& r) { return in.integer(r.sortOrder); }},
+    {"isCompleted", true, [](Reader& in, Entry& r) { return in.boolean(r.isCompleted); }},
+    {"completedAt", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.completedAt, &Reader::number); }},
+    {"dueDay", false, [](Reader& in, Entry& r) { return in.optionalValue(r.dueDay, &Reader::integer); }},
+    {"dueDate", false, [](Reader& in, Entry& r) { return in.optionalValue(r.dueDate, &Reader::number); }},
+    {"dueStartDate", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.dueStartDate, &Reader::number); }},
+    {"reminderDate", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.reminderDate, &Reader::number); }},
+    {"attachmentData", false,
+     [](Reader& in, Entry& r) { return in.optionalValue(r.attachmentData, &Reader::bytes); }},
+}};
+
+constexpr std::array<FieldRule<BackupDocument>, 5> documentRules{{
+    {"schemaVersion", true, [](Reader& in, BackupDocument& d) { return in.integer(d.schemaVersion); }},
+    {"exportedAt", true, [](Reader& in, BackupDocument& d) { return in.number(d.exportedAt); }},
+    {"appVersion", true, [](Reader& in, BackupDocument& d) { return in.string(d.appVersion); }},
+    {"boards", true, [](Reader& in, BackupDocument& d) { return in.records(d.boards, boardRules); }},
+    {"entries", true, [](Reader& in, BackupDocument& d) { return in.records(d.entries, entryRules); }},
+}};
+
+std::optional<BackupDocument> readDocument(JsonPullReader& in) {
+    DocumentReader reader(in);
+    BackupDocument document;
+    if (!in.beginDocumentObject() || !reader.members(document, documentRules) || !in.endDocument())
+        return std::nullopt;
+    return document;
 }
 
 } // namespace
@@ -203,40 +356,19 @@ std::optional<QByteArray> decodeStrictBase64(QByteArrayView text) {
 }
 
 Result<BackupDocument> readBackupJson(QByteArray bytes) {
-    QJsonParseError parseError{};
-    const QJsonDocument json = QJsonDocument::fromJson(bytes, &parseError);
-    bytes = QByteArray(); // the parsed form holds everything from here on
-    if (parseError.error != QJsonParseError::NoError || !json.isObject())
+    JsonPullReader reader{QByteArrayView(bytes)};
+    auto document = readDocument(reader);
+    if (!document)
         return BackupError::invalidDocument;
-    const QJsonObject root = json.object();
+    return std::move(*document);
+}
 
-    Mapper map;
-    BackupDocument document;
-    document.schemaVersion = map.integer(map.required(root, QLatin1StringView("schemaVersion")));
-    document.exportedAt = map.number(map.required(root, QLatin1StringView("exportedAt")));
-    document.appVersion = map.string(map.required(root, QLatin1StringView("appVersion")));
-    const QJsonArray boards = map.array(map.required(root, QLatin1StringView("boards")));
-    const QJsonArray entries = map.array(map.required(root, QLatin1StringView("entries")));
-    if (!map.ok)
+Result<BackupDocument> readBackupJson(const JsonPullReader::ReadMore& readMore) {
+    JsonPullReader reader(readMore);
+    auto document = readDocument(reader);
+    if (!document)
         return BackupError::invalidDocument;
-
-    document.boards.reserve(static_cast<std::size_t>(boards.size()));
-    for (const QJsonValue& value : boards) {
-        if (!value.isObject())
-            return BackupError::invalidDocument;
-        document.boards.push_back(map.board(value.toObject()));
-        if (!map.ok)
-            return BackupError::invalidDocument;
-    }
-    document.entries.reserve(static_cast<std::size_t>(entries.size()));
-    for (const QJsonValue& value : entries) {
-        if (!value.isObject())
-            return BackupError::invalidDocument;
-        document.entries.push_back(map.entry(value.toObject()));
-        if (!map.ok)
-            return BackupError::invalidDocument;
-    }
-    return document;
+    return std::move(*document);
 }
 
 } // namespace varnik

@@ -225,7 +225,8 @@ Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) 
 
 // What the reading thread hands to the encoding one: first the document without entries, then the entries
 // in batches (one hand-over per entry would cost more than the entry's own work).
-using ExportPiece = std::variant<BackupDocument, std::vector<BackupDocument::EntryRecord>>;
+using EntryBatch = std::vector<BackupDocument::EntryRecord>;
+using ExportPiece = std::variant<BackupDocument, EntryBatch>;
 constexpr std::size_t batchEntries = 256;
 constexpr qsizetype batchBytes = 1 << 20;
 
@@ -234,7 +235,7 @@ constexpr qsizetype batchBytes = 1 << 20;
 // entries are written, the lighter side). Stops without an error of its own when `pieces` is closed by
 // the side that takes them.
 Status readForExport(const QString& storePath, Timestamp date, const QString& appVersion,
-                     BoundedQueue<ExportPiece>& pieces) {
+                     BoundedQueue<ExportPiece>& pieces, BoundedQueue<EntryBatch>& written) {
     auto database = Database::open(storePath, Database::Mode::readOnly);
     if (!database)
         return database.error();
@@ -246,11 +247,19 @@ Status readForExport(const QString& storePath, Timestamp date, const QString& ap
         refused = true;
         return CancellationError::cancelled;
     };
-    std::vector<BackupDocument::EntryRecord> batch;
+    EntryBatch batch;
     qsizetype batchSize = 0;
     const auto handOnBatch = [&]() -> Status {
         batchSize = 0;
-        return handOn(std::exchange(batch, {}));
+        // The batches already written come back to be freed here, where their memory came from: freed on
+        // the encoding thread, every payload would cost the allocator a cross-thread return, and this
+        // thread fresh memory for the next rows.
+        EntryBatch next;
+        while (std::optional<EntryBatch> done = written.tryPop()) {
+            done->clear();
+            next = std::move(*done);
+        }
+        return handOn(std::exchange(batch, std::move(next)));
     };
     const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64) -> Status {
         header = exportedBoards(boards, date, appVersion);
@@ -283,12 +292,13 @@ Status streamBackupOfStore(const QString& storePath, const QString& path, Timest
     return FileSafety::writeFileAtomically(path, [&](const FileSafety::AppendBytes& append) -> Status {
         // A few batches of entries and two buffers of text in flight: enough to keep each thread busy.
         BoundedQueue<ExportPiece> pieces(4);
+        BoundedQueue<EntryBatch> writtenBatches(8); // back to the reading thread, to be freed there
         BoundedQueue<QByteArray> chunks(2);
         BoundedQueue<QByteArray> written(2); // emptied buffers, reused rather than allocated again
 
         Status readStatus;
         std::thread reader([&] {
-            readStatus = readForExport(storePath, date, appVersion, pieces);
+            readStatus = readForExport(storePath, date, appVersion, pieces, writtenBatches);
             pieces.close();
         });
         Status writeStatus;
@@ -329,14 +339,15 @@ Status streamBackupOfStore(const QString& storePath, const QString& path, Timest
                     boardIds.insert(board.id);
                 out.begin(*header);
             } else {
-                for (const BackupDocument::EntryRecord& entry :
-                     std::get<std::vector<BackupDocument::EntryRecord>>(*piece)) {
+                EntryBatch& batch = std::get<EntryBatch>(*piece);
+                for (const BackupDocument::EntryRecord& entry : batch) {
                     if (!isValid(entry)) {
                         encodeStatus = BackupError::invalidDocument;
                         break;
                     }
                     out.entry(entry);
                 }
+                writtenBatches.tryPush(std::move(batch)); // when the reader is behind, freed here instead
             }
             if (encodeStatus)
                 encodeStatus = out.status();

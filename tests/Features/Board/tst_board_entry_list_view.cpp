@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -18,6 +19,13 @@ class FixedRow final : public QWidget {
 public:
     using QWidget::QWidget;
     QSize sizeHint() const override { return {100, rowHeight}; }
+    QList<int> widths; // every width the row was given, in order
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        widths.append(width());
+    }
 };
 
 // A list of fixed-height rows named by number, shown in a scroll area; the rows in `fading` leave with
@@ -142,6 +150,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.leaving().isEmpty(), ListMotion::durationMs * 4);
         f.list->layoutNow();
         QCOMPARE(f.top(2), 0);
+    }
+
+    // A list given its rows before it is shown builds them once it is shown and its scroll bar has
+    // appeared, each at the one width it keeps: first those in view, then, after that frame, those near it.
+    void rowsAreBuiltOnceShownAtTheirWidth() {
+        QScrollArea scroll;
+        auto* list = new BoardEntryListView(scroll);
+        QList<QUuid> keys;
+        QList<BoardEntryListView::Slot> slots;
+        for (int i = 0; i < 60; ++i) {
+            keys.append(QUuid::createUuid());
+            slots.append({keys.last()});
+        }
+        list->buildWidget = [list](const QUuid&) { return new FixedRow(list); };
+        scroll.setWidgetResizable(true);
+        scroll.setWidget(list);
+        scroll.resize(300, 400);
+        list->setSlots(slots);
+        QVERIFY(list->widgets().isEmpty());
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QTRY_VERIFY(list->widget(keys.at(20))); // 600 px down: near the 400 px view
+        QCoreApplication::processEvents();
+        QVERIFY(scroll.verticalScrollBar()->isVisible());
+        QVERIFY(!list->widget(keys.at(30)));
+        for (const QPointer<QWidget>& widget : list->widgets())
+            QCOMPARE(static_cast<FixedRow*>(widget.data())->widths, QList<int>{list->width()});
     }
 
     // Showing another board drops every row at once, those leaving included.

@@ -5,7 +5,10 @@
 #include "RichText/RichTextTestSupport.h"
 
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(varnik::AttributedString)
 
@@ -115,6 +118,84 @@ private Q_SLOTS:
             if (text.string()[offset] != u'\n')
                 QCOMPARE(document.characterAt(position), text.string()[offset]);
         }
+    }
+
+    // An edit inside one paragraph (of a cell, or with text outside tables) is read from that paragraph
+    // alone, giving what a whole read gives; any other edit asks for the whole read.
+    void aParagraphReadAloneMatchesTheWholeRead_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("alone");
+        // "before\n" [table a b | c d] "after\nend": the cells' text at 7, 9, 11 and 13, "after" at 16.
+        QTest::newRow("typing before a table") << 3 << 0 << "xy" << false << true;
+        QTest::newRow("typing at a paragraph's end") << 6 << 0 << "!" << false << true;
+        QTest::newRow("deleting after a table") << 17 << 2 << "" << false << true;
+        QTest::newRow("replacing in the last paragraph") << 23 << 2 << "NEW" << false << true;
+        QTest::newRow("bold inside a paragraph") << 1 << 3 << "" << true << true;
+        QTest::newRow("typing in a cell") << 7 << 0 << "z" << false << true;
+        QTest::newRow("emptying a cell") << 11 << 1 << "" << false << true;
+        QTest::newRow("from a cell into the next") << 7 << 3 << "" << false << false;
+        QTest::newRow("breaking a paragraph") << 2 << 0 << "\n" << false << false;
+        QTest::newRow("joining paragraphs") << 21 << 1 << "" << false << false;
+        QTest::newRow("emptying a paragraph") << 22 << 3 << "" << false << false;
+    }
+    void aParagraphReadAloneMatchesTheWholeRead() {
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QFETCH(bool, bold);
+        QFETCH(bool, alone);
+        QTextDocument document;
+        const AttributedString text =
+            concat({plain("before\n"), table(2, 2, {"a", "b", "c", "d"}), plain("after\nend")});
+        DocumentConversion::write(text, document, appearance());
+        auto reading = DocumentConversion::readWithPositions(document);
+        QCOMPARE(document.toRawText().mid(16, 5), QStringLiteral("after"));
+
+        // A document reports where it changed once it has a layout, as the editor's has.
+        document.documentLayout();
+        std::optional<std::pair<int, int>> changed;
+        connect(&document, &QTextDocument::contentsChange, this,
+                [&](int from, int, int added) { changed = std::make_pair(from, from + added); });
+        QTextCursor cursor(&document);
+        cursor.beginEditBlock();
+        cursor.setPosition(position);
+        cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
+        if (bold) {
+            QTextCharFormat format;
+            format.setFontWeight(QFont::Bold);
+            cursor.mergeCharFormat(format);
+        } else {
+            cursor.insertText(inserted);
+        }
+        cursor.endEditBlock();
+        QVERIFY(changed);
+
+        const auto paragraph = DocumentConversion::readParagraph(document, changed->first, changed->second,
+                                                                 reading.text, reading.map);
+        QCOMPARE(paragraph.has_value(), alone);
+        if (!paragraph)
+            return;
+        reading.text.replace(paragraph->replaced, paragraph->text);
+        reading.map.resizeSegment(paragraph->segment, paragraph->text.length(), document.characterCount());
+        const auto whole = DocumentConversion::readWithPositions(document);
+        QVERIFY(reading.text == whole.text);
+        QCOMPARE(reading.map.segments().size(), whole.map.segments().size());
+        for (qsizetype index = 0; index < whole.map.segments().size(); ++index) {
+            const auto& read = reading.map.segments()[index];
+            const auto& expected = whole.map.segments()[index];
+            QCOMPARE(read.position, expected.position);
+            QCOMPARE(read.offset, expected.offset);
+            QCOMPARE(read.length, expected.length);
+            QCOMPARE(read.endsWithLineFeed, expected.endsWithLineFeed);
+        }
+        QCOMPARE(reading.map.characterCount(), document.characterCount());
+        for (qsizetype offset = 0; offset <= whole.text.length(); ++offset)
+            QCOMPARE(reading.map.position(offset), whole.map.position(offset));
+        for (int at = 0; at < document.characterCount(); ++at)
+            QCOMPARE(reading.map.offset(at), whole.map.offset(at));
     }
 
     void hugeTableBoundsAreShownAsParagraphs() {

@@ -1,3 +1,4 @@
+#include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/Editor/EditorFindBar.h"
 #include "Features/Editor/RichTextEditor.h"
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -57,6 +60,35 @@ struct Fixture {
     int changes = 0;
     AttributedString published;
 };
+
+// Prose before a 2 x 2 table of words, prose right after it, a highlighted code block and a last line.
+AttributedString proseTableAndCode() {
+    AttributedString table = RichTextTable::make(2, 2);
+    // Each cell is one line feed until it gets its word; from the back, so that the earlier ones stay put.
+    const QStringList words{"cellA", "cellB", "cellC", "cellD"};
+    for (qsizetype cell = words.size() - 1; cell >= 0; --cell)
+        table.replace(TextRange{cell, 0}, AttributedString(words[cell], table.attributesAt(cell)));
+    AttributedString text = body("Notes before the table\n");
+    text.append(table);
+    text.append(body("between the table and the code\n"));
+    text.append(CodeSyntax::applying(QStringLiteral("javascript"), true,
+                                     AttributedString(QStringLiteral("const total = 1;\nlet name = 2;\n"))));
+    text.append(body("after"));
+    return text;
+}
+
+// Keys typed one at a time, each to its settled result: "\b" is Backspace, "\n" Return.
+void typeKeys(QTextEdit& view, const QString& keys, const std::function<void()>& settle) {
+    for (const QChar key : keys) {
+        if (key == u'\b')
+            QTest::keyClick(&view, Qt::Key_Backspace);
+        else if (key == u'\n')
+            QTest::keyClick(&view, Qt::Key_Return);
+        else
+            QTest::keyClicks(&view, QString(key));
+        settle();
+    }
+}
 
 // The code colours the editor's document shows: per block, its text and the colour of every coloured range.
 QStringList codeColours(QTextEdit& view) {
@@ -404,6 +436,78 @@ private Q_SLOTS:
         fresh.editor->setText(f.editor->text());
         fresh.settle();
         QCOMPARE(codeColours(f.view()), codeColours(fresh.view()));
+    }
+
+    // The places keys go in a text with a table and code: the word the caret goes into (after its first
+    // character), and the keys.
+    void typingInTextWithTablesAndCode_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("before a table") << "Notes"
+                                        << "xy";
+        QTest::newRow("deleting before a table") << "before"
+                                                 << "\b\b";
+        QTest::newRow("right after a table") << "between"
+                                             << "x\b z";
+        QTest::newRow("in a cell") << "cellB"
+                                   << "q\b";
+        QTest::newRow("in code") << "total"
+                                 << "\"";
+        QTest::newRow("a comment over two lines of code") << "total"
+                                                          << "/*";
+        QTest::newRow("joining two lines of code") << "name"
+                                                   << "\b\b\b\b\b\b";
+        QTest::newRow("the last line") << "after"
+                                       << "wards";
+        QTest::newRow("a new line before a table") << "table"
+                                                   << "\nnew";
+        QTest::newRow("joining two lines") << "between"
+                                           << "\b\b\b";
+    }
+
+    // However little of the document a keystroke reads again, the host hears the text a whole read gives and
+    // the caret stays where the keys left it.
+    void typingKeepsTheWholeText_data() { typingInTextWithTablesAndCode_data(); }
+    void typingKeepsTheWholeText() {
+        QFETCH(QString, word);
+        QFETCH(QString, keys);
+        Fixture f;
+        const AttributedString text = proseTableAndCode();
+        f.editor->setText(text);
+        f.settle();
+        f.editor->setSelectedRange(TextRange{text.string().indexOf(word) + 1, 0});
+        typeKeys(f.view(), keys, [&] { f.settle(); });
+        const QTextDocument& document = *f.view().document();
+        const auto whole = DocumentConversion::readWithPositions(document);
+        const AttributedString expected = CodeSyntax::highlighted(whole.text);
+        QVERIFY(f.editor->text() == expected);
+        QVERIFY(f.published == expected);
+        QCOMPARE(f.editor->selectedRange().location, whole.map.offset(f.view().textCursor().position()));
+    }
+
+    // A keystroke repaints what it changed, leaving tables that stayed as they were: the window shows what a
+    // whole repaint shows, also when a table moved.
+    void typingRepaintsWhatChanged_data() { typingInTextWithTablesAndCode_data(); }
+    void typingRepaintsWhatChanged() {
+        QFETCH(QString, word);
+        QFETCH(QString, keys);
+        // A steady caret, so that both pictures show it.
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restore = qScopeGuard([&] { QApplication::setCursorFlashTime(flashTime); });
+        Fixture f;
+        f.window.resize(500, 420);
+        const AttributedString text = proseTableAndCode();
+        f.editor->setText(text);
+        f.settle();
+        f.editor->setSelectedRange(TextRange{text.string().indexOf(word) + 1, 0});
+        f.settle();
+        const auto shown = [&] { return f.window.screen()->grabWindow(f.window.winId()).toImage(); };
+        typeKeys(f.view(), keys, [&] { f.settle(); });
+        const QImage typed = shown();
+        f.window.update();
+        f.settle();
+        QCOMPARE(typed, shown());
     }
 
     void copiedTablesKeepTheirGrid() {

@@ -1,6 +1,7 @@
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardEntrySnapshot.h"
 #include "Features/Editor/DocumentConversion.h"
+#include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TextEntryView.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
@@ -59,6 +60,36 @@ class TextEntryViewTest : public QObject {
 
 private Q_SLOTS:
     void cleanup() { closeAlerts(); }
+
+    // The shown text wraps at the width it is shown at, whatever width it was measured at last and however
+    // its text changed while it was hidden.
+    void shownTextWrapsAtTheShownWidth_data() {
+        QTest::addColumn<bool>("measuredElsewhere");
+        QTest::addColumn<bool>("changedWhileHidden");
+        QTest::newRow("measured at another width") << true << false;
+        QTest::newRow("text changed while hidden") << false << true;
+    }
+    void shownTextWrapsAtTheShownWidth() {
+        QFETCH(bool, measuredElsewhere);
+        QFETCH(bool, changedWhileHidden);
+        const QString words =
+            QStringLiteral("A line of words long enough to wrap in a narrow row. ").repeated(4);
+        RichTextDisplayView display({});
+        display.setRichText(RichTextSerializer::plainRichText(words));
+        display.resize(300, display.heightForWidth(300));
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        if (changedWhileHidden) {
+            display.hide();
+            display.setRichText(RichTextSerializer::plainRichText(words + words));
+            display.show();
+        }
+        if (measuredElsewhere)
+            (void)display.heightForWidth(120);
+        (void)display.grab();
+        QCOMPARE(display.document()->textWidth(), double(display.viewport()->width()));
+        QVERIFY(display.document()->size().height() > display.fontMetrics().height() * 2);
+    }
 
     void theAutosaveReadBackKeepsTheCaret() {
         Row row;

@@ -8,6 +8,7 @@
 #include "Shared/EntryServiceError.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextEdit>
@@ -93,6 +94,41 @@ private Q_SLOTS:
     }
 
     void cleanup() { closeAlerts(); }
+
+    // The row's height follows its text: a longer text, or the same text completed, measures anew at the
+    // width it was measured at before.
+    void theHeightFollowsTheText_data() {
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("longer text") << QStringLiteral("Buy milk, bread, eggs, coffee, tea, rice and apples")
+                                     << false;
+        QTest::newRow("completed") << QStringLiteral("Buy milk") << true;
+    }
+    void theHeightFollowsTheText() {
+        QFETCH(QString, changed);
+        QFETCH(bool, completed);
+        const auto calls = std::make_shared<Calls>();
+        BoardEntrySnapshot entry = todo(QStringLiteral("Buy milk"));
+        const std::unique_ptr<TodoRow> row = makeRow(calls, false, entry);
+        row->resize(260, 40);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        const QLabel* text = nullptr;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            text = label->text() == entry.content ? label : text;
+        QVERIFY(text);
+        const int width = text->width();
+        const int before = text->heightForWidth(width);
+        entry.content = changed;
+        entry.isCompleted = completed;
+        row->setEntry(entry);
+        QLabel reference(changed);
+        reference.setWordWrap(true);
+        reference.setFont(text->font());
+        QCOMPARE(text->heightForWidth(width), reference.heightForWidth(width));
+        if (!completed)
+            QVERIFY(text->heightForWidth(width) > before);
+    }
 
     void endingEdits_data() {
         QTest::addColumn<QString>("typed");

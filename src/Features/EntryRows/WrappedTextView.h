@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QLabel>
+
+#include <optional>
+
+namespace varnik {
+
+// A word-wrapped label (a QLabel) that remembers its sizes for the text, font and width it measured them at:
+// the layouts around a row ask for them many times in a pass, and QLabel lays its text out again each time.
+class WrappedTextView final : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    // What the sizes depend on, as it was when they were measured.
+    struct Measured {
+        QString text;
+        QFont font;
+        QMargins margins;
+        QSizePolicy policy;
+        int dpi = 0;
+        friend bool operator==(const Measured&, const Measured&) = default;
+    };
+    Measured current() const;
+    // Forgets the sizes measured for anything else than what the label shows now.
+    void keepCurrent() const;
+
+    mutable std::optional<Measured> m_measured;
+    mutable QHash<int, int> m_heights;
+    mutable std::optional<QSize> m_sizeHint;
+    mutable std::optional<QSize> m_minimumSizeHint;
+};
+
+} // namespace varnik
