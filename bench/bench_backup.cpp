@@ -19,13 +19,20 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
 
 using namespace varnik;
 
@@ -407,6 +414,150 @@ void BM_RestoreIntoAnEmptyStore(benchmark::State& state) {
     restoreInto(state, true);
 }
 
+// --- Restore while a window holds every record -------------------------------------------------------
+
+// A working copy of the dataset in which every entry's text differs from the backup, so the restore writes
+// every entry and the window's context has to take every one of them in.
+QString editedStoreCopy(const QString& path) {
+    removeStore(path);
+    QFile::copy(fixture().storePath, path);
+    auto container = open(path);
+    if (!container->database().exec("UPDATE entry SET content = content || ' (edited)'"))
+        qFatal("cannot edit the working copy");
+    return path;
+}
+
+// The longest time the main thread went without running its event loop, from a 1 ms heartbeat: as the
+// clock on the wall measures it, and as the thread's own processor time does (on a shared machine the
+// thread also waits for a processor, which is not work it did).
+class Heartbeat {
+public:
+    Heartbeat() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start(std::function<void()> eachTick) {
+        m_eachTick = std::move(eachTick);
+        m_clock.start();
+        m_last = 0;
+        m_lastBusy = busyNs();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double maxGapMs() const { return double(m_maxGapNs) / 1e6; }
+    double maxBusyMs() const { return double(m_maxBusyNs) / 1e6; }
+
+private:
+    static qint64 busyNs() {
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        return qint64(cpu.tv_sec) * 1'000'000'000 + cpu.tv_nsec;
+    }
+    void tick() {
+        const qint64 t = m_clock.nsecsElapsed();
+        const qint64 busy = busyNs();
+        m_maxGapNs = std::max(m_maxGapNs, t - m_last);
+        m_maxBusyNs = std::max(m_maxBusyNs, busy - m_lastBusy);
+        m_last = t;
+        m_lastBusy = busy;
+        if (m_eachTick)
+            m_eachTick();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_lastBusy = 0;
+    qint64 m_maxGapNs = 0;
+    qint64 m_maxBusyNs = 0;
+    std::function<void()> m_eachTick;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// A restore of the dataset's backup started as the Data settings start it, over the context of the
+// windows (the container's main context) while it holds every board and entry, with the event loop running
+// until the restore is fully applied: its future finished and the context told its observers of the
+// restored records. Counters (medians over the runs, and the worst run's): the longest main-thread stall by
+// the wall clock and by the thread's own processor time, and the whole time. Argument 0 is the
+// raw baseline of the same run: the same restore while the context holds nothing, which is essentially the
+// worker's store write.
+void BM_RestoreWhileWindowHoldsEveryRecord(benchmark::State& state) {
+    const bool holdsEveryRecord = state.range(0) != 0;
+    const QString path = tempPath(QStringLiteral("restore-held.store"));
+    const QString recovery = tempPath(QStringLiteral("Recovery/BeforeRestore.varnikbackup"));
+    std::vector<double> stalls;
+    std::vector<double> busyStalls;
+    std::vector<double> totals;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::malloc_trim(0);
+        auto container = open(editedStoreCopy(path));
+        ModelContext& context = container->mainContext();
+        if (holdsEveryRecord) {
+            auto boards = context.fetch(BoardFetch{});
+            auto entries = context.fetch(EntryFetch{});
+            if (!boards || !entries)
+                qFatal("cannot load the records");
+            for (const Board* board : *boards)
+                benchmark::DoNotOptimize(board->storedEntries().size());
+        }
+        BackupDocument document = fixture().document;
+        bool told = !holdsEveryRecord; // a context that holds nothing has nothing to tell
+        const auto noted = QObject::connect(
+            &context, &ModelContext::objectsDidChange,
+            [&](const QList<QUuid>&, const QList<QUuid>& entryIds) { told = told || !entryIds.isEmpty(); });
+        QFuture<Result<BackupRestoreResult>> restored;
+        bool started = false;
+        QEventLoop loop;
+        Heartbeat heartbeat;
+        QElapsedTimer total;
+        double totalMs = 0;
+        state.ResumeTiming();
+
+        heartbeat.start([&] {
+            if (totalMs != 0 || !started || !restored.isFinished())
+                return;
+            const bool failed = restored.resultCount() == 0 || !restored.result();
+            if (told || failed) {
+                totalMs = double(total.nsecsElapsed()) / 1e6;
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(0, [&] {
+            total.start();
+            restored = BackupService::over(context).restore(std::move(document), recovery);
+            started = true;
+        });
+        loop.exec();
+        heartbeat.stop();
+
+        state.PauseTiming();
+        QObject::disconnect(noted);
+        if (restored.resultCount() == 0 || !restored.result())
+            state.SkipWithError("restore failed");
+        stalls.push_back(heartbeat.maxGapMs());
+        busyStalls.push_back(heartbeat.maxBusyMs());
+        totals.push_back(totalMs);
+        restored = {};
+        // The restore's finished watchers hold the container until their deferred deletion: the records go
+        // here, not in the next run's window.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        container.reset();
+        state.ResumeTiming();
+    }
+    removeStore(path);
+    state.counters["maxStallMs"] = median(stalls);
+    state.counters["worstStallMs"] = stalls.empty() ? 0.0 : *std::max_element(stalls.begin(), stalls.end());
+    state.counters["maxBusyStallMs"] = median(busyStalls);
+    state.counters["worstBusyStallMs"] =
+        busyStalls.empty() ? 0.0 : *std::max_element(busyStalls.begin(), busyStalls.end());
+    state.counters["totalMs"] = median(totals);
+}
+
 } // namespace
 
 BENCHMARK(BM_CreateBackupFromStore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
@@ -434,6 +585,13 @@ BENCHMARK(BM_ParseAndRawInsertSameRows)
     ->Iterations(2);
 BENCHMARK(BM_RestoreOverTheSameData)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
 BENCHMARK(BM_RestoreIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
+BENCHMARK(BM_RestoreWhileWindowHoldsEveryRecord)
+    ->ArgName("holdsEveryRecord")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

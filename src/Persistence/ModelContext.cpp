@@ -1,6 +1,7 @@
 #include "Persistence/ModelContext.h"
 
 #include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContextSlicedRefresh.h"
 #include "Shared/Logging.h"
 
 #include <QTimer>

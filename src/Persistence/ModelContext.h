@@ -7,20 +7,26 @@
 #include "Shared/OncePerTurn.h"
 #include "Shared/Result.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+class QTimer;
+
 namespace varnik {
 
 class Database;
 class ModelContainer;
+class RowChangeTracker;
 class Statement;
 
 // A unit of work over a container: one object per record (identity map), changes kept in memory until
@@ -70,8 +76,41 @@ public:
     // The same from rows read beforehand (see StoredRecordRows), for the records whose keys they were
     // read for; any other record is re-read here.
     Status refreshAllObjects(StoredRecordRows rows);
-    // The row keys of the saved records this context holds, for reading their rows elsewhere.
-    StoredRecordRows::Keys registeredKeys() const;
+
+    // What a refresh from rows read elsewhere starts from, taken on this thread just before those rows are
+    // asked for.
+    struct RowsRequest {
+        // The row keys of the saved records the context held.
+        std::vector<qint64> boards;
+        std::vector<qint64> entries;
+        // The rows written through the context's connection from then on: a refresh reads them again from
+        // the store rather than taking them from rows that may have been read before those writes.
+        std::shared_ptr<RowChangeTracker> boardWrites;
+        std::shared_ptr<RowChangeTracker> entryWrites;
+        // The keys as StoredRecordRows::read takes them; on any thread.
+        StoredRecordRows::Keys keys() const;
+    };
+    RowsRequest rowsRequest() const;
+
+    // refreshAllObjects(rows) a slice at a time, the event loop turning between slices, so that a window
+    // holding a whole store's records keeps answering while they are brought up to date. Meanwhile readers
+    // may find some records refreshed and some not: the change notification of the refreshed records goes
+    // out once, after the last slice, so no observer takes that mix for the final state. What happens in
+    // between is kept: a record changed here gets the stored values with its unsaved changes on top, a row
+    // written through this context's connection since `request` was taken is read again from the store,
+    // and a later refresh of this context takes over what this one has not done yet (the future of this one
+    // then finishes with it). The future finishes on this thread; it is cancelled when the context goes
+    // first.
+    QFuture<Status> refreshAllObjectsInSlices(StoredRecordRows rows, const RowsRequest& request);
+    // True while a refresh from refreshAllObjectsInSlices() is under way.
+    bool isRefreshing() const { return m_slicedRefresh != nullptr; }
+    // The most one slice of such a refresh takes of this thread: time (beside the event loop's own work,
+    // well below a frame), and records (tests make it small to see what happens between slices).
+    struct RefreshSlice {
+        std::chrono::nanoseconds time = std::chrono::milliseconds(6);
+        std::size_t records = std::numeric_limits<std::size_t>::max();
+    };
+    void setRefreshSlice(RefreshSlice slice) { m_refreshSlice = slice; }
 
     // The records this context holds (for observers and tests).
     std::vector<Entry*> registeredEntries() const;
@@ -102,6 +141,19 @@ private:
     using BoardRowSource = std::function<Result<std::optional<BoardValues>>(qint64 pk)>;
     using EntryRowSource = std::function<Result<std::optional<StoredRecordRows::EntryRow>>(qint64 pk)>;
     Status refreshRecords(const BoardRowSource& board, const EntryRowSource& entry);
+    // One record's stored values read from the store now; none when its row is gone.
+    Result<std::optional<BoardValues>> storedBoardRow(qint64 key);
+    Result<std::optional<StoredRecordRows::EntryRow>> storedEntryRow(qint64 key);
+    // One record brought to its stored values (none: its row is gone and it leaves the context), with the
+    // unsaved changes of this context kept on top. A board's entry list is read again on next use.
+    void refreshBoard(qint64 key, Board* board, std::optional<BoardValues> stored);
+    Status refreshEntry(qint64 key, Entry* entry, std::optional<StoredRecordRows::EntryRow> stored);
+    // The slices of refreshAllObjectsInSlices().
+    struct SlicedRefresh;
+    void scheduleRefreshSlice();
+    void runRefreshSlice();
+    void finishSlicedRefresh(const Status& status);
+    static void disposeElsewhere(std::unique_ptr<SlicedRefresh> refresh);
     Result<Board*> materializeBoard(const Statement& row);
     Result<Entry*> materializeEntry(const Statement& row);
     bool isDirty(const Board* board) const;
@@ -146,6 +198,9 @@ private:
     std::unordered_set<Entry*> m_touchedEntries;
     QList<QUuid> m_changedBoardIds;
     QList<QUuid> m_changedEntryIds;
+    std::unique_ptr<SlicedRefresh> m_slicedRefresh;
+    std::unique_ptr<QTimer> m_refreshSliceTimer;
+    RefreshSlice m_refreshSlice;
 };
 
 } // namespace varnik

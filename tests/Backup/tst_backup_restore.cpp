@@ -16,9 +16,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 
 using namespace varnik;
@@ -430,6 +432,66 @@ private Q_SLOTS:
         QVERIFY(!context.hasChanges());
         QCOMPARE(context.fetch(EntryFetch{})->size(), 3u);
         QCOMPARE(reminders.reconcileRequests(), std::vector<ModelContainer*>{container.get()});
+    }
+
+    // A restore started while the window's context is still taking in an earlier one: both finish, and the
+    // store and the context's records hold the later document.
+    void aRestoreDuringTheApplyOfAnotherWins() {
+        QTemporaryDir storeDir;
+        auto container = openContainer(storeDir.filePath(QStringLiteral("Primary.store")));
+        ModelContext& context = container->mainContext();
+        seed(context);
+        Board* old =
+            context.fetch(BoardFetch{BoardPredicate::equal(BoardField::id, fixedId(50)), {}, {}})->front();
+        // Places 0, 1, 2… in the board, which a restore would otherwise renumber.
+        for (Entry* entry : old->storedEntries())
+            entry->setSortOrder(entry->id() == fixedId(10) ? 0 : 1);
+        for (int n = 0; n < 300; ++n) {
+            Entry* entry = context.insert(std::make_unique<Entry>(fixedId(1000 + n), EntryType::todo,
+                                                                  QStringLiteral("many %1").arg(n)));
+            entry->setBoard(old);
+            entry->setSortOrder(2 + n);
+        }
+        QVERIFY(context.save().ok());
+        auto later = BackupService::over(*container->makeContext()).createBackup(now());
+        QVERIFY(later.ok());
+        context.fetch(EntryFetch{});
+        // One record per slice, and each turn of the event loop slowed: the first restore's records are
+        // still being taken in when the second one commits.
+        context.setRefreshSlice({.records = 1});
+        QTimer slow;
+        slow.setInterval(0);
+        connect(&slow, &QTimer::timeout, [] { QThread::msleep(1); });
+        slow.start();
+
+        auto first = BackupService::over(context).restore(smallDocument(), recoveryPath());
+        QDeadlineTimer deadline(30000);
+        while (!context.isRefreshing() && !first.isFinished() && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        QVERIFY(context.isRefreshing());
+        auto second = BackupService::over(context).restore(*later, recoveryPath());
+        QVERIFY(await(second, 60000));
+        QVERIFY(await(first));
+        QVERIFY(first.result().ok());
+        QVERIFY(second.result().ok());
+        // The rows are written anew, so the document lists them in another order.
+        const auto byId = [](BackupDocument document) {
+            const auto order = [](const auto& a, const auto& b) { return a.id < b.id; };
+            std::sort(document.boards.begin(), document.boards.end(), order);
+            std::sort(document.entries.begin(), document.entries.end(), order);
+            return document;
+        };
+        QCOMPARE(byId(stored(*container)), byId(comparable(*later)));
+        QVERIFY(!context.hasChanges());
+        const auto texts = [](ModelContext& c) {
+            std::map<QUuid, QString> shown;
+            const auto entries = c.fetch(EntryFetch{});
+            for (const Entry* entry : *entries)
+                shown[entry->id()] = entry->content() + QLatin1Char('/') + entry->board()->name();
+            return shown;
+        };
+        auto fresh = container->makeContext();
+        QCOMPARE(texts(context), texts(*fresh));
     }
 
     // Whatever stops a restore of a store file before its commit, the store keeps exactly what it held.

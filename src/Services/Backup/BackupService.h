@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContext.h"
 #include "Persistence/StoredRecordRows.h"
 #include "Services/Backup/BackupDocument.h"
 #include "Shared/Result.h"
@@ -19,7 +20,6 @@
 namespace varnik {
 
 class Board;
-class ModelContext;
 class ReminderScheduling;
 
 // What a successful restore leaves: where the recovery copy went and the boards afterwards.
@@ -58,9 +58,10 @@ public:
     // the store and the replacement run under the store's write lock, so no other process can change the
     // data in between. For a store file the snapshot, the copy, the replacement and the save run on a worker
     // thread over a connection of its own (`beforeSave` runs there too); this thread then only refreshes
-    // `modelContext` from the store. A failure or a cancellation before the commit leaves the store as it
-    // was. The future finishes on this thread; a cancelled one holds no result. `modelContext` must outlive
-    // it.
+    // `modelContext` from the store, a slice at a time between turns of its event loop, and the future
+    // finishes once the context shows the restored data. A failure or a cancellation before the commit
+    // leaves the store as it was. The future finishes on this thread; a cancelled one holds no result.
+    // `modelContext` must outlive it.
     QFuture<Result<BackupRestoreResult>> restore(BackupDocument document,
                                                  std::optional<QString> recoveryPath = std::nullopt,
                                                  std::function<Status()> beforeReplace = {},
@@ -124,9 +125,13 @@ private:
                                 const QString& author, const BackupDocument& document, const QString& path,
                                 const std::function<Status()>& beforeSave,
                                 const std::function<bool()>& cancelled, WorkerHandOver& handOver);
-    // After the worker's commit: brings the context up to the stored data, then reminders and widgets.
-    Result<BackupRestoreResult> settleRestoredContext(const QString& recoveryPath,
-                                                      std::optional<StoredRecordRows> rows) const;
+    // After the worker's commit: brings the context up to the stored data a slice at a time (`rows` as the
+    // worker read them for `request`), then calls `settled` on this thread with how that went. Not called
+    // when the context goes first.
+    void settleRestoredContext(std::optional<StoredRecordRows> rows, ModelContext::RowsRequest request,
+                               std::function<void(const Status&)> settled) const;
+    // Once the context is settled: the boards afterwards, then reminders and widgets.
+    Result<BackupRestoreResult> restoredResult(const QString& recoveryPath, const Status& refreshed) const;
 };
 
 } // namespace varnik

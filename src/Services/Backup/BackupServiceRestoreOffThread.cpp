@@ -1,7 +1,7 @@
 // The restore of a store file with its heavy work on a worker thread: the snapshot of the current data, the
 // recovery copy, the replacement and the save all go through a connection of the worker's own, so the
-// window keeps answering; this thread only gives the go-ahead once the copy is written and refreshes its
-// context after the commit.
+// window keeps answering; this thread only gives the go-ahead once the copy is written and, after the
+// commit, refreshes its context from rows the worker read, a slice at a time.
 #include "Services/Backup/BackupService.h"
 
 #include "Persistence/ModelContext.h"
@@ -34,7 +34,7 @@ struct BackupService::WorkerHandOver {
     BoundedQueue<bool> decision{1};
     // Set with the go-ahead: the caller's refusal, and the rows its context holds.
     Status refusal;
-    StoredRecordRows::Keys registered;
+    ModelContext::RowsRequest registered;
     // Set by the worker before it reports a commit: those rows as stored afterwards.
     std::optional<StoredRecordRows> rows;
 };
@@ -77,7 +77,7 @@ void BackupService::restoreOnWorker(QPromise<Status>& stages, const ModelConfigu
     checked = service.replaceLocked(recovery, document, beforeSave, cancelled, boards);
     // Without these rows the caller re-reads its records one query at a time.
     if (checked) {
-        if (auto rows = StoredRecordRows::read(container.database(), std::move(handOver.registered)))
+        if (auto rows = StoredRecordRows::read(container.database(), handOver.registered.keys()))
             handOver.rows = std::move(rows).value();
     }
     report(checked, replaced);
@@ -125,7 +125,7 @@ BackupService::restoreOffThread(BackupDocument document, const QString& recovery
             if (go)
                 go = service.validateReplacement();
             if (go)
-                handOver->registered = service.modelContext.registeredKeys();
+                handOver->registered = service.modelContext.rowsRequest();
             const bool ok = go.ok();
             handOver->refusal = std::move(go);
             handOver->decision.tryPush(ok);
@@ -142,30 +142,56 @@ BackupService::restoreOffThread(BackupDocument document, const QString& recovery
                              status = handOver->refusal;
                          else if (done.isResultReadyAt(replaced))
                              status = done.resultAt(replaced);
+                         if (!status) {
+                             if (!promise->isCanceled())
+                                 promise->addResult(Result<BackupRestoreResult>(status.error()));
+                             promise->finish();
+                             return;
+                         }
                          // Once the worker committed, the context must follow the store even when the
-                         // caller has stopped waiting for the result.
-                         Result<BackupRestoreResult> result =
-                             status ? service.settleRestoredContext(recoveryPath, std::move(handOver->rows))
-                                    : Result<BackupRestoreResult>(status.error());
-                         if (!promise->isCanceled())
-                             promise->addResult(std::move(result));
-                         promise->finish();
+                         // caller has stopped waiting for the result; the future finishes once it does.
+                         service.settleRestoredContext(
+                             std::move(handOver->rows), std::move(handOver->registered),
+                             [service, promise, recoveryPath](const Status& refreshed) {
+                                 Result<BackupRestoreResult> result =
+                                     service.restoredResult(recoveryPath, refreshed);
+                                 if (!promise->isCanceled())
+                                     promise->addResult(std::move(result));
+                                 promise->finish();
+                             });
                      });
     watcher->setFuture(stages);
     return future;
 }
 
-Result<BackupRestoreResult> BackupService::settleRestoredContext(const QString& recoveryPath,
-                                                                 std::optional<StoredRecordRows> rows) const {
+void BackupService::settleRestoredContext(std::optional<StoredRecordRows> rows,
+                                          ModelContext::RowsRequest request,
+                                          std::function<void(const Status&)> settled) const {
     // Edits made while the worker replaced the data are saved over the restored data rather than lost;
     // what cannot be saved is dropped, so the context can follow the store.
     if (modelContext.hasChanges() && !modelContext.save()) {
         qCWarning(logBackup, "Edits made during the restore could not be saved; discarded");
         modelContext.rollback();
     }
-    // The rows the worker read after its commit spare this thread a query per record it holds.
-    Status refreshed =
-        rows ? modelContext.refreshAllObjects(std::move(*rows)) : modelContext.refreshAllObjects();
+    // The rows the worker read after its commit spare this thread a query per record it holds; without them
+    // each record is read here, in slices all the same.
+    QFuture<Status> refreshed =
+        modelContext.refreshAllObjectsInSlices(rows ? std::move(*rows) : StoredRecordRows{}, request);
+    // The watcher has no parent, as in restoreOffThread(); should the context go first, the continuation is
+    // dropped with it and the restore's future is cancelled.
+    auto* watcher = new QFutureWatcher<Status>();
+    QObject::connect(&modelContext, &QObject::destroyed, watcher, &QObject::deleteLater);
+    QObject::connect(
+        watcher, &QFutureWatcherBase::finished, &modelContext, [watcher, settled = std::move(settled)] {
+            watcher->deleteLater();
+            const QFuture<Status> done = watcher->future();
+            settled(done.resultCount() > 0 ? done.result() : Status(CancellationError::cancelled));
+        });
+    watcher->setFuture(refreshed);
+}
+
+Result<BackupRestoreResult> BackupService::restoredResult(const QString& recoveryPath,
+                                                          const Status& refreshed) const {
     if (!refreshed)
         qCWarning(logBackup, "The interface could not re-read the restored data: %s (%lld)",
                   qPrintable(refreshed.error().domain()), static_cast<long long>(refreshed.error().code()));
