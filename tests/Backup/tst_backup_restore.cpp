@@ -455,7 +455,7 @@ private Q_SLOTS:
         QVERIFY(context.save().ok());
         auto later = BackupService::over(*container->makeContext()).createBackup(now());
         QVERIFY(later.ok());
-        context.fetch(EntryFetch{});
+        QVERIFY(context.fetch(EntryFetch{}).ok());
         // One record per slice, and each turn of the event loop slowed: the first restore's records are
         // still being taken in when the second one commits.
         context.setRefreshSlice({.records = 1});

@@ -247,7 +247,7 @@ private Q_SLOTS:
         Store store;
         auto context = store.window->makeContext();
         context->setRefreshSlice({.records = 1});
-        context->fetch(EntryFetch{});
+        QVERIFY(context->fetch(EntryFetch{}).ok());
         const ModelContext::RowsRequest request = context->rowsRequest();
         store.rewrite(QStringLiteral("new"));
         QFuture<Status> refreshed = context->refreshAllObjectsInSlices(store.rowsFor(request), request);
