@@ -104,7 +104,10 @@ TodoSchedule Entry::schedule() const {
 bool Entry::allowsAttachments() const {
     if (type() == EntryType::todo)
         return true;
-    const AttributedString text = RichTextSerializer::richText(richTextData(), content());
+    return textAllowsAttachments(RichTextSerializer::richText(richTextData(), content()));
+}
+
+bool Entry::textAllowsAttachments(const AttributedString& text) {
     return !RichTextSerializer::headingLevel(text).has_value();
 }
 

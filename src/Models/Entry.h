@@ -11,6 +11,8 @@
 
 namespace varnik {
 
+class AttributedString;
+
 class Board;
 class ModelContext;
 struct TodoSchedule;
@@ -115,6 +117,8 @@ public:
     TodoSchedule schedule() const;
     // Whether the entry may carry attachments.
     bool allowsAttachments() const;
+    // The same rule for a text entry's decoded text: one that begins with a heading takes no attachments.
+    static bool textAllowsAttachments(const AttributedString& text);
 
     ModelContext* modelContext() const { return m_context; }
     bool isDeleted() const { return m_deleted; }

@@ -29,12 +29,11 @@ BoardEntrySnapshot::Heavy BoardEntrySnapshot::heavyOf(const Entry& entry) {
     const std::optional<QByteArray>& formatted = entry.richTextData();
     heavy.hasFormattedText = formatted.has_value();
     heavy.formattedTextOverLimit = formatted && formatted->size() > EntryContentLimit::maximumEncodedSize;
-    // As Entry::allowsAttachments decides it (a text entry that begins with a heading takes none), from the
-    // text decoded here once: the row that shows the entry reuses it.
+    // Decided from the text decoded here once: the row that shows the entry reuses it.
     if (entry.type() != EntryType::todo && formatted && !heavy.formattedTextOverLimit) {
         auto text = std::make_shared<const AttributedString>(
             RichTextSerializer::richText(formatted, entry.content()));
-        heavy.allowsAttachments = !RichTextSerializer::headingLevel(*text).has_value();
+        heavy.allowsAttachments = Entry::textAllowsAttachments(*text);
         heavy.formattedText = std::move(text);
     } else {
         heavy.allowsAttachments = entry.allowsAttachments();
