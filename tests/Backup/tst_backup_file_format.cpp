@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -106,6 +107,54 @@ private Q_SLOTS:
         QVERIFY(!json.contains("null"));
         QVERIFY(!json.contains(' ') || json.contains("Call")); // only inside strings
         QVERIFY(json.contains(R"(Call \"Ana\"\n\tsoon ✓)"));
+    }
+
+    // Texts and payloads are written in blocks; a character to escape, a non-ASCII one or the end of the
+    // bytes can fall anywhere in a block or across two. The reference is Qt's own JSON text with "/"
+    // escaped, and Qt's Base64.
+    void stringsAndPayloadsMatchTheReferenceAtEveryPlace_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("payload");
+        const QList<QString> specials = {
+            QStringLiteral("\""),   QStringLiteral("\\"),   QStringLiteral("/"),
+            QStringLiteral("\n"),   QStringLiteral("\x01"), QStringLiteral("\x1f"),
+            QStringLiteral("\x7f"), QStringLiteral("é"),    QStringLiteral("😀")};
+        for (const int length : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 33, 40}) {
+            const QString plain = QString(length, QLatin1Char('a'));
+            QTest::addRow("plain %d", length) << plain << QByteArray(length, 'a');
+            for (const QString& special : specials) {
+                for (const int at : {0, length / 2, std::max(0, length - 1), length}) {
+                    QTest::addRow("%d with U+%04X at %d", length, special.front().unicode(), at)
+                        << QString(plain).insert(at, special) << QByteArray();
+                }
+            }
+            // Every sextet is 63 in 0xFF bytes; the others put "/" at each place of a group in turn.
+            QTest::addRow("0xFF %d", length) << QString() << QByteArray(length, '\xff');
+            QByteArray shifting(length, '\0');
+            for (int i = 0; i < length; ++i)
+                shifting[i] = static_cast<char>(0xFC >> (i % 6) | (i * 37));
+            QTest::addRow("mixed %d", length) << QString() << shifting;
+        }
+    }
+    void stringsAndPayloadsMatchTheReferenceAtEveryPlace() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, payload);
+        BackupDocument d = minimalDocument();
+        d.entries[0].content = text;
+        d.entries[0].richTextData = payload;
+        const QByteArray json = encoded(d);
+
+        QByteArray expectedText = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        expectedText = expectedText.mid(1, expectedText.size() - 2).replace("/", "\\/");
+        QVERIFY2(json.contains(QByteArray("\"content\":" + expectedText + ",\"createdAt\"")),
+                 json.constData());
+        const QByteArray expectedPayload = payload.toBase64().replace("/", "\\/");
+        QVERIFY2(json.contains(QByteArray("\"richTextData\":\"" + expectedPayload + "\",\"sortOrder\"")),
+                 json.constData());
+        auto back = BackupFileIO::decode(json);
+        QVERIFY(back.ok());
+        QCOMPARE(back->entries[0].content, text);
+        QCOMPARE(*back->entries[0].richTextData, payload);
     }
 
     void roundTripKeepsEveryFieldSetAndUnset() {

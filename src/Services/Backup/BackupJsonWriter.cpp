@@ -1,6 +1,7 @@
 #include "Services/Backup/BackupJsonWriter.h"
 
 #include "Services/Backup/BackupError.h"
+#include "Services/Backup/JsonTextEncoding.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,122 +16,55 @@ namespace varnik {
 
 namespace backupjson {
 
-constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// How many Base64 digits of the bytes are "/" (the sextet 63), padding excluded.
-qint64 slashCount(const unsigned char* src, qsizetype whole, qsizetype rest) {
-    qint64 count = 0;
-    for (qsizetype i = 0; i < whole; i += 3) {
-        const quint32 v = (quint32(src[i]) << 16) | (quint32(src[i + 1]) << 8) | quint32(src[i + 2]);
-        count += ((v >> 18) & 63) == 63;
-        count += ((v >> 12) & 63) == 63;
-        count += ((v >> 6) & 63) == 63;
-        count += (v & 63) == 63;
-    }
-    if (rest > 0) {
-        const quint32 v = (quint32(src[whole]) << 16) | (rest == 2 ? quint32(src[whole + 1]) << 8 : 0);
-        count += ((v >> 18) & 63) == 63;
-        count += ((v >> 12) & 63) == 63;
-        if (rest == 2)
-            count += ((v >> 6) & 63) == 63;
-    }
-    return count;
-}
-
-// Pairs of Base64 digits for every 12 bits, so most groups of three bytes take two lookups.
-struct DigitPairs {
-    std::array<std::array<char, 2>, 4096> pairs{};
-    constexpr DigitPairs() {
-        for (std::size_t i = 0; i < pairs.size(); ++i)
-            pairs[i] = {base64Alphabet[i >> 6], base64Alphabet[i & 63]};
-    }
-};
-constexpr DigitPairs digitPairs;
-
-// Whether any of the four sextets of a 24-bit group is 63 (all six bits set), the digit "/".
-bool holdsSlash(quint32 v) {
-    constexpr quint32 lowBits = (1u << 18) | (1u << 12) | (1u << 6) | 1u;
-    return (v & (v >> 1) & (v >> 2) & (v >> 3) & (v >> 4) & (v >> 5) & lowBits) != 0;
-}
-
-// Writes the padded Base64 digits of the bytes at `dst`, each "/" as "\/", and returns the end.
-char* encodeBase64(const unsigned char* src, qsizetype whole, qsizetype rest, char* dst) {
-    const auto digit = [&dst](quint32 sextet) {
-        if (sextet == 63)
-            *dst++ = '\\';
-        *dst++ = base64Alphabet[sextet];
-    };
-    for (qsizetype i = 0; i < whole; i += 3) {
-        const quint32 v = (quint32(src[i]) << 16) | (quint32(src[i + 1]) << 8) | quint32(src[i + 2]);
-        if (!holdsSlash(v)) {
-            std::memcpy(dst, digitPairs.pairs[v >> 12].data(), 2);
-            std::memcpy(dst + 2, digitPairs.pairs[v & 0xFFF].data(), 2);
-            dst += 4;
-            continue;
-        }
-        digit((v >> 18) & 63);
-        digit((v >> 12) & 63);
-        digit((v >> 6) & 63);
-        digit(v & 63);
-    }
-    if (rest > 0) {
-        const quint32 v = (quint32(src[whole]) << 16) | (rest == 2 ? quint32(src[whole + 1]) << 8 : 0);
-        digit((v >> 18) & 63);
-        digit((v >> 12) & 63);
-        if (rest == 2)
-            digit((v >> 6) & 63);
-        else
-            *dst++ = '=';
-        *dst++ = '=';
-    }
-    return dst;
-}
-
 // Appends to one buffer and refuses, once and for good, anything that would take the text past the limit.
 // With an `append` function the buffer is handed on whenever it fills, so the text is never held whole.
+// The buffer is kept at its full allocated size and written through a cursor (`m_used`), so appending is
+// a bounds check and a copy.
 class JsonSink {
 public:
     JsonSink(qint64 limit, qint64 expectedSize, FileSafety::AppendBytes append = {})
         : m_limit(limit)
         , m_append(std::move(append)) {
-        m_out.reserve(static_cast<qsizetype>(std::min({expectedSize, limit, m_append ? chunkSize : limit})));
+        m_out.resize(static_cast<qsizetype>(std::min({expectedSize, limit, m_append ? chunkSize : limit})));
     }
     // Hands each full buffer to `handOff`, which may take it and leave another in its place.
     JsonSink(qint64 limit, BackupJsonStream::ChunkReady handOff)
         : m_limit(limit)
         , m_handOff(std::move(handOff)) {
-        m_out.reserve(static_cast<qsizetype>(std::min(chunkSize, limit)));
+        m_out.resize(static_cast<qsizetype>(std::min(chunkSize, limit)));
     }
 
     bool failed() const { return m_overflow || m_badNumber || m_appendError; }
     bool overflowed() const { return m_overflow; }
     const std::optional<Error>& appendError() const { return m_appendError; }
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take() {
+        m_out.resize(m_used);
+        m_used = 0;
+        return std::move(m_out);
+    }
 
     // Hands the buffer on once it holds a chunk; called between records.
     void flushIfFull() {
-        if ((m_append || m_handOff) && m_out.size() >= chunkSize)
+        if ((m_append || m_handOff) && m_used >= chunkSize)
             flush();
     }
     void flush() {
-        if ((!m_append && !m_handOff) || failed() || m_out.isEmpty())
+        if ((!m_append && !m_handOff) || failed() || m_used == 0)
             return;
-        m_flushed += m_out.size();
+        m_flushed += m_used;
+        m_out.resize(m_used);
         if (Status appended = m_handOff ? m_handOff(m_out) : m_append(m_out); !appended)
             m_appendError = appended.error();
-        m_out.resize(0); // keeps the capacity for the next chunk
-        if (m_out.capacity() < chunkSize)
-            m_out.reserve(static_cast<qsizetype>(chunkSize));
+        // The buffer left here (the same one, a used one or none) is written from its start again.
+        m_used = 0;
+        m_out.resize(std::max(m_out.capacity(), static_cast<qsizetype>(chunkSize)));
     }
 
     void raw(const char* data, qsizetype size) {
-        if (failed())
+        if (!fits(size))
             return;
-        if (size > room()) {
-            m_overflow = true;
-            return;
-        }
-        m_out.append(data, size);
+        std::memcpy(roomFor(size), data, static_cast<std::size_t>(size));
+        m_used += size;
     }
     void raw(std::string_view text) { raw(text.data(), static_cast<qsizetype>(text.size())); }
     void ch(char c) { raw(&c, 1); }
@@ -146,26 +80,22 @@ public:
     }
 
     void string(const QString& text) {
+        if (failed())
+            return;
         // Most texts are plain ASCII: their UTF-8 is their UTF-16 narrowed, made here without a copy.
-        if (!writeAscii(text))
+        const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+        const jsontext::Utf16Scan scan = jsontext::scanUtf16(chars, text.size());
+        if (!scan.ascii) {
             utf8String(text.toUtf8());
+            return;
+        }
+        escapedString(text.size(), scan.escapes,
+                      [&](char* dst) { return jsontext::writeEscapedAscii(chars, text.size(), dst); });
     }
 
     void utf8String(QByteArrayView utf8) {
-        ch('"');
-        const char* data = utf8.data();
-        const qsizetype size = utf8.size();
-        qsizetype runStart = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
-                continue;
-            raw(data + runStart, i - runStart);
-            runStart = i + 1;
-            escape(c);
-        }
-        raw(data + runStart, size - runStart);
-        ch('"');
+        escapedString(utf8.size(), jsontext::escapesInUtf8(utf8.data(), utf8.size()),
+                      [&](char* dst) { return jsontext::writeEscapedUtf8(utf8.data(), utf8.size(), dst); });
     }
 
     void integer(qint64 value) {
@@ -224,8 +154,6 @@ public:
         if (failed())
             return;
         const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const qsizetype whole = bytes.size() / 3 * 3;
-        const qsizetype rest = bytes.size() - whole;
         // "/" is a Base64 digit and is written "\/" like in any other string, so the exact length is known
         // only once the digits are made. When even a text of nothing but slashes would fit, the digits are
         // encoded straight into the output in one pass and the length checked after; otherwise the slashes
@@ -233,100 +161,72 @@ public:
         const qint64 digits = 4 * ((qint64(bytes.size()) + 2) / 3);
         qint64 space = 2 * digits + 2;
         if (space > room()) {
-            space = digits + slashCount(src, whole, rest) + 2;
-            if (space > room()) {
-                m_overflow = true;
+            space = digits + jsontext::base64Slashes(src, bytes.size()) + 2;
+            if (!fits(space))
                 return;
-            }
         }
-        const qsizetype start = m_out.size();
-        m_out.resize(start + static_cast<qsizetype>(space));
-        char* const first = m_out.data() + start;
+        char* const first = roomFor(static_cast<qsizetype>(space));
         char* dst = first;
         *dst++ = '"';
-        dst = encodeBase64(src, whole, rest, dst);
+        dst = jsontext::writeBase64Escaped(src, bytes.size(), dst);
         *dst++ = '"';
-        m_out.resize(start + (dst - first));
+        m_used += dst - first;
     }
 
 private:
-    // Writes an ASCII text as a JSON string straight from its UTF-16; false, writing nothing, for any other.
-    bool writeAscii(const QString& text) {
-        const qsizetype size = text.size();
-        const char16_t* const chars = reinterpret_cast<const char16_t*>(text.utf16());
-        qsizetype escapes = 0;
-        char16_t any = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            const char16_t c = chars[i];
-            any |= c;
-            escapes += c < 0x20 || c == '"' || c == '\\' || c == '/';
-        }
-        if (any >= 0x80)
-            return false;
-        if (escapes > 0) {
-            // Rare: the general path escapes them.
-            QByteArray narrowed(size, Qt::Uninitialized);
-            for (qsizetype i = 0; i < size; ++i)
-                narrowed[i] = static_cast<char>(chars[i]);
-            utf8String(narrowed);
-            return true;
-        }
+    // Writes a string of `size` units of which `escapes` are escaped, with its quotes, through `write`,
+    // which writes the escaped units at the pointer it is given and returns the end. Far from the limit
+    // the room for the longest escapes is made; near it the exact length is counted first.
+    template <class Write> void escapedString(qsizetype size, qsizetype escapes, Write write) {
         if (failed())
-            return true;
-        if (size + 2 > room()) {
-            m_overflow = true;
-            return true;
+            return;
+        qint64 space = qint64(size) + 2 + qint64(escapes) * (jsontext::maximumEscapedBytes - 1);
+        if (space > room() && escapes > 0) {
+            // Near the limit: make the text in a buffer of its own and take its exact length.
+            QByteArray exact(static_cast<qsizetype>(space), Qt::Uninitialized);
+            exact.resize(write(exact.data()) - exact.data());
+            if (fits(exact.size() + 2)) {
+                ch('"');
+                raw(exact.constData(), exact.size());
+                ch('"');
+            }
+            return;
         }
-        const qsizetype start = m_out.size();
-        m_out.resize(start + size + 2);
-        char* dst = m_out.data() + start;
+        if (!fits(space))
+            return;
+        char* const first = roomFor(static_cast<qsizetype>(space));
+        char* dst = first;
         *dst++ = '"';
-        for (qsizetype i = 0; i < size; ++i)
-            dst[i] = static_cast<char>(chars[i]);
-        dst[size] = '"';
+        dst = write(dst);
+        *dst++ = '"';
+        m_used += dst - first;
+    }
+
+    // Whether `size` more bytes stay within the limit; marks the text as too large when not.
+    bool fits(qint64 size) {
+        if (failed())
+            return false;
+        if (size > room()) {
+            m_overflow = true;
+            return false;
+        }
         return true;
     }
 
-    void escape(unsigned char c) {
-        switch (c) {
-        case '"':
-            raw("\\\"", 2);
-            return;
-        case '\\':
-            raw("\\\\", 2);
-            return;
-        case '/':
-            raw("\\/", 2);
-            return;
-        case '\b':
-            raw("\\b", 2);
-            return;
-        case '\f':
-            raw("\\f", 2);
-            return;
-        case '\n':
-            raw("\\n", 2);
-            return;
-        case '\r':
-            raw("\\r", 2);
-            return;
-        case '\t':
-            raw("\\t", 2);
-            return;
-        default: {
-            static constexpr char hex[] = "0123456789abcdef";
-            const char text[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-            raw(text, 6);
-        }
-        }
+    // The buffer's first free byte, after growing it so `size` more bytes fit.
+    char* roomFor(qsizetype size) {
+        if (m_out.size() - m_used < size)
+            m_out.resize(std::max(m_used + size, m_out.size() * 2));
+        return m_out.data() + m_used;
     }
 
     // Big enough that each write call moves a lot, small enough to stay in the caches' reach.
     static constexpr qint64 chunkSize = 4 << 20;
 
-    qint64 room() const { return m_limit - m_flushed - m_out.size(); }
+    qint64 room() const { return m_limit - m_flushed - m_used; }
 
     QByteArray m_out;
+    qsizetype m_used = 0;
     qint64 m_limit;
     qint64 m_flushed = 0;
     FileSafety::AppendBytes m_append;
