@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -127,9 +128,12 @@ private:
 
 // Gives freed memory back between iterations, so one iteration's leftovers do not count as the next one's
 // peak.
+// Each timed run starts from the same state: memory handed back, and the files written before (the
+// fixture, earlier runs) on disk, so their write-back does not fall into the next run's time.
 void settle(benchmark::State& state) {
     state.PauseTiming();
     ::malloc_trim(0);
+    ::sync();
     state.ResumeTiming();
 }
 

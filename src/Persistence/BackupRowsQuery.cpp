@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -37,6 +39,8 @@ constexpr int boardKeyColumn = 13;
 constexpr int keyedRichTextColumn = 14;
 const QByteArray boardIdsSql = "SELECT pk, id FROM board";
 const QByteArray attachedEntriesSql = "SELECT entry_pk FROM entry_attachment";
+// How long opening several connections waits for the write lock before reading over one.
+constexpr int lockWaitMilliseconds = 50;
 const QByteArray attachmentByKeySql = "SELECT data FROM entry_attachment WHERE entry_pk = ?";
 
 template <class Read> Status forEachRow(Database& db, const QByteArray& sql, Read read) {
@@ -108,6 +112,71 @@ Result<std::vector<qint64>> keysInExportOrder(Database& db) {
 
 } // namespace
 
+// What reading the rows by key needs: the keys in export order, each board key's identifier, and which
+// entries have attachments. Read once; only read afterwards, from any thread.
+struct BackupRowsQuery::ExportOrder {
+    QHash<qint64, QUuid> boardIds;
+    QSet<qint64> attached;
+    std::vector<qint64> keys;
+
+    static Result<ExportOrder> read(Database& db) {
+        ExportOrder order;
+        VARNIK_TRY(forEachRow(db, boardIdsSql, [&](const Statement& row) -> Status {
+            order.boardIds.insert(row.int64(0), uuidFromBytes(row.blobView(1)).value_or(QUuid()));
+            return {};
+        }));
+        // Only the keys: the table's leaves, never its payloads.
+        VARNIK_TRY(forEachRow(db, attachedEntriesSql, [&](const Statement& row) -> Status {
+            order.attached.insert(row.int64(0));
+            return {};
+        }));
+        auto keys = keysInExportOrder(db);
+        if (!keys)
+            return keys.error();
+        order.keys = std::move(keys).value();
+        return order;
+    }
+
+    // The rows of the keys at [from, to), one lookup by key each, inside the caller's read transaction.
+    Status readRows(Database& db, qsizetype from, qsizetype to, const EntryRead& entry) const {
+        auto byKey = db.cached(entryByKeySql);
+        if (!byKey)
+            return byKey.error();
+        auto attachment = db.cached(attachmentByKeySql);
+        if (!attachment)
+            return attachment.error();
+        for (qsizetype i = from; i < to; ++i) {
+            const qint64 key = keys[static_cast<std::size_t>(i)];
+            byKey->reset();
+            byKey->bind(1, key);
+            auto found = byKey->step();
+            if (!found)
+                return found.error();
+            // Every key comes from the same state of the store, so each row is still there.
+            if (!*found)
+                continue;
+            EntryRow row{entryValuesFromRow(*byKey, nullptr), std::nullopt,
+                         byKey->optionalBlob(keyedRichTextColumn), std::nullopt};
+            if (!byKey->isNull(boardKeyColumn)) {
+                if (const auto board = boardIds.constFind(byKey->int64(boardKeyColumn));
+                    board != boardIds.constEnd())
+                    row.boardID = *board;
+            }
+            if (attached.contains(key)) {
+                attachment->reset();
+                attachment->bind(1, key);
+                auto read = attachment->step();
+                if (!read)
+                    return read.error();
+                if (*read)
+                    row.attachmentData = attachment->blob(0);
+            }
+            VARNIK_TRY(entry(std::move(row)));
+        }
+        return {};
+    }
+};
+
 Status BackupRowsQuery::fetch(ModelContainer& container, const BoardsRead& boards, const EntryRead& entry) {
     Database& db = container.database();
     // Boards and entries from the same moment: a save by another process between the reads must not leave
@@ -125,54 +194,78 @@ Status BackupRowsQuery::fetchInExportOrder(Database& db, const BoardsRead& board
     if (!transaction)
         return transaction.error();
     VARNIK_TRY(readBoards(db, boards));
-    QHash<qint64, QUuid> boardIds;
-    VARNIK_TRY(forEachRow(db, boardIdsSql, [&](const Statement& row) -> Status {
-        boardIds.insert(row.int64(0), uuidFromBytes(row.blobView(1)).value_or(QUuid()));
-        return {};
-    }));
-    // Only the keys: the table's leaves, never its payloads.
-    QSet<qint64> attached;
-    VARNIK_TRY(forEachRow(db, attachedEntriesSql, [&](const Statement& row) -> Status {
-        attached.insert(row.int64(0));
-        return {};
-    }));
-    auto keys = keysInExportOrder(db);
-    if (!keys)
-        return keys.error();
-    auto byKey = db.prepare(entryByKeySql.constData());
-    if (!byKey)
-        return byKey.error();
-    auto attachment = db.prepare(attachmentByKeySql.constData());
-    if (!attachment)
-        return attachment.error();
-    for (const qint64 key : *keys) {
-        byKey->reset();
-        byKey->bind(1, key);
-        auto found = byKey->step();
-        if (!found)
-            return found.error();
-        // Every key comes from the same read transaction, so each row is still there.
-        if (!*found)
-            continue;
-        EntryRow row{entryValuesFromRow(*byKey, nullptr), std::nullopt,
-                     byKey->optionalBlob(keyedRichTextColumn), std::nullopt};
-        if (!byKey->isNull(boardKeyColumn)) {
-            if (const auto board = boardIds.constFind(byKey->int64(boardKeyColumn));
-                board != boardIds.constEnd())
-                row.boardID = *board;
-        }
-        if (attached.contains(key)) {
-            attachment->reset();
-            attachment->bind(1, key);
-            auto read = attachment->step();
-            if (!read)
-                return read.error();
-            if (*read)
-                row.attachmentData = attachment->blob(0);
-        }
-        VARNIK_TRY(entry(std::move(row)));
-    }
+    auto order = ExportOrder::read(db);
+    if (!order)
+        return order.error();
+    VARNIK_TRY(order->readRows(db, 0, static_cast<qsizetype>(order->keys.size()), entry));
     return (*transaction)->commit();
+}
+
+struct BackupRowsQuery::ExportOrderReading::Connection {
+    std::unique_ptr<Database> database;
+    std::unique_ptr<Transaction> transaction;
+};
+
+Result<std::unique_ptr<BackupRowsQuery::ExportOrderReading>>
+BackupRowsQuery::ExportOrderReading::open(const QString& storePath, int connections) {
+    auto reading = std::unique_ptr<ExportOrderReading>(new ExportOrderReading);
+    // Connections see one state only when no save lands while they start reading: hold the store's write
+    // lock for that moment (saves wait for it as for any other writer). Without it, read over one.
+    std::unique_ptr<Database> lockHolder;
+    std::unique_ptr<Transaction> lock;
+    if (connections > 1) {
+        if (auto db = Database::open(storePath, Database::Mode::readWrite)) {
+            // A save under way ends within moments; a longer write (a restore) is not waited for.
+            sqlite3_busy_timeout((*db)->handle(), lockWaitMilliseconds);
+            if (auto held = Transaction::begin(**db, Transaction::Kind::immediate)) {
+                lockHolder = std::move(db).value();
+                lock = std::move(held).value();
+            }
+        }
+        if (!lock)
+            connections = 1;
+    }
+    for (int i = 0; i < connections; ++i) {
+        auto db = Database::open(storePath, Database::Mode::readOnly);
+        if (!db)
+            return db.error();
+        auto transaction = Transaction::begin(**db, Transaction::Kind::deferred);
+        if (!transaction)
+            return transaction.error();
+        // The read, and with it the state it sees, starts at the first statement that reads the store.
+        if (auto started = (*db)->queryInt("SELECT count(*) FROM board"); !started)
+            return started.error();
+        reading->m_connections.push_back({std::move(db).value(), std::move(transaction).value()});
+    }
+    lock.reset();
+    lockHolder.reset();
+
+    Database& first = *reading->m_connections.front().database;
+    VARNIK_TRY(readBoards(first, [&](const std::vector<BoardValues>& boards, qint64) -> Status {
+        reading->m_boards = boards;
+        return {};
+    }));
+    auto order = ExportOrder::read(first);
+    if (!order)
+        return order.error();
+    reading->m_order = std::make_unique<ExportOrder>(std::move(order).value());
+    return reading;
+}
+
+BackupRowsQuery::ExportOrderReading::ExportOrderReading() = default;
+BackupRowsQuery::ExportOrderReading::~ExportOrderReading() = default;
+
+int BackupRowsQuery::ExportOrderReading::connections() const {
+    return static_cast<int>(m_connections.size());
+}
+
+qsizetype BackupRowsQuery::ExportOrderReading::entryCount() const {
+    return static_cast<qsizetype>(m_order->keys.size());
+}
+
+Status BackupRowsQuery::ExportOrderReading::read(int connection, qsizetype from, qsizetype to,
+                                                 const EntryRead& entry) const {
+    return m_order->readRows(*m_connections[static_cast<std::size_t>(connection)].database, from, to, entry);
 }
 
 } // namespace varnik

@@ -1,6 +1,8 @@
 #include "BackupFixtures.h"
+#include "Persistence/Database.h"
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
+#include "Shared/FileSafety.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -293,6 +295,75 @@ private Q_SLOTS:
         QCOMPARE(order, expected);
         QCOMPARE(*BackupFileIO::encode(*read),
                  *BackupFileIO::encode(*BackupService::over(context).createBackup(read->exportedAt)));
+    }
+
+    // A large store is read over more than one connection, each taking runs of the export order in turn;
+    // large payloads split a run into several batches. The file is the document encoded whole, and a fault
+    // found late, on either side, refuses the export and leaves the earlier file as it was.
+    void streamedExportOfManyRunsEqualsTheEncodedDocument_data() {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("largePayloadEvery"); // 0: none
+        QTest::addColumn<QByteArray>("fault");      // SQL run on the saved store before the export
+        QTest::addColumn<int>("expectedError");     // BackupError, or -1 for none
+        QTest::newRow("many runs") << 1500 << 0 << QByteArray() << -1;
+        QTest::newRow("runs split by large payloads") << 700 << 97 << QByteArray() << -1;
+        QTest::newRow("repeated identifier late")
+            << 1500 << 0
+            << QByteArray("UPDATE entry SET id = (SELECT id FROM entry WHERE pk = 3) WHERE pk = 1400")
+            << int(BackupError::invalidDocument);
+        QTest::newRow("entry without a board late")
+            << 1500 << 0 << QByteArray("UPDATE entry SET board_pk = 999999 WHERE pk = 1400")
+            << int(BackupError::incompleteRelationships);
+    }
+    void streamedExportOfManyRunsEqualsTheEncodedDocument() {
+        QFETCH(int, entries);
+        QFETCH(int, largePayloadEvery);
+        QFETCH(QByteArray, fault);
+        QFETCH(int, expectedError);
+        QTemporaryDir dir;
+        const QString storePath = dir.filePath(QStringLiteral("runs.store"));
+        auto container = openContainer(storePath);
+        ModelContext& context = container->mainContext();
+        Board* inbox = addBoard(context, 1, QStringLiteral("Inbox"), 0, 0, QStringLiteral("inbox"), true);
+        Board* work = addBoard(context, 2, QStringLiteral("Work"), 1, 1);
+        for (int i = 0; i < entries; ++i) {
+            // Positions and ages that put the export order far from the order the rows were saved in.
+            Entry* entry =
+                addEntry(context, 100 + i, i % 3 ? inbox : work, (i * 7919) % 61, (i * 104729) % 1000);
+            if (largePayloadEvery && i % largePayloadEvery == 0) {
+                const QByteArray data(1'200'000, static_cast<char>(i));
+                entry->setAttachmentData(
+                    **EntryAttachment::encode({EntryAttachment{fixedId(i), "big.bin", data}}));
+            }
+        }
+        QVERIFY(context.save().ok());
+        const QString path = dir.filePath(QStringLiteral("runs.varnikbackup"));
+        QVERIFY(FileSafety::writeFileAtomically(path, QByteArray("earlier")).ok());
+        if (!fault.isEmpty()) {
+            auto db = Database::open(storePath, Database::Mode::readWrite);
+            QVERIFY(db.ok());
+            QVERIFY((*db)->exec(fault.constData()).ok());
+        }
+
+        auto exported = BackupService::over(context).exportTo(path);
+        QVERIFY(await(exported));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray streamed = file.readAll();
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*varnikbackup*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("runs.varnikbackup")});
+        if (expectedError >= 0) {
+            QVERIFY(exported.result().error().is(BackupError(expectedError)));
+            QCOMPARE(streamed, QByteArray("earlier"));
+            return;
+        }
+        QVERIFY(exported.result().ok());
+        auto read = BackupFileIO::decode(streamed);
+        QVERIFY(read.ok());
+        QCOMPARE(read->entries.size(), std::size_t(entries));
+        const auto document = BackupService::over(context).createBackup(read->exportedAt);
+        QVERIFY(document.ok());
+        QVERIFY(streamed == *BackupFileIO::encode(*document));
     }
 
     void exportWritesAValidFileAtomically() {

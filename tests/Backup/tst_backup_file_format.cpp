@@ -135,6 +135,13 @@ private Q_SLOTS:
                 shifting[i] = static_cast<char>(0xFC >> (i % 6) | (i * 37));
             QTest::addRow("mixed %d", length) << QString() << shifting;
         }
+        // Every byte value at every place of a group, long enough for blocks of any width.
+        for (const int shift : {0, 1, 2}) {
+            QByteArray every(3 * 256 + shift, '\0');
+            for (qsizetype i = 0; i < every.size(); ++i)
+                every[i] = static_cast<char>((i - shift) / 3 + 85 * ((i - shift) % 3));
+            QTest::addRow("every byte value, shifted by %d", shift) << QString() << every;
+        }
     }
     void stringsAndPayloadsMatchTheReferenceAtEveryPlace() {
         QFETCH(QString, text);

@@ -21,12 +21,12 @@
 #include <QHash>
 #include <QPromise>
 #include <QSet>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstring>
 #include <thread>
-#include <variant>
 
 namespace varnik {
 
@@ -223,84 +223,92 @@ Result<BackupDocument> backupOfStore(ModelContainer& container, Timestamp date) 
     return document;
 }
 
-// What the reading thread hands to the encoding one: first the document without entries, then the entries
-// in batches (one hand-over per entry would cost more than the entry's own work).
-using EntryBatch = std::vector<BackupDocument::EntryRecord>;
-using ExportPiece = std::variant<BackupDocument, EntryBatch>;
-constexpr std::size_t batchEntries = 256;
+// Entries go from the reading threads to the encoding one in batches (one hand-over per entry would cost
+// more than the entry's own work). The export order is cut into runs of keys, dealt to the reading
+// connections in turn; a run comes as one batch, or several when its payloads are large, the last marked.
+using EntryRecords = std::vector<BackupDocument::EntryRecord>;
+struct EntryBatch {
+    EntryRecords entries;
+    bool endsRun = false;
+};
+constexpr qsizetype runEntries = 256;
 constexpr qsizetype batchBytes = 1 << 20;
 
-// Reads the store file's boards and entries, in document order, over a read-only connection of its own and
-// hands them on, checking the document's rules apart from those on entries (they are checked where the
-// entries are written, the lighter side). Stops without an error of its own when `pieces` is closed by
-// the side that takes them.
-Status readForExport(const QString& storePath, Timestamp date, const QString& appVersion,
-                     BoundedQueue<ExportPiece>& pieces, BoundedQueue<EntryBatch>& written) {
-    auto database = Database::open(storePath, Database::Mode::readOnly);
-    if (!database)
-        return database.error();
-    ExportedBoards header;
-    bool refused = false;
-    const auto handOn = [&](ExportPiece piece) -> Status {
-        if (pieces.push(std::move(piece)))
-            return {};
-        refused = true;
-        return CancellationError::cancelled;
-    };
-    EntryBatch batch;
+// One reading connection's side of the export: the runs dealt to `connection`, read as records into
+// batches. Stops without an error of its own when `batches` is closed by the side that takes them.
+Status readRunsForExport(const BackupRowsQuery::ExportOrderReading& reading, int connection,
+                         const ExportedBoards& header, const QSet<QUuid>& boardIds,
+                         BoundedQueue<EntryBatch>& batches, BoundedQueue<EntryRecords>& written) {
+    const QHash<QUuid, QUuid>& mapping = header.mapping;
+    EntryRecords batch;
     qsizetype batchSize = 0;
-    const auto handOnBatch = [&]() -> Status {
+    bool refused = false;
+    const auto handOn = [&](bool endsRun) {
         batchSize = 0;
         // The batches already written come back to be freed here, where their memory came from: freed on
         // the encoding thread, every payload would cost the allocator a cross-thread return, and this
         // thread fresh memory for the next rows.
-        EntryBatch next;
-        while (std::optional<EntryBatch> done = written.tryPop()) {
+        EntryRecords next;
+        while (std::optional<EntryRecords> done = written.tryPop()) {
             done->clear();
             next = std::move(*done);
         }
-        return handOn(std::exchange(batch, std::move(next)));
+        refused = !batches.push(EntryBatch{std::exchange(batch, std::move(next)), endsRun});
+        return !refused;
     };
-    const auto readBoards = [&](const std::vector<BoardValues>& boards, qint64) -> Status {
-        header = exportedBoards(boards, date, appVersion);
-        // Every rule of the document apart from those on entries, which are checked as they come.
-        VARNIK_TRY(BackupService::validate(header.document));
-        return handOn(header.document);
-    };
-    const auto readEntry = [&](BackupRowsQuery::EntryRow&& row) -> Status {
-        const auto it = row.boardID ? header.mapping.constFind(*row.boardID) : header.mapping.constEnd();
-        if (it == header.mapping.constEnd())
-            return BackupError::incompleteRelationships;
-        BackupDocument::EntryRecord record = entryRecord(std::move(row), *it);
-        batchSize += record.content.size() + (record.richTextData ? record.richTextData->size() : 0) +
-                     (record.attachmentData ? record.attachmentData->size() : 0);
-        batch.push_back(std::move(record));
-        return batch.size() < batchEntries && batchSize < batchBytes ? Status{} : handOnBatch();
-    };
-    Status read = BackupRowsQuery::fetchInExportOrder(**database, readBoards, readEntry);
-    if (read && !batch.empty())
-        read = handOnBatch();
-    return refused ? Status{} : read;
+    const qsizetype count = reading.entryCount();
+    const qsizetype stride = runEntries * reading.connections();
+    for (qsizetype from = runEntries * connection; from < count; from += stride) {
+        const Status read = reading.read(
+            connection, from, std::min(from + runEntries, count),
+            [&](BackupRowsQuery::EntryRow&& row) -> Status {
+                const auto it = row.boardID ? mapping.constFind(*row.boardID) : mapping.constEnd();
+                if (it == mapping.constEnd())
+                    return BackupError::incompleteRelationships;
+                BackupDocument::EntryRecord record = entryRecord(std::move(row), *it);
+                // The rules of BackupService::validate on one entry; the encoding side checks that no
+                // identifier comes twice.
+                if (!backupEntryIsValid(record, header.document.schemaVersion, boardIds))
+                    return BackupError::invalidDocument;
+                batchSize += record.content.size() + (record.richTextData ? record.richTextData->size() : 0) +
+                             (record.attachmentData ? record.attachmentData->size() : 0);
+                batch.push_back(std::move(record));
+                if (batchSize >= batchBytes && !handOn(false))
+                    return CancellationError::cancelled;
+                return {};
+            });
+        if (refused)
+            return {};
+        VARNIK_TRY(read);
+        if (!handOn(true))
+            return {};
+    }
+    return {};
+}
+
+// How many connections read the store at once: two keep the encoding thread busy, where there are cores
+// enough for the three or four threads of an export.
+int readingConnections() {
+    return QThread::idealThreadCount() >= 4 ? 2 : 1;
 }
 
 // Writes the backup of what the store file holds straight into the file at `path`, so neither the document
-// nor its text is ever held whole. Reading the rows, encoding them and writing the text each take a thread
-// of their own (this one encodes), handing their work on through short queues. Any failure, or a
-// cancellation, removes the temporary file and leaves the target as it was.
+// nor its text is ever held whole. Reading the rows (over one or two connections), encoding them and
+// writing the text each take threads of their own (this one encodes), handing their work on through short
+// queues. Any failure, or a cancellation, removes the temporary file and leaves the target as it was.
 Status streamBackupOfStore(const QString& storePath, const QString& path, Timestamp date,
                            const QString& appVersion, const BackupFileIO::CancellationCheck& cancelled) {
     return FileSafety::writeFileAtomically(path, [&](const FileSafety::AppendBytes& append) -> Status {
-        // A few batches of entries and two buffers of text in flight: enough to keep each thread busy.
-        BoundedQueue<ExportPiece> pieces(4);
-        BoundedQueue<EntryBatch> writtenBatches(8); // back to the reading thread, to be freed there
+        auto reading = BackupRowsQuery::ExportOrderReading::open(storePath, readingConnections());
+        if (!reading)
+            return reading.error();
+        const ExportedBoards header = exportedBoards((*reading)->boards(), date, appVersion);
+        // Every rule of the document apart from those on entries, which are checked as they come.
+        VARNIK_TRY(BackupService::validate(header.document));
+
+        // Two buffers of text in flight: enough to keep the writer busy.
         BoundedQueue<QByteArray> chunks(2);
         BoundedQueue<QByteArray> written(2); // emptied buffers, reused rather than allocated again
-
-        Status readStatus;
-        std::thread reader([&] {
-            readStatus = readForExport(storePath, date, appVersion, pieces, writtenBatches);
-            pieces.close();
-        });
         Status writeStatus;
         std::thread writer([&] {
             while (std::optional<QByteArray> chunk = chunks.pop()) {
@@ -314,6 +322,28 @@ Status streamBackupOfStore(const QString& storePath, const QString& path, Timest
             }
         });
 
+        QSet<QUuid> boardIds;
+        for (const auto& board : header.document.boards)
+            boardIds.insert(board.id);
+        // Per reading connection: a few batches in flight, and the written ones going back.
+        const int connections = (*reading)->connections();
+        std::vector<std::unique_ptr<BoundedQueue<EntryBatch>>> batches;
+        std::vector<std::unique_ptr<BoundedQueue<EntryRecords>>> writtenBatches;
+        std::vector<Status> readStatus(static_cast<std::size_t>(connections));
+        std::vector<std::thread> readers;
+        for (int i = 0; i < connections; ++i) {
+            batches.push_back(std::make_unique<BoundedQueue<EntryBatch>>(4));
+            writtenBatches.push_back(std::make_unique<BoundedQueue<EntryRecords>>(8));
+        }
+        for (int i = 0; i < connections; ++i) {
+            readers.emplace_back([&, i] {
+                readStatus[static_cast<std::size_t>(i)] =
+                    readRunsForExport(**reading, i, header, boardIds, *batches[static_cast<std::size_t>(i)],
+                                      *writtenBatches[static_cast<std::size_t>(i)]);
+                batches[static_cast<std::size_t>(i)]->close();
+            });
+        }
+
         BackupJsonStream out(BackupDocument::maximumSize, [&](QByteArray& chunk) -> Status {
             if (cancelled())
                 return CancellationError::cancelled;
@@ -322,49 +352,55 @@ Status streamBackupOfStore(const QString& storePath, const QString& path, Timest
                 return CancellationError::cancelled; // the writer stopped: its error is the one to give
             return {};
         });
-        std::optional<BackupDocument> header;
-        QSet<QUuid> boardIds;
         QSet<QUuid> entryIds;
-        // The rules of BackupService::validate on each entry, before it is written.
+        entryIds.reserve((*reading)->entryCount());
+        // The one rule of BackupService::validate that spans entries, before each is written.
         const auto isValid = [&](const BackupDocument::EntryRecord& entry) {
             const qsizetype known = entryIds.size();
             entryIds.insert(entry.id);
-            return entryIds.size() != known && backupEntryIsValid(entry, header->schemaVersion, boardIds);
+            return entryIds.size() != known;
         };
-        Status encodeStatus;
-        while (std::optional<ExportPiece> piece = pieces.pop()) {
-            if (auto* document = std::get_if<BackupDocument>(&*piece)) {
-                header = std::move(*document);
-                for (const auto& board : header->boards)
-                    boardIds.insert(board.id);
-                out.begin(*header);
-            } else {
-                EntryBatch& batch = std::get<EntryBatch>(*piece);
-                for (const BackupDocument::EntryRecord& entry : batch) {
+        out.begin(header.document);
+        Status encodeStatus = out.status();
+        // The runs in export order, each from the connection it was dealt to. A reader that fails closes its
+        // queue after handing on everything before the failure, so the first fault in the document's order
+        // is the one reported.
+        for (qsizetype run = 0; encodeStatus && run * runEntries < (*reading)->entryCount(); ++run) {
+            const auto connection = static_cast<std::size_t>(run % connections);
+            for (bool endsRun = false; !endsRun && encodeStatus;) {
+                std::optional<EntryBatch> batch = batches[connection]->pop();
+                if (!batch) {
+                    encodeStatus = readStatus[connection]; // set before the queue closed
+                    if (encodeStatus)
+                        encodeStatus = CancellationError::cancelled;
+                    break;
+                }
+                for (const BackupDocument::EntryRecord& entry : batch->entries) {
                     if (!isValid(entry)) {
                         encodeStatus = BackupError::invalidDocument;
                         break;
                     }
                     out.entry(entry);
                 }
-                writtenBatches.tryPush(std::move(batch)); // when the reader is behind, freed here instead
+                endsRun = batch->endsRun;
+                // When the reader is behind, freed here instead.
+                writtenBatches[connection]->tryPush(std::move(batch->entries));
+                if (encodeStatus)
+                    encodeStatus = out.status();
             }
-            if (encodeStatus)
-                encodeStatus = out.status();
-            if (!encodeStatus)
-                break;
         }
-        pieces.close();
-        reader.join();
-        if (encodeStatus && readStatus && header)
-            encodeStatus = out.finish(*header);
+        for (const auto& queue : batches)
+            queue->close();
+        for (std::thread& reader : readers)
+            reader.join();
+        if (encodeStatus)
+            encodeStatus = out.finish(header.document);
         chunks.close();
         writer.join();
+        // A failed write stops the encoding as a cancellation: the write's error is the one to give.
         if (!writeStatus)
             return writeStatus;
-        if (!encodeStatus)
-            return encodeStatus;
-        return readStatus;
+        return encodeStatus;
     });
 }
 

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 namespace varnik::jsontext {
 
@@ -129,6 +132,52 @@ inline quint32 partialGroup(const unsigned char* src, qsizetype rest) {
     return (quint32(src[0]) << 16) | (rest == 2 ? quint32(src[1]) << 8 : 0);
 }
 
+#if defined(__x86_64__)
+// Sixteen digits from twelve bytes at a time, for as long as sixteen bytes can be read, on processors with
+// byte shuffles (nearly all of them): the bytes are spread so each 32-bit lane holds one group, its four
+// sextets are cut out with two multiplications, and each sextet becomes its digit by adding the offset of
+// its range of the alphabet. A block holding "/" is written group by group. Returns where it stopped.
+__attribute__((target("ssse3"))) qsizetype writeBase64Blocks(const unsigned char* src, qsizetype size,
+                                                             qsizetype whole, char*& out) {
+    // Per lane of three bytes s0 s1 s2: the bytes s1 s0 s2 s1, so each sextet is one shift of a 16-bit half.
+    const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    // Offsets from a sextet to its digit, chosen by a small index: 0 for 26-51, 1-10 for 52-61, 11 for 62,
+    // 12 for 63 and 13 for 0-25.
+    const __m128i offsets =
+        _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                      '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    char* dst = out;
+    qsizetype i = 0;
+    for (; i + 16 <= size && i + 12 <= whole; i += 12) {
+        const __m128i in =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), spread);
+        const __m128i first =
+            _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+        const __m128i second =
+            _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+        const __m128i sextets = _mm_or_si128(first, second);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(sextets, _mm_set1_epi8(63))) != 0) {
+            for (qsizetype k = i; k < i + 12; k += 3)
+                dst = writeGroup(groupAt(src + k), dst);
+            continue;
+        }
+        __m128i range = _mm_subs_epu8(sextets, _mm_set1_epi8(51));
+        range =
+            _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sextets), _mm_set1_epi8(13)));
+        const __m128i digits = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), sextets);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), digits);
+        dst += 16;
+    }
+    out = dst;
+    return i;
+}
+
+bool hasByteShuffles() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 } // namespace
 
 Utf16Scan scanUtf16(const char16_t* text, qsizetype size) {
@@ -226,6 +275,10 @@ qint64 base64Slashes(const unsigned char* src, qsizetype size) {
 char* writeBase64Escaped(const unsigned char* src, qsizetype size, char* dst) {
     const qsizetype whole = size / 3 * 3;
     qsizetype i = 0;
+#if defined(__x86_64__)
+    if (hasByteShuffles())
+        i = writeBase64Blocks(src, size, whole, dst);
+#endif
     // Two groups from one eight-byte read while eight bytes remain: most pairs of groups hold no "/" and
     // become four lookups.
     for (; i + 8 <= size && i + 6 <= whole; i += 6) {
