@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <thread>
+#include <utility>
 
 namespace varnik {
 
@@ -31,6 +34,7 @@ const QByteArray entriesSql = QByteArray("SELECT ") + entryColumns +
 // are then read one at a time by key. (An ORDER BY on the joined query would copy every payload into the
 // sorter; even on the keys alone the engine's sorter takes about three times as long as the scan.)
 const QByteArray exportOrderSql = "SELECT pk, sort_order, created_at, id FROM entry";
+const QByteArray exportOrderInRangeSql = exportOrderSql + " WHERE pk BETWEEN ? AND ?";
 // One entry by key, without joins: its board's identifier and whether it has attachments are known from
 // the small reads below, so each lookup descends one tree instead of three.
 const QByteArray entryByKeySql =
@@ -77,37 +81,68 @@ Status readBoards(Database& db, const BackupRowsQuery::BoardsRead& boards) {
         return count.error();
     return boards(boardRows, *count);
 }
-// The entries' keys in export order: sort order, creation time, identifier (whose bytes order as its text
+// An entry's place in export order: sort order, creation time, identifier (whose bytes order as its text
 // does), then row key, read as the records read them.
-Result<std::vector<qint64>> keysInExportOrder(Database& db) {
-    struct OrderedKey {
-        qint64 sortOrder;
-        double createdAt;
-        std::array<char, 16> id; // zero-padded
-        qint64 key;
-    };
-    std::vector<OrderedKey> ordered;
-    VARNIK_TRY(forEachRow(db, exportOrderSql, [&](const Statement& row) -> Status {
-        OrderedKey key{row.int64(1), row.real(2), {}, row.int64(0)};
+struct OrderedKey {
+    qint64 sortOrder;
+    double createdAt;
+    std::array<char, 16> id; // zero-padded
+    qint64 key;
+};
+
+bool inExportOrder(const OrderedKey& a, const OrderedKey& b) {
+    if (a.sortOrder != b.sortOrder)
+        return a.sortOrder < b.sortOrder;
+    if (a.createdAt != b.createdAt)
+        return a.createdAt < b.createdAt;
+    if (const int byId = std::memcmp(a.id.data(), b.id.data(), a.id.size()); byId != 0)
+        return byId < 0;
+    return a.key < b.key;
+}
+
+// Row keys from `first` to `last`, inclusive.
+using KeyRange = std::pair<qint64, qint64>;
+
+// The places of the entries whose keys are in `range` (of every entry without one), sorted.
+Status readSortedPlaces(Database& db, const std::optional<KeyRange>& range, std::vector<OrderedKey>& places) {
+    auto statement = db.prepare(range ? exportOrderInRangeSql.constData() : exportOrderSql.constData());
+    if (!statement)
+        return statement.error();
+    if (range) {
+        statement->bind(1, range->first);
+        statement->bind(2, range->second);
+    }
+    VARNIK_TRY(statement->forEachRow([&](const Statement& row) {
+        OrderedKey place{row.int64(1), row.real(2), {}, row.int64(0)};
         const QByteArrayView id = row.blobView(3);
-        std::copy_n(id.constData(), std::min(id.size(), qsizetype(key.id.size())), key.id.begin());
-        ordered.push_back(key);
-        return {};
+        std::copy_n(id.constData(), std::min(id.size(), qsizetype(place.id.size())), place.id.begin());
+        places.push_back(place);
     }));
-    std::sort(ordered.begin(), ordered.end(), [](const OrderedKey& a, const OrderedKey& b) {
-        if (a.sortOrder != b.sortOrder)
-            return a.sortOrder < b.sortOrder;
-        if (a.createdAt != b.createdAt)
-            return a.createdAt < b.createdAt;
-        if (const int byId = std::memcmp(a.id.data(), b.id.data(), a.id.size()); byId != 0)
-            return byId < 0;
-        return a.key < b.key;
-    });
-    std::vector<qint64> keys;
-    keys.reserve(ordered.size());
-    for (const OrderedKey& key : ordered)
-        keys.push_back(key.key);
-    return keys;
+    std::sort(places.begin(), places.end(), inExportOrder);
+    return {};
+}
+
+// The row keys split into `parts` ranges of equal width; none for an empty table or a single part.
+Result<std::vector<KeyRange>> keyRanges(Database& db, std::size_t parts) {
+    if (parts < 2)
+        return std::vector<KeyRange>{};
+    auto bounds = db.prepare("SELECT min(pk), max(pk) FROM entry");
+    if (!bounds)
+        return bounds.error();
+    auto stepped = bounds->step();
+    if (!stepped)
+        return stepped.error();
+    if (!*stepped || bounds->isNull(0))
+        return std::vector<KeyRange>{};
+    const qint64 first = bounds->int64(0);
+    const qint64 last = bounds->int64(1);
+    const qint64 width = (last - first) / qint64(parts) + 1;
+    std::vector<KeyRange> ranges;
+    for (std::size_t i = 0; i < parts; ++i) {
+        const qint64 from = first + qint64(i) * width;
+        ranges.emplace_back(from, i + 1 == parts ? last : from + width - 1);
+    }
+    return ranges;
 }
 
 } // namespace
@@ -119,21 +154,52 @@ struct BackupRowsQuery::ExportOrder {
     QSet<qint64> attached;
     std::vector<qint64> keys;
 
-    static Result<ExportOrder> read(Database& db) {
+    // Read over the first connection, the places of the entries over all of them at once (each its own
+    // range of keys, on a thread of its own) and merged.
+    static Result<ExportOrder> read(const std::vector<Database*>& connections) {
+        Database& db = *connections.front();
+        auto ranges = keyRanges(db, connections.size());
+        if (!ranges)
+            return ranges.error();
+        std::vector<std::vector<OrderedKey>> parts(std::max<std::size_t>(ranges->size(), 1));
+        std::vector<Status> partStatus(parts.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 1; i < ranges->size(); ++i) {
+            threads.emplace_back(
+                [&, i] { partStatus[i] = readSortedPlaces(*connections[i], (*ranges)[i], parts[i]); });
+        }
         ExportOrder order;
-        VARNIK_TRY(forEachRow(db, boardIdsSql, [&](const Statement& row) -> Status {
+        Status read = forEachRow(db, boardIdsSql, [&](const Statement& row) -> Status {
             order.boardIds.insert(row.int64(0), uuidFromBytes(row.blobView(1)).value_or(QUuid()));
             return {};
-        }));
+        });
         // Only the keys: the table's leaves, never its payloads.
-        VARNIK_TRY(forEachRow(db, attachedEntriesSql, [&](const Statement& row) -> Status {
-            order.attached.insert(row.int64(0));
-            return {};
-        }));
-        auto keys = keysInExportOrder(db);
-        if (!keys)
-            return keys.error();
-        order.keys = std::move(keys).value();
+        if (read) {
+            read = forEachRow(db, attachedEntriesSql, [&](const Statement& row) -> Status {
+                order.attached.insert(row.int64(0));
+                return {};
+            });
+        }
+        if (read)
+            read = readSortedPlaces(db, ranges->empty() ? std::nullopt : std::optional(ranges->front()),
+                                    parts[0]);
+        for (std::thread& thread : threads)
+            thread.join();
+        VARNIK_TRY(read);
+        for (const Status& part : partStatus)
+            VARNIK_TRY(part);
+
+        std::vector<OrderedKey> places = std::move(parts[0]);
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            std::vector<OrderedKey> merged;
+            merged.reserve(places.size() + parts[i].size());
+            std::merge(places.begin(), places.end(), parts[i].begin(), parts[i].end(),
+                       std::back_inserter(merged), inExportOrder);
+            places = std::move(merged);
+        }
+        order.keys.reserve(places.size());
+        for (const OrderedKey& place : places)
+            order.keys.push_back(place.key);
         return order;
     }
 
@@ -194,7 +260,7 @@ Status BackupRowsQuery::fetchInExportOrder(Database& db, const BoardsRead& board
     if (!transaction)
         return transaction.error();
     VARNIK_TRY(readBoards(db, boards));
-    auto order = ExportOrder::read(db);
+    auto order = ExportOrder::read({&db});
     if (!order)
         return order.error();
     VARNIK_TRY(order->readRows(db, 0, static_cast<qsizetype>(order->keys.size()), entry));
@@ -245,7 +311,10 @@ BackupRowsQuery::ExportOrderReading::open(const QString& storePath, int connecti
         reading->m_boards = boards;
         return {};
     }));
-    auto order = ExportOrder::read(first);
+    std::vector<Database*> databases;
+    for (const Connection& connection : reading->m_connections)
+        databases.push_back(connection.database.get());
+    auto order = ExportOrder::read(databases);
     if (!order)
         return order.error();
     reading->m_order = std::make_unique<ExportOrder>(std::move(order).value());

@@ -49,13 +49,21 @@ QList<BackupRowsQuery::EntryRow> readInHalves(const BackupRowsQuery::ExportOrder
 class BackupRowsQueryTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Saves that land after the reading opened are seen by none of its connections, whatever they read.
+    // Saves that land after the reading opened are seen by none of its connections, whatever they read;
+    // the order they read in is the same over any number of them.
+    void connectionsKeepTheStateTheyOpenedAt_data() {
+        QTest::addColumn<int>("connections");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("three") << 3;
+    }
     void connectionsKeepTheStateTheyOpenedAt() {
+        QFETCH(int, connections);
         QTemporaryDir dir;
         const QString path = savedStore(dir);
-        auto reading = BackupRowsQuery::ExportOrderReading::open(path, 2);
+        auto reading = BackupRowsQuery::ExportOrderReading::open(path, connections);
         QVERIFY(reading.ok());
-        QCOMPARE((*reading)->connections(), 2);
+        QCOMPARE((*reading)->connections(), connections);
         QCOMPARE((*reading)->entryCount(), savedEntries);
 
         auto writer = Database::open(path, Database::Mode::readWrite);
@@ -67,8 +75,12 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), savedEntries);
         for (qsizetype i = 0; i < rows.size(); ++i) {
             QCOMPARE(rows[i].values.content, QStringLiteral("saved"));
-            if (i > 0)
-                QVERIFY(rows[i - 1].values.sortOrder <= rows[i].values.sortOrder);
+            if (i > 0) {
+                const EntryValues& before = rows[i - 1].values;
+                const EntryValues& after = rows[i].values;
+                QVERIFY(before.sortOrder < after.sortOrder ||
+                        (before.sortOrder == after.sortOrder && before.id.data1 < after.id.data1));
+            }
         }
     }
 

@@ -286,14 +286,14 @@ Status readRunsForExport(const BackupRowsQuery::ExportOrderReading& reading, int
     return {};
 }
 
-// How many connections read the store at once: two keep the encoding thread busy, where there are cores
-// enough for the three or four threads of an export.
+// How many connections read the store at once. Reading a row costs about twice what encoding it does, so
+// up to three readers keep the encoding thread busy, on the cores left beside the encoding and writing.
 int readingConnections() {
-    return QThread::idealThreadCount() >= 4 ? 2 : 1;
+    return std::clamp(QThread::idealThreadCount() - 2, 1, 3);
 }
 
 // Writes the backup of what the store file holds straight into the file at `path`, so neither the document
-// nor its text is ever held whole. Reading the rows (over one or two connections), encoding them and
+// nor its text is ever held whole. Reading the rows (over up to three connections), encoding them and
 // writing the text each take threads of their own (this one encodes), handing their work on through short
 // queues. Any failure, or a cancellation, removes the temporary file and leaves the target as it was.
 Status streamBackupOfStore(const QString& storePath, const QString& path, Timestamp date,
