@@ -325,14 +325,15 @@ Status streamBackupOfStore(const QString& storePath, const QString& path, Timest
         QSet<QUuid> boardIds;
         for (const auto& board : header.document.boards)
             boardIds.insert(board.id);
-        // Per reading connection: a few batches in flight, and the written ones going back.
+        // Per reading connection: two batches in flight (enough beside the other readers), and the written
+        // ones going back.
         const int connections = (*reading)->connections();
         std::vector<std::unique_ptr<BoundedQueue<EntryBatch>>> batches;
         std::vector<std::unique_ptr<BoundedQueue<EntryRecords>>> writtenBatches;
         std::vector<Status> readStatus(static_cast<std::size_t>(connections));
         std::vector<std::thread> readers;
         for (int i = 0; i < connections; ++i) {
-            batches.push_back(std::make_unique<BoundedQueue<EntryBatch>>(4));
+            batches.push_back(std::make_unique<BoundedQueue<EntryBatch>>(2));
             writtenBatches.push_back(std::make_unique<BoundedQueue<EntryRecords>>(8));
         }
         for (int i = 0; i < connections; ++i) {
