@@ -69,18 +69,24 @@ BackupRowsQuery::EntryRow entryRow(const Statement& row) {
     return read;
 }
 
+// Every board; called inside the caller's read transaction.
+Status readBoardRows(Database& db, std::vector<BoardValues>& boards) {
+    return forEachRow(db, boardsSql, [&](const Statement& row) -> Status {
+        boards.push_back(boardValuesFromRow(row));
+        return {};
+    });
+}
+
 // Boards and the number of entries, handed to `boards`; called inside the caller's read transaction.
 Status readBoards(Database& db, const BackupRowsQuery::BoardsRead& boards) {
     std::vector<BoardValues> boardRows;
-    VARNIK_TRY(forEachRow(db, boardsSql, [&](const Statement& row) -> Status {
-        boardRows.push_back(boardValuesFromRow(row));
-        return {};
-    }));
+    VARNIK_TRY(readBoardRows(db, boardRows));
     auto count = db.queryInt("SELECT count(*) FROM entry");
     if (!count)
         return count.error();
     return boards(boardRows, *count);
 }
+
 // An entry's place in export order: sort order, creation time, identifier (whose bytes order as its text
 // does), then row key, read as the records read them.
 struct OrderedKey {
@@ -307,10 +313,7 @@ BackupRowsQuery::ExportOrderReading::open(const QString& storePath, int connecti
     lockHolder.reset();
 
     Database& first = *reading->m_connections.front().database;
-    VARNIK_TRY(readBoards(first, [&](const std::vector<BoardValues>& boards, qint64) -> Status {
-        reading->m_boards = boards;
-        return {};
-    }));
+    VARNIK_TRY(readBoardRows(first, reading->m_boards));
     std::vector<Database*> databases;
     for (const Connection& connection : reading->m_connections)
         databases.push_back(connection.database.get());
