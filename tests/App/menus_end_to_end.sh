@@ -43,6 +43,7 @@ wait_window() { # name pattern; prints the window once it has the keyboard
 }
 # The board's first row, where the entry and its editor show; screen checks read this strip only.
 row=(230 140 760 80)
+settle() { wait_still "the board's first row" "${row[@]}"; }
 keys() { after_change "the keys $*" "${row[@]}" -- xdotool key --clearmodifiers "$@"; }
 
 # The Edit menu's Copy, clicked: the menu opens below the menu bar with Undo, Redo, a divider, Cut, Copy.
@@ -59,8 +60,7 @@ click_copy() { # menu window
 start_app
 expect "the Inbox is made" "select count(*) from board where system_identifier = 'inbox'" "1"
 
-# 1. An entry to edit. The keys and clicks that follow reach the application in order, after the editor
-# has shown.
+# 1. An entry to edit.
 keys ctrl+n
 xdotool type --delay 20 "Copy this word"
 xdotool key --clearmodifiers Escape
@@ -71,8 +71,10 @@ copy_from_menu() { # description, word, more, how...
     local description=$1 word=$2 more=$3 content
     shift 3
     content=$(query "select content from entry where type_raw_value = 'text'")
+    settle
     keys Return
-    xdotool key --clearmodifiers ctrl+End ctrl+shift+Left
+    settle
+    keys ctrl+End ctrl+shift+Left
     printf 'nothing yet' | xclip -selection clipboard
     before=$(visible_windows)
     "$@"
@@ -88,6 +90,17 @@ copy_from_menu() { # description, word, more, how...
 }
 copy_from_menu "with the mouse" "word" " again" xdotool mousemove --window "$window" 55 10 click 1
 copy_from_menu "with Alt+E" "again" " more" xdotool key --clearmodifiers alt+e
+
+# The search field keeps its selection for the menu as well.
+after_change "Ctrl+F opens the search" 230 60 760 200 -- xdotool key --clearmodifiers ctrl+f
+xdotool type --delay 20 "alpha beta"
+xdotool key --clearmodifiers ctrl+shift+Left
+before=$(visible_windows)
+xdotool mousemove --window "$window" 55 10 click 1
+menu=$(new_window "$before") || fail "the Edit menu did not open over the search"
+click_copy "$menu"
+wait_until "Copy from the menu puts the search field's selected word on the clipboard" 5 -- clipboard_is "beta"
+echo "ok: the menu copied the search field's selected word"
 
 # 2. "Delete Board?" keeps the board on Return; one Tab away, it deletes.
 xdotool mousemove --window "$window" 80 290 click 1

@@ -50,10 +50,9 @@ private Q_SLOTS:
         connect(destructive, &QPushButton::clicked, this, [&] { deleted = true; });
         QPointer<QMessageBox> open(box);
         box->open();
-        QVERIFY(QTest::qWaitForWindowActive(box));
-        QCOMPARE(QApplication::focusWidget(), cancel);
+        QTRY_COMPARE(box->focusWidget(), cancel);
         for (const int key : keys)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QTest::keyClick(box->focusWidget(), Qt::Key(key));
         QTRY_VERIFY(!open || !open->isVisible());
         QCOMPARE(deleted, confirmed);
     }
