@@ -16,9 +16,9 @@ fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 visible_windows() { xdotool search --onlyvisible --classname . 2>/dev/null | sort; }
 # Waits for a window that was not among `before` (a list of visible windows) and prints it.
-new_window() { # before
+new_window() { # before, [tries of 0.1 s]
     local found=""
-    for _ in $(seq 50); do
+    for _ in $(seq "${2:-50}"); do
         found=$(comm -13 <(echo "$1") <(visible_windows) | head -n1)
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.1
@@ -41,9 +41,8 @@ wait_window() { # name pattern; prints the window once it has the keyboard
     done
     return 1
 }
-# The board's first row, where the entry and its editor show; screen checks read this strip only.
+# The board's first row, where the entry and its composer show.
 row=(230 140 760 80)
-settle() { wait_still "the board's first row" "${row[@]}"; }
 keys() { after_change "the keys $*" "${row[@]}" -- xdotool key --clearmodifiers "$@"; }
 
 # The Edit menu's Copy, clicked: the menu opens below the menu bar with Undo, Redo, a divider, Cut, Copy.
@@ -53,7 +52,6 @@ click_copy() { # menu window
     info=$(xwininfo -id "$1")
     mx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
     my=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    wait_window_still "the Edit menu" "$1"
     xdotool mousemove --sync $((mx + 30)) $((my + copy_y)) click 1
 }
 
@@ -71,10 +69,16 @@ copy_from_menu() { # description, word, more, how...
     local description=$1 word=$2 more=$3 content
     shift 3
     content=$(query "select content from entry where type_raw_value = 'text'")
-    settle
-    keys Return
-    settle
-    keys ctrl+End ctrl+shift+Left
+    before=$(visible_windows)
+    xdotool key --clearmodifiers Return
+    # The editor has the keys once the formatting bar shows over its selected word; until then the keys are
+    # sent again (they select the same word each time).
+    for _ in $(seq 20); do
+        xdotool key --clearmodifiers ctrl+End ctrl+shift+Left
+        new_window "$before" 10 >/dev/null && break
+    done
+    new_window "$before" 1 >/dev/null || fail "the entry did not open for editing with its last word selected"
+    xdotool key --clearmodifiers ctrl+End ctrl+shift+Left
     printf 'nothing yet' | xclip -selection clipboard
     before=$(visible_windows)
     "$@"
@@ -92,7 +96,7 @@ copy_from_menu "with the mouse" "word" " again" xdotool mousemove --window "$win
 copy_from_menu "with Alt+E" "again" " more" xdotool key --clearmodifiers alt+e
 
 # The search field keeps its selection for the menu as well.
-after_change "Ctrl+F opens the search" 230 60 760 200 -- xdotool key --clearmodifiers ctrl+f
+after_change "Ctrl+F opens the search" 230 60 400 40 -- xdotool key --clearmodifiers ctrl+f
 xdotool type --delay 20 "alpha beta"
 xdotool key --clearmodifiers ctrl+shift+Left
 before=$(visible_windows)
@@ -129,7 +133,6 @@ xdotool key --clearmodifiers alt+w
 new_window "$before" >/dev/null || fail "the Window menu did not open"
 xdotool key --clearmodifiers Up Return
 desk=$(wait_window '^Desktop Board') || fail "the Desktop Board did not open"
-wait_window_still "the Desktop Board" "$desk"
 xdotool key --clearmodifiers ctrl+n
 wait_window_still "the Desktop Board's composer" "$desk"
 xdotool type --delay 20 "From the desk"
