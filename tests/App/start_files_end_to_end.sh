@@ -36,6 +36,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -n "$window" ] || { echo "FAIL: the main window did not appear"; cat "$log"; exit 1; }
+grab started
 echo "ok: the main window appeared"
 
 # Each file is kept aside as what it was, and nothing of it was taken.
@@ -52,6 +53,7 @@ kept_aside "$data" quick-entry-draft.json -p
 wait_until "the notification state is read" 15 -- bash -c "ls '$data' | grep -q '^notifications.jsonl.broken-'"
 kept_aside "$data" notifications.jsonl -p
 grep -q "could not be used" "$log" || { echo "FAIL: nothing was logged"; cat "$log"; exit 1; }
+[ -n "${VARNIK_E2E_SHOTS:-}" ] && grep "could not be used" "$log"
 echo "ok: logged"
 
 # The start went on from the defaults: the preferences were written afresh as a file of its own, and the
