@@ -1,5 +1,7 @@
 #include "Features/EntryRows/RichTextDisplayView.h"
 
+#include "Features/Editor/DocumentConversion.h"
+#include "Features/Editor/TableGridLines.h"
 #include "Features/EntryRows/RichTextDisplayDocument.h"
 #include "RichText/RichTextTable.h"
 #include "RichText/TextFont.h"
@@ -9,8 +11,10 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 
 #include <cmath>
@@ -48,14 +52,21 @@ void RichTextDisplayView::setScale(double scale) {
     textChanged();
 }
 
+bool RichTextDisplayView::isDark() const {
+    return palette().color(QPalette::Base).lightness() < 128;
+}
+
 void RichTextDisplayView::textChanged() {
-    const bool dark = palette().color(QPalette::Base).lightness() < 128;
+    const bool dark = isDark();
     // Filled without a page width, so that nothing is laid out piece by piece: the text is laid out once,
     // at the width it is measured or shown at.
     document()->setPageSize(QSizeF(0, 0));
     RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, dark);
+    m_positions.reset();
     setTabStopDistance(defaultTabInterval * m_options.scale);
-    m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
+    // The widest table with the room of its outer grid lines.
+    const double tables = RichTextTable::minimumWidth(m_text) * m_options.scale;
+    m_tableWidth = tables > 0 ? std::ceil(tables) + 2 * DocumentConversion::gridLineRoom : 0;
     m_heights.clear();
     relayout();
     if (isVisible())
@@ -143,6 +154,15 @@ void RichTextDisplayView::resizeEvent(QResizeEvent* event) {
 void RichTextDisplayView::paintEvent(QPaintEvent* event) {
     fitToViewport();
     QTextEdit::paintEvent(event);
+    // The tables' grid lines, drawn as the editor draws them: Qt lays the tables out without borders.
+    QTextDocument* shown = document();
+    if (shown->rootFrame()->childFrames().isEmpty())
+        return;
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QPainter painter(viewport());
+    painter.translate(-scroll);
+    TableGridLines::paint(painter, *shown, QRectF(event->rect().translated(scroll)),
+                          DocumentConversion::tableGridColor(isDark()));
 }
 
 void RichTextDisplayView::changeEvent(QEvent* event) {
@@ -174,8 +194,13 @@ void RichTextDisplayView::mouseReleaseEvent(QMouseEvent* event) {
             QApplication::beep();
     }
     m_pressedAnchor.clear();
+    // The document holds tables as frames and cells: its positions are not the text's offsets.
+    if (!m_positions)
+        m_positions = DocumentConversion::readWithPositions(*document()).map;
     const QTextCursor cursor = textCursor();
-    m_options.onSelection(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+    const qsizetype start = m_positions->offset(cursor.selectionStart());
+    const qsizetype end = std::max(start, m_positions->offset(cursor.selectionEnd()));
+    m_options.onSelection(int(start), int(end - start));
 }
 
 void RichTextDisplayView::keyPressEvent(QKeyEvent* event) {
