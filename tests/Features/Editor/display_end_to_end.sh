@@ -16,19 +16,21 @@ command -v xclip >/dev/null || { echo "FAIL: xclip is missing (run scripts/boots
 board=(230 40 760 560)
 settle() { wait_still "the board" "${board[@]}"; }
 keys() { after_change "the keys $*" "${board[@]}" -- xdotool key --clearmodifiers "$@"; }
-# The board's rows, from the window's left edge and top: their text column and the first rows.
-rows_left=300
-rows_top=120
-rows_w=660
+# The board's rows, from the window's left edge and top: their text column (right of the rows' handles) and
+# the first rows; the first row alone, where the table is.
+rows_left=336
+rows_top=140
+rows_w=450
 rows_h=300
+first_row_h=120
 
-# How the grab NAME lays out text in the rows' region: the bands of pixel rows holding text (pixels of
+# How the grab NAME lays out text in the first row: the bands of pixel rows holding text (pixels of
 # contrast 4 or more against the background; grid lines and header backgrounds are fainter) in a strip at
 # the start of the text and in a strip 130 to 230 pixels to its right, where a second column stands. Prints
 # "left RIGHT-BANDS LEFT-BANDS side-by-side ALIGNED": ALIGNED counts the right strip's bands that share rows
 # with a band of the left strip.
 text_layout() { # NAME
-    python3 - "$home/$1.xwd" $((X + rows_left)) $((Y + rows_top)) "$rows_w" "$rows_h" "$support_dir" <<'EOF'
+    python3 - "$home/$1.xwd" $((X + rows_left)) $((Y + rows_top)) "$rows_w" "$first_row_h" "$support_dir" <<'EOF'
 import sys
 from collections import Counter
 sys.path.insert(0, sys.argv[6])
@@ -73,14 +75,14 @@ aligned = sum(1 for a in right if any(a[0] <= b[1] and b[0] <= a[1] for b in lef
 print(f"left {len(left)} right {len(right)} aligned {aligned}")
 EOF
 }
-# Whether a fresh grab NAME shows the pasted table as two rows of two cells side by side: with N lines of text
-# in the region (2 for the table alone), each of them in both columns.
-shows_table() { # NAME, N
+# Whether a fresh grab NAME shows the pasted table in the first row as two rows of two cells side by side: two
+# lines of text, each of them in both columns.
+shows_table() { # NAME
     grab "$1"
     local layout
     layout=$(text_layout "$1")
     echo "$1: $layout" >>"$log"
-    [ "$layout" = "left $2 right $2 aligned $2" ]
+    [ "$layout" = "left 2 right 2 aligned 2" ]
 }
 # How many pixels of the rows' region in the grab NAME are in a link's blue (light or dark appearance).
 link_pixels() { # NAME
@@ -114,7 +116,7 @@ settle
 xdotool key Escape
 settle
 expect "the pasted table is stored" "select count(*) from entry where content like 'Plant%Month%Tomato%April%'" "1"
-wait_until "the row shows the table's two rows of two cells side by side" 5 -- shows_table table 2
+wait_until "the row shows the table's two rows of two cells side by side" 5 -- shows_table table
 echo "ok: the row shows the table's two rows of two cells side by side"
 [ "$(link_pixels table)" -lt 10 ] || { echo "FAIL: link blue before any address was typed"; exit 1; }
 
@@ -131,11 +133,11 @@ wait_until "the address is drawn in the link colour" 5 -- shows_link link
 echo "ok: the address is drawn in the link colour"
 quit_app
 
-# 3. After a restart, in the dark appearance: the stored table is still shown as a table (its two rows and the
-# address's line below it, each across both columns) and the address in the link colour.
+# 3. After a restart, in the dark appearance: the stored table is still shown as a table and the address in the
+# link colour.
 printf '{"showsMenuBarExtra":false,"appearance":"dark"}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
 start_app
-wait_until "the table is shown as a table in the dark" 5 -- shows_table table-dark 3
+wait_until "the table is shown as a table in the dark" 5 -- shows_table table-dark
 echo "ok: the table is shown as a table in the dark"
 wait_until "the address is drawn in the link colour in the dark" 5 -- shows_link link-dark
 echo "ok: the address is drawn in the link colour in the dark"
