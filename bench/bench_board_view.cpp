@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 using namespace varnik;
@@ -359,12 +360,20 @@ void BM_ScrollLongBoard(benchmark::State& state) {
 // table, as a Qt table written by the same conversion, to its painted frame.
 void BM_BareTableToFrame(benchmark::State& state) {
     const AttributedString text = tableText(20, 20);
+    const int tableWidth =
+        int(std::ceil(RichTextTable::minimumWidth(text))) + 2 * DocumentConversion::gridLineRoom;
     FrameWaiter frames;
     for (auto _ : state) {
         QTextEdit edit;
         edit.setReadOnly(true);
-        edit.setLineWrapMode(QTextEdit::NoWrap);
-        DocumentConversion::write(text, *edit.document(), DocumentConversion::Appearance{});
+        // As the display does: the wrap set on the empty document, the text written without a width, then
+        // laid out once at the table's.
+        edit.setLineWrapColumnOrWidth(tableWidth);
+        edit.setLineWrapMode(QTextEdit::FixedPixelWidth);
+        edit.document()->setPageSize(QSizeF(0, 0));
+        DocumentConversion::write(text, *edit.document(),
+                                  DocumentConversion::Appearance{.roomForTableControls = false});
+        edit.document()->setTextWidth(tableWidth);
         edit.resize(700, 700);
         edit.show();
         frames.waitForFrame();

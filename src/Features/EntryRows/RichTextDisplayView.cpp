@@ -57,19 +57,22 @@ bool RichTextDisplayView::isDark() const {
 }
 
 void RichTextDisplayView::textChanged() {
-    const bool dark = isDark();
-    // Filled without a page width, so that nothing is laid out piece by piece: the text is laid out once,
-    // at the width it is measured or shown at.
-    document()->setPageSize(QSizeF(0, 0));
-    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, dark);
-    m_positions.reset();
-    setTabStopDistance(defaultTabInterval * m_options.scale);
     // The widest table with the room of its outer grid lines.
     const double tables = RichTextTable::minimumWidth(m_text) * m_options.scale;
     m_tableWidth = tables > 0 ? std::ceil(tables) + 2 * DocumentConversion::gridLineRoom : 0;
     m_heights.clear();
+    m_positions.reset();
+    // QTextEdit lays its document out whenever a wrap setting is set, even to the value it has: they are set
+    // while the document is empty. The text is then filled in without a page width, so that nothing is laid
+    // out piece by piece, and laid out once, at the width it is measured or shown at.
+    document()->clear();
+    setTabStopDistance(defaultTabInterval * m_options.scale);
     relayout();
-    if (isVisible())
+    document()->setPageSize(QSizeF(0, 0));
+    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, isDark());
+    if (lineWrapMode() == QTextEdit::FixedPixelWidth)
+        document()->setTextWidth(lineWrapColumnOrWidth());
+    else if (isVisible())
         fitToViewport();
 }
 
@@ -86,8 +89,11 @@ void RichTextDisplayView::fitToViewport() const {
 void RichTextDisplayView::relayout() {
     // Only a table wider than the row scrolls sideways; everything else wraps to the row.
     if (m_tableWidth > viewport()->width() + 0.5) {
+        // Each of these lays the whole text out again, even for the width it has.
+        const int width = int(std::ceil(m_tableWidth));
+        if (lineWrapColumnOrWidth() != width)
+            setLineWrapColumnOrWidth(width);
         setLineWrapMode(QTextEdit::FixedPixelWidth);
-        setLineWrapColumnOrWidth(int(std::ceil(m_tableWidth)));
     } else {
         setLineWrapMode(QTextEdit::WidgetWidth);
     }
@@ -110,10 +116,14 @@ int RichTextDisplayView::heightForWidth(int width) const {
         if (shown->textWidth() != width)
             shown->setTextWidth(width);
         textHeight = shown->size().height();
+    } else if (const double layoutWidth = std::max(double(width), std::ceil(m_tableWidth));
+               document()->textWidth() == layoutWidth) {
+        // Laid out at the table's width, as it is shown while the table is wider than the row.
+        textHeight = document()->size().height();
     } else {
         // Measure on a copy so that asking does not disturb the shown layout.
         std::unique_ptr<QTextDocument> measured(document()->clone());
-        measured->setTextWidth(std::max(double(width), m_tableWidth));
+        measured->setTextWidth(layoutWidth);
         textHeight = measured->size().height();
     }
     int height = std::max(int(std::ceil(textHeight)), placeholderHeight());
