@@ -117,8 +117,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("events");
         QTest::addColumn<int>("activations");
         QTest::newRow("repeat without releases") << "p1000 p1500 p1530 p1560 r1600" << 1;
-        QTest::newRow("repeat with releases at the next press")
-            << "p1000 r1500 p1500 r1530 p1530 r1700" << 1;
+        QTest::newRow("repeat with releases at the next press") << "p1000 r1500 p1500 r1530 p1530 r1700" << 1;
         QTest::newRow("two presses") << "p1000 r1100 p1300 r1400" << 2;
         QTest::newRow("a release that never came") << "p1000 p5000" << 2;
         QTest::newRow("releases on the application's window")

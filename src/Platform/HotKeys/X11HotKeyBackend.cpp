@@ -150,8 +150,8 @@ Status X11HotKeyBackend::grabKeys(const Grab& grab) {
     for (std::size_t done = 0; done < grab.keyCodes.size(); ++done) {
         for (const quint16 lock : lockVariants()) {
             const xcb_void_cookie_t cookie =
-                xcb_grab_key_checked(m_connection, reportToGrabWindow, m_root, grab.modifiers | lock, grab.keyCodes[done],
-                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                xcb_grab_key_checked(m_connection, reportToGrabWindow, m_root, grab.modifiers | lock,
+                                     grab.keyCodes[done], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie), &std::free);
             if (error) {
                 const quint8 code = error->error_code;
