@@ -34,16 +34,6 @@ const QString query = QStringLiteral("plan review");
 // A quick typist's pace between keys.
 constexpr int keyGapMs = 60;
 
-std::shared_ptr<ModelContainer> openDataset() {
-    ModelConfiguration configuration;
-    configuration.url = bench::sharedDatasetPath();
-    configuration.allowsSave = false;
-    auto container = ModelContainer::create(configuration);
-    if (!container)
-        qFatal("cannot open the dataset");
-    return *container;
-}
-
 // Runs the event loop until a paint of `widget` or a widget inside it for which `done` holds; the loop ends
 // on the turn after that paint, so the frame is complete. Answers the milliseconds from `clock`'s start to
 // then.
@@ -108,7 +98,7 @@ void runFor(int ms) {
 }
 
 struct Pane {
-    std::shared_ptr<ModelContainer> container = openDataset();
+    std::shared_ptr<ModelContainer> container = bench::openSharedDataset();
     std::unique_ptr<ModelContext> context = container->makeContext();
     std::unique_ptr<CompletedView> view;
 
@@ -216,7 +206,7 @@ void BM_CompletedFilterLastKeyToListPainted(benchmark::State& state) {
 // The raw work beneath it: the whole query applied to the completed todos (their texts prepared, as the
 // pane keeps them) and grouped by day.
 void BM_CompletedFilterRaw(benchmark::State& state) {
-    auto container = openDataset();
+    auto container = bench::openSharedDataset();
     auto context = container->makeContext();
     TodoListSource source([&] { return context.get(); }, TodoListSource::completedTodos());
     const LocalCalendar calendar = LocalCalendar::current();
