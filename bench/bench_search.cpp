@@ -32,16 +32,6 @@ const QString query = QStringLiteral("Garden TAX");
 // About as many rows as a search pane shows at once.
 constexpr std::size_t screenRows = 40;
 
-std::shared_ptr<ModelContainer> openDataset() {
-    ModelConfiguration configuration;
-    configuration.url = bench::sharedDatasetPath();
-    configuration.allowsSave = false; // searching never writes
-    auto container = ModelContainer::create(configuration);
-    if (!container)
-        qFatal("cannot open the dataset");
-    return *container;
-}
-
 // What the search pane waits for: the search, then the rows of its first screen.
 std::size_t searchFirstScreen(benchmark::State& state, ModelContext& context, const QString& text) {
     auto result = SearchService{context}.search(text);
@@ -71,7 +61,7 @@ void BM_WarmUpAfterOpening(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ::malloc_trim(0);
-        auto container = openDataset();
+        auto container = bench::openSharedDataset();
         auto context = container->makeContext();
         const double before = bench::statusMiB("VmRSS");
         bench::resetResidentPeak();
@@ -96,7 +86,7 @@ void BM_SearchFirstAfterOpening(benchmark::State& state) {
     double warmUpMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto container = openDataset();
+        auto container = bench::openSharedDataset();
         auto context = container->makeContext();
         QElapsedTimer warmUp;
         warmUp.start();
@@ -115,7 +105,7 @@ void BM_SearchFirstAfterOpening(benchmark::State& state) {
 
 // The search view's case: the main window's context, which has searched before.
 void BM_SearchTwoWordsWarm(benchmark::State& state) {
-    auto container = openDataset();
+    auto container = bench::openSharedDataset();
     auto context = container->makeContext();
     searchFirstScreen(state, *context, query);
     waitForCopy(*context);
@@ -127,7 +117,7 @@ void BM_SearchTwoWordsWarm(benchmark::State& state) {
 
 // The first search of a new context on a store that was searched before.
 void BM_SearchTwoWordsNewContext(benchmark::State& state) {
-    auto container = openDataset();
+    auto container = bench::openSharedDataset();
     {
         auto first = container->makeContext();
         searchFirstScreen(state, *first, query);
@@ -180,7 +170,7 @@ void BM_SearchTwoWordsAfterSave(benchmark::State& state) {
 void BM_SearchTwoWordsCold(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto container = openDataset();
+        auto container = bench::openSharedDataset();
         auto context = container->makeContext();
         state.ResumeTiming();
         benchmark::DoNotOptimize(searchFirstScreen(state, *context, query));
@@ -196,7 +186,7 @@ void BM_SearchTwoWordsCold(benchmark::State& state) {
 
 // A one-letter query matches nearly every entry: the full count, yet only a screenful of rows is built.
 void BM_SearchOneLetterWarm(benchmark::State& state) {
-    auto container = openDataset();
+    auto container = bench::openSharedDataset();
     auto context = container->makeContext();
     searchFirstScreen(state, *context, query);
     waitForCopy(*context);
@@ -219,7 +209,7 @@ std::size_t rawLikeScan(Database& database) {
 }
 
 void BM_RawLikeScan(benchmark::State& state) {
-    auto container = openDataset();
+    auto container = bench::openSharedDataset();
     std::size_t rows = 0;
     for (auto _ : state)
         rows = rawLikeScan(container->database());
@@ -250,7 +240,7 @@ QStringList allTexts(ModelContainer& container) {
 }
 
 void BM_InMemorySubstringScan(benchmark::State& state) {
-    auto container = openDataset();
+    auto container = bench::openSharedDataset();
     const QStringList texts = allTexts(*container);
     std::size_t rows = 0;
     for (auto _ : state) {
@@ -267,7 +257,7 @@ void BM_InMemorySubstringScan(benchmark::State& state) {
 
 // Only the word test of the search on unfolded texts (the rule for texts that are not kept folded).
 void BM_MatcherOnly(benchmark::State& state) {
-    auto container = openDataset();
+    auto container = bench::openSharedDataset();
     const QStringList texts = allTexts(*container);
     const SearchMatcher matcher(query);
     for (auto _ : state) {

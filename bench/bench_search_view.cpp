@@ -35,16 +35,6 @@ namespace {
 const QString query = QStringLiteral("plan review");
 constexpr std::size_t screenRows = 40;
 
-std::shared_ptr<ModelContainer> openDataset() {
-    ModelConfiguration configuration;
-    configuration.url = bench::sharedDatasetPath();
-    configuration.allowsSave = false;
-    auto container = ModelContainer::create(configuration);
-    if (!container)
-        qFatal("cannot open the dataset");
-    return *container;
-}
-
 // The main window's context has searched before: its folded copy is kept.
 void warmUp(ModelContext& context) {
     QEventLoop loop;
@@ -91,7 +81,7 @@ bool showsFirstRow(const QListView& list) {
 }
 
 struct Pane {
-    std::shared_ptr<ModelContainer> container = openDataset();
+    std::shared_ptr<ModelContainer> container = bench::openSharedDataset();
     std::unique_ptr<ModelContext> context = container->makeContext();
     StoreHub store;
     std::unique_ptr<SearchView> view;
@@ -171,7 +161,7 @@ void BM_SearchPaneMemoryAfterTenSearches(benchmark::State& state) {
 
 // The raw work beneath it: the search and the values of a first screen of rows.
 void BM_SearchAndFirstScreenRowsOnly(benchmark::State& state) {
-    auto container = openDataset();
+    auto container = bench::openSharedDataset();
     auto context = container->makeContext();
     warmUp(*context);
     for (auto _ : state) {

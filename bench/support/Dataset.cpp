@@ -139,6 +139,16 @@ QString workingCopy(const QString& name) {
     return path;
 }
 
+std::shared_ptr<ModelContainer> openSharedDataset() {
+    ModelConfiguration configuration;
+    configuration.url = sharedDatasetPath();
+    configuration.allowsSave = false;
+    auto container = ModelContainer::create(configuration);
+    if (!container)
+        qFatal("cannot open the dataset");
+    return *container;
+}
+
 int runBenchmarks(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("varnik.*.info=false\nvarnik.*.debug=false"));

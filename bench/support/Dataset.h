@@ -27,6 +27,9 @@ void generateStore(const QString& path, const DatasetShape& shape = {});
 // A store generated once per process under the system's temporary folder, reused by every benchmark.
 QString sharedDatasetPath(const DatasetShape& shape = {});
 
+// The shared dataset opened read-only (for benchmarks that never write); fatal when it cannot be opened.
+std::shared_ptr<ModelContainer> openSharedDataset();
+
 // A fresh copy of the shared dataset named after `name`: benchmarks that write never touch the original.
 QString workingCopy(const QString& name);
 

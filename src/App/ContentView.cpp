@@ -16,6 +16,9 @@
 #include "Shared/Logging.h"
 #include "Shared/Translate.h"
 
+#include <QApplication>
+#include <QScopedValueRollback>
+
 namespace varnik {
 
 ContentView::ContentView(StoreHub& store, AppWindowCoordinator& windows, AppPreferences& preferences,
@@ -87,7 +90,7 @@ void ContentView::applyNavigation(const MainNavigationRequest& request) {
     m_windows.takePendingNavigation();
     m_state.applyNavigationRequest(request);
     updateDetail();
-    if (BoardPane* pane = boardPane(); pane && request.destination.isBoard())
+    if (BoardPane* pane = boardPane(); pane && request.destination.isBoard() && !m_keysStayInSidebar)
         pane->apply(request);
     if (auto* completed = qobject_cast<CompletedView*>(m_detail.data());
         completed && request.destination == SidebarSelection::completed())
@@ -164,7 +167,13 @@ QWidget* ContentView::makeDetail(const DetailIdentity& identity) {
 void ContentView::setUpSidebar() {
     m_sidebar = new SidebarView([this]() -> ModelContext* { return m_store.contextPointer(); }, this);
     // Rows, the search button, "New Board" and the footer ask the window, which commits open editors first.
-    m_sidebar->onSelect = [this](const SidebarSelection& selection) { m_state.requestSelection(selection); };
+    m_sidebar->onSelect = [this](const SidebarSelection& selection) {
+        // A board clicked or chosen by key in the sidebar leaves the keyboard there, so the keys its menu
+        // shows (Ctrl+Shift+Up and Down) move the board just chosen; Tab goes on to the board's entries.
+        const QScopedValueRollback keep(m_keysStayInSidebar,
+                                        m_sidebar->isAncestorOf(QApplication::focusWidget()));
+        m_state.requestSelection(selection);
+    };
     SidebarController& actions = m_sidebar->controller();
     actions.commitEditors = [this] { return m_windows.commitEditors(WindowNavigator::Editors::all); };
     actions.selection = [this] { return m_state.selection(); };

@@ -68,6 +68,8 @@ private:
     QPointer<QWidget> m_detail;
     std::optional<DetailIdentity> m_detailIdentity;
     std::vector<SidebarBoardItem> m_archivedBoards; // as of the last reading
+    // A choice made in the sidebar with the keyboard there is being shown: the keys stay in the sidebar.
+    bool m_keysStayInSidebar = false;
 };
 
 } // namespace varnik

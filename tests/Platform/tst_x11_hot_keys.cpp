@@ -108,18 +108,24 @@ private Q_SLOTS:
     }
 
     // Holding the combination makes the key repeat send further presses; they are not further activations,
-    // whether the server reports the repeat with releases or (detectable repeat) without.
+    // whether the server reports the repeat with releases or (detectable repeat) without. A person's every
+    // press is one, also when its release went to one of the application's windows.
     void holdingTheKeysActivatesOnce_data() {
-        QTest::addColumn<QList<int>>("events"); // a time: a press then; its negative: a release then
+        // Events at times in ms: "p" a press of the combination, "r" its release, both reported to the root
+        // window; "R" its release on a window of the application (which has the focus); "o" a press of
+        // another key there.
+        QTest::addColumn<QString>("events");
         QTest::addColumn<int>("activations");
-        QTest::newRow("repeat without releases") << QList<int>{1000, 1500, 1530, 1560, -1600} << 1;
-        QTest::newRow("repeat with releases at the next press")
-            << QList<int>{1000, -1500, 1500, -1530, 1530, -1700} << 1;
-        QTest::newRow("two presses") << QList<int>{1000, -1100, 1300, -1400} << 2;
-        QTest::newRow("a release that never came") << QList<int>{1000, 5000} << 2;
+        QTest::newRow("repeat without releases") << "p1000 p1500 p1530 p1560 r1600" << 1;
+        QTest::newRow("repeat with releases at the next press") << "p1000 r1500 p1500 r1530 p1530 r1700" << 1;
+        QTest::newRow("two presses") << "p1000 r1100 p1300 r1400" << 2;
+        QTest::newRow("a release that never came") << "p1000 p5000" << 2;
+        QTest::newRow("releases on the application's window")
+            << "p1000 R1100 p1400 R1500 p1800 R1900 p2200" << 4;
+        QTest::newRow("another key pressed in between") << "p1000 o1200 p1400 o1600 p1800" << 3;
     }
     void holdingTheKeysActivatesOnce() {
-        QFETCH(QList<int>, events);
+        QFETCH(QString, events);
         QFETCH(int, activations);
         auto backend = X11HotKeyBackend::forApplication();
         QVERIFY(backend);
@@ -127,17 +133,20 @@ private Q_SLOTS:
         QVERIFY(backend->grab(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space)).ok());
         OtherClient other;
         const quint8 space = other.keyCodeOf(' ');
-        QVERIFY(space != 0);
+        const quint8 escape = other.keyCodeOf(0xff1b);
+        QVERIFY(space != 0 && escape != 0);
         xcb_connection_t* own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(own)).data->root;
-        for (const int at : events) {
+        const xcb_window_t appWindow = xcb_generate_id(own);
+        for (const QString& token : events.split(u' ')) {
+            const QChar kind = token.front();
             xcb_key_press_event_t event{};
-            event.response_type = at > 0 ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-            event.detail = space;
-            event.time = xcb_timestamp_t(std::abs(at));
+            event.response_type = kind == u'p' || kind == u'o' ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+            event.detail = kind == u'o' ? escape : space;
+            event.time = xcb_timestamp_t(token.mid(1).toUInt());
             event.root = root;
-            event.event = root;
-            event.state = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+            event.event = kind == u'p' || kind == u'r' ? root : appWindow;
+            event.state = kind == u'o' ? 0 : XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
             qintptr result = 0;
             QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
         }

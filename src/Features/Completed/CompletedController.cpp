@@ -16,7 +16,10 @@ CompletedController::CompletedController(Dependencies dependencies, QObject* par
     : TodoListController(dependencies.contextSource, TodoListSource::completedTodos(),
                          dependencies.undoManager, parent)
     , m_dependencies(std::move(dependencies)) {
-    connect(&m_source, &TodoListSource::refreshed, this, &CompletedController::recompute);
+    connect(&m_source, &TodoListSource::refreshed, this, [this] {
+        m_storeChanged = true;
+        recompute();
+    });
     refreshList();
 }
 
@@ -24,6 +27,11 @@ void CompletedController::setFilter(const CompletedFilter& filter) {
     m_filter = filter;
     refreshList();
     Q_EMIT changed();
+}
+
+void CompletedController::prepareSearch() {
+    if (m_searchableTexts.isEmpty())
+        CompletedFilter::prepare(m_searchableTexts, m_source.items());
 }
 
 void CompletedController::filterByBoard(const QUuid& boardID) {
@@ -48,7 +56,10 @@ void CompletedController::recompute() {
 bool CompletedController::refreshList() {
     const std::vector<BoardSnapshot> boards = m_visibleBoards;
     const CompletedFilter filterBefore = m_appliedFilter;
-    readBoards();
+    // The boards and the texts change only with the store: a new filter alone works on what was read.
+    const bool storeChanged = std::exchange(m_storeChanged, false);
+    if (storeChanged)
+        readBoards();
     // A board filter must name a board the picker offers: a deleted or merged board would hide
     // everything with no visible cause.
     if (m_filter.boardID) {
@@ -62,7 +73,8 @@ bool CompletedController::refreshList() {
     const Timestamp now = m_dependencies.now();
     const QDate today = calendar.date(now);
     // Texts are prepared for searching once a query is typed, and kept up to date from then on.
-    if (!m_filter.query.isEmpty() || !m_searchableTexts.isEmpty())
+    if ((!m_filter.query.isEmpty() && m_searchableTexts.isEmpty()) ||
+        (storeChanged && !m_searchableTexts.isEmpty()))
         CompletedFilter::prepare(m_searchableTexts, m_source.items());
     QList<CompletedTodoGroup> groups = CompletedTodoGroup::groupsOfPointers(
         m_filter.passing(m_source.items(), now, calendar, &m_searchableTexts), calendar);

@@ -37,7 +37,12 @@ public:
     explicit CompletedController(Dependencies dependencies, QObject* parent = nullptr);
 
     const CompletedFilter& filter() const { return m_filter; }
+    // The filter the shown groups were made with.
+    const CompletedFilter& appliedFilter() const { return m_appliedFilter; }
     void setFilter(const CompletedFilter& filter);
+    // Prepares the todos' texts for a query now (the search field took the focus), so the first typed
+    // letter does not wait for them.
+    void prepareSearch();
     // The board button of a row: only the board changes.
     void filterByBoard(const QUuid& boardID);
 
@@ -78,6 +83,7 @@ private:
     LocalCalendar m_calendar;
     QDate m_today;
     std::optional<QUuid> m_scrollTarget;
+    bool m_storeChanged = true; // the boards and texts read are out of date
 };
 
 } // namespace varnik

@@ -17,11 +17,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnik {
 
 namespace {
+
+// About one frame.
+constexpr int queryDelayMs = 16;
 
 template <typename Value, size_t N> void fillPicker(QComboBox* picker, const std::array<Value, N>& values) {
     for (const Value value : values)
@@ -51,6 +55,7 @@ CompletedView::CompletedView(Options options, QWidget* parent)
                                .rowsPerPage = 6,
                                .aboveList = buildFilterBar()});
     m_list->setEntranceMotion(150, QEasingCurve::OutCubic);
+    m_list->setBuildsInSlices(true);
     m_noneYet = new ContentUnavailableView(QStringLiteral("checkmark.circle"), tr("No completed todos yet."),
                                            QString(), this);
     m_noMatch = new ContentUnavailableView(QStringLiteral("checkmark.circle"),
@@ -81,8 +86,14 @@ QWidget* CompletedView::buildFilterBar() {
     m_search->setAccessibleName(tr("Search completed entries"));
     m_search->setClearButtonEnabled(true);
     m_search->installEventFilter(this);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        editFilter([&](CompletedFilter& filter) { filter.query = text; });
+    m_queryDelay = new QTimer(this);
+    m_queryDelay->setSingleShot(true);
+    m_queryDelay->setInterval(queryDelayMs);
+    connect(m_queryDelay, &QTimer::timeout, this,
+            [this] { editFilter([&](CompletedFilter& filter) { filter.query = m_search->text(); }); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        if (!m_updatingBar)
+            m_queryDelay->start();
     });
     column->addWidget(m_search);
 
@@ -121,7 +132,10 @@ QWidget* CompletedView::buildFilterBar() {
             filter.boardStatus = CompletedFilter::BoardStatus(m_statusPicker->itemData(index).toInt());
         });
     });
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller->setFilter(CompletedFilter()); });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        m_queryDelay->stop();
+        m_controller->setFilter(CompletedFilter());
+    });
     m_pickers = new QGridLayout;
     m_pickers->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_pickers);
@@ -184,12 +198,19 @@ void CompletedView::arrangePickers() {
 void CompletedView::updateFilterBar() {
     m_updatingBar = true;
     const CompletedFilter& filter = m_controller->filter();
-    if (m_search->text() != filter.query)
+    // A query still waiting to be applied is the person's latest text: it stays.
+    if (!m_queryDelay->isActive() && m_search->text() != filter.query)
         m_search->setText(filter.query);
-    m_boardPicker->clear();
-    m_boardPicker->addItem(tr("All boards"));
+    std::vector<std::pair<QUuid, QString>> boards;
     for (const BoardSnapshot& board : m_controller->visibleBoards())
-        m_boardPicker->addItem(DisplayText::bounded(board.name), board.id); // the stored name, as typed
+        boards.emplace_back(board.id, board.name);
+    if (boards != m_pickerBoards || m_boardPicker->count() == 0) {
+        m_pickerBoards = std::move(boards);
+        m_boardPicker->clear();
+        m_boardPicker->addItem(tr("All boards"));
+        for (const auto& [id, name] : m_pickerBoards)
+            m_boardPicker->addItem(DisplayText::bounded(name), id); // the stored name, as typed
+    }
     m_boardPicker->setCurrentIndex(filter.boardID ? std::max(0, m_boardPicker->findData(*filter.boardID))
                                                   : 0);
     m_periodPicker->setCurrentIndex(m_periodPicker->findData(int(filter.period)));
@@ -219,6 +240,7 @@ void CompletedView::rebuild() {
             m_list->extendToInclude(visible.indexOf(*wanted));
 
     const LocalCalendar& calendar = m_controller->calendar();
+    QHash<QUuid, TodoListItem> shown;
     m_list->begin();
     for (const CompletedTodoGroup& group : m_controller->groups()) {
         if (!m_list->hasRoom())
@@ -241,13 +263,15 @@ void CompletedView::rebuild() {
                      .onDelete = [this, id] { return m_controller->deleteEntry(id); },
                      .onFilterBoard = [this](const QUuid& boardID) { m_controller->filterByBoard(boardID); }},
                     m_list->content());
-            else
-                row->setItem(item);
+            else if (m_shownItems.value(id) != item)
+                row->setItem(item); // a kept row is measured again only when its todo changed
+            shown.insert(id, item);
             row->setSelected(selected == id);
             m_list->addRow(id, row);
         }
     }
     m_list->end();
+    m_shownItems = std::move(shown);
 
     const bool empty = m_controller->groups().isEmpty();
     m_list->setVisible(!empty);
@@ -271,6 +295,8 @@ void CompletedView::resizeEvent(QResizeEvent* event) {
 }
 
 bool CompletedView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search && event->type() == QEvent::FocusIn)
+        m_controller->prepareSearch();
     // Escape in the search field gives the keyboard back to the list and keeps the text.
     if (watched == m_search && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -12,6 +12,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace varnik {
 
@@ -61,6 +62,11 @@ private:
     ContentUnavailableView* m_noMatch = nullptr;
     std::optional<QUuid> m_scrolledTo;
     bool m_updatingBar = false;
+    // The typed query is applied a frame after the key, so the letter shows before the list is filtered.
+    QTimer* m_queryDelay = nullptr;
+    // The boards the board picker lists, to build it again only when they change.
+    std::vector<std::pair<QUuid, QString>> m_pickerBoards;
+    QHash<QUuid, TodoListItem> m_shownItems; // what each row shows
 };
 
 } // namespace varnik

@@ -149,8 +149,16 @@ void QuickEntryWindow::hide() {
 }
 
 void QuickEntryWindow::focusInput() {
-    if (m_view && m_panel && m_panel->isVisible())
-        m_view->input().setFocus(Qt::OtherFocusReason);
+    if (!m_view || !m_panel || !m_panel->isVisible())
+        return;
+    // The panel is a window of its own: once a dialog of it (the file chooser) closes, the window manager
+    // may give the keyboard to another window of the application, and a focus set inside the panel would
+    // not bring it back.
+    if (!m_panel->isActiveWindow()) {
+        m_panel->raise();
+        m_panel->activateWindow();
+    }
+    m_view->input().setFocus(Qt::OtherFocusReason);
 }
 
 QString QuickEntryWindow::draftContent() const {

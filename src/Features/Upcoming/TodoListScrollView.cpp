@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnik {
@@ -29,7 +30,7 @@ TodoListScrollView::TodoListScrollView(int rowSpacing, QWidget* parent)
         const QScrollBar* bar = verticalScrollBar();
         if (value < bar->maximum() - bar->pageStep() || m_rows.size() < m_rowLimit)
             return;
-        m_rowLimit += rowPage;
+        m_rowLimit += m_page;
         Q_EMIT moreRowsWanted();
     });
     // Clicks are watched before they are delivered, wherever in the window they land (the search field, the
@@ -87,36 +88,77 @@ void TodoListScrollView::fadeIn(QWidget& widget) const {
     animation->start();
 }
 
+bool TodoListScrollView::hasRoom() const {
+    if (m_rowsAdded >= m_rowLimit)
+        return false;
+    // At least one new row per slice, so every slice moves on.
+    if (!m_buildsInSlices || !m_hasShown || m_newRowsAdded == 0 || m_passClock.elapsed() < sliceMs)
+        return true;
+    m_cutShort = true;
+    return false;
+}
+
+void TodoListScrollView::setBuildsInSlices(bool slices) {
+    m_buildsInSlices = slices;
+    // Pages about a screen long: the rows further down are built as the list scrolls to them.
+    m_page = slices ? slicedPage : rowPage;
+    m_rowLimit = m_limitBefore = m_page;
+}
+
 void TodoListScrollView::begin() {
+    m_passClock.start();
+    m_newRowsAdded = 0;
+    m_cutShort = false;
     m_titlesBefore.clear();
     for (const QPointer<QLabel>& header : std::as_const(m_headers))
         if (header)
             m_titlesBefore.insert(header->text());
     m_shownBefore = QSet<QUuid>(m_rows.keyBegin(), m_rows.keyEnd());
     m_rowsBefore = m_rows.size();
-    while (QLayoutItem* item = m_layout->takeAt(0))
-        delete item; // the layout item only: rows are reused or deleted at the end of the pass
-    for (const QPointer<QLabel>& header : std::as_const(m_headers))
-        if (header)
-            header->deleteLater();
-    m_headers.clear();
+    // The layout keeps its items: a pass moves through them and changes only what differs, so rows and
+    // titles that stay in their places keep their measured sizes.
+    m_cursor = 0;
+    m_headersBefore = std::exchange(m_headers, {});
     m_previous = std::exchange(m_rows, {});
     m_orderBefore = std::exchange(m_order, {});
     m_rowsAdded = 0;
 }
 
+void TodoListScrollView::place(QWidget& widget) {
+    QLayoutItem* current = m_cursor < m_layout->count() ? m_layout->itemAt(m_cursor) : nullptr;
+    if (!current || current->widget() != &widget) {
+        if (m_layout->indexOf(&widget) >= 0)
+            m_layout->removeWidget(&widget);
+        m_layout->insertWidget(int(m_cursor), &widget);
+    }
+    ++m_cursor;
+}
+
 void TodoListScrollView::addHeader(const QString& title) {
-    auto* header = new QLabel(title, m_content);
-    header->setTextFormat(Qt::PlainText);
-    QFont font = header->font();
-    font.setPointSizeF(font.pointSizeF() * 1.1);
-    font.setWeight(QFont::DemiBold);
-    header->setFont(font);
-    header->setContentsMargins(0, m_headers.isEmpty() ? 0 : 14, 0, 2);
+    const bool first = m_headers.isEmpty();
+    QLabel* header = nullptr;
+    // The title shown at this place before stays.
+    if (QLayoutItem* current = m_cursor < m_layout->count() ? m_layout->itemAt(m_cursor) : nullptr) {
+        auto* label = qobject_cast<QLabel*>(current->widget());
+        if (label && label->text() == title && m_headersBefore.contains(label) &&
+            (label->contentsMargins().top() == 0) == first) {
+            m_headersBefore.removeOne(label);
+            header = label;
+        }
+    }
+    if (!header) {
+        header = new QLabel(title, m_content);
+        header->setTextFormat(Qt::PlainText);
+        QFont font = header->font();
+        font.setPointSizeF(font.pointSizeF() * 1.1);
+        font.setWeight(QFont::DemiBold);
+        header->setFont(font);
+        header->setContentsMargins(0, first ? 0 : 14, 0, 2);
+        if (m_hasShown && !m_titlesBefore.contains(title))
+            fadeIn(*header);
+    }
     m_headers.append(header);
-    m_layout->addWidget(header);
-    if (m_hasShown && !m_titlesBefore.contains(title))
-        fadeIn(*header);
+    place(*header);
 }
 
 QWidget* TodoListScrollView::takeRow(const QUuid& id) {
@@ -126,25 +168,39 @@ QWidget* TodoListScrollView::takeRow(const QUuid& id) {
 void TodoListScrollView::addRow(const QUuid& id, QWidget* row) {
     if (row->parentWidget() != m_content)
         row->setParent(m_content);
-    m_layout->addWidget(row);
+    place(*row);
     row->show();
     m_rows.insert(id, row);
     m_order.append(id);
-    // Below a full page, a new row is a longer page being built, not a todo that just arrived.
-    const bool extendsPage = m_rowsBefore >= m_limitBefore && m_rowsAdded >= m_rowsBefore;
-    if (m_hasShown && !m_shownBefore.contains(id) && !extendsPage)
+    // Below a full page, or below the rows of the slice before, a new row is a longer page being built, not
+    // a todo that just arrived.
+    const bool extendsPage = (m_rowsBefore >= m_limitBefore || m_continues) && m_rowsAdded >= m_rowsBefore;
+    const bool isNew = !m_shownBefore.contains(id);
+    if (m_hasShown && isNew && !extendsPage)
         fadeIn(*row);
     ++m_rowsAdded;
+    m_newRowsAdded += isNew ? 1 : 0;
 }
 
 void TodoListScrollView::end() {
+    // What the pass did not place: the old stretch, rows and titles that went, rows leaving (placed again
+    // below).
+    while (m_layout->count() > m_cursor)
+        delete m_layout->takeAt(int(m_cursor)); // the layout item only
+    for (const QPointer<QLabel>& header : std::as_const(m_headersBefore))
+        if (header)
+            header->deleteLater();
+    m_headersBefore.clear();
     m_layout->addStretch(1);
+    const bool sliced = m_cutShort;
     m_hasShown = m_hasShown || m_rowsAdded > 0;
     m_limitBefore = m_rowLimit;
-    // In display order, so rows that leave together keep their order while they go.
+    // In display order, so rows that leave together keep their order while they go. Only the rows in view
+    // are seen to go: a picture of each of the others would cost and show nothing.
+    const QRect inView(QPoint(0, verticalScrollBar()->value()), viewport()->size());
     for (const QUuid& id : std::as_const(m_orderBefore)) {
         QWidget* gone = m_previous.value(id);
-        if (gone && gone->isVisible() && isVisible() && moves())
+        if (gone && gone->isVisible() && isVisible() && moves() && gone->geometry().intersects(inView))
             leave(id, *gone);
     }
     for (const QPointer<QWidget>& gone : std::as_const(m_previous))
@@ -152,6 +208,16 @@ void TodoListScrollView::end() {
             gone->deleteLater();
     m_previous.clear();
     placeLeaving();
+    // The page goes on filling once the turn's input and painting are done.
+    m_continues = sliced;
+    if (sliced && !m_sliceQueued) {
+        m_sliceQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_sliceQueued = false;
+            if (m_continues)
+                Q_EMIT moreRowsWanted();
+        });
+    }
 }
 
 void TodoListScrollView::leave(const QUuid& id, QWidget& gone) {
@@ -206,7 +272,7 @@ void TodoListScrollView::paintSelection(QWidget& row) {
 
 void TodoListScrollView::extendToInclude(qsizetype index) {
     if (index >= m_rowLimit)
-        m_rowLimit = (index / rowPage + 1) * rowPage;
+        m_rowLimit = (index / m_page + 1) * m_page;
 }
 
 void TodoListScrollView::reveal(const QUuid& id, int margin) {

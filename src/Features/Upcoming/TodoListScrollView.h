@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -34,8 +35,13 @@ public:
     // `fadesWhenReduced`, and leaving rows only fade; otherwise nothing moves.
     void setEntranceMotion(int durationMs, const QEasingCurve& curve, bool fadesWhenReduced = false);
 
+    // Once the list has been shown, a pass builds new rows only for a few milliseconds and the rest of the
+    // page follows on later turns of the event loop (each a pass of its own, asked for by moreRowsWanted),
+    // so typing and painting go on while a long list fills. Rows already built are always kept.
+    void setBuildsInSlices(bool slices);
+
     void begin();
-    bool hasRoom() const { return m_rowsAdded < m_rowLimit; }
+    bool hasRoom() const;
     void addHeader(const QString& title);
     // The row that showed `id` in the last pass (now owned by the caller again), or null.
     QWidget* takeRow(const QUuid& id);
@@ -65,8 +71,13 @@ protected:
 
 private:
     static constexpr qsizetype rowPage = 60;
+    static constexpr qsizetype slicedPage = 24;
+    // What one slice may spend on building new rows.
+    static constexpr qint64 sliceMs = 6;
 
     void fadeIn(QWidget& widget) const;
+    // Puts the widget at the pass's place in the layout (where it may already be) and moves on.
+    void place(QWidget& widget);
     // Whether anything moves now, as the desktop's reduce-motion setting stands.
     bool moves() const;
     // The pictures of rows that left, each kept in the layout below the row it followed.
@@ -83,6 +94,8 @@ private:
     QHash<QUuid, QPointer<QWidget>> m_rows;
     QHash<QUuid, QPointer<QWidget>> m_previous;
     QList<QPointer<QLabel>> m_headers;
+    QList<QPointer<QLabel>> m_headersBefore; // the last pass's titles, until this one places them again
+    qsizetype m_cursor = 0;                  // the layout position the pass has reached
     qsizetype m_rowLimit = rowPage;
     qsizetype m_rowsAdded = 0;
     // What the last pass showed, to tell new rows and titles from kept ones.
@@ -98,6 +111,14 @@ private:
     QList<QUuid> m_order;
     QList<QUuid> m_orderBefore;
     QList<Leaving> m_leaving;
+    bool m_buildsInSlices = false;
+    qsizetype m_page = rowPage;
+    QElapsedTimer m_passClock;
+    qsizetype m_newRowsAdded = 0;
+    mutable bool m_cutShort = false; // this pass ended at its slice's end, with rows left to build
+    // The last pass stopped at its slice's end: the next one goes on with the same page.
+    bool m_continues = false;
+    bool m_sliceQueued = false;
 };
 
 } // namespace varnik

@@ -24,6 +24,9 @@ constexpr quint8 xkbNewKeyboardNotify = 0;
 constexpr quint8 xkbMapNotify = 1;
 // Longer than any key repeat's delay before its first repeat.
 constexpr quint32 repeatGapMs = 1000;
+// Every key event of an active grab goes to the root window, also while one of the application's own
+// windows has the focus: otherwise the release (and the next press) would go to that window instead.
+constexpr quint8 reportToGrabWindow = 0;
 
 Error x11Error(qint64 code, const QString& description) {
     return Error(QStringLiteral("X11"), code, description);
@@ -147,8 +150,8 @@ Status X11HotKeyBackend::grabKeys(const Grab& grab) {
     for (std::size_t done = 0; done < grab.keyCodes.size(); ++done) {
         for (const quint16 lock : lockVariants()) {
             const xcb_void_cookie_t cookie =
-                xcb_grab_key_checked(m_connection, 1, m_root, grab.modifiers | lock, grab.keyCodes[done],
-                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                xcb_grab_key_checked(m_connection, reportToGrabWindow, m_root, grab.modifiers | lock,
+                                     grab.keyCodes[done], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie), &std::free);
             if (error) {
                 const quint8 code = error->error_code;
@@ -232,13 +235,20 @@ bool X11HotKeyBackend::nativeEventFilter(const QByteArray& eventType, void* mess
         return false;
     // Press and release events share one layout.
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    if (key->root != m_root || key->event != m_root)
+    if (key->root != m_root)
         return false;
+    // A release, or a press of another key, on any of the application's windows ends the key repeat of
+    // the held hot key: the server repeats only the key pressed last, and only while it is down.
     if (type == XCB_KEY_RELEASE) {
         if (m_heldKeyCode == key->detail) {
             m_heldKeyCode.reset();
             m_lastRelease = Release{key->detail, key->time};
         }
+        return false;
+    }
+    if (key->event != m_root) {
+        if (m_heldKeyCode != key->detail)
+            m_heldKeyCode.reset();
         return false;
     }
     const quint16 relevant = X11KeySymbols::shiftMask | X11KeySymbols::controlMask | X11KeySymbols::mod1Mask |

@@ -16,8 +16,9 @@ namespace varnik {
 // and without NumLock and CapsLock, so that the lock keys never disable it; presses arrive through Qt's
 // native event filter. A change of the keyboard map (another layout, a remapped key) grabs every
 // combination again on the keys that now produce it; a combination that can no longer be had is revoked.
-// Holding the keys reports one press: the presses the key repeat sends are ignored. Works in X11 sessions
-// and for X11 clients under XWayland.
+// Holding the keys reports one press: the presses the key repeat sends are ignored, while every press a
+// person makes is reported (the grab's events go to the root window whatever has the focus, and releases
+// are read on every window of the application). Works in X11 sessions and for X11 clients under XWayland.
 class X11HotKeyBackend final : public GlobalHotKeyBackend, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
