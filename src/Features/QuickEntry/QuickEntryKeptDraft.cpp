@@ -91,11 +91,6 @@ QList<EntryAttachment> restoreAttachments(const QJsonArray& records, const QStri
     return attachments;
 }
 
-void removeKept(const QString& path) {
-    QFile::remove(path);
-    QDir(attachmentFolder(path)).removeRecursively();
-}
-
 } // namespace
 
 QString defaultPath() {
@@ -105,6 +100,11 @@ QString defaultPath() {
 
 QString attachmentFolder(const QString& path) {
     return path + QStringLiteral(".attachments");
+}
+
+void discard(const QString& path) {
+    QFile::remove(path);
+    QDir(attachmentFolder(path)).removeRecursively();
 }
 
 Status keep(const QuickEntryState& state, const QString& path) {
@@ -129,7 +129,7 @@ Status keep(const QuickEntryState& state, const QString& path) {
     if (kept)
         kept = FileSafety::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
     if (!kept)
-        removeKept(path);
+        discard(path);
     return kept;
 }
 
@@ -145,12 +145,11 @@ bool restore(QuickEntryState& state, const QString& path) {
     if (content.trimmed().isEmpty()) {
         if (!readable)
             qCWarning(logQuickEntry) << "Could not read the Quick Entry draft kept at quit";
-        removeKept(path);
+        discard(path);
         return false;
     }
     const QJsonArray records = object.value(QStringLiteral("attachments")).toArray();
     const QList<EntryAttachment> attachments = restoreAttachments(records, attachmentFolder(path));
-    removeKept(path);
     if (attachments.size() != records.size())
         qCWarning(logQuickEntry) << "Dropped the attachments of the Quick Entry draft kept at quit";
     state.setEntryType(object.value(QStringLiteral("type")).toString() == QLatin1String("text")
