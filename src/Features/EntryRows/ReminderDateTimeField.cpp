@@ -3,6 +3,8 @@
 #include "Features/Common/DateTexts.h"
 #include "Features/EntryRows/ReminderDateTimeText.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -44,16 +46,32 @@ QDateTime ReminderDateTimeField::dateTimeFromText(const QString& text) const {
     return typed(text).value_or(dateTime());
 }
 
+bool ReminderDateTimeField::takeTypedText() {
+    if (!isTyping())
+        return m_valid;
+    const auto moment = typed(lineEdit()->text());
+    if (!moment)
+        return false;
+    lineEdit()->setModified(false);
+    // Also when the moment is the one already held: the text then shows it in the field's form again.
+    setDateTime(*moment);
+    setValid(true);
+    return true;
+}
+
 void ReminderDateTimeField::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!m_valid) {
-            // Kept as typed, with the refusal shown; the key goes no further (it would save the editor).
+        // Refused text is kept as typed, with the refusal shown, and the key goes no further (it would
+        // save the editor); taken text lets the key go on to the editor.
+        if (takeTypedText()) {
+            selectAll();
+            event->ignore();
+        } else {
             event->accept();
-            return;
         }
-        break;
+        return;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
@@ -66,13 +84,34 @@ void ReminderDateTimeField::keyPressEvent(QKeyEvent* event) {
     }
     // Everything else edits the text as typed. The date field's own handling would jump to the next part at
     // a space or a comma, and its reaction to each change of the text would put the value's text back over
-    // a half-typed one; the text is read when the typing is done.
+    // a half-typed one; the text is read when the typing is done (takeTypedText).
+    const QString before = lineEdit()->text();
     {
         const QSignalBlocker quiet(lineEdit());
         QAbstractSpinBox::keyPressEvent(event);
     }
-    lineEdit()->setModified(true);
+    if (lineEdit()->text() != before)
+        lineEdit()->setModified(true);
     setValid(typed(lineEdit()->text()).has_value());
+}
+
+void ReminderDateTimeField::focusOutEvent(QFocusEvent* event) {
+    if (takeTypedText()) {
+        QDateTimeEdit::focusOutEvent(event);
+        return;
+    }
+    // Refused text stays as typed, in red: the spin box's own handling would put the value's text back.
+    QCoreApplication::sendEvent(lineEdit(), event);
+    QWidget::focusOutEvent(event);
+}
+
+bool ReminderDateTimeField::focusNextPrevChild(bool next) {
+    // Typed text is taken, as on Return, and Tab then leaves the field as it does a text field; the field's
+    // own Tab steps through the parts of a date and time that was not typed.
+    const bool typing = isTyping();
+    if (!takeTypedText() || typing)
+        return QWidget::focusNextPrevChild(next);
+    return QDateTimeEdit::focusNextPrevChild(next);
 }
 
 void ReminderDateTimeField::setValid(bool valid) {

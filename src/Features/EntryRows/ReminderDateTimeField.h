@@ -5,9 +5,9 @@
 namespace varnik {
 
 // The reminder's date and time field. Besides stepping a part with the arrow keys, a date and time can be
-// typed whole in the locale's form, or a time or a date alone; what is typed is taken on Return or when
-// the field is left. Text that names no moment is refused: `typedTextIsValid()` turns false while it
-// stands, and Return leaves it in place, unsaved.
+// typed whole in the locale's form, or a time or a date alone; what is typed is taken on Return, on Tab
+// and when the field is left. Text that names no moment is refused: `typedTextIsValid()` turns false while
+// it stands, and it stays in place, unsaved, whichever way the field is left.
 class ReminderDateTimeField final : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -16,6 +16,8 @@ public:
     bool typedTextIsValid() const { return m_valid; }
     // The person is typing: the text is theirs, not the value's.
     bool isTyping() const;
+    // Takes the typed text as the value, as Return does; false when it names no moment (it then stays).
+    bool takeTypedText();
 
 Q_SIGNALS:
     void typedTextValidityChanged(bool valid);
@@ -25,6 +27,8 @@ protected:
     void fixup(QString& input) const override;
     QDateTime dateTimeFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     std::optional<QDateTime> typed(const QString& text) const;

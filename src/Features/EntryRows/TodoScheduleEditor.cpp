@@ -430,6 +430,9 @@ void TodoScheduleEditor::refresh() {
 void TodoScheduleEditor::save() {
     if (m_saving)
         return;
+    // A reminder still being typed is taken first, as Return in the field takes it.
+    if (m_reminder->isVisibleTo(this) && !m_reminder->takeTypedText())
+        return;
     const TodoSchedule schedule = m_draft->draft();
     if (const Status checked = m_draft->check(varnik::now()); !checked) {
         m_draft->setErrorMessage(checked.error().errorDescription());

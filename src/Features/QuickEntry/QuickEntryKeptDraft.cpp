@@ -90,11 +90,6 @@ QList<EntryAttachment> restoreAttachments(const QJsonArray& records, const QStri
     return attachments;
 }
 
-void removeKept(const QString& path) {
-    QFile::remove(path);
-    QDir(attachmentFolder(path)).removeRecursively();
-}
-
 } // namespace
 
 QString defaultPath() {
@@ -104,6 +99,11 @@ QString defaultPath() {
 
 QString attachmentFolder(const QString& path) {
     return path + QStringLiteral(".attachments");
+}
+
+void discard(const QString& path) {
+    QFile::remove(path);
+    QDir(attachmentFolder(path)).removeRecursively();
 }
 
 Status keep(const QuickEntryState& state, const QString& path) {
@@ -128,7 +128,7 @@ Status keep(const QuickEntryState& state, const QString& path) {
     if (kept)
         kept = FileSafety::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
     if (!kept)
-        removeKept(path);
+        discard(path);
     return kept;
 }
 
@@ -141,12 +141,11 @@ bool restore(QuickEntryState& state, const QString& path) {
     const QJsonObject object = QJsonDocument::fromJson(*bytes).object();
     const QString content = object.value(QStringLiteral("content")).toString();
     if (content.trimmed().isEmpty()) {
-        removeKept(path);
+        discard(path);
         return false;
     }
     const QJsonArray records = object.value(QStringLiteral("attachments")).toArray();
     const QList<EntryAttachment> attachments = restoreAttachments(records, attachmentFolder(path));
-    removeKept(path);
     if (attachments.size() != records.size())
         qCWarning(logQuickEntry) << "Dropped the attachments of the Quick Entry draft kept at quit";
     state.setEntryType(object.value(QStringLiteral("type")).toString() == QLatin1String("text")

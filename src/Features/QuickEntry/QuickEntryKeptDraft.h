@@ -19,9 +19,13 @@ QString attachmentFolder(const QString& path);
 // Writes the whole draft: text, type, style, schedule and attachments (files 0600, folders 0700, each
 // written atomically, the attachments first). On failure nothing is left behind.
 Status keep(const QuickEntryState& state, const QString& path = defaultPath());
-// Puts a kept draft back into the state and removes its files; true when there was one. Attachments that
-// are missing or break the attachment limits are dropped, the rest of the draft still comes back.
+// Puts a kept draft back into the state; true when there was one. Its files stay until `discard` (the
+// draft was saved or cancelled) or the next `keep`, so a crash before then loses nothing; a file that
+// holds no draft is removed. Attachments that are missing or break the attachment limits are dropped, the
+// rest of the draft still comes back.
 bool restore(QuickEntryState& state, const QString& path = defaultPath());
+// Removes a kept draft's files.
+void discard(const QString& path = defaultPath());
 
 } // namespace QuickEntryKeptDraft
 

@@ -52,6 +52,15 @@ QuickEntryWindow::QuickEntryWindow(StoreHub& store, AppPreferences& preferences,
     connect(&store, &StoreHub::contextReplaced, this, [this] { m_state->prepare(); });
     if (QuickEntryKeptDraft::restore(*m_state, m_keptDraftPath)) {
         qCInfo(logQuickEntryWindow) << "Restored the Quick Entry draft kept at quit";
+        // Its files stay until the draft is saved or cancelled (which empties it), so a crash or a kill
+        // before the person decides loses nothing.
+        m_keptDraftOnDisk = true;
+        connect(m_state.get(), &QuickEntryState::changed, this, [this] {
+            if (!m_keptDraftOnDisk || m_state->wasKeptAtQuit())
+                return;
+            m_keptDraftOnDisk = false;
+            QuickEntryKeptDraft::discard(m_keptDraftPath);
+        });
         QTimer::singleShot(0, this, &QuickEntryWindow::show);
     }
     // Built once start-up has settled and then kept hidden, so even the first showing only maps the
@@ -174,6 +183,9 @@ bool QuickEntryWindow::keepDraftForNextStart() {
     if (m_state->isAttachingFiles())
         return false;
     const Status kept = QuickEntryKeptDraft::keep(*m_state, m_keptDraftPath);
+    // The files now hold this draft for the next start, whatever becomes of it here.
+    if (kept)
+        m_keptDraftOnDisk = false;
     if (!kept)
         qCWarning(logQuickEntryWindow).noquote()
             << QStringLiteral("Could not keep the Quick Entry draft: %1 (%2)")

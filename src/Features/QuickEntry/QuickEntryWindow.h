@@ -60,6 +60,8 @@ private:
     QPointer<QuickEntryPanel> m_panel;
     QPointer<QuickEntryView> m_view;
     QString m_keptDraftPath;
+    // The draft restored at start still has its files, to be removed once it is saved or cancelled.
+    bool m_keptDraftOnDisk = false;
 };
 
 } // namespace varnik

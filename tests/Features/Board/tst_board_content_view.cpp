@@ -351,6 +351,64 @@ private Q_SLOTS:
         f.settle();
     }
 
+    // A new entry whose save fails stays in its composer, as typed, and the alert says why; once the store
+    // takes writes again, Return saves it. The same for a line continued below a saved one.
+    void aFailedCreationKeepsTheDraftAndShowsTheAlert_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("continued");
+        QTest::newRow("todo") << int(EntryType::todo) << false;
+        QTest::newRow("text") << int(EntryType::text) << false;
+        QTest::newRow("todo continued below a saved one") << int(EntryType::todo) << true;
+    }
+    void aFailedCreationKeepsTheDraftAndShowsTheAlert() {
+        QFETCH(int, type);
+        QFETCH(bool, continued);
+        PageFixture f(threeEntries);
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        f.controller().beginNew(EntryType(type), f.id("c"));
+        f.settle();
+        const auto editor = [&f] {
+            QWidget* composer = f.content().composer();
+            return composer ? composer->findChild<RichTextEditor*>() : nullptr;
+        };
+        QVERIFY(editor());
+        QTRY_VERIFY(editor()->textView().hasFocus());
+        QStringList expected = f.stored();
+        if (continued) {
+            QTest::keyClicks(&editor()->textView(), QStringLiteral("Saved first"));
+            QTest::keyClick(&editor()->textView(), Qt::Key_Return);
+            f.settle();
+            expected.append(QStringLiteral("Saved first"));
+            QCOMPARE(f.stored(), expected);
+            QVERIFY(editor());
+            QTRY_VERIFY(editor()->textView().hasFocus());
+        }
+        QTest::keyClicks(&editor()->textView(), QStringLiteral("New under lock"));
+        failSaves(*f.store.container);
+        QTest::keyClick(&editor()->textView(), Qt::Key_Return);
+        f.settle();
+        QCOMPARE(f.stored(), expected);
+        QVERIFY(f.controller().state().isComposing());
+        QVERIFY(editor());
+        QCOMPARE(editor()->text().string(), QStringLiteral("New under lock"));
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = f.page.window()->findChild<QMessageBox*>()) && alert->isVisible());
+        QCOMPARE(alert->text(), QStringLiteral("Unable to Create Entry"));
+
+        failSaves(*f.store.container, false);
+        alert->reject();
+        f.settle();
+        QVERIFY(editor());
+        QTest::keyClick(&editor()->textView(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&editor()->textView(), Qt::Key_Return);
+        f.settle();
+        expected.append(QStringLiteral("New under lock"));
+        QCOMPARE(f.stored(), expected);
+        f.controller().cancelComposer();
+        f.settle();
+    }
+
     void contextMenuOffersTheRowsActions() {
         PageFixture f(threeEntries);
         BoardEntryRow* todo = f.row("a");

@@ -8,6 +8,7 @@
 #include "Shared/CalendarDays.h"
 #include "Shared/Timestamp.h"
 
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,64 +86,93 @@ private Q_SLOTS:
         }
     }
 
-    // In the schedule editor: what is typed becomes the reminder on Return; a text that names no moment stays
-    // in the field, in red, with the reason beneath, and Save waits.
+    // In the schedule editor: what is typed becomes the reminder on Return, on Tab, when the field is left
+    // and on Save, and that is what is saved; a text that names no moment stays in the field, in red, with
+    // the reason beneath, and Save waits.
     void typingIntoTheEditor_data() {
         QTest::addColumn<bool>("selectAll");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ending");
         QTest::addColumn<QDateTime>("expected");
-        QTest::newRow("the whole text replaced by a date and time")
-            << true << "Jun 3, 2031, 9:30 AM" << QDateTime(QDate(2031, 6, 3), QTime(9, 30));
-        QTest::newRow("the whole text replaced by a time")
-            << true << "09:30" << QDateTime(current.date(), QTime(9, 30));
-        QTest::newRow("refused") << true << "Jun 31, 2031, 9:30 AM" << QDateTime();
+        const QDateTime whole(QDate(2031, 6, 3), QTime(9, 30));
+        const QDateTime time(current.date(), QTime(9, 30));
+        for (const QString ending : {"Return", "Tab", "another field", "Save"}) {
+            const auto row = [&ending](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(ending + QStringLiteral(": ") + QLatin1String(name)));
+            };
+            row("the whole text replaced by a date and time")
+                << true << "Jun 3, 2031, 9:30 AM" << ending << whole;
+            row("the whole text replaced by a time") << true << "09:30" << ending << time;
+            row("refused") << true << "Jun 31, 2031, 9:30 AM" << ending << QDateTime();
+        }
     }
     void typingIntoTheEditor() {
         QFETCH(bool, selectAll);
         QFETCH(QString, typed);
+        QFETCH(QString, ending);
         QFETCH(QDateTime, expected);
         const QLocale previous;
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
         const QTimeZone zone = QTimeZone::systemTimeZone();
         const Timestamp original = *CalendarDays::timestampOfLocal(current.date(), current.time(), zone);
+        std::optional<TodoSchedule> saved;
         int saves = 0;
         TodoScheduleEditor::Options options;
         options.original.reminderDate = original;
-        options.onSave = [&saves](const TodoSchedule&) {
+        options.onSave = [&](const TodoSchedule& schedule) {
             ++saves;
+            saved = schedule;
             return Status();
         };
         TodoScheduleEditor editor(options);
         editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
         QDateTimeEdit* field = nullptr;
         for (QDateTimeEdit* each : editor.findChildren<QDateTimeEdit*>()) {
             if (each->accessibleName() == QStringLiteral("Remind me"))
                 field = each;
         }
-        QVERIFY(field && field->isVisible());
-        field->setFocus();
-        // The keys reach the field as the focus sends them, never its line edit directly.
-        if (selectAll)
-            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, typed);
-        QTest::keyClick(field, Qt::Key_Return);
-        const auto reminder = editor.draft().reminderDate;
-        QVERIFY(reminder);
-        if (expected.isValid()) {
-            QCOMPARE(CalendarDays::localDateTime(*reminder, zone), expected);
-            QVERIFY(!isShown(editor, QStringLiteral("Type a date and time like")));
-            return;
-        }
-        QCOMPARE(*reminder, original);
-        QCOMPARE(lineOf(field)->text(), typed);
-        QVERIFY(isShown(editor, QStringLiteral("Type a date and time like")));
         QPushButton* save = nullptr;
         for (QPushButton* each : editor.findChildren<QPushButton*>()) {
             if (each->text() == QStringLiteral("Save"))
                 save = each;
         }
-        QVERIFY(save && !save->isEnabled());
+        QVERIFY(field && field->isVisible() && save);
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        // The keys reach the field as the focus sends them, never its line edit directly.
+        if (selectAll)
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, typed);
+        if (ending == QLatin1String("Return")) {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else if (ending == QLatin1String("Tab")) {
+            QTest::keyClick(field, Qt::Key_Tab);
+            QVERIFY(!field->hasFocus());
+        } else if (ending == QLatin1String("another field")) {
+            editor.findChild<QComboBox*>()->setFocus(Qt::MouseFocusReason);
+            QVERIFY(!field->hasFocus());
+        } else if (expected.isValid()) {
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        if (expected.isValid()) {
+            QCOMPARE(CalendarDays::localDateTime(*editor.draft().reminderDate, zone), expected);
+            QVERIFY(!isShown(editor, QStringLiteral("Type a date and time like")));
+            if (saves == 0)
+                QTest::mouseClick(save, Qt::LeftButton);
+            QCOMPARE(saves, 1);
+            QVERIFY(saved && saved->reminderDate);
+            QCOMPARE(CalendarDays::localDateTime(*saved->reminderDate, zone), expected);
+            return;
+        }
+        QCOMPARE(*editor.draft().reminderDate, original);
+        QCOMPARE(lineOf(field)->text(), typed);
+        QVERIFY(isShown(editor, QStringLiteral("Type a date and time like")));
+        QVERIFY(!save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(lineOf(field)->text(), typed);
         QCOMPARE(saves, 0);
     }
 };

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -175,12 +176,26 @@ private Q_SLOTS:
         QCOMPARE(f.inbox(), saved);
     }
 
-    // A draft kept when Varnik last quit opens the panel at the next start, whole, with a line saying so;
-    // once it is saved or cancelled the line goes.
+    // A draft kept when Varnik last quit opens the panel at the next start, whole, with a line saying so.
+    // Its files stay until the person saves or cancels it (or it is kept again at the next quit), so a
+    // crash before then loses nothing; once it is saved or cancelled the line goes too.
+    void aKeptDraftOpensThePanelAtTheNextStart_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("filesStay");
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("cancelled") << "cancel" << false << QStringList{};
+        QTest::newRow("saved") << "save" << false << QStringList{"Call the bank"};
+        QTest::newRow("a save that fails") << "failed save" << true << QStringList{};
+        QTest::newRow("kept again at quit") << "keep" << true << QStringList{};
+    }
     void aKeptDraftOpensThePanelAtTheNextStart() {
+        QFETCH(QString, ending);
+        QFETCH(bool, filesStay);
+        QFETCH(QStringList, saved);
         PanelFixture f;
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("draft.json"));
+        const QString attachments = QuickEntryKeptDraft::attachmentFolder(path);
         f.state().setContent(QStringLiteral("Call the bank"));
         f.state().setAttachments({EntryAttachment{QUuid::createUuid(), QStringLiteral("a.txt"), "a"}});
         QVERIFY(QuickEntryKeptDraft::keep(f.state(), path).ok());
@@ -192,10 +207,33 @@ private Q_SLOTS:
         QCOMPARE(next.state().attachments().size(), 1);
         auto* kept = next.panel()->findChild<QWidget*>(QStringLiteral("quick-entry-kept"));
         QVERIFY(kept && kept->isVisible());
-        next.hide();
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QDir(attachments).entryList(QDir::Files).size(), 1);
+        next.state().setContent(QStringLiteral("Call the bank today"));
+        QVERIFY(QFile::exists(path));
+
+        if (ending == QLatin1String("cancel")) {
+            next.hide();
+        } else if (ending == QLatin1String("save")) {
+            next.state().setContent(QStringLiteral("Call the bank"));
+            QVERIFY(next.saveDraft());
+        } else if (ending == QLatin1String("failed save")) {
+            failSaves(*f.store.container);
+            QVERIFY(!next.saveDraft());
+            failSaves(*f.store.container, false);
+        } else {
+            QVERIFY(next.keepDraftForNextStart());
+            next.hide();
+        }
+        QCOMPARE(f.inbox(), saved);
+        QCOMPARE(QFile::exists(path), filesStay);
+        QCOMPARE(QFileInfo::exists(attachments), filesStay);
         next.show();
-        QVERIFY(!kept->isVisible());
-        QVERIFY(!QFile::exists(path));
+        QCOMPARE(kept->isVisible(), ending == QLatin1String("failed save"));
+        if (ending == QLatin1String("keep")) {
+            QuickEntryWindow third(f.hub, *f.preferences, nullptr, path);
+            QCOMPARE(third.state().content(), QStringLiteral("Call the bank today"));
+        }
     }
 
     // Files still being read are not kept: the quit is cancelled instead, so they are not lost.

@@ -391,6 +391,9 @@ private Q_SLOTS:
         }
         Draft after;
         QCOMPARE(QuickEntryKeptDraft::restore(*after.state, path), restored);
+        // A draft brought back keeps its files until it is saved or cancelled; a file without one goes.
+        QCOMPARE(QFile::exists(path), restored);
+        QuickEntryKeptDraft::discard(path);
         QVERIFY(!QFile::exists(path));
         QVERIFY(!QFile::exists(attachmentFolder));
         QCOMPARE(after.state->content(), restored ? content : QString());
