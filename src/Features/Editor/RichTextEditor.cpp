@@ -1078,6 +1078,15 @@ bool RichTextEditor::isFocused() const {
     return m_isFocused;
 }
 
+void RichTextEditor::setPlaceholderPointSize(double points) {
+    // The text view draws its placeholder in its viewport's font; the document keeps its own default font.
+    QFont font = m_textView->viewport()->font();
+    if (points <= 0 || font.pointSizeF() == points)
+        return;
+    font.setPointSizeF(points);
+    m_textView->viewport()->setFont(font);
+}
+
 void RichTextEditor::setFocused(bool focused) {
     if (!focused) {
         if (m_textView->hasFocus())

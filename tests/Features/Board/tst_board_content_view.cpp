@@ -363,8 +363,9 @@ private Q_SLOTS:
             if (!action->isSeparator())
                 titles.append(action->text());
         }
-        QCOMPARE(titles, QStringList({"Edit", "Convert to Text", "Complete", "Move Up", "Move Down",
-                                      "Move to Board…", "Delete"}));
+        // The moves show their keys, as the list takes them.
+        QCOMPARE(titles, QStringList({"Edit", "Convert to Text", "Complete", "Move Up\tCtrl+Shift+Up",
+                                      "Move Down\tCtrl+Shift+Down", "Move to Board…", "Delete"}));
         QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("a")));
         // The first row cannot move up.
         QVERIFY(!menu->actions().at(4)->isEnabled());
