@@ -12,6 +12,7 @@
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/EntryInsertionMenu.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoRow.h"
@@ -349,6 +350,21 @@ private Q_SLOTS:
         QVERIFY(scroll->verticalScrollBar()->value() > 0);
         f.controller().cancelComposer();
         f.settle();
+    }
+
+    // The insertion menu's items each show their symbol.
+    void insertionMenuShowsSymbols() {
+        PageFixture f(threeEntries);
+        auto* button = f.page.findChild<EntryInsertionMenu*>(QStringLiteral("insertionLineMenu"));
+        QVERIFY(button && button->menu());
+        Q_EMIT button->menu()->aboutToShow();
+        QStringList titles;
+        for (const QAction* action : button->menu()->actions()) {
+            titles.append(action->text());
+            QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+        }
+        QCOMPARE(titles,
+                 (QStringList{"Text", "Todo", "Heading 1", "Heading 2", "Heading 3", "Code Block", "Table"}));
     }
 
     void contextMenuOffersTheRowsActions() {
