@@ -112,8 +112,10 @@ public:
     // Deletes one entry of any kind (undo: "Delete Entry").
     Status deleteEntry(Entry& entry) const;
     // Deletes entries of one board together, in one save: all of them or, when it fails, none (undo:
-    // "Delete Entry", bringing all of them back in one save).
+    // "Delete Entries", or "Delete Entry" for one, bringing all of them back in one save).
     Status deleteEntries(const std::vector<Entry*>& entries, Board& board) const;
+    // The undo action's name for deleting `count` entries together: "Delete Entry" or "Delete Entries".
+    static QString deletionActionName(std::size_t count);
 
     // --- Text ---------------------------------------------------------------------------------------------
 

@@ -42,6 +42,10 @@ Status EntryService::deleteEntry(Entry& entry) const {
     return {};
 }
 
+QString EntryService::deletionActionName(std::size_t count) {
+    return count > 1 ? tr("Delete Entries") : tr("Delete Entry");
+}
+
 Status EntryService::deleteEntries(const std::vector<Entry*>& entries, Board& board) const {
     if (entries.empty())
         return {};
@@ -91,7 +95,9 @@ Status EntryService::deleteEntries(const std::vector<Entry*>& entries, Board& bo
         withdrawReminder(id);
     requestReconcile();
     WidgetRefreshService::reloadTodoWidgets();
-    registerUndo(tr("Delete Entry"), [records = std::move(records)](const EntryService& service) {
+    // Named before the records move into the inverse.
+    const QString name = deletionActionName(records.size());
+    registerUndo(name, [records = std::move(records)](const EntryService& service) {
         return service.restoreDeletedEntries(records);
     });
     qCInfo(logEntryService, "Deleted %lld entries together", static_cast<long long>(ids.size()));

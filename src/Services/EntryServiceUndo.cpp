@@ -249,7 +249,8 @@ Status EntryService::restoreDeletedEntries(std::vector<BackupDocument::EntryReco
     ids.reserve(restored.size());
     for (const Entry* entry : restored)
         ids.push_back(entry->id());
-    registerUndo(tr("Delete Entry"), [ids = std::move(ids), boardID = *boardID](const EntryService& service) {
+    const QString name = deletionActionName(ids.size());
+    registerUndo(name, [ids = std::move(ids), boardID = *boardID](const EntryService& service) {
         auto board = service.boardWithId(boardID);
         if (!board)
             return Status(board.error());

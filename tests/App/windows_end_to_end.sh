@@ -100,7 +100,7 @@ timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did
 panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appear again"
 wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
 windows_before=$(xdotool search --onlyvisible --classname . 2>/dev/null | sort)
-xdotool mousemove --window "$panel" 760 99 click 1
+xdotool mousemove --window "$panel" 835 99 click 1
 wait_until "the schedule editor opens" 5 -- more_windows_than "$(wc -l <<<"$windows_before")"
 editor=$(comm -13 <(echo "$windows_before") <(xdotool search --onlyvisible --classname . | sort) | head -n1)
 height_of() { xwininfo -id "$1" | awk '/^  Height/{print $2}'; }

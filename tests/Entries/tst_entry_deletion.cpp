@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(store.scheduler->cancelledRequests().size(), 3u);
         QCOMPARE(store.scheduler->reconcileRequests().size(), 1u);
         QCOMPARE(reloads.count(), 1);
-        QCOMPARE(store.undo.undoActionName(), QStringLiteral("Delete Entry"));
+        QCOMPARE(store.undo.undoActionName(), QStringLiteral("Delete Entries"));
     }
 
     // One Undo brings every entry deleted together back at its place, in one save; Redo deletes them again.
@@ -313,7 +313,7 @@ private Q_SLOTS:
         }
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(store.scheduler->reconcileRequests().size(), 1u); // reminders come back through it
-        QCOMPARE(store.undo.redoActionName(), QStringLiteral("Delete Entry"));
+        QCOMPARE(store.undo.redoActionName(), QStringLiteral("Delete Entries"));
 
         store.undo.redo();
         QCOMPARE(store.container->currentHistoryToken().value(), token + 2);
@@ -321,6 +321,26 @@ private Q_SLOTS:
             QVERIFY(!store.storeHolds(before.value(label).id));
         store.undo.undo();
         QCOMPARE(activeTexts(*store.board("A")), active);
+    }
+
+    // The undo names what it brings back: one entry, or several.
+    void undoNameFollowsTheCount_data() {
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one") << QStringList{"t1"} << "Delete Entry";
+        QTest::newRow("five") << QStringList{"x0", "t1", "t2", "t3", "x4"} << "Delete Entries";
+    }
+    void undoNameFollowsTheCount() {
+        QFETCH(QStringList, deleted);
+        QFETCH(QString, name);
+        EntryStore store({"x0 A text 0", "t1 A todo 1", "t2 A todo 2", "t3 A todo 3", "x4 A text 4"});
+        std::vector<Entry*> entries;
+        for (const QString& label : deleted)
+            entries.push_back(store[label]);
+        QVERIFY(store.service().deleteEntries(entries, *store.board("A")));
+        QCOMPARE(store.undo.undoActionName(), name);
+        store.undo.undo();
+        QCOMPARE(store.undo.redoActionName(), name);
     }
 
     // An Undo whose save fails brings none back and leaves the board as it was.

@@ -297,7 +297,8 @@ QWidget* BoardContentView::buildComposer() {
                                                [this](EntryType type, std::optional<RichTextAction> action) {
                                                    m_controller.beginNew(type, std::nullopt,
                                                                          insertionOf(action));
-                                               }},
+                                               },
+                                           .preferences = m_options.preferences},
                                           m_list);
     }
     const EntryType type = state.editing->type;

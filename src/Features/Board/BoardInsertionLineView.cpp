@@ -45,6 +45,17 @@ BoardInsertionLineView::BoardInsertionLineView(Options options, QWidget* parent)
             m_options.onChoose(EntryType::text, std::nullopt);
     });
     layout->addWidget(prompt, 1);
+    applyFontSize();
+    if (m_options.preferences)
+        connect(m_options.preferences, &AppPreferences::fontSizeChanged, this,
+                &BoardInsertionLineView::applyFontSize);
+}
+
+void BoardInsertionLineView::applyFontSize() {
+    QFont font = m_prompt->font();
+    font.setPointSize(
+        int(m_options.preferences ? m_options.preferences->fontSize() : AppPreferences::FontSize::standard));
+    m_prompt->setFont(font);
 }
 
 void BoardInsertionLineView::mutePrompt() {

@@ -21,6 +21,8 @@ public:
     struct Options {
         AppPreferences::BoardSpacing spacing = AppPreferences::BoardSpacing::compact;
         std::function<void(EntryType, std::optional<RichTextAction>)> onChoose = {};
+        // Its Font Size sets the prompt's size, as the rows' text; none: the standard size.
+        AppPreferences* preferences = nullptr;
     };
 
     explicit BoardInsertionLineView(Options options, QWidget* parent = nullptr);
@@ -30,6 +32,7 @@ protected:
 
 private:
     void mutePrompt();
+    void applyFontSize();
 
     Options m_options;
     QPushButton* m_prompt = nullptr;

@@ -1,7 +1,9 @@
 #include "Features/Board/BoardKeyboardAction.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 
+#include <algorithm>
 #include <array>
 
 namespace varnik {
@@ -35,6 +37,14 @@ const std::array<BoardKeyBinding, 12> table{{
 
 std::span<const BoardKeyBinding> boardKeyTable() {
     return table;
+}
+
+QString boardKeyText(const BoardKeyboardAction& action) {
+    const auto binding = std::find_if(table.begin(), table.end(),
+                                      [&action](const BoardKeyBinding& row) { return row.action == action; });
+    if (binding == table.end())
+        return {};
+    return QKeySequence(binding->modifiers | binding->key).toString(QKeySequence::NativeText);
 }
 
 std::optional<Action> Action::fromKey(int key, Qt::KeyboardModifiers modifiers) {

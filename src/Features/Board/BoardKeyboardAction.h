@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <Qt>
 
 #include <optional>
@@ -51,5 +52,7 @@ struct BoardKeyBinding {
 // Plasma, Xfce, openbox and i3 leave those to applications, while Ctrl+Alt+arrows switch workspaces and
 // openbox sends windows to other workspaces with Alt+Shift+arrows.
 std::span<const BoardKeyBinding> boardKeyTable();
+// The first key of the table that gives `action`, as menus show it ("Ctrl+Shift+Up"); empty for none.
+QString boardKeyText(const BoardKeyboardAction& action);
 
 } // namespace varnik

@@ -1,21 +1,19 @@
 #include "Features/Board/BoardSymbols.h"
 
+#include "Features/Common/SymbolPixmap.h"
 #include "Models/BoardIconColor.h"
 
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace varnik {
 
 namespace {
 
-QString resourcePath(const QString& name) {
-    const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
-    return QFile::exists(path) ? path : QStringLiteral(":/icons/square.grid.2x2.fill.svg");
-}
-
-// Draws the bundled symbol at each requested size, then paints the colour through its strokes.
+// Draws the bundled symbol at each requested size in the colour, its inner details kept.
 class TintedSymbolEngine final : public QIconEngine {
 public:
     TintedSymbolEngine(QString name, QColor color)
@@ -53,17 +51,16 @@ QIcon BoardSymbols::icon(const QString& name, const QColor& color) {
 }
 
 QPixmap BoardSymbols::pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio) {
-    const int pixels = std::max(1, int(size * devicePixelRatio));
-    QPixmap result = QIcon(resourcePath(name)).pixmap(pixels, pixels);
+    const QString known = QFile::exists(QStringLiteral(":/icons/%1.svg").arg(name))
+                              ? name
+                              : QStringLiteral("square.grid.2x2.fill");
+    QPixmap result = SymbolPixmap::make(known, color, std::max(1, size), devicePixelRatio);
     if (result.isNull()) {
+        const int pixels = std::max(1, int(size * devicePixelRatio));
         result = QPixmap(pixels, pixels);
         result.fill(Qt::transparent);
+        result.setDevicePixelRatio(devicePixelRatio);
     }
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), color);
-    painter.end();
-    result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }
 

@@ -13,7 +13,8 @@ namespace varnik {
 // and the display colours of boards' icon colours.
 namespace BoardSymbols {
 
-// The symbol as an icon whose every stroke takes `color`; an unknown name gives the board symbol.
+// The symbol as an icon whose shape takes `color`, its inner details kept; an unknown name gives the board
+// symbol.
 QIcon icon(const QString& name, const QColor& color);
 QPixmap pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 

@@ -7,6 +7,7 @@
 #include "Features/Board/BoardRecords.h"
 #include "Features/Board/BoardSymbols.h"
 #include "Features/Common/IrreversibleConfirmationDialog.h"
+#include "Features/Common/SymbolView.h"
 #include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Models/Board.h"
@@ -146,13 +147,20 @@ BoardView::BoardView(Options options, QWidget* parent)
     header->addWidget(m_optionsButton);
     page->addLayout(header);
 
-    m_archivedNote = new QLabel(this);
+    // "Archived board" after its symbol, both in the secondary colour.
+    m_archivedNoteRow = new QWidget(this);
+    auto* noteLayout = new QHBoxLayout(m_archivedNoteRow);
+    noteLayout->setContentsMargins(32, 0, 32, 0);
+    noteLayout->setSpacing(6);
+    noteLayout->addWidget(new SymbolView(
+        {.name = QStringLiteral("archivebox"), .colorRole = QPalette::PlaceholderText}, m_archivedNoteRow));
+    m_archivedNote = new QLabel(m_archivedNoteRow);
     m_archivedNote->setObjectName(QStringLiteral("archivedNote"));
     m_archivedNote->setTextFormat(Qt::PlainText);
     m_archivedNote->setText(tr("Archived board"));
     m_archivedNote->setForegroundRole(QPalette::PlaceholderText);
-    m_archivedNote->setContentsMargins(32, 0, 32, 0);
-    page->addWidget(m_archivedNote);
+    noteLayout->addWidget(m_archivedNote, 1);
+    page->addWidget(m_archivedNoteRow);
 
     m_content = new BoardContentView(m_options, this);
     page->addWidget(m_content, 1);
@@ -199,7 +207,7 @@ void BoardView::refresh() {
     m_archiveAction->setIcon(BoardSymbols::icon(values.isArchived ? QStringLiteral("arrow.uturn.backward")
                                                                   : QStringLiteral("archivebox"),
                                                 palette().color(QPalette::WindowText)));
-    m_archivedNote->setVisible(values.isArchived);
+    m_archivedNoteRow->setVisible(values.isArchived);
     if (m_popover)
         m_popover->setBoard(values.icon, values.iconColor, values.iconSystemName);
 }

@@ -77,6 +77,7 @@ private:
     EditorCommitView* m_nameCommit = nullptr;
     QToolButton* m_optionsButton = nullptr;
     QAction* m_archiveAction = nullptr;
+    QWidget* m_archivedNoteRow = nullptr;
     QLabel* m_archivedNote = nullptr;
     BoardContentView* m_content = nullptr;
     QPointer<BoardAppearancePopover> m_popover;

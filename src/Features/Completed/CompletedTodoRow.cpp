@@ -46,7 +46,7 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(10);
     auto* check = new QLabel(this);
-    check->setPixmap(SymbolPixmap::make(QStringLiteral("checkmark.circle"), QColor(0x34, 0xc7, 0x59), 16,
+    check->setPixmap(SymbolPixmap::make(QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xc7, 0x59), 16,
                                         devicePixelRatioF()));
     check->setAlignment(Qt::AlignTop);
     layout->addWidget(check, 0, Qt::AlignTop);
@@ -116,22 +116,9 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
     if (item.board) {
         const QString name = DisplayText::bounded(item.board->name);
         m_board->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        // The board's own symbol and colour on a faint capsule of that colour; an unknown symbol gives the
-        // board symbol.
-        const QColor tint =
-            BoardSymbols::iconTint(item.board->iconColor, palette().color(QPalette::Highlight));
-        QColor fill = tint;
-        fill.setAlphaF(0.12f);
-        m_board->setIcon(BoardSymbols::icon(
-            item.board->isArchived ? QStringLiteral("archivebox")
-                                   : item.board->icon.value_or(QStringLiteral("square.grid.2x2.fill")),
-            tint));
-        m_board->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
-                                              "border-radius: %3px; padding: 3px 7px; }")
-                                   .arg(tint.name(), fill.name(QColor::HexArgb))
-                                   .arg(m_board->fontMetrics().height() / 2 + 3));
         m_board->setAccessibleName(tr("Filter completed entries by ") + name);
     }
+    applyBoardLook();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const Timestamp now = ScheduleClock::sharedNow();
     m_schedule->setSchedule(item.entry.schedule, true);
@@ -141,6 +128,32 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
     if (const QString spoken = item.entry.schedule.accessibilityLabel(true, now, zone); !spoken.isEmpty())
         summary.append(spoken);
     setAccessibleName(summary.join(QStringLiteral(", ")));
+}
+
+void CompletedTodoRow::applyBoardLook() {
+    if (!m_item.board)
+        return;
+    // The board's own symbol and colour on a faint capsule of that colour; an unknown symbol gives the
+    // board symbol. A board without a colour takes the accent, which changes with the appearance.
+    const QColor tint = BoardSymbols::iconTint(m_item.board->iconColor, palette().color(QPalette::Highlight));
+    QColor fill = tint;
+    fill.setAlphaF(0.12f);
+    m_board->setIcon(BoardSymbols::icon(
+        m_item.board->isArchived ? QStringLiteral("archivebox")
+                                 : m_item.board->icon.value_or(QStringLiteral("square.grid.2x2.fill")),
+        tint));
+    const QString sheet = QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
+                                         "border-radius: %3px; padding: 3px 7px; }")
+                              .arg(tint.name(), fill.name(QColor::HexArgb))
+                              .arg(m_board->fontMetrics().height() / 2 + 3);
+    if (m_board->styleSheet() != sheet)
+        m_board->setStyleSheet(sheet);
+}
+
+void CompletedTodoRow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        applyBoardLook();
+    QWidget::changeEvent(event);
 }
 
 void CompletedTodoRow::setSelected(bool selected) {

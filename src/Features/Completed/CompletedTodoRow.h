@@ -36,6 +36,7 @@ public:
     void setSelected(bool selected);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -44,6 +45,8 @@ private:
     void run(const std::function<Status()>& action);
     // The todo's text at the Font Size preference.
     void applyFontSize();
+    // The board button's symbol, text and capsule in the board's colour of the current appearance.
+    void applyBoardLook();
 
     EntryViewEnvironment m_environment;
     TodoListItem m_item;

@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
+#include "Features/Board/BoardSymbols.h"
 #include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Models/Board.h"
@@ -183,16 +184,18 @@ void DesktopBoardView::rebuildBoardMenu() {
     m_selector->setText((m_shown ? m_shown->name : tr("Select a Board")) + QStringLiteral("  ▾"));
     m_selector->setEnabled(!m_boards.empty());
     m_boardMenu->clear();
+    // Only the shown board carries a mark: a check mark, not a check box on every board.
+    const QColor symbolColor = m_boardMenu->palette().color(QPalette::WindowText);
     for (const ShownBoard& board : m_boards) {
         QAction* item = m_boardMenu->addAction(escapedForMenu(board.name));
-        item->setCheckable(true);
-        item->setChecked(m_shown && board.id == m_shown->id);
+        if (m_shown && board.id == m_shown->id)
+            item->setIcon(BoardSymbols::icon(QStringLiteral("checkmark"), symbolColor));
         connect(item, &QAction::triggered, this, [this, id = board.id] { choose(id); });
     }
     if (m_shown && !m_shown->isSystem && !m_shown->systemIdentifier) {
         m_boardMenu->addSeparator();
-        QAction* archive =
-            m_boardMenu->addAction(QIcon(QStringLiteral(":/icons/archivebox.svg")), tr("Archive"));
+        QAction* archive = m_boardMenu->addAction(
+            BoardSymbols::icon(QStringLiteral("archivebox"), symbolColor), tr("Archive"));
         connect(archive, &QAction::triggered, this, &DesktopBoardView::archiveShownBoard);
     }
 }

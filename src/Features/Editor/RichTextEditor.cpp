@@ -1049,6 +1049,10 @@ int RichTextEditor::heightForWidth(int width) const {
         copy->setTextWidth(layoutWidth);
         height = copy->size().height();
     }
+    // An empty editor shows its placeholder, which may be set larger than the text (one line of it).
+    if (document->isEmpty() && !m_options.placeholder.isEmpty())
+        height =
+            std::max(height, m_textView->viewport()->fontMetrics().height() + 2 * document->documentMargin());
     const QMargins inset = m_options.textContainerInset;
     const int minimum = inset.isNull() ? int(systemFontSize) + 4 : tableInset;
     int total = std::max(int(std::ceil(height)), minimum) + margins.top() + margins.bottom();
@@ -1076,6 +1080,17 @@ QSize RichTextEditor::minimumSizeHint() const {
 
 bool RichTextEditor::isFocused() const {
     return m_isFocused;
+}
+
+void RichTextEditor::setPlaceholderPointSize(double points) {
+    // The text view draws its placeholder in its viewport's font; the document keeps its own default font.
+    QFont font = m_textView->viewport()->font();
+    if (points <= 0 || font.pointSizeF() == points)
+        return;
+    font.setPointSizeF(points);
+    m_textView->viewport()->setFont(font);
+    m_heightCache = {};
+    updateGeometry();
 }
 
 void RichTextEditor::setFocused(bool focused) {

@@ -70,6 +70,8 @@ public:
     bool isFocused() const;
     // True: the editor takes keyboard focus on the next turn of the event loop.
     void setFocused(bool focused);
+    // The size of the placeholder's text; the text itself keeps its stored sizes.
+    void setPlaceholderPointSize(double points);
 
     // Applies the command once for each new id.
     void apply(const RichTextCommand& command);

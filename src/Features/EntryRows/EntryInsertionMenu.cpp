@@ -1,5 +1,6 @@
 #include "Features/EntryRows/EntryInsertionMenu.h"
 
+#include "Features/Board/BoardSymbols.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/TableSizePopover.h"
 #include "RichText/HeadingLevel.h"
@@ -26,7 +27,8 @@ void EntryInsertionMenu::showEvent(QShowEvent* event) {
     if (!menu()) {
         auto* menu = new QMenu(this);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            if (menu->isEmpty())
+            // Filled again when the appearance changed since, so the symbols take the text colour.
+            if (menu->isEmpty() || m_symbolColor != menu->palette().color(QPalette::WindowText))
                 fill(*menu);
         });
         setMenu(menu);
@@ -35,13 +37,25 @@ void EntryInsertionMenu::showEvent(QShowEvent* event) {
 }
 
 void EntryInsertionMenu::fill(QMenu& menu) {
-    menu.addAction(tr("Text"), this, [this] { choose(EntryType::text, std::nullopt); });
-    menu.addAction(tr("Todo"), this, [this] { choose(EntryType::todo, std::nullopt); });
+    for (QAction* action : menu.actions()) {
+        if (QMenu* submenu = action->menu())
+            submenu->deleteLater();
+    }
+    menu.clear();
+    m_symbolColor = menu.palette().color(QPalette::WindowText);
+    const auto symbol = [this](const char* name) {
+        return BoardSymbols::icon(QString::fromLatin1(name), m_symbolColor);
+    };
+    menu.addAction(symbol("text.alignleft"), tr("Text"), this,
+                   [this] { choose(EntryType::text, std::nullopt); });
+    menu.addAction(symbol("checkmark.circle"), tr("Todo"), this,
+                   [this] { choose(EntryType::todo, std::nullopt); });
     for (HeadingLevel level : allHeadingLevels)
-        menu.addAction(title(level), this,
+        menu.addAction(symbol("textformat.size"), title(level), this,
                        [this, level] { choose(EntryType::text, RichTextAction::heading(level)); });
-    menu.addAction(tr("Code Block"), this, [this] { choose(EntryType::text, RichTextAction::codeBlock()); });
-    QMenu* tables = menu.addMenu(tr("Table"));
+    menu.addAction(symbol("chevron.left.forwardslash.chevron.right"), tr("Code Block"), this,
+                   [this] { choose(EntryType::text, RichTextAction::codeBlock()); });
+    QMenu* tables = menu.addMenu(symbol("tablecells"), tr("Table"));
     tables->addAction(tr("2 × 2"), this, [this] { choose(EntryType::text, RichTextAction::table(2, 2)); });
     tables->addAction(tr("3 × 3"), this, [this] { choose(EntryType::text, RichTextAction::table(3, 3)); });
     tables->addAction(tr("4 columns × 3 rows"), this,

@@ -4,6 +4,7 @@
 #include "Features/EntryRows/TableSizeChoice.h"
 #include "Models/EntryType.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QToolButton>
 
@@ -35,7 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The menu's items: the entry kinds, headings, a code block and the table sizes.
+    // The menu's items with their symbols: the entry kinds, headings, a code block and the table sizes.
     void fill(QMenu& menu);
     // Opens the table size popover ("Custom Size…").
     void showTableSize();
@@ -45,6 +46,8 @@ private:
     Options m_options;
     TableSizeChoice m_lastTableSize;
     QPointer<TableSizePopover> m_tableSize;
+    // The text colour the items' symbols were drawn in.
+    QColor m_symbolColor;
 };
 
 } // namespace varnik

@@ -61,6 +61,7 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
     if (m_options.type == EntryType::todo) {
         // The circle a todo row shows, in the place it has there; it takes no clicks.
         auto* circle = new TodoCompletionButton(this);
+        m_circle = circle;
         circle->setFocusPolicy(Qt::NoFocus);
         circle->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* circleColumn = new QVBoxLayout();
@@ -106,6 +107,10 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
     m_commitView->canLeave = [this] { return m_finished; };
     m_commitView->setEndsEditingOnOutsideClick(true);
 
+    applyFontSize();
+    if (AppPreferences* preferences = m_options.environment.preferences)
+        connect(preferences, &AppPreferences::fontSizeChanged, this, &NewEntryView::applyFontSize);
+
     m_editor->setText(m_options.initialText);
     updateMenu();
     if (const auto action = m_options.initialAction) {
@@ -123,6 +128,14 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
 NewEntryView::~NewEntryView() {
     m_acceptsEditorCallbacks = false;
     delete m_editor;
+}
+
+void NewEntryView::applyFontSize() {
+    const int points = int(m_options.environment.preferences ? m_options.environment.preferences->fontSize()
+                                                             : AppPreferences::FontSize::standard);
+    m_editor->setPlaceholderPointSize(points);
+    if (m_circle)
+        m_circle->setTextPointSize(points);
 }
 
 void NewEntryView::focusEditor() {

@@ -17,6 +17,7 @@ namespace varnik {
 class EditorCommitView;
 class EntryInsertionMenu;
 class RichTextEditor;
+class TodoCompletionButton;
 
 // The composer of a new entry: an editor that creates the entry on Return or when editing ends.
 class NewEntryView : public QWidget {
@@ -57,10 +58,13 @@ private:
     void submit(const AttributedString& before, const AttributedString& after);
     void failCreation(const Error& error);
     void updateMenu();
+    // The placeholder and a todo's circle at the Font Size preference, as the rows show their text.
+    void applyFontSize();
 
     Options m_options;
     RichTextEditor* m_editor = nullptr;
     EntryInsertionMenu* m_menu = nullptr;
+    TodoCompletionButton* m_circle = nullptr; // a todo composer's circle
     EditorCommitView* m_commitView = nullptr;
     bool m_finished = false;
     bool m_choosingTableSize = false;

@@ -12,6 +12,8 @@ public:
 
     void setCompleted(bool completed);
     bool isCompleted() const { return m_completed; }
+    // The size of the todo's text in points: the circle grows and shrinks with it (14 across at 13 points).
+    void setTextPointSize(int points);
 
     QSize sizeHint() const override;
 
@@ -20,6 +22,7 @@ protected:
 
 private:
     bool m_completed = false;
+    double m_scale = 1.0;
 };
 
 } // namespace varnik

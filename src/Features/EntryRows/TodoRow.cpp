@@ -151,6 +151,7 @@ void TodoRow::showText() {
     font.setPointSize(points);
     font.setStrikeOut(m_options.entry.isCompleted);
     m_text->setFont(font);
+    m_complete->setTextPointSize(points);
     m_text->setForegroundRole(m_options.entry.isCompleted ? QPalette::PlaceholderText : QPalette::WindowText);
     m_text->setText(m_options.entry.content);
 }

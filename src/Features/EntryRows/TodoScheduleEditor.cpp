@@ -4,6 +4,7 @@
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/SymbolPixmap.h"
+#include "Features/Common/SymbolView.h"
 #include "Features/Common/ToggleSwitchButton.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/ReminderDateTimeField.h"
@@ -36,27 +37,33 @@ const QColor orange(0xff, 0x95, 0x00);
 const QColor purple(0xaf, 0x52, 0xde);
 const QColor red(0xff, 0x3b, 0x30);
 
+// A caption in `color`, or without one in the secondary colour of the current appearance.
 QLabel* captionLabel(const QString& text, QWidget* parent, const QColor& color = {}) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(CaptionFont::smaller(label->font(), 1.5));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText,
-                     color.isValid() ? color : palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    } else {
+        label->setForegroundRole(QPalette::PlaceholderText);
+    }
     return label;
 }
 
-// A caption with a symbol in front of it.
+// A caption with a symbol in front of it, in `color` or, without one, in the secondary colour.
 QWidget* symbolCaption(const QString& symbol, QLabel* text, const QColor& color, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(SymbolPixmap::make(symbol, color, 12, row->devicePixelRatioF()));
-    icon->setAlignment(Qt::AlignTop);
-    layout->addWidget(icon);
+    auto* icon = new SymbolView({.name = symbol,
+                                 .color = color.isValid() ? std::optional(color) : std::nullopt,
+                                 .colorRole = QPalette::PlaceholderText},
+                                row);
+    icon->setFixedSize(12, 12);
+    layout->addWidget(icon, 0, Qt::AlignTop);
     text->setParent(row);
     layout->addWidget(text, 1);
     return row;
@@ -355,8 +362,7 @@ QWidget* TodoScheduleEditor::buildReminderSection() {
         refresh();
     });
     m_presetReminder = captionLabel(QString(), nullptr);
-    content->addWidget(symbolCaption(QStringLiteral("bell"), m_presetReminder,
-                                     palette().color(QPalette::PlaceholderText), m_reminderContent));
+    content->addWidget(symbolCaption(QStringLiteral("bell"), m_presetReminder, {}, m_reminderContent));
     m_baseTime = captionLabel(QString(), m_reminderContent);
     content->addWidget(m_baseTime);
     m_reminderPast = captionLabel(tr("Choose a reminder in the future."), nullptr, red);
@@ -366,8 +372,8 @@ QWidget* TodoScheduleEditor::buildReminderSection() {
         tr("Notifications are disabled on this desktop. Your reminder can still be saved. Enable them in "
            "Varnik Settings → Notifications."),
         nullptr);
-    content->addWidget(symbolCaption(QStringLiteral("bell.slash"), m_permissionDenied,
-                                     palette().color(QPalette::PlaceholderText), m_reminderContent));
+    content->addWidget(
+        symbolCaption(QStringLiteral("bell.slash"), m_permissionDenied, {}, m_reminderContent));
     layout->addWidget(m_reminderContent);
     return section;
 }

@@ -1,5 +1,6 @@
 #include "Features/QuickEntry/QuickEntryToolbar.h"
 
+#include "Features/Board/BoardSymbols.h"
 #include "Features/Common/FileChooserDialog.h"
 #include "Features/Common/Popover.h"
 #include "Features/Common/SymbolPixmap.h"
@@ -57,7 +58,6 @@ QuickEntryToolbar::QuickEntryToolbar(QuickEntryState& state, EntryViewEnvironmen
     m_scheduleButton = new QToolButton(this);
     m_scheduleButton->setObjectName(QStringLiteral("quick-entry-schedule"));
     m_scheduleButton->setText(tr("Schedule"));
-    m_scheduleButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.svg")));
     m_scheduleButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_scheduleButton->setAutoRaise(true);
     connect(m_scheduleButton, &QToolButton::clicked, this, &QuickEntryToolbar::showSchedule);
@@ -82,8 +82,10 @@ QuickEntryToolbar::QuickEntryToolbar(QuickEntryState& state, EntryViewEnvironmen
 
     m_attachButton = new QToolButton(this);
     m_attachButton->setObjectName(QStringLiteral("quick-entry-attach"));
+    // The paperclip alone; the words stay for assistive technology.
     m_attachButton->setText(tr("Attach Files…"));
     m_attachButton->setAccessibleName(tr("Attach Files…"));
+    m_attachButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_attachButton->setAutoRaise(true);
     connect(m_attachButton, &QToolButton::clicked, this, &QuickEntryToolbar::chooseFiles);
     layout->addWidget(m_attachButton);
@@ -129,11 +131,14 @@ void QuickEntryToolbar::refresh() {
         schedule.isEmpty() ? tr("Schedule…")
                            : schedule.accessibilityLabel(false, now(), QTimeZone::systemTimeZone()));
     m_scheduleButton->setForegroundRole(schedule.isEmpty() ? QPalette::PlaceholderText : QPalette::Highlight);
+    const QColor scheduleColor =
+        this->palette().color(schedule.isEmpty() ? QPalette::PlaceholderText : QPalette::Highlight);
     QPalette palette = m_scheduleButton->palette();
-    palette.setColor(QPalette::ButtonText, schedule.isEmpty()
-                                               ? this->palette().color(QPalette::PlaceholderText)
-                                               : this->palette().color(QPalette::Highlight));
+    palette.setColor(QPalette::ButtonText, scheduleColor);
     m_scheduleButton->setPalette(palette);
+    m_scheduleButton->setIcon(BoardSymbols::icon(QStringLiteral("calendar"), scheduleColor));
+    m_attachButton->setIcon(
+        BoardSymbols::icon(QStringLiteral("paperclip"), this->palette().color(QPalette::ButtonText)));
 
     m_styleLabel->setVisible(!todo);
     m_stylePicker->setVisible(!todo);
@@ -150,6 +155,14 @@ void QuickEntryToolbar::refresh() {
     m_updating = false;
     if (!todo)
         closeSchedule();
+}
+
+void QuickEntryToolbar::changeEvent(QEvent* event) {
+    // The symbols and the schedule button's colour are drawn from the palette: a switch of appearance
+    // draws them again.
+    if (event->type() == QEvent::PaletteChange && !m_updating)
+        refresh();
+    QWidget::changeEvent(event);
 }
 
 void QuickEntryToolbar::showSchedule() {

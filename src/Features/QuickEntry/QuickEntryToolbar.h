@@ -36,6 +36,9 @@ public:
     void closeSchedule();
     QWidget* schedulePopover() const { return m_schedulePopover; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void chooseFiles();
 

@@ -1,9 +1,9 @@
 #include "Features/Settings/AutomaticBackupRows.h"
 
+#include "Features/Common/DateTexts.h"
 #include "Services/Backup/AutomaticBackupFolder.h"
 #include "Shared/Translate.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -13,7 +13,7 @@ namespace varnik {
 
 AutomaticBackupRows AutomaticBackupRows::of(const AutomaticBackupPreferences& preferences, bool isRunning,
                                             const std::optional<QString>& errorMessage,
-                                            const QLocale& locale) {
+                                            const QTimeZone& zone) {
     AutomaticBackupRows rows;
     rows.switchOn = preferences.enabled;
     rows.switchEnabled = preferences.folder.has_value();
@@ -24,10 +24,8 @@ AutomaticBackupRows AutomaticBackupRows::of(const AutomaticBackupPreferences& pr
             rows.folderName = QFileInfo(*path).fileName();
     }
     rows.retention = AutomaticBackupPreferences::sanitizedRetention(preferences.retention);
-    if (preferences.lastSuccess) {
-        const QDateTime when = dateTimeFromTimestamp(*preferences.lastSuccess).toLocalTime();
-        rows.lastSuccess = locale.toString(when, QLocale::ShortFormat);
-    }
+    if (preferences.lastSuccess) // the date and time as the entry rows write them, without seconds
+        rows.lastSuccess = DateTexts::abbreviatedDateTime(*preferences.lastSuccess, zone);
     rows.showsRunning = isRunning;
     rows.errorMessage = errorMessage;
     return rows;
@@ -57,6 +55,12 @@ QString AutomaticBackupRows::folderRefusal(const Error& error) {
 
 Status AutomaticBackupRows::checkFolder(const QString& path) {
     const QFileInfo info(path);
+    // A link is refused whatever it leads to; one that leads to a folder of the system says so.
+    if (info.isSymLink()) {
+        if (const auto target = AutomaticBackupFolder::reference(path);
+            !target && target.error().is(AutomaticBackupFolder::FolderError::systemFolder))
+            return target.error();
+    }
     if (path.isEmpty() || info.isSymLink() || !info.isDir())
         return Error(QStringLiteral("AutomaticBackupFolder"), ENOTDIR, folderRefusedMessage());
     if (::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0)

@@ -3,8 +3,8 @@
 #include "Services/Backup/AutomaticBackupSettings.h"
 #include "Shared/Result.h"
 
-#include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 #include <vector>
@@ -19,14 +19,15 @@ struct AutomaticBackupRows {
     // The chosen folder's name; none when no folder is chosen or it cannot be found any more.
     std::optional<QString> folderName;
     int retention = 7;
-    // "Last Successful Backup" with its date, or none (then noBackupYet shows instead).
+    // "Last Successful Backup" with its date and time in the user's locale (hours and minutes), or none
+    // (then noBackupYet shows instead).
     std::optional<QString> lastSuccess;
     bool showsRunning = false;
     std::optional<QString> errorMessage;
 
     static AutomaticBackupRows of(const AutomaticBackupPreferences& preferences, bool isRunning,
                                   const std::optional<QString>& errorMessage,
-                                  const QLocale& locale = QLocale());
+                                  const QTimeZone& zone = QTimeZone::systemTimeZone());
 
     static const std::vector<int>& retentionChoices();
     static QString retentionLabel(int count);
@@ -37,7 +38,7 @@ struct AutomaticBackupRows {
     // The sentence for a refused choice: a system folder's own, else folderRefusedMessage().
     static QString folderRefusal(const Error& error);
     // Refuses what the backups could not use safely: anything but an existing, writable, real directory
-    // (a symbolic link could later point elsewhere).
+    // (a symbolic link could later point elsewhere). A link to a folder of the system is refused as such.
     static Status checkFolder(const QString& path);
 };
 

@@ -16,10 +16,9 @@
 
 namespace varnik {
 
-AutomaticBackupSettingsView::AutomaticBackupSettingsView(AppPreferences& preferences,
-                                                         AutomaticBackupService& service,
-                                                         std::function<void(const QString&)> report,
-                                                         QWidget* parent)
+AutomaticBackupSettingsView::AutomaticBackupSettingsView(
+    AppPreferences& preferences, AutomaticBackupService& service,
+    std::function<void(const std::optional<QString>&)> report, QWidget* parent)
     : QGroupBox(tr("Automatic Backups"), parent)
     , m_preferences(preferences)
     , m_service(service)
@@ -125,6 +124,8 @@ void AutomaticBackupSettingsView::folderChosen(const QString& path) {
         m_report(AutomaticBackupRows::folderRefusal(chosen.error()));
         return;
     }
+    // An earlier refusal no longer stands beside the folder now chosen.
+    m_report(std::nullopt);
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,9 +25,11 @@ class SettingsCaptionView;
 class AutomaticBackupSettingsView final : public QGroupBox {
     Q_OBJECT
 public:
-    // `report` shows a refusal in the Data tab's status line.
+    // `report` shows a refusal in the Data tab's status line, and takes it away (none) once a folder is
+    // accepted.
     AutomaticBackupSettingsView(AppPreferences& preferences, AutomaticBackupService& service,
-                                std::function<void(const QString&)> report, QWidget* parent = nullptr);
+                                std::function<void(const std::optional<QString>&)> report,
+                                QWidget* parent = nullptr);
 
     // The folder the user picked in the panel.
     void folderChosen(const QString& path);
@@ -37,7 +40,7 @@ private:
 
     AppPreferences& m_preferences;
     AutomaticBackupService& m_service;
-    std::function<void(const QString&)> m_report;
+    std::function<void(const std::optional<QString>&)> m_report;
     AutomaticBackupReactions m_reactions;
     QCheckBox* m_enabled = nullptr;
     QPushButton* m_choose = nullptr;

@@ -6,6 +6,7 @@
 #include "AppState/WindowNavigator.h"
 #include "Features/Common/FileChooserDialog.h"
 #include "Features/Common/IrreversibleConfirmationDialog.h"
+#include "Features/Common/SymbolView.h"
 #include "Features/Settings/AutomaticBackupSettingsView.h"
 #include "Features/Settings/DataBackupFlow.h"
 #include "Features/Settings/SettingsBusyView.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace varnik {
@@ -117,13 +117,14 @@ DataSettingsPane::DataSettingsPane(SettingsServices services, QWidget* parent)
     if (m_services.automaticBackups) {
         sections->addWidget(new AutomaticBackupSettingsView(
             m_services.preferences, *m_services.automaticBackups,
-            [this](const QString& message) { reportFolderRefusal(message); }, m_form));
+            [this](const std::optional<QString>& message) { reportFolderRefusal(message); }, m_form));
     }
 
     m_statusLine = new QWidget(this);
     auto* statusRow = new QHBoxLayout(m_statusLine);
     statusRow->setContentsMargins(0, 0, 0, 0);
-    m_statusIcon = new QLabel(m_statusLine);
+    m_statusIcon = new SymbolView({}, m_statusLine);
+    m_statusIcon->setObjectName(QStringLiteral("backupStatusSymbol"));
     statusRow->addWidget(m_statusIcon);
     m_status = new QLabel(m_statusLine);
     m_status->setObjectName(QStringLiteral("backupStatus"));
@@ -154,7 +155,7 @@ DataSettingsPane::DataSettingsPane(SettingsServices services, QWidget* parent)
 
 DataSettingsPane::~DataSettingsPane() = default;
 
-void DataSettingsPane::reportFolderRefusal(const QString& message) {
+void DataSettingsPane::reportFolderRefusal(const std::optional<QString>& message) {
     m_folderRefusal = message;
     refresh();
 }
@@ -171,8 +172,10 @@ void DataSettingsPane::refresh() {
     m_statusLine->setVisible(!status.isEmpty());
     m_status->setText(status);
     m_status->setAccessibleName(status);
-    const QStyle::StandardPixmap icon = failed ? QStyle::SP_MessageBoxWarning : QStyle::SP_DialogApplyButton;
-    m_statusIcon->setPixmap(style()->standardIcon(icon).pixmap(16, 16));
+    if (failed)
+        m_statusIcon->setSymbol(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xff, 0x3b, 0x30));
+    else
+        m_statusIcon->setSymbol(QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xc7, 0x59));
 
     m_busyLine->setVisible(busy && m_flow->step() != DataBackupFlow::Step::confirming);
     m_cancel->setVisible(m_flow->canCancel());

@@ -13,6 +13,7 @@ namespace varnik {
 
 class DataBackupFlow;
 class SettingsCaptionView;
+class SymbolView;
 struct DataBackupServices;
 
 // The Data tab: export a backup, import one (after a confirmation, and after a recovery copy of the current
@@ -33,14 +34,14 @@ private:
     void showSaveDialog(const QString& proposedName);
     void showOpenDialog();
     void showConfirmation(const QString& title, const QString& message);
-    void reportFolderRefusal(const QString& message);
+    void reportFolderRefusal(const std::optional<QString>& message);
 
     SettingsServices m_services;
     DataBackupFlow* m_flow = nullptr;
     QWidget* m_form = nullptr;
     QPushButton* m_import = nullptr;
     SettingsCaptionView* m_cloudCaption = nullptr;
-    QLabel* m_statusIcon = nullptr;
+    SymbolView* m_statusIcon = nullptr;
     QLabel* m_status = nullptr;
     QWidget* m_statusLine = nullptr;
     QWidget* m_busyLine = nullptr;

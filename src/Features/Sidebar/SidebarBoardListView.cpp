@@ -134,12 +134,15 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
     const SidebarBoardItem board = boards[std::size_t(row)];
     const QUuid id = board.id;
 
-    QMenu* icons = menu->addMenu(tr("Change Icon"));
+    // Each item beside its symbol, drawn in the menu's text colour (Delete in red).
+    const QColor symbolColor = menu->palette().color(QPalette::WindowText);
+    const auto symbol = [&symbolColor](const char* name) {
+        return BoardSymbols::icon(QString::fromLatin1(name), symbolColor);
+    };
+    QMenu* icons = menu->addMenu(symbol("face.smiling"), tr("Change Icon"));
     std::vector<BoardIcon> sorted(allBoardIcons().begin(), allBoardIcons().end());
     std::sort(sorted.begin(), sorted.end(),
               [](BoardIcon a, BoardIcon b) { return title(a).localeAwareCompare(title(b)) < 0; });
-    // Each name beside its symbol, drawn in the menu's text colour.
-    const QColor symbolColor = icons->palette().color(QPalette::WindowText);
     for (const BoardIcon icon : sorted) {
         const QString raw = rawValue(icon);
         QAction* choice = icons->addAction(BoardSymbols::icon(raw, symbolColor), sidebarMenuText(title(icon)),
@@ -150,7 +153,7 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
     QAction* reset = icons->addAction(tr("Reset Icon"), this, [this, id] { onSetIcon(id, std::nullopt); });
     reset->setEnabled(board.icon.has_value());
 
-    QMenu* colors = menu->addMenu(tr("Icon Color"));
+    QMenu* colors = menu->addMenu(symbol("paintpalette"), tr("Icon Color"));
     auto* group = new QActionGroup(colors);
     group->setExclusive(true);
     QAction* standard =
@@ -176,24 +179,25 @@ QMenu* SidebarBoardListView::makeMenu(int row, QWidget* parent) {
         group->addAction(choice);
     }
 
-    QAction* up = menu->addAction(tr("Move Up"), this, [this, id] {
+    QAction* up = menu->addAction(symbol("arrow.up"), tr("Move Up"), this, [this, id] {
         if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, -1))
             onMove(move->first, move->second);
     });
     up->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
     up->setEnabled(SidebarBoardListModel::moveFor(boards, id, -1).has_value());
-    QAction* down = menu->addAction(tr("Move Down"), this, [this, id] {
+    QAction* down = menu->addAction(symbol("arrow.down"), tr("Move Down"), this, [this, id] {
         if (const auto move = SidebarBoardListModel::moveFor(m_model.boards(), id, 1))
             onMove(move->first, move->second);
     });
     down->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     down->setEnabled(SidebarBoardListModel::moveFor(boards, id, 1).has_value());
     menu->addSeparator();
-    menu->addAction(tr("Rename"), this, [this, id] { onRename(id); });
+    menu->addAction(symbol("pencil"), tr("Rename"), this, [this, id] { onRename(id); });
     if (board.isRemovable()) {
         menu->addSeparator();
-        menu->addAction(tr("Archive"), this, [this, id] { onArchive(id); });
-        QAction* remove = menu->addAction(tr("Delete"), this, [this, id] { onDelete(id); });
+        menu->addAction(symbol("archivebox"), tr("Archive"), this, [this, id] { onArchive(id); });
+        QAction* remove = menu->addAction(BoardSymbols::icon(QStringLiteral("trash"), QColor(255, 59, 48)),
+                                          tr("Delete"), this, [this, id] { onDelete(id); });
         remove->setObjectName(QStringLiteral("deleteBoard"));
     }
     return menu;

@@ -1,11 +1,12 @@
 #include "Features/Sidebar/SidebarPainting.h"
 
+#include "Features/Common/SymbolPixmap.h"
+
 #include <QFile>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QPixmapCache>
+
+#include <algorithm>
 
 namespace varnik::SidebarPainting {
 
@@ -31,31 +32,6 @@ void rowBackground(QPainter& painter, const QRectF& rect, bool selected, bool ho
     shape.addRoundedRect(rect, 6, 6);
     painter.fillPath(shape, fill);
 }
-
-namespace {
-
-// Rendered once per look: every row of a sidebar shows the same few symbols, and each paint asks again.
-QPixmap tinted(const QString& path, QSize size, qreal ratio, const QColor& color) {
-    const QString key = QStringLiteral("varnik-symbol:%1:%2x%3@%4:%5")
-                            .arg(path)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(ratio)
-                            .arg(color.rgba(), 8, 16);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
-        return pixmap;
-    pixmap = QIcon(path).pixmap(size, ratio);
-    {
-        QPainter tint(&pixmap);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), color);
-    }
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
-}
-
-} // namespace
 
 void symbol(QPainter& painter, const QRect& rect, const QString& name, const QColor& color) {
     const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
@@ -97,8 +73,9 @@ void symbol(QPainter& painter, const QRect& rect, const QString& name, const QCo
         painter.fillPath(square, color);
         return;
     }
-    painter.drawPixmap(rect, tinted(path, rect.size(),
-                                    painter.device() ? painter.device()->devicePixelRatioF() : 1.0, color));
+    painter.drawPixmap(rect,
+                       SymbolPixmap::make(name, color, std::min(rect.width(), rect.height()),
+                                          painter.device() ? painter.device()->devicePixelRatioF() : 1.0));
 }
 
 } // namespace varnik::SidebarPainting

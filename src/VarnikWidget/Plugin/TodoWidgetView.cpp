@@ -287,6 +287,14 @@ QWidget* TodoWidgetView::makeBody() {
     return body;
 }
 
+void TodoWidgetView::changeEvent(QEvent* event) {
+    // A message's symbol is drawn in the palette's colour when made: made again after a switch of
+    // appearance.
+    if (event->type() == QEvent::PaletteChange && m_content && (m_entry.boardMissing || m_entry.unavailable))
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
 void TodoWidgetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

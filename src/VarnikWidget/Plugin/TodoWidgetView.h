@@ -35,6 +35,7 @@ Q_SIGNALS:
     void openRequested(const QUrl& link);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -12,6 +12,7 @@
 #include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/EntryInsertionMenu.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoRow.h"
@@ -409,6 +410,21 @@ private Q_SLOTS:
         f.settle();
     }
 
+    // The insertion menu's items each show their symbol.
+    void insertionMenuShowsSymbols() {
+        PageFixture f(threeEntries);
+        auto* button = f.page.findChild<EntryInsertionMenu*>(QStringLiteral("insertionLineMenu"));
+        QVERIFY(button && button->menu());
+        Q_EMIT button->menu()->aboutToShow();
+        QStringList titles;
+        for (const QAction* action : button->menu()->actions()) {
+            titles.append(action->text());
+            QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+        }
+        QCOMPARE(titles,
+                 (QStringList{"Text", "Todo", "Heading 1", "Heading 2", "Heading 3", "Code Block", "Table"}));
+    }
+
     void contextMenuOffersTheRowsActions() {
         PageFixture f(threeEntries);
         BoardEntryRow* todo = f.row("a");
@@ -421,8 +437,9 @@ private Q_SLOTS:
             if (!action->isSeparator())
                 titles.append(action->text());
         }
-        QCOMPARE(titles, QStringList({"Edit", "Convert to Text", "Complete", "Move Up", "Move Down",
-                                      "Move to Board…", "Delete"}));
+        // The moves show their keys, as the list takes them.
+        QCOMPARE(titles, QStringList({"Edit", "Convert to Text", "Complete", "Move Up\tCtrl+Shift+Up",
+                                      "Move Down\tCtrl+Shift+Down", "Move to Board…", "Delete"}));
         QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("a")));
         // The first row cannot move up.
         QVERIFY(!menu->actions().at(4)->isEnabled());

@@ -103,11 +103,12 @@ private Q_SLOTS:
         QCOMPARE(f.selectedLabel(), QStringLiteral("-"));
         QVERIFY(f.controller.state().isBoardFocused);
 
-        QCOMPARE(f.store.undo.undoActionName(), QStringLiteral("Delete Entry"));
+        // Named for the three entries it brings back.
+        QCOMPARE(f.store.undo.undoActionName(), QStringLiteral("Delete Entries"));
         f.store.undo.undo();
         QCOMPARE(f.stored(), (QStringList{"a", "b", "c", "d", "e"}));
         QVERIFY(!f.store.undo.canUndo());
-        QCOMPARE(f.store.undo.redoActionName(), QStringLiteral("Delete Entry"));
+        QCOMPARE(f.store.undo.redoActionName(), QStringLiteral("Delete Entries"));
         f.store.undo.redo();
         QCOMPARE(f.stored(), (QStringList{"b", "d"}));
         f.store.undo.undo();

@@ -1,7 +1,8 @@
 // The board page's scenes as people review them: a selection, a hovered row with its handle and insert
-// menu, an entry drag's landing line, renaming, the icon and colour popover and an empty board, in the
-// light and the dark palette. With VARNIK_BOARD_SCENES naming a folder, each scene is also written there
-// as a PNG (scripts/screenshots does so); the test itself checks only that each scene shows what it is for.
+// menu, an entry drag's landing line, renaming, the icon and colour popover, an archived board and an
+// empty board, in the light and the dark palette. With VARNIK_BOARD_SCENES naming a folder, each scene is
+// also written there as a PNG (scripts/screenshots does so); the test itself checks only that each scene
+// shows what it is for.
 #include "App/AppTestSupport.h"
 #include "App/SceneSupport.h"
 #include "AppState/StoreHub.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
@@ -113,6 +115,14 @@ private Q_SLOTS:
                      20);
             scene.save(QStringLiteral("board-appearance") + suffix, popover);
             popover->close();
+        }
+        {
+            // An archived board: the note with its symbol under the header.
+            Scene scene(QStringLiteral("A"), demoEntries);
+            scene.page->setArchived(true);
+            scene.settle();
+            QVERIFY(scene.page->findChild<QLabel*>(QStringLiteral("archivedNote"))->isVisible());
+            scene.save(QStringLiteral("board-archived") + suffix);
         }
         {
             // Early in a deleted todo's leaving, half faded.

@@ -114,6 +114,19 @@ private Q_SLOTS:
         QCOMPARE(boards.children.front().command, Model::Command::moveToBoard);
     }
 
+    // The moves carry the keys the list moves with; the other items carry none.
+    void movesShowTheirKeys() {
+        Model model;
+        model.type = EntryType::todo;
+        model.canReorder = model.canMoveUp = model.canMoveDown = true;
+        QStringList keyed;
+        for (const Item& item : model.items()) {
+            if (!item.keys.isEmpty())
+                keyed.append(item.actionText());
+        }
+        QCOMPARE(keyed, (QStringList{"Move Up\tCtrl+Shift+Up", "Move Down\tCtrl+Shift+Down"}));
+    }
+
     // A menu shows no more of a name than fits on a screen: a bounded prefix, however long the name.
     void longBoardNamesAreCut() {
         Model model;

@@ -54,8 +54,13 @@ struct DesktopFixture {
         for (const QAction* action : view->boardMenu().actions()) {
             if (action->isSeparator())
                 items.append(QStringLiteral("-"));
+            else if (action->isCheckable()) // boards are marked by a check mark, never a check box
+                items.append(QStringLiteral("checkbox"));
             else
-                items.append(action->text() + (action->isChecked() ? QStringLiteral("*") : QString()));
+                items.append(action->text() +
+                             (!action->icon().isNull() && action->text() != QLatin1String("Archive")
+                                  ? QStringLiteral("*")
+                                  : QString()));
         }
         return items;
     }

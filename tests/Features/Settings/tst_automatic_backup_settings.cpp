@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <unistd.h>
 
@@ -66,14 +67,38 @@ private Q_SLOTS:
         values.folder = referenceTo(dir.filePath(QStringLiteral("Backups")));
         values.lastSuccess = 800'000'000;
         values.retention = 14;
-        const auto rows = AutomaticBackupRows::of(values, true, QStringLiteral("failed"), QLocale::c());
+        const auto rows = AutomaticBackupRows::of(values, true, QStringLiteral("failed"), QTimeZone::utc());
         QVERIFY(rows.switchEnabled && rows.switchOn);
         QCOMPARE(rows.folderName, QStringLiteral("Backups"));
         QVERIFY(rows.lastSuccess && !rows.lastSuccess->isEmpty());
+        QVERIFY(rows.lastSuccess->contains(QStringLiteral("2026")));
         QVERIFY(!rows.chooseFolderEnabled);
         QVERIFY(rows.showsRunning);
         QCOMPARE(rows.errorMessage, QStringLiteral("failed"));
         QCOMPARE(rows.retention, 14);
+    }
+
+    // The last success in the locale's short time, as the rows write times: hours and minutes, no seconds
+    // (2026-05-09 06:13:20 UTC), also where the locale's own short form carries seconds.
+    void lastSuccessWithoutSeconds_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("C") << QLocale::c() << "06:13";
+        QTest::newRow("American English") << QLocale(QLocale::English, QLocale::UnitedStates) << "6:13";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "06:13";
+    }
+    void lastSuccessWithoutSeconds() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, time);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        AutomaticBackupPreferences values;
+        values.lastSuccess = 800'000'000;
+        const auto rows = AutomaticBackupRows::of(values, false, std::nullopt, QTimeZone::utc());
+        QLocale::setDefault(before);
+        QVERIFY(rows.lastSuccess);
+        QVERIFY2(rows.lastSuccess->contains(time), qPrintable(*rows.lastSuccess));
+        QVERIFY2(!rows.lastSuccess->contains(time + QStringLiteral(":20")), qPrintable(*rows.lastSuccess));
     }
 
     void folderThatIsGoneIsNotShown() {
@@ -90,11 +115,17 @@ private Q_SLOTS:
     void folderChoices_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("folder") << "folder" << true;
-        QTest::newRow("file") << "file" << false;
-        QTest::newRow("missing (removed drive)") << "missing" << false;
-        QTest::newRow("link to a folder") << "link" << false;
-        QTest::newRow("read-only folder") << "readonly" << false;
+        QTest::addColumn<QString>("sentence");
+        const QString refused = AutomaticBackupRows::folderRefusedMessage();
+        const QString system =
+            QStringLiteral("Backups cannot be saved in a system folder. Choose a folder in "
+                           "your home folder or on an external drive.");
+        QTest::newRow("folder") << "folder" << true << QString();
+        QTest::newRow("file") << "file" << false << refused;
+        QTest::newRow("missing (removed drive)") << "missing" << false << refused;
+        QTest::newRow("link to a folder") << "link" << false << refused;
+        QTest::newRow("link to a system folder") << "system link" << false << system;
+        QTest::newRow("read-only folder") << "readonly" << false << refused;
     }
     void folderChoices() {
         QFETCH(QString, kind);
@@ -113,11 +144,13 @@ private Q_SLOTS:
         } else if (kind == "link") {
             QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("real"))));
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), path));
+        } else if (kind == "system link") {
+            QVERIFY(QFile::link(QStringLiteral("/usr/share"), path));
         }
         const Status checked = AutomaticBackupRows::checkFolder(path);
         QTEST(bool(checked), "accepted");
         if (!checked)
-            QCOMPARE(checked.error().errorDescription(), AutomaticBackupRows::folderRefusedMessage());
+            QTEST(checked.error().errorDescription(), "sentence");
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 

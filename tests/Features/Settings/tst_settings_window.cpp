@@ -7,6 +7,7 @@
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/StoreHub.h"
 #include "Backup/BackupFixtures.h"
+#include "Features/Common/SymbolView.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Features/Settings/CloudSettingsPane.h"
@@ -16,12 +17,16 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Models/Board.h"
 #include "Persistence/PersistenceError.h"
+#include "Services/Backup/AutomaticBackupService.h"
 #include "Services/BoardService.h"
 #include "Services/CloudSyncStatusService.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPromise>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -127,6 +132,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!quickEntry.state().isAttachingFiles());
         flow.exportBackup();
         QCOMPARE(panel.count(), 1);
+    }
+
+    // A refused backup folder's sentence stands in the status line until a folder is accepted; a link that
+    // leads to a folder of the system is refused with the system-folder sentence.
+    void backupFolderRefusalGoesOnceAFolderIsAccepted() {
+        Fixture f;
+        AutomaticBackupService backups(
+            std::shared_ptr<AutomaticBackupSettings>(&f.preferences, [](AutomaticBackupSettings*) {}),
+            f.container);
+        SettingsServices services = f.services();
+        services.automaticBackups = &backups;
+        DataSettingsPane pane(services);
+        pane.show();
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("system"));
+        QVERIFY(QFile::link(QStringLiteral("/usr/share"), link));
+        const auto choose = [&pane](const QString& path) {
+            pane.findChild<QPushButton*>(QStringLiteral("chooseBackupFolder"))->click();
+            auto* dialog = pane.window()->findChild<QFileDialog*>(QStringLiteral("backupFolderDialog"));
+            QVERIFY(dialog);
+            Q_EMIT dialog->fileSelected(path);
+            dialog->setObjectName(QString());
+            dialog->reject();
+        };
+        auto* status = pane.findChild<QLabel*>(QStringLiteral("backupStatus"));
+        auto* symbol = pane.findChild<SymbolView*>(QStringLiteral("backupStatusSymbol"));
+
+        choose(link);
+        QVERIFY(status->isVisibleTo(&pane));
+        QCOMPARE(status->text(),
+                 QStringLiteral("Backups cannot be saved in a system folder. Choose a folder in "
+                                "your home folder or on an external drive."));
+        QCOMPARE(symbol->symbolName(), QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(symbol->symbolColor(), QColor(0xff, 0x3b, 0x30));
+
+        choose(dir.path());
+        QVERIFY(f.preferences.current().folder.has_value());
+        QVERIFY(!status->isVisibleTo(&pane));
     }
 
     void opensSizedOnTheGeneralTabAndReReadsTheLoginItem() {

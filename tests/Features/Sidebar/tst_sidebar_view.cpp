@@ -75,6 +75,8 @@ private Q_SLOTS:
         QCOMPARE(f.menuTexts(0),
                  (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-", "Rename"}));
         std::unique_ptr<QMenu> menu(f.sidebar.boardList().makeMenu(1, nullptr));
+        for (const QAction* action : menu->actions()) // each item beside its symbol
+            QVERIFY2(action->isSeparator() || !action->icon().isNull(), qPrintable(action->text()));
         QCOMPARE(menu->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Up")));
         QCOMPARE(menu->actions().at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Down")));
         QCOMPARE(f.menuTexts(1), (QStringList{"Change Icon", "Icon Color", "Move Up", "Move Down", "-",
