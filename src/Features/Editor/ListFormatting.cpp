@@ -4,10 +4,33 @@
 
 namespace varnik::ListFormatting {
 
+namespace {
+
+// A line the person sees ends at a paragraph's end and at a line broken with Shift+Return.
+bool isLineBreak(QChar character) {
+    return character == u'\n' || character == QChar::LineSeparator || character == QChar::ParagraphSeparator;
+}
+
+qsizetype lineStart(const QString& string, qsizetype at) {
+    while (at > 0 && !isLineBreak(string.at(at - 1)))
+        --at;
+    return at;
+}
+
+qsizetype nextLineBreak(const QString& string, qsizetype from) {
+    for (qsizetype at = from; at < string.size(); ++at) {
+        if (isLineBreak(string.at(at)))
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
 Outcome toggling(const AttributedString& text, TextRange selection) {
     AttributedString listed = text;
-    qsizetype start = text.string().lastIndexOf(u'\n', std::max<qsizetype>(selection.location - 1, 0));
-    start = selection.location == 0 ? 0 : start + 1;
+    const qsizetype start =
+        lineStart(text.string(), std::clamp<qsizetype>(selection.location, 0, text.length()));
     const QString bullet = QStringLiteral("\u2022 ");
     const bool removing = text.string().mid(start, bullet.size()) == bullet;
     qsizetype end = rangeEnd(selection);
@@ -24,7 +47,7 @@ Outcome toggling(const AttributedString& text, TextRange selection) {
                 AttributedString(bullet, listed.attributesAt(std::min(position, listed.length() - 1))));
             end += bullet.size();
         }
-        const qsizetype next = listed.string().indexOf(u'\n', position);
+        const qsizetype next = nextLineBreak(listed.string(), position);
         if (next < 0 || next >= end)
             break;
         position = next + 1;
