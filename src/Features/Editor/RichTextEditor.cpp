@@ -200,10 +200,8 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     });
 
     setText(AttributedString());
-    if (m_options.initialSelection) {
-        const Range range = *m_options.initialSelection;
-        setSelectedRange(TextRange{range.location, range.length});
-    }
+    // The initial selection waits for the host's text: in the empty document every place is its start.
+    m_awaitingHostText = true;
 }
 
 RichTextEditor::~RichTextEditor() {
@@ -267,7 +265,9 @@ void RichTextEditor::setText(const AttributedString& text) {
     m_settingText = false;
     documentRewritten();
     ensureFresh();
-    setSelectedRange(selection);
+    // The host's first text is the one the click or drag that began the editing was made in.
+    const auto initial = std::exchange(m_awaitingHostText, false) ? m_options.initialSelection : std::nullopt;
+    setSelectedRange(initial ? TextRange{initial->location, initial->length} : selection);
     m_publishPending = false;
     processChange(false);
 }

@@ -54,6 +54,7 @@ public:
         std::function<void(EntryType)> onChooseType = {};
         // Escape, and Ctrl+Return inside a table or code block. None: onEditingEnded is called instead.
         std::function<void()> onEscape = {};
+        // The selection (the click or drag that began the editing) in the first text the host sets.
         std::optional<Range> initialSelection = {};
         QMargins textContainerInset = {};
     };
@@ -196,6 +197,7 @@ private:
     mutable std::optional<int> m_tableLayoutWidth;
     OncePerTurn m_processingLater{this, [this] { processChange(true); }};
     bool m_settingText = false;
+    bool m_awaitingHostText = false;
     bool m_publishPending = false;
     OncePerTurn m_tableUpdateLater{this, [this] { updateTableControls(); }};
     OncePerTurn m_selectionFollowUpLater{this, [this] { followSelection(); }};
