@@ -2,7 +2,7 @@
 # Where the caret lands and which lines a list takes, in the running application, checked in the store: starts
 # the real application under Xvfb with openbox and a private home, then, as a person would, clicks to the
 # right of the last word of a stored one-line entry and types there (the letter must be stored after that
-# word, not before the first), and builds a list from the last two of three lines broken with Shift+Return
+# word, not before the first), drags over a word and types over it (the word must be replaced), and builds a list from the last two of three lines broken with Shift+Return
 # with the formatting panel's "Lists…" (only those two lines get a bullet). Needs Xvfb, openbox, xdotool and
 # sqlite3: without them it fails, never skips.
 set -euo pipefail
@@ -32,6 +32,32 @@ panel_window() {
     return 1
 }
 
+# The left and right screen columns of the word numbered $6 (from 0) in a fresh grab NAME of the region X Y W H
+# (relative to the main window): words are runs of text columns apart by more than a few blank ones.
+word_columns() { # NAME, X, Y, W, H, word
+    grab "$1"
+    python3 - "$support_dir" "$home/$1.xwd" $((X + $2)) $((Y + $3)) "$4" "$5" "$6" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import screen
+path = sys.argv[2]
+x, y, w, h, index = (int(v) for v in sys.argv[3:8])
+pixel = screen.read_xwd(path)[2]
+background = screen.region(path, x, y, w, h).most_common(1)[0][0]
+words, start, last = [], None, None
+for px in range(x, x + w):
+    if any(screen.contrast(pixel(px, py), background) >= 2 for py in range(y, y + h)):
+        if start is not None and px - last > 4:
+            words.append((start, last))
+            start = None
+        start = px if start is None else start
+        last = px
+if start is not None:
+    words.append((start, last))
+print(*words[index])
+PY
+}
+
 start_app
 
 # 1. A one-line entry, stored; then a click to the right of its last word and a letter typed there.
@@ -48,6 +74,14 @@ xdotool type --delay 20 "X"
 xdotool key Escape
 expect "the letter is stored where the click was" "select content from entry where content like '%Alpha%'" \
     "Alpha Beta GammaX"
+# A drag over "Beta": the word typed over it replaces it.
+read -r left right < <(word_columns row $column_left 153 560 22 1)
+xdotool mousemove --sync $((left - 1)) $((Y + 163)) mousedown 1
+xdotool mousemove --sync $((left + 8)) $((Y + 163)) mousemove --sync $((right + 1)) $((Y + 163)) mouseup 1
+settle
+xdotool type --delay 20 "Z"
+xdotool key Escape
+expect "the dragged word is replaced" "select content from entry where content like '%Alpha%'" "Alpha Z GammaX"
 
 # 2. Three lines broken with Shift+Return; the last two selected and made a list with "Lists…".
 keys ctrl+n
