@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace varnik {
@@ -22,8 +23,9 @@ bool isOwnKey(const QKeyEvent& key) {
 
 } // namespace
 
-EditorFindBar::EditorFindBar(QWidget* parent)
-    : QWidget(parent) {
+EditorFindBar::EditorFindBar(QTextEdit& text, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text) {
     setObjectName(QStringLiteral("editorFindBar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -33,7 +35,7 @@ EditorFindBar::EditorFindBar(QWidget* parent)
     m_field->setAccessibleName(tr("Find"));
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
-    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { onQueryChange(text); });
+    connect(m_field, &QLineEdit::textChanged, this, [this] { refresh(); });
     m_count = new QLabel(this);
     m_count->setTextFormat(Qt::PlainText);
     m_count->setForegroundRole(QPalette::PlaceholderText);
@@ -49,8 +51,8 @@ EditorFindBar::EditorFindBar(QWidget* parent)
     };
     layout->addWidget(m_field, 1);
     layout->addWidget(m_count);
-    layout->addWidget(button(QStringLiteral("‹"), tr("Previous"), [this] { onStep(true); }));
-    layout->addWidget(button(QStringLiteral("›"), tr("Next"), [this] { onStep(false); }));
+    layout->addWidget(button(QStringLiteral("‹"), tr("Previous"), [this] { step(-1); }));
+    layout->addWidget(button(QStringLiteral("›"), tr("Next"), [this] { step(1); }));
     layout->addWidget(button(tr("Done"), tr("Done"), [this] { onClose(); }));
 }
 
@@ -61,8 +63,59 @@ void EditorFindBar::begin(const QString& query) {
     m_field->setFocus(Qt::ShortcutFocusReason);
 }
 
-void EditorFindBar::setCountText(const QString& text) {
-    m_count->setText(text);
+void EditorFindBar::refresh() {
+    if (isHidden())
+        return;
+    // Document positions: the raw text holds one character for each of them, tables' included.
+    m_find.update(m_text.document()->toRawText(), m_field->text(), m_text.textCursor().selectionStart());
+    showMatches(false);
+}
+
+void EditorFindBar::step(int step) {
+    if (step > 0)
+        m_find.next();
+    else
+        m_find.previous();
+    showMatches(true);
+}
+
+std::optional<TextRange> EditorFindBar::currentMatch() const {
+    const std::optional<qsizetype> current = m_find.current();
+    if (!current)
+        return std::nullopt;
+    return m_find.ranges().at(*current);
+}
+
+void EditorFindBar::clearMatches() {
+    m_text.setExtraSelections({});
+}
+
+void EditorFindBar::showMatches(bool moveCaret) {
+    const bool dark = palette().color(QPalette::Base).lightness() < 128;
+    const std::optional<qsizetype> current = m_find.current();
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(m_find.ranges().size());
+    for (qsizetype index = 0; index < m_find.ranges().size(); ++index) {
+        const TextRange range = m_find.ranges().at(index);
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(m_text.document());
+        selection.cursor.setPosition(int(range.location));
+        selection.cursor.setPosition(int(rangeEnd(range)), QTextCursor::KeepAnchor);
+        if (index == current) {
+            selection.format.setBackground(QColor(255, 204, 0));
+            selection.format.setForeground(QColor(Qt::black));
+        } else {
+            selection.format.setBackground(dark ? QColor(115, 92, 20) : QColor(255, 238, 153));
+        }
+        selections.append(selection);
+    }
+    m_text.setExtraSelections(selections);
+    m_count->setText(m_find.countText());
+    if (moveCaret && current) {
+        QTextCursor caret(m_text.document());
+        caret.setPosition(int(m_find.ranges().at(*current).location));
+        m_text.setTextCursor(caret);
+    }
 }
 
 bool EditorFindBar::eventFilter(QObject* watched, QEvent* event) {
@@ -74,7 +127,7 @@ bool EditorFindBar::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress) {
             const auto& key = *static_cast<QKeyEvent*>(event);
             if (isStepKey(key)) {
-                onStep(key.modifiers() & Qt::ShiftModifier);
+                step(key.modifiers() & Qt::ShiftModifier ? -1 : 1);
                 return true;
             }
             if (key.key() == Qt::Key_Escape) {

@@ -3,12 +3,16 @@
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Editor/DocumentHighlighter.h"
+#include "Features/Editor/EditorCodeColouring.h"
 #include "Features/Editor/EditorFindBar.h"
+#include "Features/Editor/EditorTableLayout.h"
 #include "Features/Editor/FormattingPanel.h"
 #include "Features/Editor/InsertLinkDialog.h"
+#include "Features/Editor/ListFormatting.h"
 #include "Features/Editor/PastedLists.h"
 #include "Features/Editor/RichTextFormatting.h"
 #include "Features/Editor/RichTextView.h"
+#include "Features/Editor/TableCellGeometry.h"
 #include "Features/Editor/TableControlsView.h"
 #include "Features/Editor/TableGridLines.h"
 #include "RichText/CodeSyntax.h"
@@ -31,11 +35,9 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
@@ -48,7 +50,6 @@ namespace varnik {
 namespace {
 
 constexpr int codeCardPadding = 12;
-constexpr int tableInset = 28;
 
 // Pasted formatting keeps what an entry can hold: body-sized fonts with their bold and italic, links that
 // may be opened, tables and code; sizes, colours and everything else from the other application go.
@@ -72,38 +73,6 @@ AttributedString pastedText(const AttributedString& pasted) {
         }
     });
     return RichTextTable::repairingIncompleteTables(result, TextRange{0, 0}).text;
-}
-
-// Whether the text (or a range of it) holds code that highlighting would colour: without any, highlighting
-// gives the text back as it is, and the copy it makes of every run can be skipped.
-bool containsCode(const AttributedString& text, std::optional<TextRange> within = std::nullopt) {
-    const TextRange range = within.value_or(text.wholeRange());
-    TextRange run{0, 0};
-    for (qsizetype at = range.location; at < rangeEnd(range) && at < text.length(); at = rangeEnd(run)) {
-        const TextAttributes& attributes = text.attributesAt(at, &run);
-        if (attributes.codeLanguage || (attributes.font && attributes.font->isFixedPitch()))
-            return true;
-    }
-    return false;
-}
-
-// Whether a paragraph of the text belongs to a table, read in place: RichTextTable::containsTable copies
-// every run, and this runs after every keystroke.
-bool containsTableCell(const AttributedString& text) {
-    TextRange run{0, 0};
-    for (qsizetype at = 0; at < text.length(); at = rangeEnd(run)) {
-        const TextAttributes& attributes = text.attributesAt(at, &run);
-        if (attributes.paragraphStyle && attributes.paragraphStyle->hasTableCell())
-            return true;
-    }
-    return false;
-}
-
-// The line width that holds the text's widest table with its grid lines. With less, Qt lays every cell
-// of the table out once more to see whether the words would fit anywhere.
-double tableLineWidth(const AttributedString& text, double margin) {
-    const double tables = RichTextTable::minimumWidth(text);
-    return tables > 0 ? std::ceil(tables) + 2 * DocumentConversion::gridLineRoom + 2 * margin : 0;
 }
 
 bool isDark(const QPalette& palette) {
@@ -229,10 +198,8 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     });
 
     setText(AttributedString());
-    if (m_options.initialSelection) {
-        const Range range = *m_options.initialSelection;
-        setSelectedRange(TextRange{range.location, range.length});
-    }
+    // The initial selection waits for the host's text: in the empty document every place is its start.
+    m_awaitingHostText = true;
 }
 
 RichTextEditor::~RichTextEditor() {
@@ -251,80 +218,36 @@ DocumentConversion::Appearance RichTextEditor::appearance() const {
 // ---- The text and its publication
 
 void RichTextEditor::ensureFresh() const {
-    if (!m_dirty)
-        return;
-    if (m_rewritten || !rereadEditedParagraph()) {
-        const auto reading = DocumentConversion::readWithPositions(*m_textView->document());
-        m_text = m_options.allowsFormatting && containsCode(reading.text)
-                     ? CodeSyntax::highlighted(reading.text)
-                     : reading.text;
-        m_map = reading.map;
+    if (m_reader.refresh(*m_textView->document()) == EditorTextReader::Read::whole) {
         m_tablesComplete = false;
         m_tableLayoutWidth.reset();
     }
-    m_dirty = false;
-    m_rewritten = false;
-    m_edited.reset();
-}
-
-// Typing changes one paragraph: reading only that one keeps a keystroke's work independent of the length of
-// the text. The result is the same text a whole read gives.
-bool RichTextEditor::rereadEditedParagraph() const {
-    if (!m_edited)
-        return false;
-    const auto paragraph = DocumentConversion::readParagraph(*m_textView->document(), m_edited->from,
-                                                             m_edited->to, m_text, m_map);
-    if (!paragraph)
-        return false;
-    const bool code = m_options.allowsFormatting &&
-                      (containsCode(paragraph->text) || containsCode(m_text, paragraph->replaced));
-    m_text.replace(paragraph->replaced, paragraph->text);
-    m_map.resizeSegment(paragraph->segment, paragraph->text.length(),
-                        m_textView->document()->characterCount());
-    // Code is coloured together with the code around it: the code the paragraph touches is coloured anew.
-    if (code)
-        CodeSyntax::highlightAround(m_text,
-                                    TextRange{paragraph->replaced.location, paragraph->text.length()});
-    return true;
 }
 
 void RichTextEditor::noteEdit(int from, int removed, int added) {
-    if (m_settingText)
-        return;
-    if (!m_edited) {
-        // Edits before an unread change of unknown extent cannot be placed.
-        if (m_dirty)
-            m_rewritten = true;
-        m_edited = EditedRange{from, from + added};
-        return;
-    }
-    // The earlier range in the positions after this edit, joined with the edit's own.
-    int to = m_edited->to;
-    if (to > from)
-        to = to >= from + removed ? to + added - removed : from + added;
-    m_edited = EditedRange{std::min(m_edited->from, from), std::max(to, from + added)};
+    if (!m_settingText)
+        m_reader.noteEdit(from, removed, added);
 }
 
 void RichTextEditor::documentRewritten() {
-    m_dirty = true;
-    m_rewritten = true;
+    m_reader.noteRewrite();
 }
 
 AttributedString RichTextEditor::text() const {
     ensureFresh();
     if (!m_options.allowsFormatting)
-        return RichTextSerializer::plainRichText(m_text.string());
-    return m_text;
+        return RichTextSerializer::plainRichText(m_reader.text().string());
+    return m_reader.text();
 }
 
 const AttributedString& RichTextEditor::currentText() const {
     ensureFresh();
-    return m_text;
+    return m_reader.text();
 }
 
 void RichTextEditor::setText(const AttributedString& text) {
     ensureFresh();
-    if (text == m_text && m_textView->document()->characterCount() > 0 && !m_text.isEmpty())
+    if (text == m_reader.text() && m_textView->document()->characterCount() > 0 && !m_reader.text().isEmpty())
         return;
     const TextRange selection = selectedRange();
     m_settingText = true;
@@ -340,7 +263,9 @@ void RichTextEditor::setText(const AttributedString& text) {
     m_settingText = false;
     documentRewritten();
     ensureFresh();
-    setSelectedRange(selection);
+    // The host's first text is the one the click or drag that began the editing was made in.
+    const auto initial = std::exchange(m_awaitingHostText, false) ? m_options.initialSelection : std::nullopt;
+    setSelectedRange(initial ? TextRange{initial->location, initial->length} : selection);
     m_publishPending = false;
     processChange(false);
 }
@@ -349,7 +274,7 @@ void RichTextEditor::documentChanged() {
     m_heightCache.revision = -1;
     if (m_settingText)
         return;
-    m_dirty = true;
+    m_reader.noteChange();
     m_publishPending = true;
     scheduleProcessing();
 }
@@ -370,8 +295,8 @@ void RichTextEditor::processChange(bool repair) {
     m_processingLater.cancel();
     ensureFresh();
     if (repair && m_options.allowsFormatting && !m_textView->hasPreedit() && !m_tablesComplete) {
-        const auto repaired = RichTextTable::repairingIncompleteTables(m_text, selectedRange());
-        if (repaired.text.string() == m_text.string()) {
+        const auto repaired = RichTextTable::repairingIncompleteTables(m_reader.text(), selectedRange());
+        if (repaired.text.string() == m_reader.text().string()) {
             m_tablesComplete = true;
         } else if (withinLimits(repaired.text)) {
             rewrite(repaired.text, repaired.selection, {.joinPrevious = true});
@@ -379,27 +304,7 @@ void RichTextEditor::processChange(bool repair) {
         }
     }
     if (m_highlighter) {
-        QList<DocumentHighlighter::Span> spans;
-        const bool dark = isDark(palette());
-        // Runs of the text in place, without the copy of every run's attributes that ranges() makes.
-        TextRange run{0, 0};
-        for (qsizetype at = 0; at < m_text.length(); at = rangeEnd(run)) {
-            const TextAttributes& attributes = m_text.attributesAt(at, &run);
-            if (!attributes.codeLanguage || !attributes.foregroundColor)
-                continue;
-            const QColor color = DocumentConversion::resolvedColor(*attributes.foregroundColor, dark);
-            // Cut the run where the document's positions jump (around tables).
-            qsizetype offset = run.location;
-            const qsizetype end = rangeEnd(run);
-            while (offset < end) {
-                const int position = m_map.position(offset);
-                qsizetype length = 1;
-                while (offset + length < end && m_map.position(offset + length) == position + length)
-                    ++length;
-                spans.append({position, int(length), color});
-                offset += length;
-            }
-        }
+        const auto spans = EditorCodeColouring::spans(m_reader.text(), m_reader.map(), isDark(palette()));
         // Colouring is layout only: it is no edit of the text.
         const bool wasSettingText = m_settingText;
         m_settingText = true;
@@ -408,11 +313,12 @@ void RichTextEditor::processChange(bool repair) {
     }
     updateCodeHeader();
     if (m_tableLayoutWidth != m_textView->viewport()->width()) {
-        updateLayoutForTables(m_text);
+        updateLayoutForTables(m_reader.text());
         m_tableLayoutWidth = m_textView->viewport()->width();
     }
     scheduleTableControlsUpdate();
-    refreshFind();
+    if (m_findBar)
+        m_findBar->refresh();
     if (m_publishPending) {
         m_publishPending = false;
         if (m_options.onTextChange)
@@ -432,15 +338,15 @@ bool RichTextEditor::allowsReplacing(int from, int to, const QString& replacemen
     if (units <= EntryContentLimit::maximumLength && units * 3 <= EntryContentLimit::maximumEncodedSize)
         return true;
     ensureFresh();
-    const qsizetype start = m_map.offset(from);
-    const qsizetype end = m_map.offset(to);
+    const qsizetype start = m_reader.map().offset(from);
+    const qsizetype end = m_reader.map().offset(to);
     return EntryContentLimit::allowsReplacing(
-        m_text.string(), TextRange{start, std::max<qsizetype>(end - start, 0)}, replacement);
+        m_reader.text().string(), TextRange{start, std::max<qsizetype>(end - start, 0)}, replacement);
 }
 
 bool RichTextEditor::rewrite(const AttributedString& text, TextRange selection, RewriteOptions options) {
     ensureFresh();
-    if (text.string() != m_text.string() && !withinLimits(text)) {
+    if (text.string() != m_reader.text().string() && !withinLimits(text)) {
         m_textView->showContentLimit();
         return false;
     }
@@ -464,20 +370,20 @@ bool RichTextEditor::rewrite(const AttributedString& text, TextRange selection, 
 TextRange RichTextEditor::selectedRange() const {
     ensureFresh();
     const QTextCursor cursor = m_textView->textCursor();
-    const qsizetype start = m_map.offset(cursor.selectionStart());
-    const qsizetype end = m_map.offset(cursor.selectionEnd());
+    const qsizetype start = m_reader.map().offset(cursor.selectionStart());
+    const qsizetype end = m_reader.map().offset(cursor.selectionEnd());
     return TextRange{start, std::max<qsizetype>(end - start, 0)};
 }
 
 void RichTextEditor::setSelectedRange(TextRange range) {
     ensureFresh();
-    const qint64 location =
-        std::clamp<qint64>(range.location == TextRange::notFound ? 0 : range.location, 0, m_text.length());
-    const qint64 length = std::clamp<qint64>(range.length, 0, m_text.length() - location);
+    const qint64 location = std::clamp<qint64>(range.location == TextRange::notFound ? 0 : range.location, 0,
+                                               m_reader.text().length());
+    const qint64 length = std::clamp<qint64>(range.length, 0, m_reader.text().length() - location);
     QTextCursor cursor(m_textView->document());
-    cursor.setPosition(m_map.position(location));
+    cursor.setPosition(m_reader.map().position(location));
     if (length > 0)
-        cursor.setPosition(m_map.position(location + length), QTextCursor::KeepAnchor);
+        cursor.setPosition(m_reader.map().position(location + length), QTextCursor::KeepAnchor);
     m_textView->setTextCursor(cursor);
 }
 
@@ -510,7 +416,7 @@ bool RichTextEditor::inTableCell() const {
 
 bool RichTextEditor::inCodeBlock() const {
     // The text as last processed: typing never turns an entry into a code block or back.
-    return CodeSyntax::isBlock(m_text) || typingAttributes().codeBlock;
+    return CodeSyntax::isBlock(m_reader.text()) || typingAttributes().codeBlock;
 }
 
 bool RichTextEditor::submit() {
@@ -521,8 +427,9 @@ bool RichTextEditor::submit() {
     AttributedString after;
     if (m_options.allowsFormatting) {
         const TextRange selection = selectedRange();
-        before = m_text.substring(TextRange{0, selection.location});
-        after = m_text.substring(TextRange{rangeEnd(selection), m_text.length() - rangeEnd(selection)});
+        before = m_reader.text().substring(TextRange{0, selection.location});
+        after = m_reader.text().substring(
+            TextRange{rangeEnd(selection), m_reader.text().length() - rangeEnd(selection)});
     } else {
         before = text();
     }
@@ -533,8 +440,8 @@ bool RichTextEditor::submit() {
 
 bool RichTextEditor::tab(bool backwards) {
     ensureFresh();
-    const auto outcome = backwards ? TableEditing::previousCell(m_text, selectedRange())
-                                   : TableEditing::nextCell(m_text, selectedRange());
+    const auto outcome = backwards ? TableEditing::previousCell(m_reader.text(), selectedRange())
+                                   : TableEditing::nextCell(m_reader.text(), selectedRange());
     if (outcome.refusal == TableEditing::Refusal::ignored)
         return true; // Shift+Tab in the first cell: nothing
     applyTableOutcome(outcome);
@@ -558,11 +465,11 @@ bool RichTextEditor::pasteText(const AttributedString& pasted) {
         return false;
     ensureFresh();
     const TextRange selection = selectedRange();
-    if (!EntryContentLimit::allowsReplacing(m_text.string(), selection, pasted.string())) {
+    if (!EntryContentLimit::allowsReplacing(m_reader.text().string(), selection, pasted.string())) {
         m_textView->showContentLimit();
         return true;
     }
-    AttributedString result = m_text;
+    AttributedString result = m_reader.text();
     result.replace(selection, pasted);
     rewrite(result, TextRange{selection.location + pasted.length(), 0});
     return true;
@@ -586,24 +493,25 @@ void RichTextEditor::apply(const RichTextAction& action) {
         if (caret)
             setTypingAttributes(RichTextFormatting::toggledTrait(typingAttributes(), trait));
         else
-            rewrite(RichTextFormatting::togglingTrait(m_text, selection, trait), selection);
+            rewrite(RichTextFormatting::togglingTrait(m_reader.text(), selection, trait), selection);
     };
     const auto applyDecoration = [&](RichTextFormatting::Decoration decoration) {
         if (caret)
             setTypingAttributes(RichTextFormatting::toggledDecoration(typingAttributes(), decoration));
         else
-            rewrite(RichTextFormatting::togglingDecoration(m_text, selection, decoration), selection);
+            rewrite(RichTextFormatting::togglingDecoration(m_reader.text(), selection, decoration),
+                    selection);
     };
     const auto applyCode = [&](const std::optional<QString>& language) {
         if (caret)
             setTypingAttributes(RichTextFormatting::toggledCode(typingAttributes(), language));
         else
-            rewrite(RichTextFormatting::togglingCode(m_text, selection, language), selection);
+            rewrite(RichTextFormatting::togglingCode(m_reader.text(), selection, language), selection);
     };
     const auto applyHeading = [&](std::optional<HeadingLevel> level) {
         const TextAttributes typing = typingAttributes();
-        if (!m_text.isEmpty())
-            rewrite(RichTextSerializer::applyingHeading(level, m_text), selection);
+        if (!m_reader.text().isEmpty())
+            rewrite(RichTextSerializer::applyingHeading(level, m_reader.text()), selection);
         setTypingAttributes(RichTextFormatting::headingTypingAttributes(level, typing));
         m_draftCodeLanguage.reset();
     };
@@ -641,8 +549,8 @@ void RichTextEditor::apply(const RichTextAction& action) {
         if (!formatting)
             break;
         const QString language = action.language.isEmpty() ? CodeSyntax::autoLanguage : action.language;
-        if (!m_text.isEmpty())
-            rewrite(CodeSyntax::applying(language, true, m_text), selection);
+        if (!m_reader.text().isEmpty())
+            rewrite(CodeSyntax::applying(language, true, m_reader.text()), selection);
         setTypingAttributes(CodeSyntax::attributes(language, true));
         m_draftCodeLanguage = language;
         hideFormatting();
@@ -653,64 +561,41 @@ void RichTextEditor::apply(const RichTextAction& action) {
         if (!formatting || !action.url.isValid())
             break;
         if (caret) {
-            const auto inserted = RichTextFormatting::insertingLink(m_text, selection.location, action.url);
+            const auto inserted =
+                RichTextFormatting::insertingLink(m_reader.text(), selection.location, action.url);
             rewrite(inserted.text, TextRange{inserted.caret, 0});
         } else {
-            rewrite(RichTextFormatting::linking(m_text, selection, action.url), selection);
+            rewrite(RichTextFormatting::linking(m_reader.text(), selection, action.url), selection);
         }
         break;
     case Kind::table:
         if (formatting)
-            applyTableOutcome(TableEditing::insertTable(m_text, selection, action.rows, action.columns,
+            applyTableOutcome(TableEditing::insertTable(m_reader.text(), selection, action.rows,
+                                                        action.columns,
                                                         {.typingInCodeBlock = typingAttributes().codeBlock}));
         break;
     case Kind::tableRow:
         if (formatting)
-            applyTableOutcome(TableEditing::appendRow(m_text, selection));
+            applyTableOutcome(TableEditing::appendRow(m_reader.text(), selection));
         break;
     case Kind::deleteTable:
         if (formatting) {
-            applyTableOutcome(TableEditing::deleteTable(m_text, selection));
+            applyTableOutcome(TableEditing::deleteTable(m_reader.text(), selection));
             setTypingAttributes(RichTextSerializer::plainRichText(QStringLiteral(" ")).attributesAt(0));
         }
         break;
     case Kind::tableColumn: {
         if (!formatting)
             break;
-        const auto cell = TableEditing::activeCell(m_text, selection);
+        const auto cell = TableEditing::activeCell(m_reader.text(), selection);
         if (cell && cell->table)
             editTable(RichTextTable::Grid::Edit::insertColumn(cell->table->numberOfColumns));
         break;
     }
     case Kind::lists:
         if (formatting && !caret) {
-            // Bullets are part of the text, as the stored form keeps lists.
-            AttributedString listed = m_text;
-            qsizetype start =
-                m_text.string().lastIndexOf(u'\n', std::max<qsizetype>(selection.location - 1, 0));
-            start = selection.location == 0 ? 0 : start + 1;
-            const QString bullet = QStringLiteral("\u2022 ");
-            const bool removing = m_text.string().mid(start, bullet.size()) == bullet;
-            qsizetype end = rangeEnd(selection);
-            qsizetype position = start;
-            while (position <= end && position <= listed.length()) {
-                if (removing) {
-                    if (listed.string().mid(position, bullet.size()) == bullet) {
-                        listed.remove(TextRange{position, bullet.size()});
-                        end -= bullet.size();
-                    }
-                } else {
-                    listed.replace(TextRange{position, 0},
-                                   AttributedString(
-                                       bullet, listed.attributesAt(std::min(position, listed.length() - 1))));
-                    end += bullet.size();
-                }
-                const qsizetype next = listed.string().indexOf(u'\n', position);
-                if (next < 0 || next >= end)
-                    break;
-                position = next + 1;
-            }
-            rewrite(listed, TextRange{start, end - start});
+            const auto listed = ListFormatting::toggling(m_reader.text(), selection);
+            rewrite(listed.text, listed.selection);
         }
         break;
     }
@@ -754,7 +639,7 @@ void RichTextEditor::editTable(const RichTextTable::Grid::Edit& edit) {
     ensureFresh();
     if (m_tableControls)
         m_tableControls->clearSelectedAxis();
-    applyTableOutcome(TableEditing::editTable(m_text, selectedRange(), edit));
+    applyTableOutcome(TableEditing::editTable(m_reader.text(), selectedRange(), edit));
     m_publishPending = true;
     scheduleProcessing();
 }
@@ -764,83 +649,19 @@ void RichTextEditor::replaceTable(const RichTextTable::Grid& grid, std::optional
     if (m_textView->hasPreedit())
         return;
     ensureFresh();
-    applyTableOutcome(TableEditing::replaceTable(m_text, selectedRange(), grid, row, column));
+    applyTableOutcome(TableEditing::replaceTable(m_reader.text(), selectedRange(), grid, row, column));
 }
 
 // ---- Tables on screen
 
 QList<RichTextEditor::CellGeometry> RichTextEditor::cellGeometry(const TextTable* table) const {
     ensureFresh();
-    QList<CellGeometry> result;
-    if (!table)
-        return result;
-    const auto cells = RichTextTable::cells(m_text, table);
-    if (cells.isEmpty())
-        return result;
-    QTextDocument* document = m_textView->document();
-    QTextCursor at(document);
-    at.setPosition(m_map.position(cells.first().range.location));
-    QTextTable* qtTable = at.currentTable();
-    if (!qtTable)
-        return result;
-    auto* layout = document->documentLayout();
+    auto cells = TableCellGeometry::measure(*m_textView->document(), m_reader.text(), m_reader.map(), table);
     const QPointF offset(-m_textView->horizontalScrollBar()->value(),
                          -m_textView->verticalScrollBar()->value());
-    // Without merged cells every cell of a column starts at the column's left and every cell of a row at
-    // the row's top, all with the same padding: the first row and the first column give each cell's
-    // origin, and its blocks are placed from their own layouts. Asking the document layout for every
-    // block of a large table costs a lookup of the cell and its formats each time.
-    const bool grid = cells.size() == qsizetype(qtTable->rows()) * qtTable->columns() &&
-                      std::all_of(cells.cbegin(), cells.cend(), [](const RichTextTable::Cell& cell) {
-                          return cell.block->rowSpan == 1 && cell.block->columnSpan == 1;
-                      });
-    const auto cellOrigin = [&](const QTextTableCell& cell) {
-        const QTextBlock block = document->findBlock(cell.firstPosition());
-        return layout->blockBoundingRect(block).topLeft() - block.layout()->position();
-    };
-    QList<double> columnLefts;
-    QList<double> rowTops;
-    if (grid) {
-        for (int c = 0; c < qtTable->columns(); ++c)
-            columnLefts.append(cellOrigin(qtTable->cellAt(0, c)).x());
-        for (int r = 0; r < qtTable->rows(); ++r)
-            rowTops.append(cellOrigin(qtTable->cellAt(r, 0)).y());
-    }
-    QHash<int, QPair<double, double>> rowSpans; // row → top, bottom
-    for (int r = 0; r < qtTable->rows(); ++r) {
-        for (int c = 0; c < qtTable->columns(); ++c) {
-            const QTextTableCell cell = qtTable->cellAt(r, c);
-            if (!cell.isValid() || (!grid && (cell.row() != r || cell.column() != c)))
-                continue;
-            QRectF rect;
-            const int last = cell.lastPosition();
-            for (QTextBlock block = document->findBlock(cell.firstPosition());
-                 block.isValid() && block.position() <= last; block = block.next()) {
-                if (!grid) {
-                    rect = rect.united(layout->blockBoundingRect(block));
-                    continue;
-                }
-                const QTextLayout* blockLayout = block.layout();
-                QRectF placed = blockLayout->boundingRect();
-                placed.moveTopLeft(blockLayout->position() + QPointF(columnLefts[c], rowTops[r]));
-                rect = rect.united(placed);
-            }
-            const double padding = RichTextTable::cellPadding;
-            rect.adjust(-padding, -padding, padding, padding);
-            result.append(CellGeometry{r, c, rect});
-            auto& span = rowSpans[r];
-            span.first =
-                rowSpans.contains(r) && span.second > 0 ? std::min(span.first, rect.top()) : rect.top();
-            span.second = std::max(span.second, rect.bottom());
-        }
-    }
-    for (auto& cell : result) {
-        const auto span = rowSpans.value(cell.row);
-        cell.rect.setTop(span.first);
-        cell.rect.setBottom(span.second);
+    for (auto& cell : cells)
         cell.rect.translate(offset);
-    }
-    return result;
+    return cells;
 }
 
 void RichTextEditor::paintTables(const QRect& exposed) {
@@ -866,7 +687,7 @@ void RichTextEditor::paintTables(const QRect& exposed) {
 void RichTextEditor::scheduleTableControlsUpdate() {
     if (!m_options.allowsFormatting)
         return;
-    if (!m_tableControls && !containsTableCell(m_text))
+    if (!m_tableControls && !EditorTableLayout::containsTableCell(m_reader.text()))
         return;
     m_tableUpdateLater.request();
 }
@@ -893,17 +714,12 @@ void RichTextEditor::writeDocument(const AttributedString& text) {
 }
 
 void RichTextEditor::updateMargin(bool hasTable) {
-    const QMargins inset = m_options.textContainerInset;
-    int margin = std::max({inset.left(), inset.top(), inset.right(), inset.bottom(), 0});
-    // Tables get room around them for their handles and plus buttons.
-    if (hasTable)
-        margin = std::max(margin, tableInset);
+    const auto margins = EditorTableLayout::margins(m_options.textContainerInset, hasTable);
+    const int margin = margins.document;
     QTextDocument* document = m_textView->document();
     if (document->documentMargin() != margin)
         document->setDocumentMargin(margin);
-    // Each side its own inset (a row's editor keeps its text level with the shown text); tables keep
-    // their room on every side.
-    const QMarginsF sides = hasTable ? QMarginsF(margin, margin, margin, margin) : QMarginsF(inset);
+    const QMarginsF sides = margins.frame;
     QTextFrame* root = document->rootFrame();
     QTextFrameFormat format = root->frameFormat();
     if (format.leftMargin() == sides.left() && format.topMargin() == sides.top() &&
@@ -920,11 +736,11 @@ void RichTextEditor::updateMargin(bool hasTable) {
 }
 
 void RichTextEditor::updateLayoutForTables(const AttributedString& text) {
-    const bool hasTable = m_options.allowsFormatting && containsTableCell(text);
+    const bool hasTable = m_options.allowsFormatting && EditorTableLayout::containsTableCell(text);
     updateMargin(hasTable);
     QTextDocument* document = m_textView->document();
     const int margin = int(document->documentMargin());
-    const int needed = hasTable ? int(tableLineWidth(text, margin)) : 0;
+    const int needed = hasTable ? int(EditorTableLayout::lineWidth(text, margin)) : 0;
     if (needed > m_textView->viewport()->width()) {
         if (m_textView->lineWrapMode() != QTextEdit::FixedPixelWidth ||
             m_textView->lineWrapColumnOrWidth() != needed) {
@@ -940,8 +756,8 @@ void RichTextEditor::updateLayoutForTables(const AttributedString& text) {
 
 std::optional<QString> RichTextEditor::codeLanguage() const {
     ensureFresh();
-    if (CodeSyntax::isBlock(m_text))
-        return CodeSyntax::language(m_text, 0);
+    if (CodeSyntax::isBlock(m_reader.text()))
+        return CodeSyntax::language(m_reader.text(), 0);
     return m_draftCodeLanguage;
 }
 
@@ -1022,7 +838,7 @@ void RichTextEditor::changeEvent(QEvent* event) {
 
 void RichTextEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    updateLayoutForTables(m_text);
+    updateLayoutForTables(m_reader.text());
     scheduleTableControlsUpdate();
 }
 
@@ -1038,8 +854,8 @@ int RichTextEditor::heightForWidth(int width) const {
         return m_heightCache.height;
     const QMargins margins = m_layout->contentsMargins();
     const int textWidth = std::max(width - margins.left() - margins.right(), 1);
-    const double layoutWidth =
-        std::max<double>(textWidth, tableLineWidth(m_text, document->documentMargin()));
+    const double layoutWidth = std::max<double>(
+        textWidth, EditorTableLayout::lineWidth(m_reader.text(), document->documentMargin()));
     double height = 0;
     if (qFuzzyCompare(document->textWidth(), layoutWidth)) {
         // The width the view lays out at already: its own layout answers without a copy.
@@ -1054,7 +870,7 @@ int RichTextEditor::heightForWidth(int width) const {
         height =
             std::max(height, m_textView->viewport()->fontMetrics().height() + 2 * document->documentMargin());
     const QMargins inset = m_options.textContainerInset;
-    const int minimum = inset.isNull() ? int(systemFontSize) + 4 : tableInset;
+    const int minimum = inset.isNull() ? int(systemFontSize) + 4 : EditorTableLayout::tableInset;
     int total = std::max(int(std::ceil(height)), minimum) + margins.top() + margins.bottom();
     if (m_header->isVisible())
         total += m_header->sizeHint().height() + m_layout->spacing();
@@ -1073,7 +889,7 @@ QSize RichTextEditor::sizeHint() const {
 
 QSize RichTextEditor::minimumSizeHint() const {
     const QMargins inset = m_options.textContainerInset;
-    return QSize(0, inset.isNull() ? int(systemFontSize) + 4 : tableInset);
+    return QSize(0, inset.isNull() ? int(systemFontSize) + 4 : EditorTableLayout::tableInset);
 }
 
 // ---- Focus
@@ -1183,23 +999,16 @@ bool RichTextEditor::isShowingFind() const {
 }
 
 void RichTextEditor::find(int step) {
-    if (step == 0 || !isShowingFind()) {
+    if (step == 0 || !isShowingFind())
         showFind();
-        return;
-    }
-    if (step > 0)
-        m_find.next();
     else
-        m_find.previous();
-    showFindMatches(true);
+        m_findBar->step(step);
 }
 
 void RichTextEditor::showFind() {
     if (!m_findBar) {
-        m_findBar = new EditorFindBar(this);
+        m_findBar = new EditorFindBar(*m_textView, this);
         m_findBar->hide();
-        m_findBar->onQueryChange = [this](const QString&) { refreshFind(); };
-        m_findBar->onStep = [this](bool backwards) { find(backwards ? -1 : 1); };
         m_findBar->onClose = [this] { hideFind(); };
         m_findBar->field().installEventFilter(this);
         m_layout->insertWidget(0, m_findBar);
@@ -1213,7 +1022,7 @@ void RichTextEditor::showFind() {
     hideFormatting();
     m_findBar->show();
     m_findBar->begin(oneLine ? selected : QString());
-    refreshFind();
+    m_findBar->refresh();
     if (wasHidden) {
         m_heightCache.revision = -1;
         updateGeometry();
@@ -1223,55 +1032,17 @@ void RichTextEditor::showFind() {
 void RichTextEditor::hideFind() {
     if (!isShowingFind())
         return;
-    const std::optional<qsizetype> current = m_find.current();
-    const TextRange match = current ? m_find.ranges().at(*current) : TextRange{};
+    const std::optional<TextRange> match = m_findBar->currentMatch();
     m_findBar->hide();
-    m_textView->setExtraSelections({});
+    m_findBar->clearMatches();
     m_heightCache.revision = -1;
     updateGeometry();
     m_textView->setFocus(Qt::OtherFocusReason);
-    if (current) {
+    if (match) {
         QTextCursor cursor(m_textView->document());
-        cursor.setPosition(int(match.location));
-        cursor.setPosition(int(rangeEnd(match)), QTextCursor::KeepAnchor);
+        cursor.setPosition(int(match->location));
+        cursor.setPosition(int(rangeEnd(*match)), QTextCursor::KeepAnchor);
         m_textView->setTextCursor(cursor);
-    }
-}
-
-void RichTextEditor::refreshFind() {
-    if (!isShowingFind())
-        return;
-    // Document positions: the raw text holds one character for each of them, tables' included.
-    m_find.update(m_textView->document()->toRawText(), m_findBar->field().text(),
-                  m_textView->textCursor().selectionStart());
-    showFindMatches(false);
-}
-
-void RichTextEditor::showFindMatches(bool moveCaret) {
-    const bool dark = isDark(palette());
-    const std::optional<qsizetype> current = m_find.current();
-    QList<QTextEdit::ExtraSelection> selections;
-    selections.reserve(m_find.ranges().size());
-    for (qsizetype index = 0; index < m_find.ranges().size(); ++index) {
-        const TextRange range = m_find.ranges().at(index);
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(m_textView->document());
-        selection.cursor.setPosition(int(range.location));
-        selection.cursor.setPosition(int(rangeEnd(range)), QTextCursor::KeepAnchor);
-        if (index == current) {
-            selection.format.setBackground(QColor(255, 204, 0));
-            selection.format.setForeground(QColor(Qt::black));
-        } else {
-            selection.format.setBackground(dark ? QColor(115, 92, 20) : QColor(255, 238, 153));
-        }
-        selections.append(selection);
-    }
-    m_textView->setExtraSelections(selections);
-    m_findBar->setCountText(m_find.countText());
-    if (moveCaret && current) {
-        QTextCursor caret(m_textView->document());
-        caret.setPosition(int(m_find.ranges().at(*current).location));
-        m_textView->setTextCursor(caret);
     }
 }
 
@@ -1308,7 +1079,7 @@ void RichTextEditor::showFormatting() {
         return;
     }
     ensureFresh();
-    if (CodeSyntax::isBlock(m_text) || typingAttributes().codeBlock) {
+    if (CodeSyntax::isBlock(m_reader.text()) || typingAttributes().codeBlock) {
         hideFormatting();
         return;
     }

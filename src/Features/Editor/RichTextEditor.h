@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Features/Editor/DocumentConversion.h"
-#include "Features/Editor/EditorFindState.h"
+#include "Features/Editor/EditorTextReader.h"
 #include "Features/Editor/RichTextAction.h"
+#include "Features/Editor/TableCellGeometry.h"
 #include "Features/Editor/TableEditing.h"
 #include "Models/EntryType.h"
 #include "RichText/AttributedString.h"
@@ -53,6 +54,7 @@ public:
         std::function<void(EntryType)> onChooseType = {};
         // Escape, and Ctrl+Return inside a table or code block. None: onEditingEnded is called instead.
         std::function<void()> onEscape = {};
+        // The selection (the click or drag that began the editing) in the first text the host sets.
         std::optional<Range> initialSelection = {};
         QMargins textContainerInset = {};
     };
@@ -94,11 +96,7 @@ public:
     void editTable(const RichTextTable::Grid::Edit& edit);
     void replaceTable(const RichTextTable::Grid& grid, std::optional<int> row, std::optional<int> column);
     // The document rectangles of a table's cells (viewport coordinates), by row and column.
-    struct CellGeometry {
-        int row = 0;
-        int column = 0;
-        QRectF rect;
-    };
+    using CellGeometry = TableCellGeometry;
     QList<CellGeometry> cellGeometry(const TextTable* table) const;
     void scheduleTableControlsUpdate();
     void updateTableControls();
@@ -141,7 +139,6 @@ private:
     void noteEdit(int from, int removed, int added);
     // The document was written anew: the next read takes all of it.
     void documentRewritten();
-    bool rereadEditedParagraph() const;
     void scheduleProcessing();
     void processChange(bool repair = true);
     bool rewrite(const AttributedString& text, TextRange selection) {
@@ -177,8 +174,6 @@ private:
     // Scrolls the page around the editor, if any, to show the caret.
     void followCaret();
     void find(int step);
-    void refreshFind();
-    void showFindMatches(bool moveCaret);
 
     Options m_options;
     RichTextView* m_textView = nullptr;
@@ -189,23 +184,12 @@ private:
     DocumentHighlighter* m_highlighter = nullptr;
     EditorFindBar* m_findBar = nullptr;
     QPointer<QScrollArea> m_followedPage;
-    EditorFindState m_find;
     QPointer<FormattingPanel> m_panel;
     QPointer<TableControlsView> m_tableControls;
     QPointer<InsertLinkDialog> m_linkSheet;
 
     // The text as last read from the document, highlighted, with its offsets in the document.
-    mutable AttributedString m_text;
-    mutable DocumentConversion::PositionMap m_map;
-    mutable bool m_dirty = false;
-    // The document positions (as they are now) that edits changed since the last read, when it is known
-    // that nothing else changed: the read takes only their paragraph.
-    struct EditedRange {
-        int from = 0;
-        int to = 0;
-    };
-    mutable std::optional<EditedRange> m_edited;
-    mutable bool m_rewritten = true;
+    mutable EditorTextReader m_reader{m_options.allowsFormatting};
     // The tables were found complete in the text as last read whole, and reads since took single paragraphs,
     // which keep every table's cells: the repair has nothing to look at.
     mutable bool m_tablesComplete = false;
@@ -215,6 +199,7 @@ private:
     mutable std::optional<int> m_tableLayoutWidth;
     OncePerTurn m_processingLater{this, [this] { processChange(true); }};
     bool m_settingText = false;
+    bool m_awaitingHostText = false;
     bool m_publishPending = false;
     OncePerTurn m_tableUpdateLater{this, [this] { updateTableControls(); }};
     OncePerTurn m_selectionFollowUpLater{this, [this] { followSelection(); }};

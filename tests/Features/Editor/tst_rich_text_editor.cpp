@@ -27,6 +27,8 @@
 #include <QTextTable>
 #include <QVBoxLayout>
 
+Q_DECLARE_METATYPE(varnik::AttributedString)
+
 using namespace varnik;
 
 namespace {
@@ -129,6 +131,42 @@ private Q_SLOTS:
         f.editor->setText(f.published);
         QCOMPARE(f.editor->selectedRange(), (TextRange{1, 2}));
         QVERIFY(f.view().document()->isUndoAvailable());
+    }
+
+    // The host sets the text after making the editor: the click's place holds in the text it sets.
+    void initialSelectionIsWhereTheClickWas_data() {
+        QTest::addColumn<AttributedString>("text");
+        QTest::addColumn<QString>("before"); // the text before the click
+        QTest::addColumn<int>("length");
+
+        QTest::newRow("after the last word") << body("Alpha Beta Gamma") << "Alpha Beta Gamma" << 0;
+        QTest::newRow("a dragged word") << body("Alpha Beta Gamma") << "Alpha " << 4;
+        QTest::newRow("in the third line")
+            << body("First\nSecond\nThird line\nFourth") << "First\nSecond\nThird " << 0;
+        const AttributedString table = proseTableAndCode();
+        QTest::newRow("in a table cell")
+            << table << table.string().left(table.string().indexOf("cellC") + 2) << 0;
+        QTest::newRow("in a code block")
+            << CodeSyntax::applying(QStringLiteral("javascript"), true,
+                                    AttributedString(QStringLiteral("const total = 1;\nlet name = 2;")))
+            << "const total = 1;\nlet " << 0;
+    }
+    void initialSelectionIsWhereTheClickWas() {
+        QFETCH(AttributedString, text);
+        QFETCH(QString, before);
+        QFETCH(int, length);
+        const TextRange clicked{before.size(), length};
+        Fixture f(
+            RichTextEditor::Options{.initialSelection = RichTextEditor::Range{int(before.size()), length}});
+        f.editor->setText(text);
+        f.settle();
+        QCOMPARE(f.editor->selectedRange(), clicked);
+        QCOMPARE(f.view().textCursor().selectedText(), text.string().mid(clicked.location, clicked.length));
+        QTest::keyClicks(&f.view(), "X");
+        f.settle();
+        QString expected = text.string();
+        expected.replace(clicked.location, clicked.length, QStringLiteral("X"));
+        QCOMPARE(f.published.string(), expected);
     }
 
     void commandsApplyOncePerIdAndPublishOnce() {

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Where the caret lands and which lines a list takes, in the running application, checked in the store: starts
+# the real application under Xvfb with openbox and a private home, then, as a person would, clicks to the
+# right of the last word of a stored one-line entry and types there (the letter must be stored after that
+# word, not before the first), drags over a word and types over it (the word must be replaced), and builds a list from the last two of three lines broken with Shift+Return
+# with the formatting panel's "Lists…" (only those two lines get a bullet). Needs Xvfb, openbox, xdotool and
+# sqlite3: without them it fails, never skips.
+set -euo pipefail
+varnik=$1
+
+source "$(dirname "$0")/../../Support/desktop_session.sh"
+
+# The board's part of the window; each step waits until it shows the keys' effect and has settled.
+board=(230 40 760 560)
+settle() { wait_still "the board" "${board[@]}"; }
+keys() { after_change "the keys $*" "${board[@]}" -- xdotool key --clearmodifiers "$@"; }
+column_left=335
+
+# The formatting panel: the application's small window beside the main one, as "ID X Y WIDTH HEIGHT".
+panel_window() {
+    local id info
+    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+        [ "$id" = "$window" ] && continue
+        info=$(xwininfo -id "$id")
+        local w h
+        w=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+        h=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+        [ "$h" -lt 100 ] && [ "$w" -gt 100 ] || continue
+        echo "$id $(awk '/Absolute upper-left X/ {print $4}' <<<"$info") $(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") $w $h"
+        return 0
+    done
+    return 1
+}
+
+# The left and right screen columns of the word numbered $6 (from 0) in a fresh grab NAME of the region X Y W H
+# (relative to the main window): words are runs of text columns apart by more than a few blank ones.
+word_columns() { # NAME, X, Y, W, H, word
+    grab "$1"
+    python3 - "$support_dir" "$home/$1.xwd" $((X + $2)) $((Y + $3)) "$4" "$5" "$6" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import screen
+path = sys.argv[2]
+x, y, w, h, index = (int(v) for v in sys.argv[3:8])
+pixel = screen.read_xwd(path)[2]
+background = screen.region(path, x, y, w, h).most_common(1)[0][0]
+words, start, last = [], None, None
+for px in range(x, x + w):
+    if any(screen.contrast(pixel(px, py), background) >= 2 for py in range(y, y + h)):
+        if start is not None and px - last > 4:
+            words.append((start, last))
+            start = None
+        start = px if start is None else start
+        last = px
+if start is not None:
+    words.append((start, last))
+print(*words[index])
+PY
+}
+
+start_app
+
+# 1. A one-line entry, stored; then a click to the right of its last word and a letter typed there.
+keys ctrl+n
+settle
+xdotool type --delay 20 "Alpha Beta Gamma"
+xdotool key Escape
+expect "the line is stored" "select count(*) from entry where content = 'Alpha Beta Gamma'" "1"
+settle
+# Right of "Gamma", in the row's empty stretch before its trailing buttons.
+xdotool mousemove --sync $((X + 700)) $((Y + 163)) click 1
+settle
+xdotool type --delay 20 "X"
+xdotool key Escape
+expect "the letter is stored where the click was" "select content from entry where content like '%Alpha%'" \
+    "Alpha Beta GammaX"
+# A drag over "Beta": the word typed over it replaces it.
+read -r left right < <(word_columns row $column_left 153 560 22 1)
+xdotool mousemove --sync $((left - 1)) $((Y + 163)) mousedown 1
+xdotool mousemove --sync $((left + 8)) $((Y + 163)) mousemove --sync $((right + 1)) $((Y + 163)) mouseup 1
+settle
+xdotool type --delay 20 "Z"
+xdotool key Escape
+expect "the dragged word is replaced" "select content from entry where content like '%Alpha%'" "Alpha Z GammaX"
+
+# 2. Three lines broken with Shift+Return; the last two selected and made a list with "Lists…".
+keys ctrl+n
+settle
+xdotool type --delay 20 "Seeds to buy:"
+xdotool key shift+Return
+xdotool type --delay 20 "Tomatoes"
+xdotool key shift+Return
+xdotool type --delay 20 "Basil"
+xdotool key --clearmodifiers shift+Up shift+Home
+wait_until "the formatting panel shows" 5 -- panel_window
+read -r _ px py pw ph < <(panel_window)
+# "Lists…" is the panel's last button, at its right end.
+xdotool mousemove --sync $((px + pw - 20)) $((py + ph / 2)) click 1
+settle
+xdotool key Escape
+# Read with each line break (U+2028) as "|" and each bullet as "*".
+expect "only the two selected lines are bulleted" \
+    "select replace(replace(content, char(8232), '|'), char(8226), '*') from entry where content like '%Seeds%'" \
+    "Seeds to buy:|* Tomatoes|* Basil"
+quit_app
+echo "1 passed, 0 failed"
