@@ -15,6 +15,7 @@
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoRow.h"
+#include "Features/EntryRows/TodoScheduleMetadataView.h"
 #include "Models/Board.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
@@ -529,6 +530,46 @@ private Q_SLOTS:
         f.page.finishRenaming();
         f.settle();
         QCOMPARE(f.store.board("A")->name(), name);
+    }
+
+    // A todo's schedule line keeps to one line where the row has room: the due date with its time window and
+    // the reminder beside it.
+    void aScheduleLineKeepsToOneLineInAWideRow() {
+        PageFixture f(threeEntries);
+        const Timestamp due = now() + 40 * 86400;
+        f.store["a"]->setDueDate(due);
+        f.store["a"]->setDueStartDate(due - 3 * 3600);
+        f.store["a"]->setReminderDate(due - 86400);
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        QTRY_VERIFY(f.row("a")->findChild<TodoScheduleMetadataView*>());
+        const auto* line = f.row("a")->findChild<TodoScheduleMetadataView*>();
+        const auto oneLine = [line] {
+            QList<int> tops;
+            for (const QLabel* label : line->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                if (label->heightForWidth(label->width()) >= 2 * label->fontMetrics().lineSpacing())
+                    return false;
+                tops << label->mapTo(line, QPoint()).y();
+            }
+            return tops.size() == 2 && tops.first() == tops.last();
+        };
+        QTRY_VERIFY(oneLine());
+    }
+
+    // A name longer than the header is wide is elided: the page never asks for more than its window's width.
+    void aLongNameIsElidedToTheHeader() {
+        PageFixture f({"x A text 0"});
+        f.store.board("A")->setName(QString(200, QLatin1Char('w')));
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        auto* button = f.page.findChild<QPushButton*>(QStringLiteral("boardNameButton"));
+        QVERIFY(button);
+        QTRY_COMPARE(button->text(), QString(200, QLatin1Char('w')));
+        QVERIFY2(f.page.minimumSizeHint().width() <= f.page.width(),
+                 qPrintable(QString::number(f.page.minimumSizeHint().width())));
+        QVERIFY(button->geometry().right() < f.page.width());
     }
 
     void aClickOutsideTheNameFieldFinishesTheRename() {
