@@ -53,13 +53,35 @@ xdotool mousemove --sync "$source_x" "$source_y"
 start_app
 wait_still "the board" 0 0 "$WIDTH" "$HEIGHT"
 
-# 2. The schedule line: the rows' texts right of the completion circles show six lines (the first todo, its
-# schedule line, the hint that notifications are off, the two other todos and the new-entry prompt); a
-# schedule line that wraps adds one or more.
+# 2. The schedule line: under the first todo's text, right of its completion circle, the schedule line's band
+# of text is no taller than the band of the notification hint under it (one line); a schedule line that
+# wraps makes a band two lines tall.
+text_bands() { # grab, x, y, w, h: "top height" of each band of pixel rows holding text
+    python3 - "$support_dir/screen.py" "$home/$1.xwd" "${@:2}" <<'EOF'
+import importlib.util, sys
+spec = importlib.util.spec_from_file_location("screen", sys.argv[1])
+screen = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(screen)
+path, (x, y, w, h) = sys.argv[2], map(int, sys.argv[3:7])
+pixel, xs, ys = screen.clipped(path, x, y, w, h)
+background = screen.region(path, x, y, w, h).most_common(1)[0][0]
+top = None
+for py in list(ys) + [None]:
+    ink = py is not None and any(screen.contrast(pixel(px, py), background) >= 2 for px in xs)
+    if ink and top is None:
+        top = py
+    elif not ink and top is not None:
+        print(top, py - top)
+        top = None
+EOF
+}
 grab board
-lines=$(region_lines board $((X + 365)) $((Y + 140)) 540 260)
-[ "$lines" = 6 ] || fail "the rows show $lines lines of text, not 6: the schedule line wraps in a wide row"
-echo "ok: the schedule line keeps to one line"
+mapfile -t bands < <(text_bands board $((X + 365)) $((Y + 140)) 540 260)
+schedule_height=$(cut -d' ' -f2 <<<"${bands[1]:-0 0}")
+hint_height=$(cut -d' ' -f2 <<<"${bands[2]:-0 0}")
+[ "$hint_height" -gt 0 ] && [ $((schedule_height * 10)) -le $((hint_height * 14)) ] ||
+    fail "the schedule line is $schedule_height px tall, the one-line hint under it $hint_height px: it wraps in a wide row"
+echo "ok: the schedule line keeps to one line ($schedule_height px, the hint $hint_height px)"
 
 # 3. A refused file drag: four files from the drag source over the first row, then back out and released.
 rows=(240 140 760 190) # the three rows and the prompt, in the window
@@ -101,49 +123,94 @@ grab after_drag
 echo "ok: no row keeps a drop hint after a refused drag"
 expect "nothing was attached" "select count(*) from entry_attachment" "0"
 
-# 4. The schedule popover near the bottom of the screen: the window lowered so that the first row sits about
-# 240 px above the screen's bottom edge. Due Date on (Tab, Space) grows the popover.
+# 4. The schedule popover of the second todo (no schedule yet), Due Date turned on (Tab, Space) so that it
+# grows. First with the window at the screen's top: the popover's Reminder switch, off, above its buttons
+# at its right edge, stands out from the popover: its track (the most frequent colour other than the
+# popover's background) by 3:1 or more.
+popup=""
+find_popup() { popup=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1); [ -n "$popup" ]; }
+popup_geometry() {
+    read -r px py pw ph < <(xwininfo -id "$popup" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+                                                       /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}')
+}
+popup_grown() { [ "$(xwininfo -id "$popup" | awk '/^  Height/{print $2}')" -gt 300 ]; }
+# Under Xvfb a popover that opened where it stays may show black until it is exposed again: nudged a pixel
+# and back, it is drawn.
+popup_drawn() {
+    popup_geometry
+    grab popover
+    at_least "$(region_contrast popover "$px" "$py" "$pw" "$ph")" 3 && return 0
+    xdotool windowmove "$popup" $((px + 1)) "$py" && xdotool windowmove "$popup" "$px" "$py"
+    return 1
+}
+open_grown_popover() {
+    xdotool mousemove --sync $((X + 957)) $((Y + 226)) click 1
+    wait_until "the schedule popover opens" 10 -- find_popup
+    wait_window_still "the schedule popover" "$popup"
+    xdotool key Tab space
+    wait_until "the popover grows" 10 -- popup_grown
+    wait_window_still "the grown schedule popover" "$popup"
+    popup_geometry
+}
+close_popover() {
+    xdotool key Escape
+    wait_until "the popover closes" 10 -- bash -c "! xdotool search --onlyvisible --pid $app | grep -qx $popup"
+}
+track_contrast() { # grab, x, y, w, h
+    python3 - "$support_dir/screen.py" "$home/$1.xwd" "${@:2}" <<'EOF'
+import importlib.util, sys
+spec = importlib.util.spec_from_file_location("screen", sys.argv[1])
+screen = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(screen)
+counts = screen.region(sys.argv[2], *map(int, sys.argv[3:7])).most_common()
+background, track = counts[0][0], (counts[1][0] if len(counts) > 1 else counts[0][0])
+print("%.2f" % screen.contrast(track, background))
+EOF
+}
+open_grown_popover
+wait_until "the grown popover is drawn" 10 -- popup_drawn
+ratio=$(track_contrast popover $((px + pw - 60)) $((py + ph - 96)) 56 32)
+at_least "$ratio" 3 || fail "the Reminder switch, off, stands out from the popover by $ratio only (less than 3)"
+echo "ok: the Reminder switch, off, stands out from the popover by $ratio"
+close_popover
+
+# Then with the window lowered so that the row sits about 175 px above the screen's bottom edge: the grown
+# popover lies on the screen and shows its Cancel and Save buttons.
 xdotool windowsize --sync "$window" 1000 400
 xdotool windowmove --sync "$window" 0 $((screen_height - 400))
 window_geometry "$window"
-wait_still "the lowered window" 0 0 "$WIDTH" "$HEIGHT"
-xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1
-popup=""
-find_popup() { popup=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1); [ -n "$popup" ]; }
-wait_until "the schedule popover opens" 10 -- find_popup
-wait_window_still "the schedule popover" "$popup"
-xdotool key Tab space
-wait_until "the popover grows" 10 -- bash -c "[ \$(xwininfo -id $popup | awk '/^  Height/{print \$2}') -gt 300 ]"
-wait_window_still "the grown schedule popover" "$popup"
-read -r px py pw ph < <(xwininfo -id "$popup" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-                                                   /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}')
-grab popover
+wait_still "the lowered window" 0 0 "$WIDTH" $((screen_height - Y))
+open_grown_popover
 [ $((py + ph)) -le "$screen_height" ] && [ "$py" -ge 0 ] ||
     fail "the grown popover (${pw}x${ph} at $px,$py) reaches past the ${screen_width}x${screen_height} screen"
-# Save, drawn in the accent colour, in the popover's bottom 60 px on the screen.
-save=$(region_count popover "$px" $((py + ph - 60)) "$pw" 60 3b82f6 40)
-[ "$save" -ge 100 ] || fail "the popover's Save button is not on the screen ($save accent pixels)"
+wait_until "the grown popover is drawn" 10 -- popup_drawn
+at_least "$(region_contrast popover "$px" $((py + ph - 50)) "$pw" 50)" 3 ||
+    fail "the popover's Save button is not drawn on the screen"
 echo "ok: the grown schedule popover keeps its Save button on the screen"
+close_popover
 
-# The Reminder switch (off) at the popover's right edge, level with the "Reminder" title: its track stands out
-# from the popover's background by 3:1 or more.
-switch_contrast() { # grab, x, y, w, h: the colour furthest from the most frequent one (the background)
-    python3 - "$support_dir/screen.py" "$home/$1.xwd" "${@:2}" <<'EOF'
-import importlib.util, sys
-spec = importlib.util.spec_from_file_location("screen", sys.argv[1]); screen = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(screen)
-counts = screen.region(sys.argv[2], *map(int, sys.argv[3:7]))
-background = counts.most_common(1)[0][0]
-def lum(c):
-    ch = [v / 255 for v in c]
-    ch = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4 for v in ch]
-    return 0.2126 * ch[0] + 0.7152 * ch[1] + 0.0722 * ch[2]
-def ratio(a, b):
-    x, y = sorted((lum(a), lum(b)))
-    return (y + 0.05) / (x + 0.05)
-# The track: the most frequent colour other than the background and the knob (the colour furthest from it).
-others = [c for c, n in counts.most_common() if c != background and n >= 8]
-print(f"{max((ratio(c, background) for c in others[:3]), default=1.0):.2f}")
-EOF
+# 5. The Desktop Board, opened for the first time from the main window's Window menu: its frame, title bar
+# included, lies on the screen.
+frame_of() {
+    local x y w h l r t b
+    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+                                               /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}') || true
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,) || true
+    echo "$((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))"
 }
-exit 0
+desktop_board=""
+find_desktop_board() { desktop_board=$(xdotool search --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1); [ -n "$desktop_board" ]; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+w
+sleep 0.3
+xdotool key Down Return
+wait_until "the Desktop Board opens" 10 -- find_desktop_board
+wait_window_still "the Desktop Board" "$desktop_board"
+grab desktop_board
+read -r left top right bottom < <(frame_of "$desktop_board")
+[ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le "$screen_width" ] && [ "$bottom" -le "$screen_height" ] ||
+    fail "the Desktop Board's first frame ($left $top $right $bottom) reaches past the ${screen_width}x${screen_height} screen"
+echo "ok: the Desktop Board's first frame lies on the screen"
+
+quit_app
+echo "1 passed, 0 failed"

@@ -37,6 +37,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -440,10 +441,28 @@ private Q_SLOTS:
         files.setUrls(
             {QUrl::fromLocalFile(QStringLiteral("/tmp/1")), QUrl::fromLocalFile(QStringLiteral("/tmp/2")),
              QUrl::fromLocalFile(QStringLiteral("/tmp/3")), QUrl::fromLocalFile(QStringLiteral("/tmp/4"))});
+        const int height = target->height();
         QDragEnterEvent tooMany(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
         QApplication::sendEvent(target, &tooMany);
         QVERIFY(!tooMany.isAccepted());
         QCOMPARE(target->fileDrop().hintText(), QStringLiteral("Too many files for this entry"));
+        // The hint is drawn over the row: no row grows under the pointer.
+        f.settle();
+        QCOMPARE(target->height(), height);
+        auto* hint = target->findChild<QLabel*>(QStringLiteral("fileDropHint"));
+        QVERIFY(hint && hint->isVisible());
+        QVERIFY(target->rect().contains(hint->geometry()));
+        // Refused, the row is told nothing more: the window's own leave event takes the hint away.
+        QDragLeaveEvent windowLeave;
+        QApplication::sendEvent(f.page.window()->windowHandle(), &windowLeave);
+        QCOMPARE(target->fileDrop().hintText(), QString());
+        QVERIFY(!hint->isVisible());
+        // A drag moving on to another row takes the first row's hint away as well.
+        QApplication::sendEvent(target, &tooMany);
+        QDragMoveEvent elsewhere(target->window()->mapFromGlobal(f.row("c")->mapToGlobal(QPoint(40, 5))),
+                                 Qt::CopyAction, &files, Qt::LeftButton, {});
+        QApplication::sendEvent(f.page.window()->windowHandle(), &elsewhere);
+        QCOMPARE(target->fileDrop().hintText(), QString());
         files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/1"))});
         QDragEnterEvent one(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
         QApplication::sendEvent(target, &one);
