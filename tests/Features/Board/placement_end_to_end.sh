@@ -124,9 +124,10 @@ echo "ok: no row keeps a drop hint after a refused drag"
 expect "nothing was attached" "select count(*) from entry_attachment" "0"
 
 # 4. The schedule popover of the second todo (no schedule yet), Due Date turned on (Tab, Space) so that it
-# grows. First with the window at the screen's top: the popover's Reminder switch, off, above its buttons
-# at its right edge, stands out from the popover: its track (the most frequent colour other than the
-# popover's background) by 3:1 or more.
+# grows, with the window lowered so that the row sits about 175 px above the screen's bottom edge: the grown
+# popover lies on the screen and shows its Cancel and Save buttons, and its Reminder switch, off, above
+# the buttons at its right edge, stands out from the popover: its track (the most frequent colour other
+# than the popover's background) by 3:1 or more.
 popup=""
 find_popup() { popup=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1); [ -n "$popup" ]; }
 popup_geometry() {
@@ -134,15 +135,7 @@ popup_geometry() {
                                                        /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}')
 }
 popup_grown() { [ "$(xwininfo -id "$popup" | awk '/^  Height/{print $2}')" -gt 300 ]; }
-# Under Xvfb a popover that opened where it stays may show black until it is exposed again: nudged a pixel
-# and back, it is drawn.
-popup_drawn() {
-    popup_geometry
-    grab popover
-    at_least "$(region_contrast popover "$px" "$py" "$pw" "$ph")" 3 && return 0
-    xdotool windowmove "$popup" $((px + 1)) "$py" && xdotool windowmove "$popup" "$px" "$py"
-    return 1
-}
+popup_drawn() { popup_geometry; grab popover; at_least "$(region_contrast popover "$px" "$py" "$pw" "$ph")" 3; }
 open_grown_popover() {
     xdotool mousemove --sync $((X + 957)) $((Y + 226)) click 1
     wait_until "the schedule popover opens" 10 -- find_popup
@@ -167,15 +160,6 @@ background, track = counts[0][0], (counts[1][0] if len(counts) > 1 else counts[0
 print("%.2f" % screen.contrast(track, background))
 EOF
 }
-open_grown_popover
-wait_until "the grown popover is drawn" 10 -- popup_drawn
-ratio=$(track_contrast popover $((px + pw - 60)) $((py + ph - 96)) 56 32)
-at_least "$ratio" 3 || fail "the Reminder switch, off, stands out from the popover by $ratio only (less than 3)"
-echo "ok: the Reminder switch, off, stands out from the popover by $ratio"
-close_popover
-
-# Then with the window lowered so that the row sits about 175 px above the screen's bottom edge: the grown
-# popover lies on the screen and shows its Cancel and Save buttons.
 xdotool windowsize --sync "$window" 1000 400
 xdotool windowmove --sync "$window" 0 $((screen_height - 400))
 window_geometry "$window"
@@ -187,6 +171,9 @@ wait_until "the grown popover is drawn" 10 -- popup_drawn
 at_least "$(region_contrast popover "$px" $((py + ph - 50)) "$pw" 50)" 3 ||
     fail "the popover's Save button is not drawn on the screen"
 echo "ok: the grown schedule popover keeps its Save button on the screen"
+ratio=$(track_contrast popover $((px + pw - 60)) $((py + ph - 96)) 56 32)
+at_least "$ratio" 3 || fail "the Reminder switch, off, stands out from the popover by $ratio only (less than 3)"
+echo "ok: the Reminder switch, off, stands out from the popover by $ratio"
 close_popover
 
 # 5. The Desktop Board, opened for the first time from the main window's Window menu: its frame, title bar
