@@ -27,8 +27,9 @@ QString ApplicationIcon::forNotifications(const QStringList& dataFolders, const 
         return {};
     const QByteArray picture = resource.readAll();
     const QString path = copyFolder + QLatin1Char('/') + themeName + QStringLiteral(".svg");
-    QFile existing(path);
-    if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != picture) {
+    // A copy of ours, read as such: anything else in its place (a pipe, a device, a link) is replaced.
+    const auto existing = FileSafety::readSmallFile(path, {.maximumSize = picture.size()});
+    if (!existing || *existing != picture) {
         Status written = FileSafety::ensurePrivateDirectory(copyFolder);
         if (written)
             written = FileSafety::writeFileAtomically(path, picture);

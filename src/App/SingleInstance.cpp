@@ -1,6 +1,7 @@
 #include "App/SingleInstance.h"
 
 #include "Services/Reminders/ReminderForwarding.h"
+#include "Shared/DeepLink.h"
 #include "Shared/Logging.h"
 
 #include <QDBusConnectionInterface>
@@ -12,6 +13,28 @@ namespace {
 // Generous for a link or two; a longer list is not a start of ours.
 constexpr qsizetype maximumForwardedArguments = 64;
 constexpr int forwardTimeoutMs = 5000;
+
+// Why a hand-over call is refused, or nothing when it is one a start of ours could make: one string list of
+// at most maximumForwardedArguments strings, none longer than a link may be. Only counts and lengths are
+// looked at, so a call carrying a million strings or megabytes of text is refused before anything parses
+// its arguments or logs about each of its links.
+std::optional<QString> refusal(const QDBusMessage& call) {
+    const QList<QVariant>& arguments = call.arguments();
+    if (arguments.size() != 1 || call.signature() != QLatin1String("as"))
+        return QStringLiteral("%1 arguments of signature \"%2\"")
+            .arg(arguments.size())
+            .arg(call.signature().left(16));
+    if (arguments.front().metaType() != QMetaType::fromType<QStringList>())
+        return QStringLiteral("arguments that are no string list");
+    const QStringList strings = arguments.front().toStringList(); // shared, not copied
+    if (strings.size() > maximumForwardedArguments)
+        return QStringLiteral("%1 strings").arg(strings.size());
+    for (const QString& argument : strings) {
+        if (argument.size() > DeepLink::maximumLength)
+            return QStringLiteral("a string of %1 characters").arg(argument.size());
+    }
+    return std::nullopt;
+}
 } // namespace
 
 QString SingleInstance::busPath() {
@@ -23,7 +46,7 @@ QString SingleInstance::busInterface() {
 }
 
 SingleInstance::SingleInstance(QDBusConnection bus, QObject* parent)
-    : QObject(parent)
+    : QDBusVirtualObject(parent)
     , m_bus(std::move(bus)) {}
 
 SingleInstance::~SingleInstance() {
@@ -41,7 +64,7 @@ SingleInstance::Role SingleInstance::claim() {
                                                           QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return Role::secondary;
-    m_exported = m_bus.registerObject(busPath(), this, QDBusConnection::ExportScriptableSlots);
+    m_exported = m_bus.registerVirtualObject(busPath(), this, QDBusConnection::SingleNode);
     if (!m_exported)
         qCWarning(logApplication) << "Links from later starts cannot be received";
     return Role::primary;
@@ -78,12 +101,32 @@ QDBusMessage SingleInstance::openCall(const LaunchArguments& arguments) {
     return call;
 }
 
-void SingleInstance::Open(const QStringList& arguments) {
-    if (arguments.size() > maximumForwardedArguments) {
-        qCWarning(logApplication) << "Ignored a forwarded start with" << arguments.size() << "arguments";
-        return;
+QString SingleInstance::introspect(const QString&) const {
+    return QStringLiteral("<interface name=\"%1\"><method name=\"Open\">"
+                          "<arg name=\"arguments\" type=\"as\" direction=\"in\"/></method></interface>")
+        .arg(busInterface());
+}
+
+bool SingleInstance::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    const bool isOpen = message.member() == QLatin1String("Open") &&
+                        (message.interface().isEmpty() || message.interface() == busInterface());
+    if (!isOpen) {
+        connection.send(message.createErrorReply(QDBusError::UnknownMethod,
+                                                 QStringLiteral("No such method on this object")));
+        return true;
     }
-    Q_EMIT argumentsReceived(LaunchArguments::parse(arguments));
+    if (const auto why = refusal(message)) {
+        qCWarning(logApplication).noquote() << "Refused a hand-over call with" << *why;
+        connection.send(message.createErrorReply(QDBusError::InvalidArgs,
+                                                 QStringLiteral("Not the arguments of a start")));
+        return true;
+    }
+    // Answered first, so the later start can exit while this one acts on its arguments.
+    connection.send(message.createReply());
+    Q_EMIT argumentsReceived(LaunchArguments::parse(message.arguments().front().toStringList()));
+    return true;
 }
 
 } // namespace varnik

@@ -4,15 +4,17 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QObject>
+#include <QDBusVirtualObject>
 
 namespace varnik {
 
 // One running application per session: the first start owns the well-known name "org.varnik.Varnik" on
 // the session bus and receives the arguments of every later start, which hands them over and exits.
-class SingleInstance final : public QObject {
+// Any process on the bus can call it, so a call is looked at as a message (its signature, how many
+// arguments and how long they are) before anything reads what it says; a call no start of ours would make
+// is answered with an error and logged in one line.
+class SingleInstance final : public QDBusVirtualObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.varnik.Application")
 public:
     enum class Role { primary, secondary, noBus };
 
@@ -31,9 +33,9 @@ public:
     // not be reached; the start then goes on, claims the name or finds it taken and forwards as usual.
     static bool handOverBeforeStart(const LaunchArguments& arguments);
 
-public Q_SLOTS:
-    // Called over the bus by a later start.
-    Q_SCRIPTABLE void Open(const QStringList& arguments);
+    // The method "Open" (one string list: the later start's arguments) at busPath().
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 Q_SIGNALS:
     void argumentsReceived(const varnik::LaunchArguments& arguments);

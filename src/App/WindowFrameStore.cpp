@@ -6,7 +6,6 @@
 #include "Shared/Logging.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -49,10 +48,11 @@ class FileFrames final : public MemoryFrames {
 public:
     explicit FileFrames(QString path)
         : m_path(std::move(path)) {
-        QFile file(m_path);
-        if (!file.exists() || file.size() > maximumFileSize || !file.open(QIODevice::ReadOnly))
+        const auto bytes = FileSafety::readOwnFile(m_path, {.maximumSize = maximumFileSize}, logApplication(),
+                                                   "Window frames");
+        if (!bytes)
             return;
-        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject root = QJsonDocument::fromJson(*bytes).object();
         for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
             const QJsonArray values = it.value().toArray();
             if (values.size() != 4)

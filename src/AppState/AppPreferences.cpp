@@ -65,7 +65,9 @@ void importLegacyBackupSettings(AppPreferencesBackend& backend, const QString& l
         return;
     const auto legacy = AutomaticBackupSettings::readLegacyFile(legacyPath);
     if (!legacy) {
-        qCWarning(logSettings, "Old automatic backup settings could not be read; left in place");
+        // Something that was no file of ours has been set aside already.
+        if (QFile::exists(legacyPath))
+            qCWarning(logSettings, "Old automatic backup settings could not be read; left in place");
         return;
     }
     QJsonObject stored = backend.load();

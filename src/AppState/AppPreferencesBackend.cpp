@@ -2,8 +2,6 @@
 
 #include "Shared/FileSafety.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -26,22 +24,16 @@ public:
         : m_path(std::move(path)) {}
 
     QJsonObject load() override {
-        QFile file(m_path);
-        if (!file.exists())
-            return {};
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(logSettings, "Preferences could not be read: %s", qPrintable(file.errorString()));
-            keepAside(QStringLiteral("unreadable"));
-            return {};
-        }
-        if (file.size() > maximumFileSize) {
-            keepAside(QStringLiteral("too large"));
+        // Read as backups are, so a pipe or a device in its place never stalls or floods the start.
+        auto bytes = FileSafety::readSmallFile(m_path, {.maximumSize = maximumFileSize});
+        if (!bytes) {
+            if (FileSafety::isMissingFile(bytes.error()))
+                return {};
+            keepAside(FileSafety::refusalReason(bytes.error()));
             return {};
         }
-        const QByteArray bytes = file.readAll();
-        file.close();
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
             keepAside(error.error != QJsonParseError::NoError ? error.errorString()
                                                               : QStringLiteral("not a JSON object"));
@@ -66,15 +58,10 @@ public:
 private:
     // Moves a file we cannot use out of the way, so that the defaults written next never replace it.
     void keepAside(const QString& reason) {
-        const QString stamp =
-            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        QString aside = m_path + QStringLiteral(".broken-") + stamp;
-        for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = m_path + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
-        if (QFile::rename(m_path, aside)) {
+        if (const auto aside = FileSafety::setAside(m_path)) {
             qCWarning(logSettings,
                       "Preferences file could not be used (%s); kept as %s, starting from defaults",
-                      qPrintable(reason), qPrintable(QFileInfo(aside).fileName()));
+                      qPrintable(reason), qPrintable(QFileInfo(*aside).fileName()));
         } else {
             // Left where it is, and never written over in this session.
             m_keptAsIs = true;

@@ -17,7 +17,7 @@
 namespace varnik {
 
 namespace {
-// Far more than any real set of reminders; a bigger file is read only up to here.
+// Far more than any real set of reminders; a bigger file is no state of ours.
 constexpr qint64 maximumStateFileSize = 64 * 1024 * 1024;
 } // namespace
 
@@ -97,21 +97,28 @@ Result<std::optional<NotificationState>> NotificationStateFile::readIfChanged() 
         return std::optional<NotificationState>(NotificationState{});
     }
 
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(logNotificationCenter, "Notification state unreadable: %s", qPrintable(file.errorString()));
+    const auto bytes = FileSafety::readSmallFile(m_path, {.maximumSize = maximumStateFileSize});
+    if (!bytes && FileSafety::isForeignFile(bytes.error())) {
+        // No state of ours (a link, a pipe, a device, a file far too large): set aside, and the state starts
+        // empty, as when there is no file.
+        if (const auto aside = FileSafety::setAside(m_path)) {
+            qCWarning(logNotificationCenter, "Notification state could not be used (%s); kept as %s",
+                      qPrintable(FileSafety::refusalReason(bytes.error())),
+                      qPrintable(QFileInfo(*aside).fileName()));
+            m_lastSeen = Signature{};
+            return std::optional<NotificationState>(NotificationState{});
+        }
+        qCWarning(logNotificationCenter, "Notification state could not be used (%s) nor kept aside",
+                  qPrintable(FileSafety::refusalReason(bytes.error())));
         return NotificationCenterError::stateUnavailable;
     }
-    const QByteArray bytes = file.read(maximumStateFileSize);
-    if (file.error() != QFileDevice::NoError) {
-        qCWarning(logNotificationCenter, "Notification state unreadable: %s", qPrintable(file.errorString()));
+    if (!bytes) {
+        qCWarning(logNotificationCenter, "Notification state unreadable: %s",
+                  qPrintable(FileSafety::refusalReason(bytes.error())));
         return NotificationCenterError::stateUnavailable;
     }
-    if (!file.atEnd())
-        qCWarning(logNotificationCenter, "Notification state larger than %lld bytes; the rest is ignored",
-                  static_cast<long long>(maximumStateFileSize));
 
-    NotificationStateReading reading = decodeNotificationState(bytes);
+    NotificationStateReading reading = decodeNotificationState(*bytes);
     if (reading.newerFormat) {
         qCWarning(logNotificationCenter, "Notification state written by a newer version; left alone");
         return NotificationCenterError::stateUnavailable;

@@ -45,8 +45,9 @@ public:
     Lock lock();
 
     // The state as stored, when the file changed since it was last read or written here (none when it did
-    // not). A missing file reads as the empty state. A file that exists but cannot be read, or that a newer
-    // version wrote, is an error: callers must not write over it.
+    // not). A missing file reads as the empty state, and so does anything that is no regular file of at
+    // most 64 MiB (a link, a pipe, a device), once it is set aside ("<name>.broken-<UTC time>") and logged.
+    // A file that cannot be read, or that a newer version wrote, is an error: callers must not write over it.
     Result<std::optional<NotificationState>> readIfChanged();
 
     // Writes the state atomically with mode 0600.

@@ -2,9 +2,12 @@
 
 #include "Shared/Translate.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -179,6 +182,138 @@ Status writeFileAtomically(const QString& path, const std::function<Status(const
         return fileError(errnum, FileOperation::write, path);
     }
     return syncDirectory(directory);
+}
+
+namespace {
+
+int refusalOfKind(mode_t mode) {
+    if (S_ISREG(mode))
+        return 0;
+    if (S_ISLNK(mode))
+        return ELOOP;
+    return S_ISDIR(mode) ? EISDIR : EINVAL;
+}
+
+} // namespace
+
+Result<FileDescriptor> openRegularFile(const QString& path, OpenForReading how) {
+    const QByteArray native = nativePath(path);
+    // Looked at first, so that a pipe is never opened: even a non-blocking open wakes its writer.
+    struct stat st {};
+    const int looked = how.followLinks ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
+    if (looked != 0)
+        return fileError(errno, FileOperation::read, path);
+    if (const int refused = refusalOfKind(st.st_mode))
+        return fileError(refused, FileOperation::read, path);
+    // O_NONBLOCK keeps the open from waiting on a pipe put in place since, O_NOCTTY a terminal from becoming
+    // ours; the descriptor's own kind is what counts.
+    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                                                     (how.followLinks ? 0 : O_NOFOLLOW)));
+    if (fd.get() < 0)
+        return fileError(errno, FileOperation::read, path);
+    if (::fstat(fd.get(), &st) != 0)
+        return fileError(errno, FileOperation::read, path);
+    if (const int refused = refusalOfKind(st.st_mode))
+        return fileError(refused, FileOperation::read, path);
+    return Result<FileDescriptor>(std::move(fd));
+}
+
+Result<QByteArray> readSmallFile(const QString& path, SmallFileRead how) {
+    auto fd = openRegularFile(path, {.followLinks = how.followLinks});
+    if (!fd)
+        return fd.error();
+    struct stat st {};
+    if (::fstat(fd->get(), &st) != 0)
+        return fileError(errno, FileOperation::read, path);
+    if (st.st_size > how.maximumSize)
+        return fileError(EFBIG, FileOperation::read, path);
+    // One byte past the bound is asked for, so a file that grew since is caught too.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            if (filled > how.maximumSize)
+                return fileError(EFBIG, FileOperation::read, path);
+            bytes.resize(qsizetype(std::min<qint64>(qint64(bytes.size()) * 2, how.maximumSize + 1)));
+        }
+        const ssize_t got = ::read(fd->get(), bytes.data() + filled, std::size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return fileError(errno, FileOperation::read, path);
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > how.maximumSize)
+        return fileError(EFBIG, FileOperation::read, path);
+    bytes.truncate(filled);
+    return bytes;
+}
+
+bool isMissingFile(const Error& error) {
+    return error.domain() == posixErrorDomain() && error.code() == ENOENT;
+}
+
+bool isForeignFile(const Error& error) {
+    if (error.domain() != posixErrorDomain())
+        return false;
+    const qint64 code = error.code();
+    return code == ELOOP || code == EISDIR || code == EINVAL || code == EFBIG;
+}
+
+QString refusalReason(const Error& error) {
+    if (error.domain() == posixErrorDomain()) {
+        switch (error.code()) {
+        case ELOOP:
+            return QStringLiteral("a symbolic link");
+        case EISDIR:
+            return QStringLiteral("a folder");
+        case EINVAL:
+            return QStringLiteral("not a regular file");
+        case EFBIG:
+            return QStringLiteral("too large");
+        default:
+            return QString::fromLocal8Bit(std::strerror(int(error.code())));
+        }
+    }
+    return error.domain() + QLatin1Char(' ') + QString::number(error.code());
+}
+
+Result<QString> setAside(const QString& path) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = path + QStringLiteral(".broken-") + stamp;
+    QString aside = base;
+    struct stat st {};
+    for (int n = 2; ::lstat(nativePath(aside).constData(), &st) == 0; ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    // rename moves a link itself, never what it points to.
+    if (::rename(nativePath(path).constData(), nativePath(aside).constData()) != 0)
+        return fileError(errno, FileOperation::write, path);
+    return aside;
+}
+
+std::optional<QByteArray> readOwnFile(const QString& path, SmallFileRead how,
+                                      const QLoggingCategory& category, const char* what) {
+    auto bytes = readSmallFile(path, how);
+    if (bytes)
+        return std::move(bytes).value();
+    const Error& error = bytes.error();
+    if (isMissingFile(error))
+        return std::nullopt;
+    if (!isForeignFile(error)) {
+        qCWarning(category, "%s file could not be read: %s", what, qPrintable(refusalReason(error)));
+        return std::nullopt;
+    }
+    if (const auto aside = setAside(path)) {
+        qCWarning(category, "%s file could not be used (%s); kept as %s, starting from defaults", what,
+                  qPrintable(refusalReason(error)), qPrintable(QFileInfo(*aside).fileName()));
+    } else {
+        qCWarning(category, "%s file could not be used (%s) nor kept aside; starting from defaults", what,
+                  qPrintable(refusalReason(error)));
+    }
+    return std::nullopt;
 }
 
 } // namespace FileSafety

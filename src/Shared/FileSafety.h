@@ -3,9 +3,13 @@
 #include "Shared/Error.h"
 #include "Shared/Result.h"
 
+#include "Shared/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+class QLoggingCategory;
 
 #include <functional>
 
@@ -44,6 +48,47 @@ using AppendBytes = std::function<Status(QByteArrayView)>;
 // is returned unchanged.
 Status writeFileAtomically(const QString& path, const std::function<Status(const AppendBytes&)>& produce,
                            unsigned mode = privateFileMode);
+
+// How a file is opened for reading. A symbolic link in its place is refused unless `followLinks`: the
+// files the application keeps for itself are never links of its own making.
+struct OpenForReading {
+    bool followLinks = false;
+};
+
+// Opens `path` for reading without ever waiting: only a regular file. Its kind is looked at before the open,
+// so a named pipe or a device is never opened at all, and again on the descriptor, so a swap in between
+// changes nothing. Fails with ENOENT when nothing is there, ELOOP for a refused link, EISDIR for a folder,
+// EINVAL for anything else that is no regular file, else with the system's own error.
+Result<FileDescriptor> openRegularFile(const QString& path, OpenForReading how = {});
+
+// How one of the small files the application keeps for itself (preferences, window frames, a kept draft,
+// the notification state) is read: as openRegularFile opens it, and at most `maximumSize` bytes.
+struct SmallFileRead {
+    qint64 maximumSize = 0;
+    bool followLinks = false;
+};
+
+// The whole file, read as `how` says; a file over the bound fails with EFBIG, without reading more than the
+// bound and one byte. Errors as openRegularFile's.
+Result<QByteArray> readSmallFile(const QString& path, SmallFileRead how);
+
+// Whether a failed read found nothing at all.
+bool isMissingFile(const Error& error);
+// Whether a failed read found something that is no file of ours (a link, a folder, a pipe, a device, a
+// file over the bound), as opposed to nothing or a failing disk.
+bool isForeignFile(const Error& error);
+// A few words for the log on why a file was refused.
+QString refusalReason(const Error& error);
+
+// Moves `path` out of the way as "<path>.broken-<UTC time>" (with "-2", "-3", … when that is taken), so the
+// defaults written next never replace it. The new path, or the rename's error.
+Result<QString> setAside(const QString& path);
+
+// The bytes of a small file of ours, or none. Nothing there reads as none. Anything that is no file of ours
+// is set aside and logged under `category` as "<what> file could not be used (<reason>); kept as <name>,
+// starting from defaults"; a read that fails otherwise is logged and leaves the file where it is.
+std::optional<QByteArray> readOwnFile(const QString& path, SmallFileRead how,
+                                      const QLoggingCategory& category, const char* what);
 
 } // namespace FileSafety
 

@@ -412,17 +412,24 @@ std::optional<JsonNumber> JsonPullReader::readNumber() {
     return number;
 }
 
-bool JsonPullReader::scanString(JsonStringSpan& out) {
+bool JsonPullReader::scanString(JsonStringSpan& out, qsizetype maximumSize) {
     // m_pos is at the opening quote. Indexes are kept relative to m_pos, which more() keeps valid.
     qsizetype i = m_pos + 1;
     bool escaped = false;
     bool ascii = true;
+    const auto refuseTooLong = [this] {
+        m_tooLong = true;
+        return fail();
+    };
     while (true) {
         const char* p = findSpecial(at(i), at(m_end), ascii);
+        const qsizetype scanned = p - at(m_pos + 1);
         if (p < at(m_end)) {
             const char c = *p;
             if (c == '"') {
-                out = JsonStringSpan{at(m_pos + 1), qsizetype(p - at(m_pos + 1)), escaped, ascii};
+                if (scanned > maximumSize)
+                    return refuseTooLong();
+                out = JsonStringSpan{at(m_pos + 1), scanned, escaped, ascii};
                 m_pos = (p - m_data) + 1;
                 return true;
             }
@@ -438,7 +445,9 @@ bool JsonPullReader::scanString(JsonStringSpan& out) {
                 continue;
             }
         }
-        // Out of bytes: read on from where the search stopped.
+        // Out of bytes: a text already past its bound is refused before more is read.
+        if (scanned > maximumSize)
+            return refuseTooLong();
         const qsizetype offset = (p - m_data) - m_pos;
         if (!more())
             return fail();
@@ -447,8 +456,12 @@ bool JsonPullReader::scanString(JsonStringSpan& out) {
 }
 
 std::optional<JsonStringSpan> JsonPullReader::readString() {
+    return readBoundedString(std::numeric_limits<qsizetype>::max());
+}
+
+std::optional<JsonStringSpan> JsonPullReader::readBoundedString(qsizetype maximumSize) {
     JsonStringSpan span;
-    if (m_failed || !ensure(1) || m_data[m_pos] != '"' || !scanString(span)) {
+    if (m_failed || !ensure(1) || m_data[m_pos] != '"' || !scanString(span, maximumSize)) {
         fail();
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     std::optional<JsonNumber> readNumber();
     // A string value's text undecoded: decode it with decodeString, or check it with checkString.
     std::optional<JsonStringSpan> readString();
+    // The same for a text of at most `maximumSize` bytes: a longer one fails the reading as soon as the byte
+    // past the bound is buffered, so the rest of it is never read, and tooLong() tells it from other errors.
+    std::optional<JsonStringSpan> readBoundedString(qsizetype maximumSize);
+    bool tooLong() const { return m_tooLong; }
     // Opens the array or object ahead (after peek told which).
     bool beginArray();
     bool beginObject();
@@ -92,7 +97,7 @@ private:
     bool more();
     bool ensure(qsizetype count);
     bool skipSpace();
-    bool scanString(JsonStringSpan& out);
+    bool scanString(JsonStringSpan& out, qsizetype maximumSize = std::numeric_limits<qsizetype>::max());
     bool open(char kind);
     void close();
     const char* at(qsizetype index) const { return m_data + index; }
@@ -104,6 +109,7 @@ private:
     ReadMore m_readMore;
     bool m_atEnd = true;
     bool m_failed = false;
+    bool m_tooLong = false;
     // One entry per open array ('[') or object ('{'), upper case while its first element is still ahead.
     std::vector<char> m_open;
     JsonStringSpan m_key;

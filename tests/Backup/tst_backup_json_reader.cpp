@@ -5,6 +5,7 @@
 #include "Services/Backup/BackupError.h"
 #include "Services/Backup/BackupFileIO.h"
 #include "Services/Backup/BackupJsonReader.h"
+#include "Shared/BoardNameLimit.h"
 #include "Support/BackupJsonThroughTree.h"
 #include "Support/TestSupport.h"
 
@@ -222,6 +223,50 @@ private Q_SLOTS:
                                         .arg(differs, QString::fromLatin1(json.mid(at - 30, 60)))));
             }
         }
+    }
+
+    // A board name or version text past its bound is refused where it stands, with its own error: whatever
+    // follows (an unclosed string, garbage) is never read, where it would otherwise make the document
+    // invalid.
+    void anOverlongTextIsRefusedWhereItStands_data() {
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray json = encoded(smallDocument());
+        const qsizetype name = json.indexOf("\"name\":\"") + 8;
+        QTest::newRow("a board name, never closed")
+            << json.left(name) + QByteArray(BoardNameLimit::maximumLength * 6 + 1, 'n');
+        QTest::newRow("a board name with escapes, never closed")
+            << json.left(name) + QByteArray("\\u0041").repeated(BoardNameLimit::maximumLength + 1) + "\xff";
+        QTest::newRow("a board name within the bytes' bound, then garbage")
+            << json.left(name) + QByteArray(BoardNameLimit::maximumLength + 1, 'n') + "\"}garbage";
+        const qsizetype version = json.indexOf("\"appVersion\":\"") + 14;
+        QTest::newRow("a version text, then garbage")
+            << json.left(version) + QByteArray(BackupDocument::maximumVersionLength + 1, 'v') + "\"}garbage";
+    }
+    void anOverlongTextIsRefusedWhereItStands() {
+        QFETCH(QByteArray, json);
+        QVERIFY(readBackupJson(json).error().is(BackupError::textTooLong));
+        for (const qsizetype chunk : {1, 4096}) {
+            if (chunk == 1 && json.size() > 100'000)
+                continue;
+            QVERIFY(readInChunks(json, chunk).error().is(BackupError::textTooLong));
+        }
+    }
+
+    // Reading a file stops at such a name: a stream that would go on for 64 MiB more is read little past it.
+    void anOverlongNameStopsTheReading() {
+        const QByteArray json = encoded(smallDocument());
+        const QByteArray head = json.left(json.indexOf("\"name\":\"") + 8);
+        constexpr qint64 streamLength = 64 * 1024 * 1024;
+        qint64 served = 0;
+        const auto document = readBackupJson([&](char* into, qint64 room) -> qint64 {
+            const qint64 n = std::min(room, streamLength - served);
+            for (qint64 i = 0; i < n; ++i)
+                into[i] = served + i < head.size() ? head[served + i] : 'n';
+            served += n;
+            return n;
+        });
+        QVERIFY(document.error().is(BackupError::textTooLong));
+        QCOMPARE_LE(served, qint64(2 * 1024 * 1024));
     }
 
     // A reading file's own failures come first: file system, then size, then content.

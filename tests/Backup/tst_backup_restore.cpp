@@ -360,6 +360,11 @@ private Q_SLOTS:
         longName.boards[1].name = QString(BoardNameLimit::maximumLength + 1, QLatin1Char('n'));
         QTest::newRow("board name longer than the name field takes")
             << *BackupFileIO::encode(longName) << int(BackupError::textTooLong);
+        // Refused where the name passes its bound: the damaged rest is never read.
+        const qsizetype name = valid.indexOf("\"name\":\"") + 8;
+        QTest::newRow("board name past the bound, then a damaged tail")
+            << valid.left(name) + QByteArray(BoardNameLimit::maximumLength * 6 + 1, 'n') + "\xff{"
+            << int(BackupError::textTooLong);
     }
     void hostileFilesAreRefusedBeforeTheStoreIsTouched() {
         QFETCH(QByteArray, bytes);

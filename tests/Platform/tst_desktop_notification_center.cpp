@@ -430,6 +430,9 @@ private Q_SLOTS:
         QCOMPARE(pendingIdentifiers(reloaded), pending + QStringList{QStringLiteral("new")});
     }
 
+    // A state a newer version wrote is left alone, and nothing is changed while it is there. Something that
+    // is no state file at all (here a folder) is never written over either: it is kept aside, and the
+    // centre starts from an empty state.
     void unreadableStateFileIsLeftAlone_data() {
         QTest::addColumn<bool>("directory");
         QTest::newRow("newer format") << false;
@@ -439,10 +442,19 @@ private Q_SLOTS:
     void unreadableStateFileIsLeftAlone() {
         QFETCH(bool, directory);
         const QByteArray newer = "{\"format\":\"varnik.notifications\",\"version\":2}\n{\"future\":true}\n";
-        if (directory)
+        if (directory) {
             QVERIFY(QDir().mkpath(m_path));
-        else
-            writeFile(m_path, newer);
+            DesktopNotificationCenter center(options(m_path));
+            QVERIFY(center.isStateAvailable());
+            QVERIFY(addAndWait(center, request(QStringLiteral("x"), std::nullopt)).ok());
+            const QFileInfo state(m_path);
+            const QStringList aside =
+                state.dir().entryList({state.fileName() + QStringLiteral(".broken-*")}, QDir::Dirs);
+            QCOMPARE(aside.size(), 1);
+            QVERIFY(state.isFile());
+            return;
+        }
+        writeFile(m_path, newer);
 
         DesktopNotificationCenter center(options(m_path));
         QVERIFY(!center.isStateAvailable());
@@ -454,10 +466,7 @@ private Q_SLOTS:
         });
         QVERIFY(granted && !granted->ok());
         center.removePendingNotificationRequests({QStringLiteral("x")});
-        if (directory)
-            QVERIFY(QFileInfo(m_path).isDir());
-        else
-            QCOMPARE(readFile(m_path), newer);
+        QCOMPARE(readFile(m_path), newer);
     }
 };
 

@@ -14,6 +14,8 @@ namespace varnik::test {
 class FifoProbe {
 public:
     FifoProbe();
+    // At `path`, in place of a file the code under test reads; its folder must exist.
+    explicit FifoProbe(QString path);
     ~FifoProbe();
     FifoProbe(const FifoProbe&) = delete;
     FifoProbe& operator=(const FifoProbe&) = delete;
@@ -27,6 +29,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    int m_handle = -1;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_opened{false};
     std::thread m_writer;

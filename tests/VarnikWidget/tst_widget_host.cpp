@@ -2,6 +2,7 @@
 
 #include "App/AppTestSupport.h"
 #include "Services/WidgetRefreshService.h"
+#include "Support/ForeignFile.h"
 #include "VarnikWidget/FakeWidgetPlugin.h"
 #include "VarnikWidget/Host/WidgetEditDialog.h"
 #include "VarnikWidget/Host/WidgetHostController.h"
@@ -129,11 +130,34 @@ private Q_SLOTS:
         // The host starts afresh with one widget; the unreadable file is still there under another name.
         QCOMPARE(host.controller->instances().size(), 1);
         const QStringList aside =
-            QDir(host.folder).entryList({QStringLiteral("widget-host.json.corrupt-*")}, QDir::Files);
+            QDir(host.folder).entryList({QStringLiteral("widget-host.json.broken-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QFile kept(host.folder + QLatin1Char('/') + aside.first());
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("{\"version\": 1, \"widgets\": ["));
+    }
+
+    // A pipe, a device or a link in place of the settings never stalls the host: set aside, and it starts
+    // afresh.
+    void somethingElseInPlaceOfTheSettingsIsSetAside_data() {
+        ForeignFile::addColumn();
+        ForeignFile::addRows();
+    }
+    void somethingElseInPlaceOfTheSettingsIsSetAside() {
+        QFETCH(int, kind);
+        Host host;
+        WidgetInstanceRecord large;
+        large.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        large.family = WidgetFamily::systemLarge;
+        ForeignFile foreign(ForeignFile::Kind(kind), host.settingsPath(),
+                            WidgetHostSettings::encode({large}));
+        host.controller->start();
+        QVERIFY(!foreign.pipeWasOpened());
+        QCOMPARE(host.controller->instances().size(), 1);
+        QCOMPARE(host.controller->instances().first().family, WidgetFamily::systemMedium);
+        const QStringList aside = foreign.keptAside();
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(foreign.isWhatWasPut(aside.front()), qPrintable(aside.front()));
     }
 
     void settingsDecoding_data() {

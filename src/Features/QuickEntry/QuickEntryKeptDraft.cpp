@@ -79,12 +79,11 @@ QList<EntryAttachment> restoreAttachments(const QJsonArray& records, const QStri
         const QString filename = record.value(QLatin1String("filename")).toString();
         if (!id || !EntryAttachment::isValidFilename(filename))
             return {};
-        QFile file(attachmentPath(folder, *id));
-        const QFileInfo info(file.fileName());
-        if (info.isSymLink() || !info.isFile() || info.size() > EntryAttachment::maximumFileSize ||
-            !file.open(QIODevice::ReadOnly))
+        auto bytes = FileSafety::readSmallFile(attachmentPath(folder, *id),
+                                               {.maximumSize = EntryAttachment::maximumFileSize});
+        if (!bytes)
             return {};
-        attachments.append(EntryAttachment{*id, filename, file.read(EntryAttachment::maximumFileSize)});
+        attachments.append(EntryAttachment{*id, filename, std::move(bytes).value()});
     }
     if (!EntryAttachment::validate(attachments))
         return {};
@@ -134,17 +133,14 @@ Status keep(const QuickEntryState& state, const QString& path) {
 }
 
 bool restore(QuickEntryState& state, const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    // Something else in its place (a pipe, a device, a link) is set aside and logged, never opened.
+    const std::optional<QByteArray> bytes =
+        FileSafety::readOwnFile(path, {.maximumSize = maximumFileSize}, logQuickEntry(), "Quick Entry draft");
+    if (!bytes)
         return false;
-    const bool readable = file.open(QIODevice::ReadOnly) && file.size() <= maximumFileSize;
-    const QByteArray bytes = readable ? file.readAll() : QByteArray();
-    file.close();
-    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    const QJsonObject object = QJsonDocument::fromJson(*bytes).object();
     const QString content = object.value(QStringLiteral("content")).toString();
     if (content.trimmed().isEmpty()) {
-        if (!readable)
-            qCWarning(logQuickEntry) << "Could not read the Quick Entry draft kept at quit";
         removeKept(path);
         return false;
     }

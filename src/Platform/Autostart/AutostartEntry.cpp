@@ -1,6 +1,7 @@
 #include "Platform/Autostart/AutostartEntry.h"
 
 #include "Shared/FileSafety.h"
+#include "Shared/Logging.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -112,10 +113,13 @@ QString AutostartEntry::programOf(const QString& execValue) {
 }
 
 AutostartEntry::State AutostartEntry::state() const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The entry may be a link the person made to a desktop file elsewhere, so links are followed; what
+    // they lead to must still be a regular file of a sensible size.
+    const auto read = FileSafety::readOwnFile(m_path, {.maximumSize = maximumSize, .followLinks = true},
+                                              logApplication(), "Autostart entry");
+    if (!read)
         return State::absent;
-    const QByteArray bytes = file.read(maximumSize);
+    const QByteArray& bytes = *read;
     if (entryValue(bytes, QLatin1StringView("Hidden")) == QLatin1String("true") ||
         entryValue(bytes, QLatin1StringView("X-GNOME-Autostart-enabled")) == QLatin1String("false"))
         return State::absent;

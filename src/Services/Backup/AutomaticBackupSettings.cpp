@@ -1,8 +1,9 @@
 #include "Services/Backup/AutomaticBackupSettings.h"
 
+#include "Shared/FileSafety.h"
+#include "Shared/Logging.h"
 #include "Shared/UuidText.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
@@ -73,11 +74,12 @@ QString AutomaticBackupSettings::legacyFilePath() {
 }
 
 std::optional<AutomaticBackupPreferences> AutomaticBackupSettings::readLegacyFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Settings are small; anything larger, or no regular file, is no file of ours and is set aside.
+    const auto bytes = FileSafety::readOwnFile(path, {.maximumSize = 64 * 1024}, logBackup(),
+                                               "Old automatic backup settings");
+    if (!bytes)
         return std::nullopt;
-    // Settings are small; anything larger is no file of ours.
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(64 * 1024));
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();

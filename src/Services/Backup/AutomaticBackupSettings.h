@@ -58,7 +58,8 @@ public:
     // The separate file older versions kept these settings in
     // ($XDG_CONFIG_HOME/varnik/automatic-backup.json), read once so that the preferences store can take them
     // over. Missing or malformed values read as their defaults (a missing identifier stays null); none when
-    // the file is missing or not a JSON object.
+    // the file is missing or not a JSON object. Anything that is no regular file of at most 64 KiB is set
+    // aside and logged.
     static QString legacyFilePath();
     static std::optional<AutomaticBackupPreferences> readLegacyFile(const QString& path = legacyFilePath());
 };

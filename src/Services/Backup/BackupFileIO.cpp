@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,19 +30,18 @@ bool cancelled(const CancellationCheck& isCancelled) {
 class BackupFileSource {
 public:
     explicit BackupFileSource(const QString& path)
-        : m_path(path)
+        : m_path(path) {
         // Only a regular file is read: a pipe would block the reader, a device would feed it without end.
-        // O_NONBLOCK keeps the open itself from waiting on a pipe; the descriptor's kind is what counts.
-        , m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
-        if (m_fd.get() < 0) {
-            m_error = fileError(errno, FileOperation::read, path);
+        // The file is the person's choice, so a link to one is followed.
+        auto fd = FileSafety::openRegularFile(path, {.followLinks = true});
+        if (!fd) {
+            m_error = fd.error();
             return;
         }
+        m_fd.emplace(std::move(fd).value());
         struct stat st {};
-        if (::fstat(m_fd.get(), &st) != 0)
+        if (::fstat(m_fd->get(), &st) != 0)
             m_error = fileError(errno, FileOperation::read, path);
-        else if (!S_ISREG(st.st_mode))
-            m_error = fileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, FileOperation::read, path);
         else if (st.st_size > BackupDocument::maximumSize)
             m_error = BackupError::tooLarge; // the size is a hint only; the count below decides as well
     }
@@ -58,7 +56,7 @@ public:
             return -1;
         const qint64 want = std::min(room, BackupDocument::maximumSize + 1 - m_total);
         while (true) {
-            const ssize_t got = ::read(m_fd.get(), into, static_cast<size_t>(want));
+            const ssize_t got = ::read(m_fd->get(), into, static_cast<size_t>(want));
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -84,7 +82,7 @@ public:
 
 private:
     QString m_path;
-    FileDescriptor m_fd;
+    std::optional<FileDescriptor> m_fd;
     std::optional<Error> m_error;
     qint64 m_total = 0;
 };
@@ -108,7 +106,9 @@ Result<BackupDocument> readNow(const QString& path, const CancellationCheck& isC
     // Decoded as it is read, so neither the whole text nor a tree of it is ever held.
     BackupFileSource file(path);
     auto document = readBackupJson([&file](char* into, qint64 room) { return file.read(into, room); });
-    if (!document)
+    // A text longer than its field allows is refused where it stands: the file's size is known already,
+    // and reading on would only cost time. Anything else is judged as if the file had been read whole.
+    if (!document && !document.error().is(BackupError::textTooLong))
         file.drain();
     if (file.error())
         return *file.error();

@@ -26,7 +26,8 @@ Result<QByteArray> encode(const BackupDocument& document);
 // whole, and refuses a file over the limit without reading more than the limit plus one byte. Anything but
 // a regular file (a folder, a pipe, a device) fails with a file error (EISDIR, else EINVAL) before a byte is
 // read. File system errors are passed on unchanged, and come before the size, which comes before the
-// content: the outcome is the one of reading the file whole first.
+// content: the outcome is the one of reading the file whole first. The one exception is a board name or
+// version text longer than allowed: refused with textTooLong as soon as it is seen, the rest left unread.
 Result<BackupDocument> readNow(const QString& path, const CancellationCheck& isCancelled = {});
 // The same on a worker thread.
 QFuture<Result<BackupDocument>> read(const QString& path);

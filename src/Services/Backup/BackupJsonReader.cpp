@@ -1,11 +1,13 @@
 #include "Services/Backup/BackupJsonReader.h"
 
 #include "Services/Backup/BackupError.h"
+#include "Shared/BoardNameLimit.h"
 #include "Shared/UuidText.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace varnik {
@@ -68,6 +70,27 @@ public:
         return value(Kind::string, out, &JsonPullReader::readString,
                      [this](const JsonStringSpan& text) { return decoded(text); });
     }
+
+    // A string of at most `maximumLength` UTF-16 units. A longer one stops the reading as soon as it is
+    // seen, and tooLong() holds: no unit takes more than six bytes of text ("\uXXXX"), so a text of more
+    // bytes than that is refused before the rest of it, or of the file, is read.
+    Slot boundedString(QString& out, qsizetype maximumLength) {
+        const auto read = [maximumLength](JsonPullReader& in) {
+            return in.readBoundedString(maximumLength * maximumBytesPerUnit);
+        };
+        return value(Kind::string, out, read, [this, maximumLength](const JsonStringSpan& text) {
+            auto value = decoded(text);
+            if (value && value->size() > maximumLength) {
+                m_tooLong = true;
+                m_in.fail();
+                return std::optional<QString>();
+            }
+            return value;
+        });
+    }
+
+    // Whether the reading stopped at a string longer than its field allows.
+    bool tooLong() const { return m_tooLong || m_in.tooLong(); }
 
     Slot number(double& out) {
         return value(Kind::number, out, &JsonPullReader::readNumber,
@@ -208,7 +231,7 @@ private:
     Slot value(Kind wanted, T& out, Read read, Convert convert) {
         if (const Slot slot = expect(wanted); slot != Slot::set)
             return slot;
-        const auto raw = (m_in.*read)();
+        const auto raw = std::invoke(read, m_in);
         if (!raw)
             return Slot::bad;
         std::optional<T> converted = convert(*raw);
@@ -252,8 +275,11 @@ private:
         return decodeStrictBase64(value->toLatin1());
     }
 
+    static constexpr qsizetype maximumBytesPerUnit = 6;
+
     JsonPullReader& m_in;
     QByteArray m_scratch; // Base64 text without its escapes, reused
+    bool m_tooLong = false;
 };
 
 using Board = BackupDocument::BoardRecord;
@@ -262,7 +288,8 @@ using Reader = DocumentReader;
 
 constexpr std::array<FieldRule<Board>, 10> boardRules{{
     {"id", true, [](Reader& in, Board& r) { return in.uuid(r.id); }},
-    {"name", true, [](Reader& in, Board& r) { return in.string(r.name); }},
+    {"name", true,
+     [](Reader& in, Board& r) { return in.boundedString(r.name, BoardNameLimit::maximumLength); }},
     {"createdAt", true, [](Reader& in, Board& r) { return in.number(r.createdAt); }},
     {"updatedAt", true, [](Reader& in, Board& r) { return in.number(r.updatedAt); }},
     {"sortOrder", true, [](Reader& in, Board& r) { return in.integer(r.sortOrder); }},
@@ -301,16 +328,20 @@ constexpr std::array<FieldRule<Entry>, 15> entryRules{{
 constexpr std::array<FieldRule<BackupDocument>, 5> documentRules{{
     {"schemaVersion", true, [](Reader& in, BackupDocument& d) { return in.integer(d.schemaVersion); }},
     {"exportedAt", true, [](Reader& in, BackupDocument& d) { return in.number(d.exportedAt); }},
-    {"appVersion", true, [](Reader& in, BackupDocument& d) { return in.string(d.appVersion); }},
+    {"appVersion", true,
+     [](Reader& in, BackupDocument& d) {
+         return in.boundedString(d.appVersion, BackupDocument::maximumVersionLength);
+     }},
     {"boards", true, [](Reader& in, BackupDocument& d) { return in.records(d.boards, boardRules); }},
     {"entries", true, [](Reader& in, BackupDocument& d) { return in.records(d.entries, entryRules); }},
 }};
 
-std::optional<BackupDocument> readDocument(JsonPullReader& in) {
+// A string longer than its field allows is told apart from any other fault: the reading stopped there.
+Result<BackupDocument> readDocument(JsonPullReader& in) {
     DocumentReader reader(in);
     BackupDocument document;
     if (!in.beginDocumentObject() || !reader.members(document, documentRules) || !in.endDocument())
-        return std::nullopt;
+        return reader.tooLong() ? BackupError::textTooLong : BackupError::invalidDocument;
     return document;
 }
 
@@ -357,18 +388,12 @@ std::optional<QByteArray> decodeStrictBase64(QByteArrayView text) {
 
 Result<BackupDocument> readBackupJson(QByteArray bytes) {
     JsonPullReader reader{QByteArrayView(bytes)};
-    auto document = readDocument(reader);
-    if (!document)
-        return BackupError::invalidDocument;
-    return std::move(*document);
+    return readDocument(reader);
 }
 
 Result<BackupDocument> readBackupJson(const JsonPullReader::ReadMore& readMore) {
     JsonPullReader reader(readMore);
-    auto document = readDocument(reader);
-    if (!document)
-        return BackupError::invalidDocument;
-    return std::move(*document);
+    return readDocument(reader);
 }
 
 } // namespace varnik

@@ -2,7 +2,6 @@
 
 #include "Shared/FileSafety.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,21 +84,20 @@ std::optional<QList<WidgetInstanceRecord>> WidgetHostSettings::decode(const QByt
 }
 
 QList<WidgetInstanceRecord> WidgetHostSettings::load() const {
-    QFile file(m_path);
-    if (!file.exists())
+    const auto bytes = FileSafety::readSmallFile(m_path, {.maximumSize = maximumFileSize});
+    if (!bytes && FileSafety::isMissingFile(bytes.error()))
         return {};
-    std::optional<QList<WidgetInstanceRecord>> records;
-    if (file.size() <= maximumFileSize && file.open(QIODevice::ReadOnly))
-        records = decode(file.read(maximumFileSize + 1));
-    file.close();
+    const auto records = bytes ? decode(*bytes) : std::nullopt;
     if (records)
         return *records;
-    const QString aside = m_path + QStringLiteral(".corrupt-") +
-                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (QFile::rename(m_path, aside))
-        qCWarning(logWidgetHostSettings, "Unreadable widget settings kept as %s", qUtf8Printable(aside));
+    const QString reason =
+        bytes ? QStringLiteral("not widget settings") : FileSafety::refusalReason(bytes.error());
+    if (const auto aside = FileSafety::setAside(m_path))
+        qCWarning(logWidgetHostSettings, "Unusable widget settings (%s) kept as %s", qUtf8Printable(reason),
+                  qUtf8Printable(*aside));
     else
-        qCWarning(logWidgetHostSettings, "Unreadable widget settings at %s", qUtf8Printable(m_path));
+        qCWarning(logWidgetHostSettings, "Unusable widget settings (%s) at %s", qUtf8Printable(reason),
+                  qUtf8Printable(m_path));
     return {};
 }
 

@@ -9,8 +9,9 @@ source "$(dirname "$0")/../../Support/desktop_session.sh"
 
 start_app
 
-xdotool key --clearmodifiers ctrl+shift+t
-sleep 0.5
+# The typing waits for the composer to show, or a busy machine gives its first keys to the list.
+after_change "New Todo opens the composer" 0 0 "$WIDTH" "$HEIGHT" -- xdotool key --clearmodifiers ctrl+shift+t
+wait_still "the composer after it opened" 0 0 "$WIDTH" "$HEIGHT"
 for text in One Two Three Four; do
     xdotool type --delay 20 "$text"
     xdotool key Return
