@@ -199,5 +199,6 @@ read -r left top right bottom < <(frame_of "$desktop_board")
     fail "the Desktop Board's first frame ($left $top $right $bottom) reaches past the ${screen_width}x${screen_height} screen"
 echo "ok: the Desktop Board's first frame lies on the screen"
 
+xdotool windowfocus --sync "$window" 2>/dev/null || true
 quit_app
 echo "1 passed, 0 failed"
