@@ -176,8 +176,9 @@ at_least "$ratio" 3 || fail "the Reminder switch, off, stands out from the popov
 echo "ok: the Reminder switch, off, stands out from the popover by $ratio"
 close_popover
 
-# 5. The Desktop Board, opened for the first time from the main window's Window menu: its frame, title bar
-# included, lies on the screen.
+# 5. The Desktop Board, opened for the first time from the main window's Window menu with the pointer
+# resting near the screen's bottom right corner (where the window manager would otherwise place it): its
+# frame, title bar included, lies on the screen.
 frame_of() {
     local x y w h l r t b
     read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
@@ -187,6 +188,7 @@ frame_of() {
 }
 desktop_board=""
 find_desktop_board() { desktop_board=$(xdotool search --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1); [ -n "$desktop_board" ]; }
+xdotool mousemove --sync $((screen_width - 40)) $((screen_height - 40))
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers alt+w
 sleep 0.3
