@@ -1,20 +1,25 @@
-// The board view offscreen: a board of 1,000 entries (text, todos, formatted text, attachments) from
-// selection to its first paint; a todo's completion to its row's update; scrolling through a 5,000-entry
-// board, reporting how many rows were built. Each beside the raw work it stands on: reading the board's
-// entries from the context, and the completion's service call alone.
+// The board view offscreen: a board of 1,000 entries (text, todos, formatted text, attachments; and again
+// with 50 of them holding a 10 x 5 table) from selection to its first paint; a todo's completion to its
+// row's update; scrolling through a 5,000-entry board, reporting how many rows were built; a board whose one
+// entry holds a 20 x 20 table to the painted frame of its read-only row. Each beside the raw work it stands
+// on: reading the board's entries from the context, the completion's service call alone, and a bare
+// QTextEdit showing the same table.
 // The frame benchmarks time from the input (a shown window, a Page Down key into its scroll bar) through
 // the event loop to the painted frame. Goals: a page-long scroll step in one frame (16 ms); a 1,000-entry
-// board to its first painted frame under 30 ms and under ten times the read of its entries.
+// board (with or without its 50 tables) to its first painted frame under 30 ms and under ten times the read
+// of its entries; the row with the 20 x 20 table under 16 ms.
 #include "AppState/StoreHub.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"
 #include "Features/Board/BoardRecords.h"
+#include "Features/Editor/DocumentConversion.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
 #include "Services/EntryService.h"
 #include "Shared/EntryAttachment.h"
 
@@ -23,15 +28,34 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 using namespace varnik;
 
 namespace {
+
+// Entries that hold a table: every `every`-th entry (none when 0), a table of rows x columns short cells.
+struct TableShape {
+    int every = 0;
+    int rows = 10;
+    int columns = 5;
+};
+
+// A table of short cells ("cell") after a line of text.
+AttributedString tableText(int rows, int columns) {
+    AttributedString table = RichTextTable::make(rows, columns);
+    for (qsizetype at = table.length() - 2; at >= 0; --at)
+        table.replace(TextRange{at, 0}, AttributedString(QStringLiteral("cell"), table.attributesAt(at)));
+    AttributedString text = RichTextSerializer::plainRichText(QStringLiteral("Sowing plan\n"));
+    text.append(table);
+    return RichTextSerializer::normalized(text);
+}
 
 struct BoardStore {
     std::shared_ptr<ModelContainer> container;
@@ -40,7 +64,7 @@ struct BoardStore {
     QUuid boardID;
     std::vector<QUuid> todos;
 
-    explicit BoardStore(int count) {
+    explicit BoardStore(int count, TableShape tables = {}) {
         ModelConfiguration configuration;
         configuration.isStoredInMemoryOnly = true;
         container = *ModelContainer::create(configuration);
@@ -57,10 +81,17 @@ struct BoardStore {
         formatted.setAttributes({0, 7}, underlined);
         const QList<EntryAttachment> attachment{
             EntryAttachment{QUuid::createUuid(), QStringLiteral("notes.txt"), QByteArray(2048, 'x')}};
+        const AttributedString table =
+            tables.every > 0 ? tableText(tables.rows, tables.columns) : AttributedString();
         std::optional<QUuid> after;
         for (int i = 0; i < count; ++i) {
             const QString text = QStringLiteral("Entry %1 with a line of text to wrap in its row").arg(i);
             Entry* created = nullptr;
+            if (tables.every > 0 && i % tables.every == tables.every / 2) {
+                created = *entries.createText(table, *board, after, std::nullopt, now());
+                after = created->id();
+                continue;
+            }
             switch (i % 4) {
             case 0:
                 created = entries.createTodos({text}, *board, after, std::nullopt, now(), {})->front();
@@ -163,8 +194,15 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The tables of the arguments: the second tells every how many entries one holds a table (0: none), the third
+// and fourth its rows and columns.
+TableShape tablesOf(const benchmark::State& state) {
+    return TableShape{
+        .every = int(state.range(1)), .rows = int(state.range(2)), .columns = int(state.range(3))};
+}
+
 void BM_ReadBoardEntries(benchmark::State& state) {
-    BoardStore store(int(state.range(0)));
+    BoardStore store(int(state.range(0)), tablesOf(state));
     for (auto _ : state) {
         auto fresh = store.container->makeContext();
         Board* board = BoardRecords::board(*fresh, store.boardID);
@@ -173,11 +211,11 @@ void BM_ReadBoardEntries(benchmark::State& state) {
     }
 }
 
-// A board of 1,000 entries from its view's making (what selecting the board does) to the end of the first
+// A board (of the arguments) from its view's making (what selecting the board does) to the end of the first
 // painted frame of its shown window that holds its rows (rowsPainted); the time until the event loop is idle
 // again, with the work done after that frame (the rows just out of view), is reported apart as settledMs.
 void BM_BoardToFirstFrame(benchmark::State& state) {
-    BoardStore store(int(state.range(0)));
+    BoardStore store(int(state.range(0)), tablesOf(state));
     FrameWaiter frames;
     double settled = 0;
     int paintedRows = 0;
@@ -209,7 +247,7 @@ void BM_BoardToFirstFrame(benchmark::State& state) {
 // A Page Down into the scroll bar of a shown 5,000-entry board, through the layout and the rows it builds,
 // to the painted frame; a sweep from the top to the end, one page per step.
 void BM_PageScrollToFrame(benchmark::State& state) {
-    BoardStore store(5000);
+    BoardStore store(int(state.range(0)), tablesOf(state));
     BoardContentView view({.store = store.hub, .boardID = store.boardID});
     view.resize(800, 700);
     view.show();
@@ -318,11 +356,52 @@ void BM_ScrollLongBoard(benchmark::State& state) {
     state.counters["pageSteps"] = pages;
 }
 
+// The raw work under a row with a 20 x 20 table: a bare QTextEdit of the row's size shown with the same
+// table, as a Qt table written by the same conversion, to its painted frame.
+void BM_BareTableToFrame(benchmark::State& state) {
+    const AttributedString text = tableText(20, 20);
+    const int tableWidth =
+        int(std::ceil(RichTextTable::minimumWidth(text))) + 2 * DocumentConversion::gridLineRoom;
+    FrameWaiter frames;
+    for (auto _ : state) {
+        QTextEdit edit;
+        edit.setReadOnly(true);
+        // As the display does: the wrap set on the empty document, the text written without a width, then
+        // laid out once at the table's.
+        edit.setLineWrapColumnOrWidth(tableWidth);
+        edit.setLineWrapMode(QTextEdit::FixedPixelWidth);
+        edit.document()->setPageSize(QSizeF(0, 0));
+        DocumentConversion::write(text, *edit.document(),
+                                  DocumentConversion::Appearance{.roomForTableControls = false});
+        edit.document()->setTextWidth(tableWidth);
+        edit.resize(700, 700);
+        edit.show();
+        frames.waitForFrame();
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_ReadBoardEntries)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoardToFirstFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
-BENCHMARK(BM_PageScrollToFrame)->Unit(benchmark::kMillisecond)->Iterations(100);
+// Arguments: entries; every how many of them holds a table (0: none); the table's rows and columns. The last
+// board is one entry holding a 20 x 20 table: the time to its row drawn read-only.
+BENCHMARK(BM_ReadBoardEntries)
+    ->Args({1000, 0, 0, 0})
+    ->Args({1000, 20, 10, 5})
+    ->Args({5000, 0, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardToFirstFrame)
+    ->Args({1000, 0, 0, 0})
+    ->Args({1000, 20, 10, 5})
+    ->Args({1, 1, 20, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseManualTime();
+BENCHMARK(BM_PageScrollToFrame)
+    ->Args({5000, 0, 0, 0})
+    ->Args({1000, 20, 10, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+BENCHMARK(BM_BareTableToFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ShowBoardToFirstPaint)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CompleteServiceCall)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_CompletionToRowUpdate)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -1,11 +1,12 @@
 #include "App/MainWindow.h"
 
+#include "App/AppCommands.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
 #include "App/EditCommands.h"
 #include "App/MainWindowContent.h"
+#include "App/MenuBarFocus.h"
 #include "AppState/AppPreferences.h"
-#include "AppState/QuickEntryControl.h"
 #include "AppState/StoreHub.h"
 #include "Features/Common/ContentUnavailableView.h"
 #include "Shared/Translate.h"
@@ -68,7 +69,9 @@ bool MainWindow::event(QEvent* event) {
 }
 
 QAction* MainWindow::command(const QString& name) const {
-    return findChild<QAction*>(name);
+    if (QAction* own = findChild<QAction*>(name))
+        return own;
+    return m_services.commands.command(name);
 }
 
 QAction* MainWindow::addCommand(QMenu* menu, const QString& name, const QString& title, QKeySequence shortcut,
@@ -84,29 +87,17 @@ QAction* MainWindow::addCommand(QMenu* menu, const QString& name, const QString&
 void MainWindow::buildMenus() {
     const bool hasStore = m_content != nullptr;
 
+    AppCommands& commands = m_services.commands;
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    QAction* newTodo = addCommand(file, QStringLiteral("newTodo"), tr("New Todo"),
-                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
-                                  [this] { m_content->contentView().createEntry(EntryType::todo); });
-    QAction* newText =
-        addCommand(file, QStringLiteral("newText"), tr("New Text"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                   [this] { m_content->contentView().createEntry(EntryType::text); });
-    QAction* quickEntry = addCommand(file, QStringLiteral("quickEntry"), tr("Quick Entry"), {}, [this] {
-        if (m_services.quickEntry)
-            m_services.quickEntry->show();
-    });
-    newTodo->setEnabled(hasStore);
-    newText->setEnabled(hasStore);
-    quickEntry->setEnabled(m_services.quickEntry != nullptr);
+    file->addAction(commands.command(QStringLiteral("newTodo")));
+    file->addAction(commands.command(QStringLiteral("newText")));
+    file->addAction(commands.command(QStringLiteral("quickEntry")));
     file->addSeparator();
-    addCommand(file, QStringLiteral("settings"), tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-               [this] { m_services.openSettings(); });
+    file->addAction(commands.command(QStringLiteral("settings")));
     file->addSeparator();
     addCommand(file, QStringLiteral("closeWindow"), tr("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W),
                [this] { close(); });
-    QAction* quit = addCommand(file, QStringLiteral("quit"), tr("Quit Varnik"),
-                               QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { m_services.quit(); });
-    quit->setMenuRole(QAction::QuitRole);
+    file->addAction(commands.command(QStringLiteral("quit")));
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     m_undoAction = addCommand(edit, QStringLiteral("undo"), tr("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
@@ -117,7 +108,7 @@ void MainWindow::buildMenus() {
     const auto addEditCommand = [&](const QString& name, const QString& title, QKeySequence::StandardKey keys,
                                     EditCommands::Command command) {
         QAction* action = addCommand(edit, name, title, QKeySequence(keys), [this, command] {
-            EditCommands::perform(command, focusWidgetHere());
+            EditCommands::perform(command, editTarget());
             updateEditCommands();
         });
         m_editCommands.push_back({action, command});
@@ -127,6 +118,7 @@ void MainWindow::buildMenus() {
     addEditCommand(QStringLiteral("paste"), tr("Paste"), QKeySequence::Paste, EditCommands::Command::paste);
     addEditCommand(QStringLiteral("selectAll"), tr("Select All"), QKeySequence::SelectAll,
                    EditCommands::Command::selectAll);
+    m_menuBarFocus = new MenuBarFocus(*menuBar());
     connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateEditCommands);
     connect(qApp, &QApplication::focusChanged, this, &MainWindow::watchFocus);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::updateEditCommands);
@@ -146,8 +138,7 @@ void MainWindow::buildMenus() {
     addCommand(window, QStringLiteral("minimize"), tr("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M),
                [this] { showMinimized(); });
     window->addSeparator();
-    addCommand(window, QStringLiteral("showDesktopBoard"), tr("Show Desktop Board"), {},
-               [this] { m_services.windows.showDesktopBoard(); });
+    window->addAction(commands.command(QStringLiteral("showDesktopBoard")));
 
     // The help group holds no help of its own; About lives here, where this desktop looks for it.
     QMenu* help = menuBar()->addMenu(tr("&Help"));
@@ -212,7 +203,8 @@ void MainWindow::buildToolbar() {
     QAction* settings = toolbar->addAction(QIcon(QStringLiteral(":/icons/gearshape.svg")), tr("Settings…"));
     settings->setObjectName(QStringLiteral("toolbarSettings"));
     settings->setToolTip(tr("Settings…"));
-    connect(settings, &QAction::triggered, this, [this] { m_services.openSettings(); });
+    connect(settings, &QAction::triggered, m_services.commands.command(QStringLiteral("settings")),
+            &QAction::trigger);
 }
 
 void MainWindow::updateUndoCommands() {
@@ -227,9 +219,8 @@ void MainWindow::updateUndoCommands() {
     m_redoAction->setEnabled(m_undo.canRedo());
 }
 
-QWidget* MainWindow::focusWidgetHere() const {
-    QWidget* focused = QApplication::focusWidget();
-    return focused && focused->window() == this ? focused : nullptr;
+QWidget* MainWindow::editTarget() const {
+    return m_menuBarFocus->target();
 }
 
 void MainWindow::watchFocus() {
@@ -237,7 +228,7 @@ void MainWindow::watchFocus() {
     for (const QMetaObject::Connection& connection : m_focusWatch)
         disconnect(connection);
     m_focusWatch.clear();
-    QWidget* focused = focusWidgetHere();
+    QWidget* focused = editTarget();
     const auto watch = [&](auto* widget, auto... signals) {
         (m_focusWatch.push_back(connect(widget, signals, this, &MainWindow::updateEditCommands)), ...);
     };
@@ -251,18 +242,17 @@ void MainWindow::watchFocus() {
 }
 
 void MainWindow::updateEditCommands() {
-    const EditCommands::States states = EditCommands::states(focusWidgetHere());
+    const EditCommands::States states = EditCommands::states(editTarget());
     for (const auto& [action, command] : m_editCommands)
         action->setEnabled(states.allows(command));
 }
 
 void MainWindow::find() {
     // In an editable text the key belongs to that editor's own find: hand it the key the menu took.
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = editTarget();
     const auto* edit = qobject_cast<QTextEdit*>(focused);
     const auto* plain = qobject_cast<QPlainTextEdit*>(focused);
-    if (focused && focused->window() == this &&
-        ((edit && !edit->isReadOnly()) || (plain && !plain->isReadOnly()))) {
+    if ((edit && !edit->isReadOnly()) || (plain && !plain->isReadOnly())) {
         // A key sent by hand is first offered to the shortcuts: with Find enabled it would come straight
         // back here, again and again. Disabled meanwhile, the key reaches the editor itself.
         QAction* findCommand = command(QStringLiteral("find"));

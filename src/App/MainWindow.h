@@ -14,10 +14,11 @@ class QAction;
 
 namespace varnik {
 
+class AppCommands;
 class AppPreferences;
 class AppWindowCoordinator;
 class MainWindowContent;
-class QuickEntryControl;
+class MenuBarFocus;
 class StoreHub;
 
 // The main window: the menu bar with the application's commands, the toolbar with the font size and
@@ -30,9 +31,8 @@ public:
         StoreHub& store;
         AppWindowCoordinator& windows;
         AppPreferences& preferences;
-        QuickEntryControl* quickEntry = nullptr; // absent without a store
-        std::function<void()> openSettings = [] {};
-        std::function<void()> quit = [] {};
+        // The application's commands, which the menus show beside the window's own.
+        AppCommands& commands;
     };
 
     static constexpr QSize defaultSize{900, 600};
@@ -54,8 +54,9 @@ private:
     void buildMenus();
     void buildToolbar();
     void updateUndoCommands();
-    // The focused widget when it is in this window.
-    QWidget* focusWidgetHere() const;
+    // What the Edit menu acts on: the focused widget when it is in this window, also while the menu bar has
+    // the keyboard.
+    QWidget* editTarget() const;
     void watchFocus();
     void updateEditCommands();
     void find();
@@ -66,6 +67,7 @@ private:
     Services m_services;
     MainWindowContent* m_content = nullptr;
     UndoManager m_undo;
+    MenuBarFocus* m_menuBarFocus = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
     std::vector<std::pair<QAction*, EditCommands::Command>> m_editCommands;

@@ -20,8 +20,9 @@ bool TerminationFlow::keepAndCommit() {
                 quickEntry->show();
                 return false;
             }
-            quickEntry->hide();
         }
+        // Shown, the panel would refuse to close (it only hides) and so stop the quit.
+        quickEntry->hide();
     }
     if (m_steps.commitAllEditors && !m_steps.commitAllEditors()) {
         m_steps.activate();

@@ -1,15 +1,19 @@
 #include "App/VarnikApp.h"
 
 #include "App/AfterFirstFrame.h"
+#include "App/AppCommands.h"
 #include "App/AppStyle.h"
 #include "App/AppearanceController.h"
 #include "App/ApplicationIcon.h"
+#include "App/ContentView.h"
 #include "App/MainWindow.h"
+#include "App/MainWindowContent.h"
 #include "App/MainWindowLinks.h"
 #include "App/WindowFrameStore.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/QuickEntryControl.h"
+#include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Features/Settings/SettingsWindow.h"
@@ -153,6 +157,15 @@ VarnikApp::VarnikApp(Options options)
     if (m_automaticBackups)
         m_automaticBackups->start();
 
+    AppCommands::Handlers commands{.openSettings = [this] { openSettings(); },
+                                   .showDesktopBoard = [this] { m_windows->showDesktopBoard(); },
+                                   .quit = [this] { m_delegate->requestTermination(); }};
+    if (hasStore()) {
+        commands.newEntry = [this](EntryType type) { newEntry(type); };
+        commands.quickEntry = [this] { m_quickEntry->show(); };
+    }
+    m_commands = std::make_unique<AppCommands>(std::move(commands));
+
     // Each activation: look for changes made elsewhere, refresh the due-state clock and catch up a missed
     // daily backup. (Reminders reconcile through the delegate.)
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -285,6 +298,16 @@ void VarnikApp::installMenuBarActions() {
     m_menuBar->setActions(std::move(actions));
 }
 
+void VarnikApp::newEntry(EntryType type) {
+    QWidget* front = QApplication::activeWindow();
+    if (!front)
+        return;
+    if (front == m_mainWindow && m_mainWindow->content())
+        m_mainWindow->content()->contentView().createEntry(type);
+    else if (front == m_desktopWindow && m_desktopWindow->view())
+        m_desktopWindow->view()->createEntry(type);
+}
+
 void VarnikApp::handle(const LaunchArguments& arguments) {
     if (arguments.quickEntry) {
         if (m_quickEntry)
@@ -306,13 +329,10 @@ void VarnikApp::handle(const LaunchArguments& arguments) {
 void VarnikApp::openWindow(AppWindowKind kind) {
     if (kind == AppWindowKind::main) {
         if (!m_mainWindow) {
-            m_mainWindow =
-                new MainWindow(MainWindow::Services{.store = *m_store,
-                                                    .windows = *m_windows,
-                                                    .preferences = *m_preferences,
-                                                    .quickEntry = m_quickEntry,
-                                                    .openSettings = [this] { openSettings(); },
-                                                    .quit = [this] { m_delegate->requestTermination(); }});
+            m_mainWindow = new MainWindow(MainWindow::Services{.store = *m_store,
+                                                               .windows = *m_windows,
+                                                               .preferences = *m_preferences,
+                                                               .commands = *m_commands});
             WindowFrameStore::keepFrame(m_frames, *m_mainWindow, mainWindowFrameName,
                                         MainWindow::defaultSize);
         }

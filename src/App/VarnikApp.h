@@ -17,6 +17,7 @@
 namespace varnik {
 
 class AfterFirstFrame;
+class AppCommands;
 class AppPreferences;
 class AppearanceController;
 class AutomaticBackupService;
@@ -88,6 +89,7 @@ public:
     CloudSyncStatusService& cloudSync() const { return *m_cloudSync; }
     QuickEntryControl* quickEntry() const { return m_quickEntry; }
     MainWindow* mainWindow() const;
+    AppCommands& commands() { return *m_commands; }
     AppearanceController& appearance() { return *m_appearance; }
 
     // The callbacks start-up hands out (public so that tests can drive them).
@@ -99,6 +101,8 @@ public:
 private:
     Status openStore(Options& options);
     void installMenuBarActions();
+    // New Todo and New Text: the window in front decides what they do.
+    void newEntry(EntryType type);
     // Start-up work that waits for the main window's first frame.
     void afterFirstFrame();
 
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<TodoNotificationDelegate> m_notificationDelegate;
     std::unique_ptr<ReminderForwardingService> m_reminderForwarding;
     std::unique_ptr<UnixSignalNotifier> m_terminationSignals;
+    std::unique_ptr<AppCommands> m_commands;
     QPointer<MainWindow> m_mainWindow;
     QPointer<DesktopBoardWindow> m_desktopWindow;
     QPointer<SettingsWindow> m_settingsWindow;

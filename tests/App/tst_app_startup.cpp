@@ -20,12 +20,14 @@
 #include "Services/SearchCorpusCache.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -350,6 +352,15 @@ private Q_SLOTS:
         QVERIFY(window->command(QStringLiteral("cut"))->isEnabled());
         line->deselect();
         QVERIFY(!copy->isEnabled());
+
+        // Alt gives the menu bar the keyboard: the text keeps its selection and the commands act on it.
+        line->selectAll();
+        window->menuBar()->setFocus(Qt::MenuBarFocusReason);
+        QVERIFY(window->menuBar()->hasFocus());
+        QVERIFY(line->hasSelectedText());
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("some words"));
     }
 };
 

@@ -47,11 +47,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("quickEntryCalls");
         QTest::addColumn<bool>("editorsCommitted");
         QTest::addColumn<bool>("activated");
-        QTest::newRow("nothing pending")
-            << "" << true << true << true << false << Reply::terminateNow << QStringList() << true << false;
+        QTest::newRow("nothing pending") << "" << true << true << true << false << Reply::terminateNow
+                                         << QStringList{"hide"} << true << false;
         QTest::newRow("blank draft is neither saved nor shown")
-            << " \n\t " << false << false << true << false << Reply::terminateNow << QStringList() << true
-            << false;
+            << " \n\t " << false << false << true << false << Reply::terminateNow << QStringList{"hide"}
+            << true << false;
         QTest::newRow("draft saved, panel hidden")
             << "milk" << true << true << true << false << Reply::terminateNow << QStringList{"save", "hide"}
             << true << false;
@@ -62,9 +62,10 @@ private Q_SLOTS:
             << "milk" << false << false << true << false << Reply::cancel
             << QStringList{"save", "keep", "show"} << false << false;
         QTest::newRow("editor refuses: activated and cancelled")
-            << "" << true << true << false << false << Reply::cancel << QStringList() << true << true;
+            << "" << true << true << false << false << Reply::cancel << QStringList{"hide"} << true << true;
         QTest::newRow("reconciliation running: later")
-            << "" << true << true << true << true << Reply::terminateLater << QStringList() << true << false;
+            << "" << true << true << true << true << Reply::terminateLater << QStringList{"hide"} << true
+            << false;
     }
 
     void decisions() {

@@ -116,21 +116,13 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     });
     layout->addWidget(m_scroll, 1);
 
-    // Ctrl+Shift+N opens a text composer wherever the focus is in this window. In the Desktop Board window,
-    // which has no menus, Ctrl+Shift+T opens a todo composer; the main window's New Todo item owns that key.
-    const auto addNewEntryKey = [this](const QKeySequence& keys, EntryType type) {
-        auto* action = new QAction(this);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, type] {
-            if (m_controller.isNewEntryCommandEnabled())
-                m_controller.beginNew(type, m_controller.state().selectedEntryID);
-        });
-        addAction(action);
-    };
-    addNewEntryKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), EntryType::text);
-    if (m_options.compact)
-        addNewEntryKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), EntryType::todo);
+    // Ctrl+Shift+N opens a text composer wherever the focus is in this window. Ctrl+Shift+T is the
+    // application's New Todo, which in the Desktop Board window comes back here as newEntry.
+    auto* newText = new QAction(this);
+    newText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    newText->setShortcutContext(Qt::WindowShortcut);
+    connect(newText, &QAction::triggered, this, [this] { newEntry(EntryType::text); });
+    addAction(newText);
 
     connect(&m_model, &BoardEntriesModel::activeEntriesChanged, &m_controller,
             &BoardController::entriesChanged);
@@ -425,6 +417,11 @@ void BoardContentView::blankClick() {
         if (m_controller.blankClick() && focused && window()->isAncestorOf(focused))
             focused->clearFocus();
     });
+}
+
+void BoardContentView::newEntry(EntryType type) {
+    if (m_controller.isNewEntryCommandEnabled())
+        m_controller.beginNew(type, m_controller.state().selectedEntryID);
 }
 
 void BoardContentView::focusEntries() {

@@ -24,7 +24,7 @@ class StoreHub;
 // The entry list of one board: the selection toolbar above the rows in a scroll area, the composer at its
 // place, the key view behind the rows. It owns the board's controller and live model; rows are built only
 // for the part of the list near the visible area. In compact form (the Desktop Board window) its insets
-// are smaller and it answers the new-todo key itself, since that window has no menus.
+// are smaller.
 class BoardContentView final : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +57,8 @@ public:
     void applyNavigation(const std::optional<QUuid>& entryID, const std::optional<EntryType>& newEntryType);
     // Brings the rows up to date now instead of at the end of the turn.
     void syncNow();
+    // Opens the composer for a new entry of the type below the selected entry, when the board allows it now.
+    void newEntry(EntryType type);
     // Gives the entry list the keyboard, as a click on the list would.
     void focusEntries();
     // Select All while the entry list has the keyboard: every entry of the board, as Ctrl+A there.

@@ -6,6 +6,7 @@
 #include "Features/Board/BoardErrorDialog.h"
 #include "Features/Board/BoardRecords.h"
 #include "Features/Board/BoardSymbols.h"
+#include "Features/Common/IrreversibleConfirmationDialog.h"
 #include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Models/Board.h"
@@ -335,12 +336,13 @@ void BoardView::confirmDelete() {
     if (!board)
         return;
     auto* confirm = new QMessageBox(QMessageBox::Warning, tr("Delete Board?"), board->deletionMessage(),
-                                    QMessageBox::Cancel, this);
+                                    QMessageBox::NoButton, this);
     confirm->setObjectName(QStringLiteral("deleteBoardConfirmation"));
     confirm->setTextFormat(Qt::PlainText);
+    QPushButton* cancel = confirm->addButton(QMessageBox::Cancel);
     QPushButton* remove = confirm->addButton(tr("Delete Board"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDeleteBoard"));
-    confirm->setDefaultButton(QMessageBox::Cancel);
+    IrreversibleConfirmationDialog::arrange(*confirm, *cancel, *remove);
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     connect(remove, &QPushButton::clicked, this, &BoardView::deleteBoard);
     confirm->open();

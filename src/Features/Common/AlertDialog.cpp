@@ -1,5 +1,6 @@
 #include "Features/Common/AlertDialog.h"
 
+#include "Features/Common/IrreversibleConfirmationDialog.h"
 #include "Features/Common/PlainTextMarkup.h"
 #include "Shared/Translate.h"
 
@@ -32,6 +33,8 @@ void show(QWidget* parent, const QString& title, const QString& message, std::ve
                           : button.role == Button::Role::destructive ? QMessageBox::DestructiveRole
                                                                      : QMessageBox::AcceptRole;
         QPushButton* added = box->addButton(label, role);
+        if (button.role == Button::Role::destructive)
+            IrreversibleConfirmationDialog::showDestructive(*added);
         actions->emplace_back(added, button.action);
         if (button.role == Button::Role::cancel && !hasCancel) {
             hasCancel = true;

@@ -19,6 +19,11 @@ void focusEntries(QWidget* content) {
         board->focusEntries();
 }
 
+void newEntry(QWidget* content, EntryType type) {
+    if (auto* board = qobject_cast<BoardContentView*>(content))
+        board->newEntry(type);
+}
+
 void rename(QWidget*, const QString&) {
     // The compact list shows no title: the window's header names the board.
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/EntryType.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -19,6 +21,8 @@ QWidget* make(StoreHub& store, const QUuid& boardID, UndoManager* undoManager, A
               QWidget* parent);
 // Gives the list the keyboard.
 void focusEntries(QWidget* content);
+// Opens the board's composer for a new entry of the type, as the board's own keys do.
+void newEntry(QWidget* content, EntryType type);
 // Follows a new name of the shown board.
 void rename(QWidget* content, const QString& name);
 

@@ -224,6 +224,11 @@ void DesktopBoardView::choose(const QUuid& boardID) {
     m_preferences.setDesktopBoardSelectedBoardID(boardID);
 }
 
+void DesktopBoardView::createEntry(EntryType type) {
+    if (m_content)
+        DesktopBoardContentView::newEntry(m_content, type);
+}
+
 void DesktopBoardView::archiveShownBoard() {
     if (!m_shown || !m_windows.commitEditors(WindowNavigator::Editors::mainWindow) ||
         !m_windows.commitEditors(WindowNavigator::Editors::desktopBoard))

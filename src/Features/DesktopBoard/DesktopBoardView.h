@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppState/BoardPreferences.h"
+#include "Models/EntryType.h"
 #include "Platform/UndoManager.h"
 
 #include <QPointer>
@@ -47,6 +48,8 @@ public:
     // The selector's choice: ignored while an editor of this window cannot be left.
     void choose(const QUuid& boardID);
     void archiveShownBoard();
+    // The application's New Todo and New Text while this window is in front: the shown board's composer.
+    void createEntry(EntryType type);
 
 private:
     void reload();

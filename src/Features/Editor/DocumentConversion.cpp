@@ -57,6 +57,10 @@ QColor resolvedColor(const TextColor& color, bool dark) {
     return fromRgba(color.approximateRgba());
 }
 
+QColor linkColor(bool dark) {
+    return resolvedColor(TextColor::semantic(SemanticColor::systemBlue), dark);
+}
+
 QColor tableGridColor(bool dark) {
     const QColor separator = resolvedColor(TextColor::semantic(SemanticColor::separator), dark);
     return separator.alpha() < 80 ? QColor(128, 128, 128, 140) : separator;
@@ -130,7 +134,7 @@ QTextCharFormat charFormat(const TextAttributes& attributes, const Appearance& a
         if (!family.isEmpty())
             format.setFontFamilies(QStringList{family});
         format.setFontFixedPitch(font.role == FontRole::monospaced);
-        format.setFontPointSize(font.pointSize > 0 ? font.pointSize : systemFontSize);
+        format.setFontPointSize((font.pointSize > 0 ? font.pointSize : systemFontSize) * appearance.scale);
         format.setFontWeight(font.bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(font.italic);
     }
@@ -150,8 +154,7 @@ QTextCharFormat charFormat(const TextAttributes& attributes, const Appearance& a
         format.setAnchor(true);
         format.setAnchorHref(*attributes.link);
         if (!attributes.foregroundColor)
-            format.setForeground(
-                resolvedColor(TextColor::semantic(SemanticColor::systemBlue), appearance.dark));
+            format.setForeground(linkColor(appearance.dark));
     }
     if (attributes.codeLanguage)
         format.setProperty(codeLanguageProperty, *attributes.codeLanguage);
@@ -240,11 +243,11 @@ QTextBlockFormat blockFormat(const ParagraphStyle& style, const AttributedString
     format.setProperty(paragraphProperty, true);
     if (style.paragraphSpacingBefore != 0) {
         format.setProperty(spacingBeforeProperty, style.paragraphSpacingBefore);
-        format.setTopMargin(style.paragraphSpacingBefore);
+        format.setTopMargin(style.paragraphSpacingBefore * appearance.scale);
     }
     if (style.lineSpacing != 0) {
         format.setProperty(lineSpacingProperty, style.lineSpacing);
-        format.setLineHeight(style.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+        format.setLineHeight(style.lineSpacing * appearance.scale, QTextBlockFormat::LineDistanceHeight);
     }
     if (newlineAt >= 0 && newlineAt < text.length()) {
         TextAttributes newline = text.attributesAt(newlineAt);
@@ -309,7 +312,8 @@ QList<Paragraph> paragraphs(const AttributedString& text) {
     return result;
 }
 
-QTextTableFormat tableFormat(const std::shared_ptr<const TextTable>& table, int columns) {
+QTextTableFormat tableFormat(const std::shared_ptr<const TextTable>& table, int columns,
+                             const Appearance& appearance) {
     QTextTableFormat format;
     format.setProperty(tableObjectProperty, QVariant::fromValue<TextBlockRef>(table));
     // Qt draws no borders: the editor draws the grid lines itself (TableGridLines). Qt's collapsed borders
@@ -321,16 +325,18 @@ QTextTableFormat tableFormat(const std::shared_ptr<const TextTable>& table, int 
     format.setCellSpacing(0);
     // Every cell has the same padding: the table's, so that cell formats stay small. Qt's table layout
     // copies a cell's format for each question it asks about the cell, many times per cell.
-    format.setCellPadding(RichTextTable::cellPadding + RichTextTable::cellBorder / 2);
+    format.setCellPadding((RichTextTable::cellPadding + RichTextTable::cellBorder / 2) * appearance.scale);
     format.setMargin(0);
     format.setLeftMargin(gridLineRoom);
     format.setRightMargin(gridLineRoom);
     // Room above for the column handles and below for the add-row button.
-    format.setTopMargin(24 + gridLineRoom);
-    format.setBottomMargin(22 + gridLineRoom);
+    const bool controls = appearance.roomForTableControls;
+    format.setTopMargin((controls ? 24 : 0) + gridLineRoom);
+    format.setBottomMargin((controls ? 22 : 0) + gridLineRoom);
     QList<QTextLength> widths;
     for (int column = 0; column < columns; ++column)
-        widths.append(QTextLength(QTextLength::FixedLength, RichTextTable::defaultColumnWidth));
+        widths.append(
+            QTextLength(QTextLength::FixedLength, RichTextTable::defaultColumnWidth * appearance.scale));
     format.setColumnWidthConstraints(widths);
     return format;
 }
@@ -344,7 +350,8 @@ QTextTableCellFormat cellFormat(const TableCellBlock& cell, const Appearance& ap
 
 // Column widths of a table from its header cells: their content width plus padding and border, else the
 // default.
-QList<QTextLength> columnWidths(const QList<std::shared_ptr<const TableCellBlock>>& cells, int columns) {
+QList<QTextLength> columnWidths(const QList<std::shared_ptr<const TableCellBlock>>& cells, int columns,
+                                double scale) {
     QList<double> widths(columns, RichTextTable::defaultColumnWidth);
     for (const auto& cell : cells) {
         const BlockValue& content = cell->contentWidth();
@@ -356,7 +363,7 @@ QList<QTextLength> columnWidths(const QList<std::shared_ptr<const TableCellBlock
     }
     QList<QTextLength> result;
     for (double width : widths)
-        result.append(QTextLength(QTextLength::FixedLength, width));
+        result.append(QTextLength(QTextLength::FixedLength, width * scale));
     return result;
 }
 
@@ -390,8 +397,8 @@ bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<P
     if (rows < 1 || rows > maximumShownRows || columns > maximumShownColumns)
         return false;
 
-    QTextTableFormat format = tableFormat(table, columns);
-    format.setColumnWidthConstraints(columnWidths(cells, columns));
+    QTextTableFormat format = tableFormat(table, columns, appearance);
+    format.setColumnWidthConstraints(columnWidths(cells, columns, appearance.scale));
     // The cell objects, by row and column; the first cell written at a place is the one read back there.
     QList<TextBlockRef> objects(qsizetype(rows) * columns);
     for (const auto& cell : cells) {

@@ -39,9 +39,16 @@ struct Appearance {
     bool dark = false;
     QString systemFamily;
     QString monospacedFamily;
+    // Sizes (fonts, spacing, column widths, cell padding) magnified for the user's text size. A document
+    // written at another scale than 1 is for showing only: reading it back gives the magnified sizes.
+    double scale = 1;
+    // Room above and below each table for the editor's row and column handles; text only shown has none.
+    bool roomForTableControls = true;
 };
 
 QColor resolvedColor(const TextColor& color, bool dark);
+// The colour links are drawn in.
+QColor linkColor(bool dark);
 
 // Tables are written without Qt borders; the editor draws their grid lines in this colour, in the room
 // of this many pixels the table format keeps around the cells.

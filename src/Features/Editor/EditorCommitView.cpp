@@ -1,5 +1,7 @@
 #include "Features/Editor/EditorCommitView.h"
 
+#include "Features/Common/PressOnMenuBar.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -65,6 +67,9 @@ bool EditorCommitView::isOutside(QWidget* target, QPoint globalPosition) const {
     QWidget* own = window();
     if (!target)
         return true;
+    // The menu bar's commands act on the editor.
+    if (PressOnMenuBar::hits(target))
+        return false;
     QWidget* targetWindow = target->window();
     // Menus, the formatting panel and other windows that belong to this one, and its sheets, are inside.
     if (targetWindow->windowType() == Qt::Popup)

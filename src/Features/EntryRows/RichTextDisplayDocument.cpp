@@ -1,11 +1,13 @@
 #include "Features/EntryRows/RichTextDisplayDocument.h"
 
 #include "Features/Editor/DocumentConversion.h"
+#include "Features/EntryRows/WebAddressDetector.h"
 #include "RichText/RichTextSerializer.h"
+#include "RichText/TextFont.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QPalette>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -14,29 +16,48 @@ namespace varnik::RichTextDisplayDocument {
 
 namespace {
 
-QTextCharFormat format(const TextAttributes& attributes, double scale, bool dark) {
-    QTextCharFormat result;
-    const TextFont font = attributes.font.value_or(TextFont::system());
-    QFont qfont =
-        font.isFixedPitch() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QGuiApplication::font();
-    qfont.setPointSizeF(std::max(1.0, font.pointSize * scale));
-    qfont.setBold(font.bold);
-    qfont.setItalic(font.italic);
-    result.setFont(qfont);
-    result.setFontUnderline(attributes.underline);
-    result.setFontStrikeOut(attributes.strikethrough);
-    // The stored colours, code's highlighting among them, as the editor shows them.
-    if (attributes.foregroundColor)
-        result.setForeground(DocumentConversion::resolvedColor(*attributes.foregroundColor, dark));
-    if (attributes.backgroundColor)
-        result.setBackground(DocumentConversion::resolvedColor(*attributes.backgroundColor, dark));
-    if (attributes.link) {
-        result.setAnchor(true);
-        result.setAnchorHref(*attributes.link);
-        result.setFontUnderline(true);
-        result.setForeground(QGuiApplication::palette().color(QPalette::Link));
+QTextCharFormat linkLook(bool dark) {
+    QTextCharFormat look;
+    look.setForeground(DocumentConversion::linkColor(dark));
+    look.setFontUnderline(true);
+    return look;
+}
+
+// Gives every stored link the link look, and makes the addresses found in text outside links into links.
+void markLinks(QTextDocument& document, bool dark) {
+    const QTextCharFormat look = linkLook(dark);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.isEmpty())
+            continue;
+        QList<QPair<int, int>> stored; // document positions [from, to) of the block's stored links
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isAnchor())
+                stored.append({fragment.position(), fragment.position() + fragment.length()});
+        }
+        QTextCursor cursor(&document);
+        for (const auto& [from, to] : stored) {
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(look);
+        }
+        for (const WebAddressDetector::Address& address : WebAddressDetector::find(text)) {
+            const int from = block.position() + int(address.start);
+            const int to = from + int(address.length);
+            const bool linked = std::any_of(stored.cbegin(), stored.cend(), [&](const QPair<int, int>& link) {
+                return link.first < to && from < link.second;
+            });
+            if (linked)
+                continue;
+            QTextCharFormat format = look;
+            format.setAnchor(true);
+            format.setAnchorHref(address.href);
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(format);
+        }
     }
-    return result;
 }
 
 } // namespace
@@ -46,14 +67,18 @@ bool mayOpenLink(const QString& href) {
 }
 
 void fill(QTextDocument& document, const AttributedString& text, double scale, bool dark) {
-    document.clear();
-    QTextCursor cursor(&document);
-    const QString& string = text.string();
-    for (const AttributeRun& run : text.runs()) {
-        QString piece = string.mid(run.range.location, run.range.length);
-        piece.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        cursor.insertText(piece, format(run.attributes, scale, dark));
-    }
+    const DocumentConversion::Appearance appearance{
+        .dark = dark,
+        .systemFamily = QGuiApplication::font().family(),
+        .monospacedFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+        .scale = scale,
+        .roomForTableControls = false,
+    };
+    QFont body(appearance.systemFamily);
+    body.setPointSizeF(systemFontSize * scale);
+    document.setDefaultFont(body);
+    DocumentConversion::write(text, document, appearance);
+    markLinks(document, dark);
 }
 
 } // namespace varnik::RichTextDisplayDocument

@@ -6,9 +6,10 @@ class QTextDocument;
 
 namespace varnik {
 
-// Lays formatted text into a document for read-only display, scaled to the user's text size, its colours
-// resolved for the light or the dark palette. Links are marked as anchors; the display opens only those
-// that mayOpenLink() allows and loads nothing itself.
+// Lays formatted text into a document for read-only display, as the editor writes it (tables, paragraph
+// styles, code), magnified for the user's text size and its colours resolved for the light or the dark
+// palette. Links, the stored ones and the web addresses found in the text, are anchors in the link look;
+// the display opens only those that mayOpenLink() allows and loads nothing itself.
 namespace RichTextDisplayDocument {
 
 void fill(QTextDocument& document, const AttributedString& text, double scale, bool dark);

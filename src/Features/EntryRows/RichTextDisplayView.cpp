@@ -1,5 +1,7 @@
 #include "Features/EntryRows/RichTextDisplayView.h"
 
+#include "Features/Editor/DocumentConversion.h"
+#include "Features/Editor/TableGridLines.h"
 #include "Features/EntryRows/RichTextDisplayDocument.h"
 #include "RichText/RichTextTable.h"
 #include "RichText/TextFont.h"
@@ -9,8 +11,10 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 
 #include <cmath>
@@ -48,17 +52,27 @@ void RichTextDisplayView::setScale(double scale) {
     textChanged();
 }
 
+bool RichTextDisplayView::isDark() const {
+    return palette().color(QPalette::Base).lightness() < 128;
+}
+
 void RichTextDisplayView::textChanged() {
-    const bool dark = palette().color(QPalette::Base).lightness() < 128;
-    // Filled without a page width, so that nothing is laid out piece by piece: the text is laid out once,
-    // at the width it is measured or shown at.
-    document()->setPageSize(QSizeF(0, 0));
-    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, dark);
-    setTabStopDistance(defaultTabInterval * m_options.scale);
-    m_tableWidth = RichTextTable::minimumWidth(m_text) * m_options.scale;
+    // The widest table with the room of its outer grid lines.
+    const double tables = RichTextTable::minimumWidth(m_text) * m_options.scale;
+    m_tableWidth = tables > 0 ? std::ceil(tables) + 2 * DocumentConversion::gridLineRoom : 0;
     m_heights.clear();
+    m_positions.reset();
+    // QTextEdit lays its document out whenever a wrap setting is set, even to the value it has: they are set
+    // while the document is empty. The text is then filled in without a page width, so that nothing is laid
+    // out piece by piece, and laid out once, at the width it is measured or shown at.
+    document()->clear();
+    setTabStopDistance(defaultTabInterval * m_options.scale);
     relayout();
-    if (isVisible())
+    document()->setPageSize(QSizeF(0, 0));
+    RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, isDark());
+    if (lineWrapMode() == QTextEdit::FixedPixelWidth)
+        document()->setTextWidth(lineWrapColumnOrWidth());
+    else if (isVisible())
         fitToViewport();
 }
 
@@ -75,8 +89,11 @@ void RichTextDisplayView::fitToViewport() const {
 void RichTextDisplayView::relayout() {
     // Only a table wider than the row scrolls sideways; everything else wraps to the row.
     if (m_tableWidth > viewport()->width() + 0.5) {
+        // Each of these lays the whole text out again, even for the width it has.
+        const int width = int(std::ceil(m_tableWidth));
+        if (lineWrapColumnOrWidth() != width)
+            setLineWrapColumnOrWidth(width);
         setLineWrapMode(QTextEdit::FixedPixelWidth);
-        setLineWrapColumnOrWidth(int(std::ceil(m_tableWidth)));
     } else {
         setLineWrapMode(QTextEdit::WidgetWidth);
     }
@@ -99,10 +116,14 @@ int RichTextDisplayView::heightForWidth(int width) const {
         if (shown->textWidth() != width)
             shown->setTextWidth(width);
         textHeight = shown->size().height();
+    } else if (const double layoutWidth = std::max(double(width), std::ceil(m_tableWidth));
+               document()->textWidth() == layoutWidth) {
+        // Laid out at the table's width, as it is shown while the table is wider than the row.
+        textHeight = document()->size().height();
     } else {
         // Measure on a copy so that asking does not disturb the shown layout.
         std::unique_ptr<QTextDocument> measured(document()->clone());
-        measured->setTextWidth(std::max(double(width), m_tableWidth));
+        measured->setTextWidth(layoutWidth);
         textHeight = measured->size().height();
     }
     int height = std::max(int(std::ceil(textHeight)), placeholderHeight());
@@ -143,6 +164,15 @@ void RichTextDisplayView::resizeEvent(QResizeEvent* event) {
 void RichTextDisplayView::paintEvent(QPaintEvent* event) {
     fitToViewport();
     QTextEdit::paintEvent(event);
+    // The tables' grid lines, drawn as the editor draws them: Qt lays the tables out without borders.
+    QTextDocument* shown = document();
+    if (shown->rootFrame()->childFrames().isEmpty())
+        return;
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QPainter painter(viewport());
+    painter.translate(-scroll);
+    TableGridLines::paint(painter, *shown, QRectF(event->rect().translated(scroll)),
+                          DocumentConversion::tableGridColor(isDark()));
 }
 
 void RichTextDisplayView::changeEvent(QEvent* event) {
@@ -174,8 +204,13 @@ void RichTextDisplayView::mouseReleaseEvent(QMouseEvent* event) {
             QApplication::beep();
     }
     m_pressedAnchor.clear();
+    // The document holds tables as frames and cells: its positions are not the text's offsets.
+    if (!m_positions)
+        m_positions = DocumentConversion::readWithPositions(*document()).map;
     const QTextCursor cursor = textCursor();
-    m_options.onSelection(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+    const qsizetype start = m_positions->offset(cursor.selectionStart());
+    const qsizetype end = std::max(start, m_positions->offset(cursor.selectionEnd()));
+    m_options.onSelection(int(start), int(end - start));
 }
 
 void RichTextDisplayView::keyPressEvent(QKeyEvent* event) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Editor/DocumentConversion.h"
 #include "RichText/AttributedString.h"
 
 #include <QHash>
 #include <QTextEdit>
 
 #include <functional>
+#include <optional>
 
 namespace varnik {
 
@@ -53,6 +55,7 @@ private:
     // One line: the height asked for before the widget has its width.
     int placeholderHeight() const;
 
+    bool isDark() const;
     // Fills the text in anew, its colours resolved for the palette: heights measured before no longer hold.
     void textChanged();
 
@@ -62,6 +65,8 @@ private:
     // The height of the text at each width asked for: the layouts measure a row several times a pass.
     mutable QHash<int, int> m_heights;
     QString m_pressedAnchor;
+    // The text's offsets of the shown document's positions, read when a selection is first reported.
+    std::optional<DocumentConversion::PositionMap> m_positions;
 };
 
 } // namespace varnik

@@ -8,6 +8,7 @@
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
+#include "Features/EntryRows/TextEntryAccessibleWidget.h"
 #include "Features/EntryRows/TextEntryDraft.h"
 #include "Features/EntryRows/WidgetVisibility.h"
 #include "Models/Entry.h"
@@ -31,6 +32,7 @@ namespace varnik {
 TextEntryView::TextEntryView(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
+    TextEntryAccessibleWidget::install();
     m_draft = new TextEntryDraft(
         {.store = [this](const AttributedString& text) { return m_options.onUpdate(text); }}, this);
     connect(m_draft, &TextEntryDraft::storeFailed, this, &TextEntryView::showStoreError);
@@ -94,6 +96,10 @@ void TextEntryView::load() {
 
 AttributedString TextEntryView::displayedText() const {
     return m_draft->isLoaded() ? m_draft->text() : RichTextSerializer::plainRichText(m_options.entry.content);
+}
+
+bool TextEntryView::isHeading() const {
+    return RichTextSerializer::headingLevel(displayedText()).has_value();
 }
 
 bool TextEntryView::hasUnsavedChanges() const {

@@ -55,6 +55,8 @@ public:
     bool hasUnsavedChanges() const;
     // The text shown or edited.
     AttributedString displayedText() const;
+    // Whether the text is a heading, which assistive technology is told.
+    bool isHeading() const;
     RichTextEditor* editor() const { return m_editor; }
 
 protected:

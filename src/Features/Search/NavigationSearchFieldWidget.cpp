@@ -1,5 +1,7 @@
 #include "Features/Search/NavigationSearchFieldWidget.h"
 
+#include "Features/Common/PressOnMenuBar.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -90,7 +92,7 @@ bool NavigationSearchFieldWidget::eventFilter(QObject* watched, QEvent* event) {
     } else if ((event->type() == QEvent::MouseButtonPress) && hasFocus()) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (widget && widget->window() == m_window &&
+        if (widget && widget->window() == m_window && !PressOnMenuBar::hits(widget) &&
             (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)) {
             const QPoint local = mapFromGlobal(mouse->globalPosition().toPoint());
             if (!rect().contains(local))

@@ -5,6 +5,7 @@
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
 #include "Features/Common/FileChooserDialog.h"
+#include "Features/Common/IrreversibleConfirmationDialog.h"
 #include "Features/Settings/AutomaticBackupSettingsView.h"
 #include "Features/Settings/DataBackupFlow.h"
 #include "Features/Settings/SettingsBusyView.h"
@@ -205,10 +206,10 @@ void DataSettingsPane::showConfirmation(const QString& title, const QString& mes
     box->setObjectName(QStringLiteral("replaceConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     QPushButton* replace = box->addButton(tr("Replace Current Data"), QMessageBox::DestructiveRole);
     replace->setObjectName(QStringLiteral("replaceCurrentData"));
-    box->setDefaultButton(qobject_cast<QPushButton*>(box->buttons().constFirst()));
+    IrreversibleConfirmationDialog::arrange(*box, *cancel, *replace);
     connect(box, &QMessageBox::buttonClicked, m_flow, [this, replace](QAbstractButton* button) {
         if (button == replace)
             m_flow->confirmReplace();

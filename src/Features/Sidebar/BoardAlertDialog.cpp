@@ -1,5 +1,6 @@
 #include "Features/Sidebar/BoardAlertDialog.h"
 
+#include "Features/Common/IrreversibleConfirmationDialog.h"
 #include "Features/Sidebar/SidebarController.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,10 @@ QMessageBox* openDeletion(QWidget* parent, SidebarController& controller, const 
         return nullptr;
     QMessageBox* alert =
         make(parent, QCoreApplication::translate("BoardAlertDialog", "Delete Board?"), message);
-    alert->addButton(QMessageBox::Cancel);
+    QPushButton* cancel = alert->addButton(QMessageBox::Cancel);
     QPushButton* remove = alert->addButton(QCoreApplication::translate("BoardAlertDialog", "Delete Board"),
                                            QMessageBox::DestructiveRole);
+    IrreversibleConfirmationDialog::arrange(*alert, *cancel, *remove);
     QObject::connect(remove, &QPushButton::clicked, &controller,
                      [&controller, boardID] { controller.deleteBoard(boardID); });
     alert->open();

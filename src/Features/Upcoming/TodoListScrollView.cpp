@@ -1,6 +1,7 @@
 #include "Features/Upcoming/TodoListScrollView.h"
 
 #include "Features/Board/LeavingRowView.h"
+#include "Features/Common/PressOnMenuBar.h"
 #include "Shared/ListMotion.h"
 
 #include <QApplication>
@@ -40,7 +41,8 @@ bool TodoListScrollView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !isVisible())
         return false;
     const auto* press = static_cast<const QMouseEvent*>(event);
-    if (press->button() != Qt::LeftButton || static_cast<QWidget*>(watched)->window() != window())
+    const auto* target = static_cast<QWidget*>(watched);
+    if (press->button() != Qt::LeftButton || target->window() != window() || PressOnMenuBar::hits(target))
         return false;
     const QPoint at = press->globalPosition().toPoint();
     const bool inRow = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const QPointer<QWidget>& row) {

@@ -6,6 +6,7 @@
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSet>
@@ -167,6 +168,27 @@ private Q_SLOTS:
         const QRgb keyword =
             DocumentConversion::resolvedColor(TextColor::semantic(SemanticColor::systemPurple), dark).rgba();
         QVERIFY(colours.contains(keyword));
+    }
+
+    // Assistive technology hears a heading entry as a heading, named by its text; body text is no heading.
+    void headingsCarryTheHeadingRole_data() {
+        QTest::addColumn<int>("level"); // 0: body text
+        QTest::newRow("heading 1") << 1;
+        QTest::newRow("heading 3") << 3;
+        QTest::newRow("body text") << 0;
+    }
+    void headingsCarryTheHeadingRole() {
+        QFETCH(int, level);
+        Row row;
+        const AttributedString text = RichTextSerializer::applyingHeading(
+            headingLevelFromRawValue(level), RichTextSerializer::plainRichText(QStringLiteral("Garden")));
+        QVERIFY(row.store.plainService().updateText(*row.store["t"], text, varnik::now()));
+        row.refresh();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row.view.get());
+        QVERIFY(face);
+        QCOMPARE(face->role() == QAccessible::Heading, level != 0);
+        if (level != 0)
+            QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Garden"));
     }
 };
 
