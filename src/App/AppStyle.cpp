@@ -1,5 +1,7 @@
 #include "App/AppStyle.h"
 
+#include "Features/Common/ControlContrast.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -7,11 +9,51 @@
 
 namespace varnik {
 
+namespace {
+
+// A grey between the window and its text that stands out from the window by 3:1.
+QColor outlineColor(const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    return ControlContrast::reaching(window, palette.color(QPalette::WindowText), window,
+                                     ControlContrast::controlMinimum);
+}
+
+// Draws the outline of an enabled control without the focus over the faint one Fusion drew.
+void outline(const QStyleOption& option, QPainter& painter) {
+    if (!(option.state & QStyle::State_Enabled) || (option.state & QStyle::State_HasFocus))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(outlineColor(option.palette), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), 2.0, 2.0);
+    painter.restore();
+}
+
+} // namespace
+
 AppStyle::AppStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                  QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_SpinBox) {
+        if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option); spin && spin->frame)
+            outline(*option, *painter);
+    } else if (control == CC_ComboBox) {
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo && combo->frame)
+            outline(*option, *painter);
+    }
+}
+
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
+    if (element == PE_FrameLineEdit) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        outline(*option, *painter);
+        return;
+    }
     if (element != PE_IndicatorCheckBox) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -49,8 +91,9 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             painter->drawPath(check);
         }
     } else {
-        QColor border = palette.color(QPalette::Text);
-        border.setAlphaF(enabled ? 0.5 : 0.25);
+        QColor border = enabled ? outlineColor(palette) : palette.color(QPalette::Text);
+        if (!enabled)
+            border.setAlphaF(0.25f);
         painter->setPen(QPen(border, 1.0));
         painter->setBrush(palette.color(QPalette::Base));
         painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3.0, 3.0);

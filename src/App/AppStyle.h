@@ -4,14 +4,17 @@
 
 namespace varnik {
 
-// Fusion with check boxes that stay visible in the dark palette: Fusion outlines a box with a shade darker
-// than the window, which disappears on a dark one.
+// Fusion with controls that stay visible in both palettes: Fusion outlines check boxes, text fields, spin
+// boxes and combo boxes with a shade darker than the window, which disappears on a dark one and
+// is faint on a light one. Their outlines here keep a contrast of 3:1 with the window.
 class AppStyle final : public QProxyStyle {
 public:
     AppStyle();
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
 };

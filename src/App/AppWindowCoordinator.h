@@ -37,7 +37,7 @@ public:
     using OpenWindow = std::function<void(AppWindowKind)>;
 
     static constexpr QSize desktopDefaultSize{380, 500};
-    static constexpr QSize desktopMinimumSize{280, 268};
+    static constexpr QSize desktopMinimumSize{280, 240};
 
     AppWindowCoordinator(QString frameAutosaveName, std::shared_ptr<WindowFrameStore> frames,
                          QObject* parent = nullptr);

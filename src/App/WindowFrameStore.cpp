@@ -156,7 +156,8 @@ void WindowFrameStore::restoreFrame(QWidget& window, const QString& name, QSize 
     if (const auto saved = frame(name))
         window.setGeometry(*saved);
     else
-        window.resize(defaultSize);
+        // Placed by us, not by the window manager, which may put it partly below the screen's edge.
+        OnScreenWindow::placeOnPointerScreen(window, defaultSize);
     keepOnScreen(window, minimumSize);
 }
 

@@ -21,7 +21,8 @@ public:
     static void keepFrame(std::shared_ptr<WindowFrameStore> store, QWidget& window, const QString& name,
                           QSize defaultSize);
 
-    // Gives `window` the frame kept under `name` (`defaultSize` when none is), then keeps it on a screen.
+    // Gives `window` the frame kept under `name` (when none is: `defaultSize`, centred on the pointer's
+    // screen, its frame included), then keeps it on a screen.
     void restoreFrame(QWidget& window, const QString& name, QSize defaultSize, QSize minimumSize);
     // Forgets the frame kept under `name`, centres the window on its screen at `defaultSize` and keeps that.
     void resetFrame(QWidget& window, const QString& name, QSize defaultSize, QSize minimumSize);

@@ -6,6 +6,8 @@
 #include "Services/SearchService.h"
 #include "Services/ServiceFixtures.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 
 using namespace varnik;
@@ -125,6 +127,19 @@ private Q_SLOTS:
         QCOMPARE(reset.size(), AppWindowCoordinator::desktopDefaultSize);
     }
 
+    // Without a saved frame the Desktop Board opens at its default size in the middle of the screen, placed
+    // before it shows rather than wherever the window manager would put it.
+    void theFirstDesktopFrameIsCentred() {
+        auto windows = makeCoordinator();
+        QWidget first;
+        windows->registerWindow(&first, AppWindowKind::desktop);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(first.size(), AppWindowCoordinator::desktopDefaultSize.boundedTo(screen.size()));
+        QVERIFY(screen.contains(first.geometry()));
+        QVERIFY2((first.geometry().center() - screen.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(first.x()).arg(first.y())));
+    }
+
     void visibleFrame_data() {
         QTest::addColumn<QRect>("frame");
         QTest::addColumn<QList<QRect>>("screens");
@@ -151,7 +166,7 @@ private Q_SLOTS:
         QTest::newRow("larger than the screen takes its size at its origin")
             << QRect(-50, -50, 1200, 900) << QList{left} << std::optional(left) << QRect(0, 0, 1000, 800);
         QTest::newRow("partly off screen grows to the minimum")
-            << QRect(-20, 700, 100, 100) << QList{left} << std::optional(left) << QRect(0, 532, 280, 268);
+            << QRect(-20, 700, 100, 100) << QList{left} << std::optional(left) << QRect(0, 560, 280, 240);
     }
 
     void visibleFrame() {

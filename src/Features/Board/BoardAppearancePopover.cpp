@@ -4,18 +4,16 @@
 #include "Features/Board/BoardIconMenu.h"
 #include "Features/Board/BoardSymbols.h"
 
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace varnik {
 
 BoardAppearancePopover::BoardAppearancePopover(Options options, QWidget* parent)
-    : QFrame(parent, Qt::Popup)
+    : Popover(parent)
     , m_options(std::move(options)) {
     setObjectName(QStringLiteral("boardAppearancePopover"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
@@ -52,15 +50,7 @@ void BoardAppearancePopover::setBoard(const std::optional<QString>& icon,
 }
 
 void BoardAppearancePopover::popup(QWidget& anchor) {
-    adjustSize();
-    QPoint at = anchor.mapToGlobal(QPoint(0, anchor.height() + 4));
-    if (const QScreen* screen = anchor.screen()) {
-        const QRect available = screen->availableGeometry();
-        at.setX(
-            std::clamp(at.x(), available.left(), std::max(available.left(), available.right() - width())));
-    }
-    move(at);
-    show();
+    showAt(&anchor);
 }
 
 } // namespace varnik

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "Features/Common/Popover.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +13,7 @@ class BoardIconColorView;
 
 // The board header's popover: the "Change Icon" menu above the icon colour picker. It stays open after a
 // choice and follows the board through setBoard().
-class BoardAppearancePopover final : public QFrame {
+class BoardAppearancePopover final : public Popover {
     Q_OBJECT
 public:
     struct Options {
@@ -25,7 +25,7 @@ public:
 
     void setBoard(const std::optional<QString>& icon, const std::optional<QString>& iconColor,
                   const QString& iconSystemName);
-    // Opens below `anchor`.
+    // Opens below `anchor` (above it, or shifted, where the screen ends).
     void popup(QWidget& anchor);
 
 private:

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace varnik {
 
@@ -42,6 +43,26 @@ constexpr int firstLineInset = 3;
 int verticalInset(AppPreferences::BoardSpacing spacing) {
     return spacing == AppPreferences::BoardSpacing::comfortable ? 6 : 2;
 }
+
+// The file-drop hint: a capsule over the row, drawn without taking any of the row's room.
+class FileDropHintLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor stroke = palette().color(QPalette::WindowText);
+        stroke.setAlphaF(0.08f);
+        painter.setPen(QPen(stroke, 1.0));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
 
 // Keeps a control's place while it is hidden, so the entry's text never shifts.
 void keepSpaceWhenHidden(QWidget* widget) {
@@ -357,6 +378,7 @@ void BoardEntryRow::moveEvent(QMoveEvent* event) {
 
 void BoardEntryRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeFileHint();
     if (m_isHovered)
         refreshHover();
 }
@@ -474,10 +496,46 @@ void BoardEntryRow::dropEvent(QDropEvent* event) {
     handleDrag(event, true);
 }
 
+bool BoardEntryRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_watchedWindow)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragMove: {
+        // Seen by the window before any row: a drag over another place of the window has left this row.
+        const auto* move = static_cast<QDragMoveEvent*>(event);
+        const QPoint global = m_watchedWindow->mapToGlobal(move->position().toPoint());
+        if (!rect().contains(mapFromGlobal(global)))
+            setHoveringFiles(std::nullopt);
+        break;
+    }
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        // Out of the window, cancelled, refused or dropped: the drag is over for this row. (A drop on the
+        // row itself reaches it after this, with the files it carries.)
+        setHoveringFiles(std::nullopt);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BoardEntryRow::watchWindowDrags(bool watch) {
+    QWindow* window = watch && this->window() ? this->window()->windowHandle() : nullptr;
+    if (window == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
 void BoardEntryRow::setHoveringFiles(std::optional<int> count) {
     if (m_fileDrop.droppedFileCount == count)
         return;
     m_fileDrop.droppedFileCount = count;
+    watchWindowDrags(count.has_value());
     updateFileDropLine();
     update();
 }
@@ -485,30 +543,36 @@ void BoardEntryRow::setHoveringFiles(std::optional<int> count) {
 void BoardEntryRow::updateFileDropLine() {
     const QString text = m_fileDrop.hintText();
     if (text.isEmpty()) {
-        if (!m_fileHint)
-            return;
-        if (m_layout->indexOf(m_fileHint) >= 0)
-            m_layout->removeWidget(m_fileHint);
-        m_fileHint->hide();
+        if (m_fileHint)
+            m_fileHint->hide();
         return;
     }
     if (!m_fileHint) {
-        m_fileHint = new QLabel(this);
+        m_fileHint = new FileDropHintLabel(this);
         m_fileHint->setObjectName(QStringLiteral("fileDropHint"));
         m_fileHint->setTextFormat(Qt::PlainText);
         m_fileHint->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_fileHint->setContentsMargins(10, 4, 10, 4);
+        QFont font = m_fileHint->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        font.setWeight(QFont::Medium);
+        m_fileHint->setFont(font);
     }
     m_fileHint->setText(text);
     const bool highlighted = m_fileDrop.fileDropAllowed() || m_fileDrop.isAttachingFiles;
     m_fileHint->setForegroundRole(highlighted ? QPalette::Highlight : QPalette::PlaceholderText);
-    QFont font = m_fileHint->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    font.setWeight(QFont::Medium);
-    m_fileHint->setFont(font);
-    if (m_layout->indexOf(m_fileHint) < 0)
-        m_layout->addWidget(m_fileHint, 0, Qt::AlignRight);
+    placeFileHint();
     m_fileHint->show();
+    m_fileHint->raise();
+}
+
+void BoardEntryRow::placeFileHint() {
+    if (!m_fileHint)
+        return;
+    // At the trailing side, level with the middle of the row, over whatever is drawn there.
+    const QSize size = m_fileHint->sizeHint().boundedTo(QSize(width() - 2 * horizontalInset, height()));
+    m_fileHint->setGeometry(
+        QRect(QPoint(width() - horizontalInset - size.width(), (height() - size.height()) / 2), size));
 }
 
 void BoardEntryRow::report(const Status& status) {

@@ -15,6 +15,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
+class QWindow;
 
 namespace varnik {
 
@@ -82,12 +83,17 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool isOversized() const;
     void rebuildContent();
     void updateAccessories();
     void updateFileDropLine();
+    void placeFileHint();
+    // Watches the window's own drag events while files hover over the row: the row itself may be told
+    // nothing when the drag moves on, leaves the window or ends after the row refused it.
+    void watchWindowDrags(bool watch);
     void startDrag();
     void handleDrag(QDropEvent* event, bool isDrop);
     void setHoveringFiles(std::optional<int> count);
@@ -105,7 +111,8 @@ private:
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_attachmentButton;
     QPointer<QWidget> m_attachments;
-    QLabel* m_fileHint = nullptr;
+    QLabel* m_fileHint = nullptr; // over the row's trailing side, outside its layout
+    QPointer<QWindow> m_watchedWindow;
     // What the content view was built for; another kind needs another view.
     enum class ContentKind { text, todo, oversized };
     std::optional<ContentKind> m_contentKind;

@@ -25,7 +25,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +69,27 @@ private:
     std::function<void()> m_onFocusLost;
 };
 
+// The board's name in the header: the whole name where it fits, else elided at its end, so a long name
+// never makes the page wider than its window.
+class BoardNameButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize minimumSizeHint() const override {
+        const QSize hint = QPushButton::minimumSizeHint();
+        return {std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("M\u2026"))),
+                hint.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width(), flags);
+        style()->drawItemText(&painter, rect(), flags, palette(), isEnabled(), shown, QPalette::ButtonText);
+    }
+};
+
 } // namespace
 
 BoardView::BoardView(Options options, QWidget* parent)
@@ -91,7 +114,7 @@ BoardView::BoardView(Options options, QWidget* parent)
     connect(m_iconButton, &QToolButton::clicked, this, &BoardView::chooseAppearance);
     header->addWidget(m_iconButton);
 
-    m_nameButton = new QPushButton(this);
+    m_nameButton = new BoardNameButton(this);
     m_nameButton->setObjectName(QStringLiteral("boardNameButton"));
     m_nameButton->setFlat(true);
     m_nameButton->setFont(font);
@@ -99,6 +122,7 @@ BoardView::BoardView(Options options, QWidget* parent)
     m_nameButton->setFocusPolicy(Qt::NoFocus);
     m_nameButton->setStyleSheet(
         QStringLiteral("QPushButton { border: none; text-align: left; padding: 0px; }"));
+    m_nameButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_nameButton, &QPushButton::clicked, this, &BoardView::beginRenaming);
     header->addWidget(m_nameButton);
 

@@ -1,9 +1,9 @@
 #include "Features/Common/Popover.h"
 
+#include "Features/Common/WindowPlacement.h"
+
 #include <QGuiApplication>
 #include <QScreen>
-
-#include <algorithm>
 
 namespace varnik {
 
@@ -14,26 +14,31 @@ Popover::Popover(QWidget* parent)
 }
 
 void Popover::showAt(QWidget* anchor) {
+    m_anchor = anchor;
     adjustSize();
-    QPoint position = anchor->mapToGlobal(QPoint(0, anchor->height()));
-    // Opened from near the window's right edge, it ends at the anchor's right edge instead of reaching past
-    // the window.
-    const QWidget* window = anchor->window();
-    const int windowRight = window->mapToGlobal(QPoint(window->width(), 0)).x();
-    if (position.x() + width() > windowRight) {
-        const int windowLeft = window->mapToGlobal(QPoint(0, 0)).x();
-        position.setX(std::max(windowLeft, anchor->mapToGlobal(QPoint(anchor->width(), 0)).x() - width()));
-    }
-    const QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        if (position.y() + height() > area.bottom())
-            position.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - height());
-        position.setX(std::clamp(position.x(), area.left(), std::max(area.left(), area.right() - width())));
-        position.setY(std::max(position.y(), area.top()));
-    }
-    move(position);
+    place();
     show();
+}
+
+void Popover::place() {
+    if (!m_anchor)
+        return;
+    const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    const QWidget* window = m_anchor->window();
+    const QRect windowArea(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QScreen* screen = m_anchor->screen() ? m_anchor->screen() : QGuiApplication::primaryScreen();
+    // Without a screen, the window stands for it.
+    const QRect available = screen ? screen->availableGeometry() : windowArea;
+    const QPoint position = WindowPlacement::popover(anchor, size(), windowArea, available);
+    if (position != pos())
+        move(position);
+}
+
+void Popover::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // A section that opens grows the popover: its buttons stay on the screen.
+    if (isVisible())
+        place();
 }
 
 void Popover::hideEvent(QHideEvent* event) {

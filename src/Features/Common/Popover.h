@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 namespace varnik {
 
@@ -10,7 +11,8 @@ class Popover : public QFrame {
 public:
     explicit Popover(QWidget* parent = nullptr);
 
-    // Shows the popover under `anchor` (above it when there is no room below), kept on its screen.
+    // Shows the popover under `anchor` (above it when there is no room below), kept on its screen; placed
+    // again each time its size changes while it shows.
     void showAt(QWidget* anchor);
 
 Q_SIGNALS:
@@ -19,6 +21,12 @@ Q_SIGNALS:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_anchor;
 };
 
 } // namespace varnik

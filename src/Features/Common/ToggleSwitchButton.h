@@ -12,6 +12,14 @@ public:
 
     QSize sizeHint() const override;
 
+    struct Colors {
+        QColor track;
+        QColor knob;
+    };
+    // The track stands out from `background` and the knob from the track (3:1 or more), on and off, in
+    // any palette.
+    static Colors colors(const QPalette& palette, const QColor& background, bool checked);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

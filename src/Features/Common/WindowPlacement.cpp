@@ -56,4 +56,20 @@ QRect onScreen(const QRect& client, const QMargins& decorations, const QList<QRe
     return fitted(frame, target).marginsRemoved(decorations);
 }
 
+QPoint popover(const QRect& anchor, QSize size, const QRect& window, const QRect& available) {
+    // Far edges as x + width: QRect's right() and bottom() are the last pixels inside.
+    const int anchorBottom = anchor.y() + anchor.height();
+    const int areaBottom = available.y() + available.height();
+    int x = anchor.x();
+    if (x + size.width() > window.x() + window.width())
+        x = std::max(window.x(), anchor.x() + anchor.width() - size.width());
+    const int roomBelow = areaBottom - anchorBottom;
+    const int roomAbove = anchor.y() - available.y();
+    int y = anchorBottom;
+    if (size.height() > roomBelow && (size.height() <= roomAbove || roomAbove > roomBelow))
+        y = anchor.y() - size.height();
+    const QRect placed = fitted(QRect(QPoint(x, y), size), available);
+    return placed.topLeft();
+}
+
 } // namespace varnik::WindowPlacement

@@ -33,6 +33,12 @@ QRect centred(QSize client, const QMargins& decorations, const QRect& available)
 QRect onScreen(const QRect& client, const QMargins& decorations, const QList<QRect>& screens,
                const QRect& fallback);
 
+// The top-left corner of a popover of `size` opened from the control at `anchor`: under it when it fits
+// on the screen area `available`, else above it when that fits, else on the side with more room, shifted
+// until it lies on the area. Its left edge is the anchor's, or, where that would reach past the right edge
+// of `window` (the anchor's window), its right edge is the anchor's.
+QPoint popover(const QRect& anchor, QSize size, const QRect& window, const QRect& available);
+
 } // namespace WindowPlacement
 
 } // namespace varnik

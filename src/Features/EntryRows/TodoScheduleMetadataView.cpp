@@ -36,11 +36,13 @@ TodoScheduleMetadataView::TodoScheduleMetadataView(Options options, QWidget* par
     m_due = new WrappedTextView(this);
     m_bell = symbolLabel(QStringLiteral("bell.fill"), QColor(0xaf, 0x52, 0xde), this);
     m_reminder = new WrappedTextView(this);
-    for (QLabel* label : {m_due, m_reminder}) {
+    for (WrappedTextView* label : {m_due, m_reminder}) {
         label->setTextFormat(Qt::PlainText);
         label->setForegroundRole(QPalette::PlaceholderText);
-        // Where even a line of its own is too narrow, the text wraps rather than widen the row.
+        // Where even a line of its own is too narrow, the text wraps rather than widen the row; with room
+        // to spare it keeps to one line.
         label->setWordWrap(true);
+        label->setPrefersOneLine(true);
     }
     // The due part and the reminder part: side by side, or one under the other in a narrow row.
     const auto part = [this](QLabel* symbol, QLabel* text) {
@@ -113,8 +115,11 @@ void TodoScheduleMetadataView::arrangeParts() {
             oneLine += (oneLine > 0 ? partSpacing : 0) + part->sizeHint().width();
     }
     const auto direction = width() >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_layout->direction() != direction)
+    if (m_layout->direction() != direction) {
         m_layout->setDirection(direction);
+        // The height for a width changes with the direction: the row's layout asks again.
+        updateGeometry();
+    }
 }
 
 } // namespace varnik

@@ -9,6 +9,8 @@ class QLabel;
 
 namespace varnik {
 
+class WrappedTextView;
+
 // The one-line summary of a todo's schedule under its text; in a row too narrow for one line the reminder
 // goes under the due date. It follows the application's schedule clock: at midnight and at due instants the
 // line is drawn again.
@@ -35,9 +37,9 @@ private:
 
     Options m_options;
     QLabel* m_calendar = nullptr;
-    QLabel* m_due = nullptr;
+    WrappedTextView* m_due = nullptr;
     QLabel* m_bell = nullptr;
-    QLabel* m_reminder = nullptr;
+    WrappedTextView* m_reminder = nullptr;
     QBoxLayout* m_layout = nullptr;
     QWidget* m_duePart = nullptr;
     QWidget* m_reminderPart = nullptr;

@@ -1,6 +1,15 @@
 #include "Features/EntryRows/WrappedTextView.h"
 
+#include <algorithm>
+
 namespace varnik {
+
+void WrappedTextView::setPrefersOneLine(bool prefers) {
+    if (m_prefersOneLine == prefers)
+        return;
+    m_prefersOneLine = prefers;
+    updateGeometry();
+}
 
 WrappedTextView::Measured WrappedTextView::current() const {
     return {.text = text(),
@@ -36,6 +45,13 @@ int WrappedTextView::heightForWidth(int width) const {
 
 QSize WrappedTextView::sizeHint() const {
     keepCurrent();
+    if (m_prefersOneLine) {
+        // Measured each time: the width of one line is cheap to know, and a layout needs it exact.
+        const QMargins margins = contentsMargins();
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() +
+                            2 * margin() + std::max(indent(), 0) + 1;
+        return {oneLine, heightForWidth(oneLine)};
+    }
     if (!m_sizeHint)
         m_sizeHint = QLabel::sizeHint();
     return *m_sizeHint;

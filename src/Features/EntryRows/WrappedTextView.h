@@ -14,6 +14,11 @@ class WrappedTextView final : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // Asks for the width of its text on one line, so a layout with room to spare never wraps it; it wraps
+    // only where it is given less. (A word-wrapped QLabel asks for a width of its own choosing, which wraps
+    // a short text after a few words.)
+    void setPrefersOneLine(bool prefers);
+
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -36,6 +41,7 @@ private:
     mutable QHash<int, int> m_heights;
     mutable std::optional<QSize> m_sizeHint;
     mutable std::optional<QSize> m_minimumSizeHint;
+    bool m_prefersOneLine = false;
 };
 
 } // namespace varnik

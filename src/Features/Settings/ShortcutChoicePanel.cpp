@@ -10,9 +10,8 @@
 namespace varnik {
 
 ShortcutChoicePanel::ShortcutChoicePanel(QWidget* parent)
-    : QFrame(parent, Qt::Popup) {
+    : Popover(parent) {
     setObjectName(QStringLiteral("shortcutChooser"));
-    setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     setFixedWidth(260);
@@ -79,9 +78,7 @@ void ShortcutChoicePanel::refresh() {
 }
 
 void ShortcutChoicePanel::popUp(QWidget* anchor) {
-    adjustSize();
-    move(anchor->mapToGlobal(QPoint(0, anchor->height())));
-    show();
+    showAt(anchor);
     m_key->setFocus();
 }
 

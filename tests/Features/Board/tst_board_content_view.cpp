@@ -16,6 +16,7 @@
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoRow.h"
+#include "Features/EntryRows/TodoScheduleMetadataView.h"
 #include "Models/Board.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
@@ -37,6 +38,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -514,10 +516,28 @@ private Q_SLOTS:
         files.setUrls(
             {QUrl::fromLocalFile(QStringLiteral("/tmp/1")), QUrl::fromLocalFile(QStringLiteral("/tmp/2")),
              QUrl::fromLocalFile(QStringLiteral("/tmp/3")), QUrl::fromLocalFile(QStringLiteral("/tmp/4"))});
+        const int height = target->height();
         QDragEnterEvent tooMany(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
         QApplication::sendEvent(target, &tooMany);
         QVERIFY(!tooMany.isAccepted());
         QCOMPARE(target->fileDrop().hintText(), QStringLiteral("Too many files for this entry"));
+        // The hint is drawn over the row: no row grows under the pointer.
+        f.settle();
+        QCOMPARE(target->height(), height);
+        auto* hint = target->findChild<QLabel*>(QStringLiteral("fileDropHint"));
+        QVERIFY(hint && hint->isVisible());
+        QVERIFY(target->rect().contains(hint->geometry()));
+        // Refused, the row is told nothing more: the window's own leave event takes the hint away.
+        QDragLeaveEvent windowLeave;
+        QApplication::sendEvent(f.page.window()->windowHandle(), &windowLeave);
+        QCOMPARE(target->fileDrop().hintText(), QString());
+        QVERIFY(!hint->isVisible());
+        // A drag moving on to another row takes the first row's hint away as well.
+        QApplication::sendEvent(target, &tooMany);
+        QDragMoveEvent elsewhere(target->window()->mapFromGlobal(f.row("c")->mapToGlobal(QPoint(40, 5))),
+                                 Qt::CopyAction, &files, Qt::LeftButton, {});
+        QApplication::sendEvent(f.page.window()->windowHandle(), &elsewhere);
+        QCOMPARE(target->fileDrop().hintText(), QString());
         files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/1"))});
         QDragEnterEvent one(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
         QApplication::sendEvent(target, &one);
@@ -604,6 +624,46 @@ private Q_SLOTS:
         f.page.finishRenaming();
         f.settle();
         QCOMPARE(f.store.board("A")->name(), name);
+    }
+
+    // A todo's schedule line keeps to one line where the row has room: the due date with its time window and
+    // the reminder beside it.
+    void aScheduleLineKeepsToOneLineInAWideRow() {
+        PageFixture f(threeEntries);
+        const Timestamp due = now() + 40 * 86400;
+        f.store["a"]->setDueDate(due);
+        f.store["a"]->setDueStartDate(due - 3 * 3600);
+        f.store["a"]->setReminderDate(due - 86400);
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        QTRY_VERIFY(f.row("a")->findChild<TodoScheduleMetadataView*>());
+        const auto* line = f.row("a")->findChild<TodoScheduleMetadataView*>();
+        const auto oneLine = [line] {
+            QList<int> tops;
+            for (const QLabel* label : line->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                if (label->heightForWidth(label->width()) >= 2 * label->fontMetrics().lineSpacing())
+                    return false;
+                tops << label->mapTo(line, QPoint()).y();
+            }
+            return tops.size() == 2 && tops.first() == tops.last();
+        };
+        QTRY_VERIFY(oneLine());
+    }
+
+    // A name longer than the header is wide is elided: the page never asks for more than its window's width.
+    void aLongNameIsElidedToTheHeader() {
+        PageFixture f({"x A text 0"});
+        f.store.board("A")->setName(QString(200, QLatin1Char('w')));
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        auto* button = f.page.findChild<QPushButton*>(QStringLiteral("boardNameButton"));
+        QVERIFY(button);
+        QTRY_COMPARE(button->text(), QString(200, QLatin1Char('w')));
+        QVERIFY2(f.page.minimumSizeHint().width() <= f.page.width(),
+                 qPrintable(QString::number(f.page.minimumSizeHint().width())));
+        QVERIFY(button->geometry().right() < f.page.width());
     }
 
     void aClickOutsideTheNameFieldFinishesTheRename() {

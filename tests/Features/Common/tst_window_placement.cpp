@@ -50,6 +50,36 @@ private Q_SLOTS:
         QCOMPARE(placed.size(), QSize(900, 600));
         QCOMPARE(placed.marginsAdded(decorations).center(), right.center());
     }
+
+    // A popover as it opens and each time it grows: a 1440 x 900 screen, the anchor a 20 px button.
+    void popoversStayOnTheScreen_data() {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("room below: under the anchor")
+            << QRect(300, 200, 20, 20) << QSize(360, 150) << QPoint(300, 220);
+        QTest::newRow("grown past the bottom: above the anchor")
+            << QRect(300, 700, 20, 20) << QSize(360, 409) << QPoint(300, 291);
+        QTest::newRow("room on neither side: shifted up onto the screen")
+            << QRect(300, 400, 20, 20) << QSize(360, 567) << QPoint(300, 333);
+        QTest::newRow("taller than the screen: its top on the screen")
+            << QRect(300, 400, 20, 20) << QSize(360, 1000) << QPoint(300, 0);
+        QTest::newRow("near the window's right edge: ends at the anchor's right edge")
+            << QRect(1000, 200, 20, 20) << QSize(360, 150) << QPoint(660, 220);
+        QTest::newRow("near the screen's left edge: shifted right onto it")
+            << QRect(-30, 200, 20, 20) << QSize(360, 150) << QPoint(0, 220);
+    }
+    void popoversStayOnTheScreen() {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, expected);
+        const QRect screen(0, 0, 1440, 900);
+        const QRect window(-40, 100, 1080, 700);
+        const QPoint placed = WindowPlacement::popover(anchor, size, window, screen);
+        QCOMPARE(placed, expected);
+        if (size.height() <= screen.height())
+            QVERIFY(screen.contains(QRect(placed, size)));
+    }
 };
 
 VARNIK_TEST_MAIN(WindowPlacementTests)

@@ -13,6 +13,7 @@
 #include "Services/BoardService.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -170,6 +171,22 @@ private Q_SLOTS:
         QVERIFY(focused);
         QVERIFY(focused->objectName() != QStringLiteral("desktop-board-selector"));
         QVERIFY(window.findChild<DesktopBoardView*>()->content()->isAncestorOf(focused));
+    }
+
+    // The window can be narrowed to 280 and lowered to 240 points, not further, and its view fits then.
+    void theWindowShrinksTo280By240() {
+        DesktopFixture f(QStringLiteral("A"));
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        f.windows.registerWindow(&window, AppWindowKind::desktop);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.minimumSize(), QSize(280, 240));
+        window.resize(200, 200);
+        f.settle();
+        QCOMPARE(window.size(), QSize(280, 240));
+        const QSize needed = window.layout()->minimumSize();
+        QVERIFY2(needed.width() <= 280 && needed.height() <= 240,
+                 qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
     }
 
     void windowMenuTogglesPreferences() {

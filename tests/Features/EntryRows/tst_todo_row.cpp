@@ -3,6 +3,7 @@
 #include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoRow.h"
+#include "Features/EntryRows/TodoScheduleMetadataView.h"
 #include "Models/Entry.h"
 #include "Shared/EntryContentLimit.h"
 #include "Shared/EntryServiceError.h"
@@ -91,6 +92,37 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(row.get()));
         QVERIFY2(row->minimumSizeHint().width() <= 200,
                  qPrintable(QString::number(row->minimumSizeHint().width())));
+    }
+
+    // With room to spare the schedule line keeps to one line of text, the reminder beside the due date.
+    void aScheduleLineKeepsToOneLineInAWideRow() {
+        auto calls = std::make_shared<Calls>();
+        BoardEntrySnapshot entry = todo(QStringLiteral("Call the dentist"));
+        const Timestamp due = now() + 40 * 86400;
+        entry.schedule =
+            TodoSchedule{.dueDate = due, .dueStartDate = due - 3 * 3600, .reminderDate = due - 86400};
+        const auto row = makeRow(calls, false, entry);
+        row->resize(800, 100);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        const auto* line = row->findChild<TodoScheduleMetadataView*>();
+        QVERIFY(line);
+        QTRY_VERIFY(line->isVisible());
+        // Every text of the line on one line, side by side.
+        const auto oneLine = [line] {
+            QList<int> tops;
+            for (const QLabel* label : line->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                const int lines = label->heightForWidth(label->width()) / label->fontMetrics().lineSpacing();
+                if (lines != 1 ||
+                    line->heightForWidth(line->width()) >= 2 * label->fontMetrics().lineSpacing())
+                    return false;
+                tops << label->mapTo(line, QPoint()).y();
+            }
+            return tops.size() == 2 && tops.first() == tops.last();
+        };
+        QTRY_VERIFY(oneLine());
     }
 
     void cleanup() { closeAlerts(); }
