@@ -53,8 +53,8 @@ within 20 active_is "Quick Entry" || fail "Quick Entry does not have the keyboar
 xdotool key --clearmodifiers ctrl+2
 wait_window_still "Quick Entry in Text mode" "$panel"
 window_geometry "$panel"
-# "Attach Files…" at the toolbar's right end.
-xdotool mousemove --sync $((X + WIDTH - 88)) $((Y + 99)) click 1
+# The Attach button (a paperclip) at the toolbar's right end.
+xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + 99)) click 1
 within 50 active_is "Attach Files" || fail "the Attach button did not open the file chooser"
 chooser=$(xdotool getactivewindow)
 wait_window_still "the file chooser" "$chooser"
