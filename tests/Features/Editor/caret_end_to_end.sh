@@ -10,10 +10,7 @@ varnik=$1
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
-# The board's part of the window; each step waits until it shows the keys' effect and has settled.
-board=(230 40 760 560)
-settle() { wait_still "the board" "${board[@]}"; }
-keys() { after_change "the keys $*" "${board[@]}" -- xdotool key --clearmodifiers "$@"; }
+source "$(dirname "$0")/../../Support/board_steps.sh"
 column_left=335
 
 # The formatting panel: the application's small window beside the main one, as "ID X Y WIDTH HEIGHT".

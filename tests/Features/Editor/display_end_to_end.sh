@@ -12,10 +12,7 @@ varnik=$1
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 command -v xclip >/dev/null || { echo "FAIL: xclip is missing (run scripts/bootstrap)"; exit 1; }
 
-# The board's part of the window; each step waits until it shows the keys' effect and has settled.
-board=(230 40 760 560)
-settle() { wait_still "the board" "${board[@]}"; }
-keys() { after_change "the keys $*" "${board[@]}" -- xdotool key --clearmodifiers "$@"; }
+source "$(dirname "$0")/../../Support/board_steps.sh"
 # The board's rows, from the window's left edge and top: their text column (right of the rows' handles) and
 # the first rows; the first row alone, where the table is.
 rows_left=336

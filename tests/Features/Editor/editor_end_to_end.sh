@@ -28,10 +28,7 @@ expect_bytes() { # description, content pattern, pattern
     cat "$log"
     exit 1
 }
-# The board's part of the window; each step waits until it shows the keys' effect and has settled.
-board=(230 40 760 560)
-settle() { wait_still "the board" "${board[@]}"; }
-keys() { after_change "the keys $*" "${board[@]}" -- xdotool key --clearmodifiers "$@"; }
+source "$(dirname "$0")/../../Support/board_steps.sh"
 
 start_app
 
