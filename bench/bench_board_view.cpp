@@ -32,9 +32,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using namespace varnik;
 
@@ -219,6 +221,7 @@ void BM_BoardToFirstFrame(benchmark::State& state) {
     FrameWaiter frames;
     double settled = 0;
     int paintedRows = 0;
+    std::vector<double> frameTimes;
     for (auto _ : state) {
         frameClock().restart();
         const Clock::time_point start = Clock::now();
@@ -233,7 +236,8 @@ void BM_BoardToFirstFrame(benchmark::State& state) {
             state.SkipWithError("no frame held rows");
             break;
         }
-        state.SetIterationTime(secondsBetween(start, *frameClock().firstRowFrameEnd()));
+        frameTimes.push_back(secondsBetween(start, *frameClock().firstRowFrameEnd()));
+        state.SetIterationTime(frameTimes.back());
         settled += secondsBetween(start, idle);
         state.counters["rowsBuilt"] = builtRows(*view);
         view.reset();
@@ -242,6 +246,13 @@ void BM_BoardToFirstFrame(benchmark::State& state) {
     state.counters["rowsPainted"] = paintedRows;
     state.counters["settledMs"] =
         1000 * settled / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    // The mean holds the first iteration, which also loads fonts and fills Qt's caches as starting the
+    // application does; the median is a selection in a running application.
+    if (!frameTimes.empty()) {
+        const auto middle = frameTimes.begin() + std::ptrdiff_t(frameTimes.size() / 2);
+        std::nth_element(frameTimes.begin(), middle, frameTimes.end());
+        state.counters["medianMs"] = 1000 * *middle;
+    }
 }
 
 // A Page Down into the scroll bar of a shown 5,000-entry board, through the layout and the rows it builds,

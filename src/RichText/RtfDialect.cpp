@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <system_error>
+#include <type_traits>
 
 namespace varnik::RtfDialect {
 
@@ -26,23 +28,44 @@ QString valueText(const BlockValue& value) {
            (value.type == BlockValueType::percentage ? QStringLiteral("%") : QString());
 }
 
+// The numbers the writer emits are short ASCII: read them without the locale-aware conversions, which a
+// table's hundreds of cell definitions would otherwise spend most of their reading time in.
+template <typename Number> std::optional<Number> parseNumber(QStringView text) {
+    std::array<char, 32> ascii{};
+    if (text.isEmpty() || text.size() > qsizetype(ascii.size()))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit > 0x7f)
+            return std::nullopt;
+        ascii[std::size_t(i)] = char(unit);
+    }
+    const char* first = ascii.data();
+    const char* last = first + text.size();
+    if (*first == '+' && last - first > 1) // from_chars takes no plus sign; the older reading did
+        ++first;
+    Number value{};
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<BlockValue> parseValue(QStringView text) {
     BlockValue value;
     if (text.endsWith(u'%')) {
         value.type = BlockValueType::percentage;
         text.chop(1);
     }
-    bool ok = false;
-    value.value = text.toDouble(&ok);
-    if (!ok)
+    const auto number = parseNumber<double>(text.trimmed());
+    if (!number)
         return std::nullopt;
+    value.value = *number;
     return value;
 }
 
 std::optional<int> parseInt(QStringView text) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return parseNumber<int>(text.trimmed());
 }
 
 void appendGeometry(QStringList& parts, const BlockGeometry& geometry) {

@@ -2,6 +2,7 @@
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
 #include "RichText/RichTextTestSupport.h"
+#include "RichText/RtfDialect.h"
 #include "RichText/RtfReader.h"
 #include "RichText/RtfWriter.h"
 #include "Support/TestSupport.h"
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void keepsListMarkers();
     void refusesBadInput_data();
     void refusesBadInput();
+    void readsNumbersOfBlockDefinitions_data();
+    void readsNumbersOfBlockDefinitions();
     void sizeLimitsOfStoredBytes();
     void encodingOverTheByteLimitFails();
     void richTextFallsBack();
@@ -275,6 +278,45 @@ void RtfRoundTripTests::refusesBadInput() {
     QVERIFY(decoded.error().isDomain<RtfReaderError>());
     const AttributedString shown = RichTextSerializer::richText(bytes, QStringLiteral("fallback"));
     QCOMPARE(shown.string(), QStringLiteral("fallback"));
+}
+
+void RtfRoundTripTests::readsNumbersOfBlockDefinitions_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("row");         // -1: the key is ignored and the default (0) stays
+    QTest::addColumn<double>("width");    // the cell's "w"; NaN: ignored
+    QTest::addColumn<bool>("percentage"); // whether "w" is a percentage
+    const double ignored = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("as written") << "row=3;w=82.5" << 3 << 82.5 << false;
+    QTest::newRow("percentage") << "row=0;w=100%" << 0 << 100.0 << true;
+    QTest::newRow("sign and exponent") << "row=+2;w=-1.5e1" << 2 << -15.0 << false;
+    QTest::newRow("spaces around") << "row= 4 ;w= 7 " << 4 << 7.0 << false;
+    QTest::newRow("not numbers") << "row=two;w=wide" << -1 << ignored << false;
+    QTest::newRow("empty") << "row=;w=%" << -1 << ignored << false;
+    QTest::newRow("trailing text") << "row=5x;w=5pt" << -1 << ignored << false;
+    const QString arabicThree(QChar(0x663));
+    QTest::newRow("other digits") << "row=" + arabicThree + ";w=" + arabicThree << -1 << ignored << false;
+    QTest::newRow("out of range") << "row=99999999999;w=1e999" << -1 << ignored << false;
+}
+
+void RtfRoundTripTests::readsNumbersOfBlockDefinitions() {
+    QFETCH(QString, keys);
+    QFETCH(int, row);
+    QFETCH(double, width);
+    QFETCH(bool, percentage);
+    const QList<std::shared_ptr<TextBlock>> blocks{
+        RtfDialect::parseBlockDefinition(QStringLiteral("table;cols=2"), {})};
+    QVERIFY(blocks.front());
+    const auto block = RtfDialect::parseBlockDefinition(QStringLiteral("cell;table=0;") + keys, blocks);
+    QVERIFY(block);
+    QCOMPARE(block->kind(), TextBlock::Kind::tableCell);
+    QCOMPARE(static_cast<const TableCellBlock&>(*block).startingRow, std::max(row, 0));
+    const BlockValue stored = block->geometry.dimensions[int(BlockDimension::width)];
+    if (std::isnan(width)) {
+        QCOMPARE(stored, BlockValue());
+    } else {
+        QCOMPARE(stored.value, width);
+        QCOMPARE(stored.type == BlockValueType::percentage, percentage);
+    }
 }
 
 void RtfRoundTripTests::sizeLimitsOfStoredBytes() {

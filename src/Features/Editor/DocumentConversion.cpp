@@ -3,6 +3,7 @@
 #include "RichText/RichTextTable.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -463,6 +464,11 @@ bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<P
 } // namespace
 
 void write(const AttributedString& text, QTextDocument& document, const Appearance& appearance) {
+    // One edit: the document tells its layout and listeners about the new text once, not about each
+    // paragraph and cell on the way.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    const auto endEdit = qScopeGuard([&edit] { edit.endEditBlock(); });
     QTextCursor cursor(&document);
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();

@@ -186,7 +186,7 @@ public:
     void halves(int edge, bool before, bool after, const auto& rectAt) {
         if (m_wholePixels) {
             for (int half = int(before) + int(after); half > 0; --half)
-                m_painter.fillRect(rectAt(edge - 1.0, 1.0), m_color);
+                fillInBands(rectAt(edge - 1.0, 1.0));
             return;
         }
         if (after)
@@ -196,6 +196,16 @@ public:
     }
 
 private:
+    // Qt's raster engine hands a fill of more than about a hundred rows to its thread pool in pieces: for a
+    // line one pixel wide, waking the threads costs far more than the fill. Bands of fewer rows stay on
+    // this thread.
+    void fillInBands(const QRectF& rect) {
+        constexpr double band = 64;
+        for (double top = rect.top(); top < rect.bottom(); top += band)
+            m_painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(band, rect.bottom() - top)),
+                               m_color);
+    }
+
     QPainter& m_painter;
     QColor m_color;
     const bool m_wholePixels;

@@ -44,6 +44,10 @@ qsizetype trimmedEnd(QStringView text, qsizetype start, qsizetype end) {
 } // namespace
 
 QList<Address> find(QStringView text) {
+    // Every form holds a ':' or a '.': most paragraphs (a table's cells, a line of prose) are passed over
+    // without running the expression.
+    if (!text.contains(u':') && !text.contains(u'.'))
+        return {};
     QList<Address> result;
     auto matches = pattern().globalMatch(text);
     while (matches.hasNext()) {
