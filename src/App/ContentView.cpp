@@ -94,7 +94,7 @@ void ContentView::applyNavigation(const MainNavigationRequest& request) {
         pane->apply(request);
     if (auto* completed = qobject_cast<CompletedView*>(m_detail.data());
         completed && request.destination == SidebarSelection::completed())
-        completed->controller().show(request.entryID);
+        completed->showEntry(request.entryID);
 }
 
 EntryViewEnvironment ContentView::entryViewEnvironment() {

@@ -9,6 +9,7 @@
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
+#include "Features/EntryRows/WrappedTextView.h"
 #include "Features/Upcoming/TodoListScrollView.h"
 #include "Services/Reminders/ScheduleClock.h"
 #include "Services/UserFacingError.h"
@@ -103,7 +104,8 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
             m_text =
                 new OversizedEntryView({.environment = m_environment, .entry = item.entry}, m_textHolder);
         } else {
-            auto* label = new QLabel(item.entry.content, m_textHolder);
+            // Measured once per width: the list's layout asks for every row's height on each of its passes.
+            auto* label = new WrappedTextView(item.entry.content, m_textHolder);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             label->setForegroundRole(QPalette::PlaceholderText);

@@ -224,6 +224,12 @@ void CompletedView::updateFilterBar() {
     m_updatingBar = false;
 }
 
+void CompletedView::showEntry(const std::optional<QUuid>& entryID) {
+    if (entryID)
+        m_queryDelay->stop();
+    m_controller->show(entryID);
+}
+
 void CompletedView::editFilter(const std::function<void(CompletedFilter&)>& change) {
     if (m_updatingBar)
         return;

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
@@ -32,6 +34,9 @@ public:
 
     CompletedController& controller() { return *m_controller; }
     QLineEdit& searchField() { return *m_search; }
+    // Shows one completed todo (or only the whole list): the filter is reset, a query still being typed
+    // included, so that nothing typed before hides it again.
+    void showEntry(const std::optional<QUuid>& entryID);
 
 protected:
     void rebuild() override;

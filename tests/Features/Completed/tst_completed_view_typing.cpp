@@ -103,6 +103,22 @@ private Q_SLOTS:
                                      QString(), QStringLiteral("beta8"), QString()})
             settle(query);
     }
+
+    // A request to show one todo while a typed query is still waiting: the todo is shown and stays.
+    void aShownTodoIsNotHiddenByAQueryTypedBefore() {
+        Pane pane;
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        const QUuid alpha = pane.store.entries.byLabel.at(QStringLiteral("alpha0"))->id();
+        QTest::keyClicks(&pane.view->searchField(), QStringLiteral("beta"));
+        pane.view->showEntry(alpha);
+        QCOMPARE(pane.view->controller().selectedEntryID(), std::optional(alpha));
+        // Longer than the typed query waits before it applies.
+        QTest::qWait(200);
+        QCOMPARE(pane.view->controller().appliedFilter().query, QString());
+        QCOMPARE(pane.view->searchField().text(), QString());
+        QVERIFY(pane.view->controller().visibleIDs().contains(alpha));
+        QCOMPARE(pane.view->controller().selectedEntryID(), std::optional(alpha));
+    }
 };
 
 QTEST_MAIN(CompletedViewTypingTest)
