@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
-#include <type_traits>
 
 namespace varnik::RtfDialect {
 
@@ -42,7 +41,8 @@ template <typename Number> std::optional<Number> parseNumber(QStringView text) {
     }
     const char* first = ascii.data();
     const char* last = first + text.size();
-    if (*first == '+' && last - first > 1) // from_chars takes no plus sign; the older reading did
+    // from_chars takes no plus sign; the older reading took one, before the digits only.
+    if (*first == '+' && last - first > 1 && first[1] != '-')
         ++first;
     Number value{};
     const auto [end, error] = std::from_chars(first, last, value);

@@ -290,6 +290,7 @@ void RtfRoundTripTests::readsNumbersOfBlockDefinitions_data() {
     QTest::newRow("percentage") << "row=0;w=100%" << 0 << 100.0 << true;
     QTest::newRow("sign and exponent") << "row=+2;w=-1.5e1" << 2 << -15.0 << false;
     QTest::newRow("spaces around") << "row= 4 ;w= 7 " << 4 << 7.0 << false;
+    QTest::newRow("two signs") << "row=+-2;w=+-1" << -1 << ignored << false;
     QTest::newRow("not numbers") << "row=two;w=wide" << -1 << ignored << false;
     QTest::newRow("empty") << "row=;w=%" << -1 << ignored << false;
     QTest::newRow("trailing text") << "row=5x;w=5pt" << -1 << ignored << false;
