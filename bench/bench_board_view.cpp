@@ -12,7 +12,7 @@
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"
-#include "Features/Board/BoardRecords.h"
+#include "Features/Common/BoardRecords.h"
 #include "Features/Editor/DocumentConversion.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"

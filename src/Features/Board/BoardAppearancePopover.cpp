@@ -2,7 +2,7 @@
 
 #include "Features/Board/BoardIconColorView.h"
 #include "Features/Board/BoardIconMenu.h"
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "Features/Board/BoardColorSwatchButton.h"
 
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 
 #include <QPainter>
 #include <QPainterPath>

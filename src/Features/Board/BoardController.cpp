@@ -1,8 +1,8 @@
 #include "Features/Board/BoardController.h"
 
-#include "Features/Board/BoardRecords.h"
 #include "Features/Board/BoardStateRules.h"
 #include "Features/Board/ComposerPlacement.h"
+#include "Features/Common/BoardRecords.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"

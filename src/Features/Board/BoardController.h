@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Features/Board/BoardKeyEquivalent.h"
-#include "Features/Board/BoardKeyboardAction.h"
 #include "Features/Board/BoardState.h"
 #include "Features/Board/EntryContextMenuModel.h"
-#include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/EntryInsertion.h"
+#include "Features/Common/BoardKeyboardAction.h"
+#include "Features/Common/EntryDragPayload.h"
 #include "Models/EntryType.h"
 #include "Services/EntryOrdering.h"
 #include "Shared/Result.h"

@@ -1,6 +1,6 @@
 #include "Features/Board/BoardController.h"
 
-#include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/Common/BoardEntrySnapshot.h"
 #include "Models/Entry.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"

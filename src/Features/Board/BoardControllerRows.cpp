@@ -1,9 +1,9 @@
 #include "Features/Board/BoardController.h"
 
-#include "Features/Board/BoardEntrySnapshot.h"
-#include "Features/Board/BoardRecords.h"
 #include "Features/Board/BoardStateRules.h"
 #include "Features/Board/TextSplitOutcome.h"
+#include "Features/Common/BoardEntrySnapshot.h"
+#include "Features/Common/BoardRecords.h"
 #include "Features/EntryRows/EntryFileDrop.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"

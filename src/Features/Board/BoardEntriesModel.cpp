@@ -1,6 +1,6 @@
 #include "Features/Board/BoardEntriesModel.h"
 
-#include "Features/Board/BoardRecords.h"
+#include "Features/Common/BoardRecords.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"

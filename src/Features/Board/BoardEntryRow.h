@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppState/AppPreferences.h"
-#include "Features/Board/BoardEntrySnapshot.h"
 #include "Features/Board/EntryFileDropState.h"
+#include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Services/EntryOrdering.h"
 

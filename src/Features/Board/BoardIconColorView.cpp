@@ -1,7 +1,7 @@
 #include "Features/Board/BoardIconColorView.h"
 
 #include "Features/Board/BoardColorSwatchButton.h"
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 #include "Models/BoardIconColor.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "Features/Board/BoardIconMenu.h"
 
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 #include "Models/BoardIcon.h"
 
 #include <QCollator>

@@ -1,6 +1,6 @@
 #include "Features/Board/BoardSelectionToolbar.h"
 
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Features/Board/EntryContextMenu.h"
 
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 
 namespace varnik {
 

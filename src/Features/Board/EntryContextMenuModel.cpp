@@ -1,6 +1,6 @@
 #include "Features/Board/EntryContextMenuModel.h"
 
-#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Common/BoardKeyboardAction.h"
 
 #include "Shared/DisplayText.h"
 #include "Shared/Translate.h"

@@ -1,6 +1,6 @@
 #include "Features/Board/EntryDragHandleView.h"
 
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 #include "Shared/Translate.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "Features/Board/EntryDropDecision.h"
 
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/EntryDragPayload.h"
 
 #include <QMimeData>
 #include <QUrl>

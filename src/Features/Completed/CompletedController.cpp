@@ -1,6 +1,6 @@
 #include "Features/Completed/CompletedController.h"
 
-#include "Features/Completed/SelectionAfterRemoving.h"
+#include "Features/Common/SelectionAfterRemoving.h"
 #include "Features/Search/MovedSelection.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Features/Board/BoardKeyboardAction.h"
 #include "Features/Board/BoardSnapshot.h"
+#include "Features/Common/BoardKeyboardAction.h"
 #include "Features/Completed/CompletedFilter.h"
 #include "Features/Completed/CompletedTodoGroup.h"
 #include "Features/Upcoming/TodoListController.h"

@@ -1,8 +1,8 @@
 #include "Features/Completed/CompletedTodoRow.h"
 
 #include "AppState/AppPreferences.h"
-#include "Features/Board/BoardSymbols.h"
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/BoardSymbols.h"
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/PlainTextMarkup.h"
 #include "Features/Common/SymbolPixmap.h"

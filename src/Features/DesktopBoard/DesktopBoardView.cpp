@@ -3,7 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 #include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Models/Board.h"

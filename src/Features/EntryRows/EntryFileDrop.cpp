@@ -1,6 +1,6 @@
 #include "Features/EntryRows/EntryFileDrop.h"
 
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/EntryDragPayload.h"
 
 #include <QDir>
 #include <QFileInfo>

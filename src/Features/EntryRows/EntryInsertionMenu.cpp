@@ -1,6 +1,6 @@
 #include "Features/EntryRows/EntryInsertionMenu.h"
 
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/TableSizePopover.h"
 #include "RichText/HeadingLevel.h"

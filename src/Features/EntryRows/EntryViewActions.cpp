@@ -1,6 +1,6 @@
 #include "Features/EntryRows/EntryViewActions.h"
 
-#include "Features/Board/BoardRecords.h"
+#include "Features/Common/BoardRecords.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
 #include "Services/EntryService.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Features/Board/BoardEntrySnapshot.h"
-#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Common/BoardEntrySnapshot.h"
+#include "Features/Common/BoardKeyboardAction.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "RichText/AttributedString.h"

@@ -1,6 +1,6 @@
 #include "Features/EntryRows/TodoCompletionPresentation.h"
 
-#include "Features/Board/BoardRecords.h"
+#include "Features/Common/BoardRecords.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 

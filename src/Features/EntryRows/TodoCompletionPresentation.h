@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/Common/BoardEntrySnapshot.h"
 #include "Shared/Result.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Shared/Result.h"
 

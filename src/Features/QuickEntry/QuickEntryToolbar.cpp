@@ -1,6 +1,6 @@
 #include "Features/QuickEntry/QuickEntryToolbar.h"
 
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 #include "Features/Common/FileChooserDialog.h"
 #include "Features/Common/Popover.h"
 #include "Features/Common/SymbolPixmap.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Common/BoardKeyboardAction.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "Features/Sidebar/SidebarBoardDropDecision.h"
 
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/EntryDragPayload.h"
 #include "Features/Sidebar/BoardDragPayload.h"
 
 #include <QMimeData>

@@ -1,8 +1,8 @@
 #include "Features/Sidebar/SidebarBoardListView.h"
 
-#include "Features/Board/BoardSymbols.h"
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/BoardSymbols.h"
 #include "Features/Common/DragPicture.h"
+#include "Features/Common/EntryDragPayload.h"
 #include "Features/Sidebar/BoardDragPayload.h"
 #include "Features/Sidebar/SidebarBoardRowDelegate.h"
 #include "Models/BoardIcon.h"

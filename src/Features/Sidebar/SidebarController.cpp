@@ -1,6 +1,6 @@
 #include "Features/Sidebar/SidebarController.h"
 
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/EntryDragPayload.h"
 #include "Models/Board.h"
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"

@@ -1,6 +1,6 @@
 #include "Features/Upcoming/TodoListSource.h"
 
-#include "Features/Board/BoardRecords.h"
+#include "Features/Common/BoardRecords.h"
 #include "Models/Entry.h"
 #include "Models/EntryType.h"
 #include "Persistence/ModelContext.h"

@@ -1,6 +1,6 @@
 #include "Features/Upcoming/UpcomingController.h"
 
-#include "Features/Completed/SelectionAfterRemoving.h"
+#include "Features/Common/SelectionAfterRemoving.h"
 #include "Features/Search/MovedSelection.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"

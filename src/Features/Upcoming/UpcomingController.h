@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Common/BoardKeyboardAction.h"
 #include "Features/EntryRows/TodoCompletionPresentation.h"
 #include "Features/Upcoming/TodoListController.h"
 #include "Features/Upcoming/UpcomingGroup.h"

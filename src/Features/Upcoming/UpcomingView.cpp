@@ -1,7 +1,7 @@
 #include "Features/Upcoming/UpcomingView.h"
 
-#include "Features/Board/BoardKeyboardAction.h"
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/BoardKeyboardAction.h"
 #include "Features/Common/ContentUnavailableView.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
 #include "Features/Upcoming/TodoListScrollView.h"

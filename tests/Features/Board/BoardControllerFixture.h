@@ -3,7 +3,7 @@
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardController.h"
 #include "Features/Board/BoardEntriesModel.h"
-#include "Features/Board/BoardRecords.h"
+#include "Features/Common/BoardRecords.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardEntriesModel.h"
-#include "Features/Board/BoardRecords.h"
+#include "Features/Common/BoardRecords.h"
 #include "RichText/RichTextSerializer.h"
 #include "Shared/EntryAttachment.h"
 #include "Shared/TodoSchedule.h"

@@ -1,5 +1,5 @@
 #include "Features/Board/BoardKeyEquivalent.h"
-#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Common/BoardKeyboardAction.h"
 #include "Support/TestSupport.h"
 
 #include <QKeyEvent>

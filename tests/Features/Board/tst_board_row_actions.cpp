@@ -1,5 +1,5 @@
 #include "BoardControllerFixture.h"
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/EntryDragPayload.h"
 #include "Features/EntryRows/EntryFileDrop.h"
 #include "RichText/RichTextSerializer.h"
 #include "Shared/AttachmentError.h"

@@ -1,6 +1,6 @@
-#include "Features/Board/EntryDragPayload.h"
 #include "Features/Board/EntryDropDecision.h"
 #include "Features/Board/EntryFileDropState.h"
+#include "Features/Common/EntryDragPayload.h"
 #include "Support/TestSupport.h"
 
 #include <QMimeData>

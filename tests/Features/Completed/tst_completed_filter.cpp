@@ -1,7 +1,7 @@
+#include "Features/Common/SelectionAfterRemoving.h"
 #include "Features/Completed/CompletedFilter.h"
 #include "Features/Completed/CompletedSectionTitle.h"
 #include "Features/Completed/CompletedTodoGroup.h"
-#include "Features/Completed/SelectionAfterRemoving.h"
 #include "Features/Upcoming/TodoListFixture.h"
 
 #include <QtTest>

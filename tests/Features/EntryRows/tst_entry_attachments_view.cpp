@@ -1,5 +1,5 @@
 #include "Entries/EntryFixtures.h"
-#include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/EntryRows/AttachmentChipView.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/EntryFileDrop.h"

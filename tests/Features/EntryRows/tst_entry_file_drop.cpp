@@ -1,4 +1,4 @@
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/EntryDragPayload.h"
 #include "Features/EntryRows/AttachmentDropTarget.h"
 #include "Features/EntryRows/EntryFileDrop.h"
 #include "Shared/AttachmentError.h"

@@ -1,5 +1,5 @@
 #include "Entries/EntryFixtures.h"
-#include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/Editor/DocumentConversion.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TextEntryView.h"

@@ -1,7 +1,7 @@
 // The sidebar's board actions on a real store: names, selection changes, the commit-before rules, sorting,
 // moves, and entries dropped onto boards; the board list model's row changes and its menu moves.
 #include "Entries/EntryFixtures.h"
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/EntryDragPayload.h"
 #include "Features/Sidebar/SidebarBoardListModel.h"
 #include "Features/Sidebar/SidebarController.h"
 #include "Services/BoardService.h"

@@ -1,7 +1,7 @@
 // The main window's selection value and the board drag payload: equality and hashing, the coded form, the
 // size bound and the refusal of payloads from another process.
 #include "AppState/SidebarSelection.h"
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/EntryDragPayload.h"
 #include "Features/Sidebar/BoardDragPayload.h"
 
 #include <QMimeData>

@@ -1,5 +1,5 @@
 #include "Entries/EntryFixtures.h"
-#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Common/BoardKeyboardAction.h"
 #include "Features/Completed/CompletedController.h"
 #include "Features/Upcoming/UpcomingController.h"
 #include "Models/Board.h"

@@ -1,4 +1,4 @@
-#include "Features/Board/BoardSymbols.h"
+#include "Features/Common/BoardSymbols.h"
 
 #include "Features/Common/SymbolPixmap.h"
 #include "Models/BoardIconColor.h"

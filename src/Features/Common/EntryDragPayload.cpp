@@ -1,4 +1,4 @@
-#include "Features/Board/EntryDragPayload.h"
+#include "Features/Common/EntryDragPayload.h"
 
 #include "Features/Common/DragPayloadJson.h"
 

@@ -1,4 +1,4 @@
-#include "Features/Board/BoardRecords.h"
+#include "Features/Common/BoardRecords.h"
 
 #include "Persistence/ModelContext.h"
 

@@ -1,4 +1,4 @@
-#include "Features/Board/BoardEntrySnapshot.h"
+#include "Features/Common/BoardEntrySnapshot.h"
 
 #include "Models/Board.h"
 #include "Models/Entry.h"

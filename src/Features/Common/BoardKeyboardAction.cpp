@@ -1,4 +1,4 @@
-#include "Features/Board/BoardKeyboardAction.h"
+#include "Features/Common/BoardKeyboardAction.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
