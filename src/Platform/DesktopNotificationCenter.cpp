@@ -44,7 +44,20 @@ DesktopNotificationCenter::DesktopNotificationCenter(QObject* parent)
 DesktopNotificationCenter::DesktopNotificationCenter(Options options, QObject* parent)
     : NotificationCenter(parent)
     , m_file(options.statePath)
-    , m_delivers(options.deliversNotifications) {
+    , m_delivers(options.deliversNotifications)
+    , m_serverWatcher(NotificationServer::serviceName, options.bus,
+                      QDBusServiceWatcher::WatchForOwnerChange) {
+    m_serverRuns = NotificationServer::runsOn(options.bus);
+    connect(&m_serverWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (m_serverRuns == !newOwner.isEmpty())
+                    return;
+                m_serverRuns = !newOwner.isEmpty();
+                qCInfo(logNotificationCenter, m_serverRuns
+                                                  ? "A notification server runs: notifications allowed"
+                                                  : "No notification server runs: notifications denied");
+                Q_EMIT authorizationChanged();
+            });
     m_retry.setSingleShot(true);
     m_retry.setInterval(serverRetryIntervalMs);
     connect(&m_retry, &QTimer::timeout, this, &DesktopNotificationCenter::scheduleDisplay);
@@ -169,11 +182,9 @@ void DesktopNotificationCenter::deliverDue() {
     }
     QList<NotificationRequest> due;
     QList<DeliveredRecord> replaced;
-    bool allowed = true;
     const Status changed = change([&](NotificationState& state) {
         due = takeIf(state.pending, isDue);
-        allowed = allowsNotifications(state.authorization);
-        if (due.isEmpty() || !allowed)
+        if (due.isEmpty())
             return;
         for (const NotificationRequest& request : due) {
             replaced += takeIf(state.delivered, [&](const DeliveredRecord& record) {
@@ -195,15 +206,10 @@ void DesktopNotificationCenter::deliverDue() {
         return;
     }
     closeRecords(replaced);
-    if (!due.isEmpty() && !allowed)
-        qCInfo(logNotificationCenter, "%lld due notifications dropped: notifications are not allowed",
-               static_cast<long long>(due.size()));
-    if (allowed) {
-        for (const NotificationRequest& request : std::as_const(due)) {
-            qCInfo(logNotificationCenter, "Delivered notification %s",
-                   qPrintable(hashedIdentifier(request.identifier)));
-            Q_EMIT notificationDelivered(request.identifier);
-        }
+    for (const NotificationRequest& request : std::as_const(due)) {
+        qCInfo(logNotificationCenter, "Delivered notification %s",
+               qPrintable(hashedIdentifier(request.identifier)));
+        Q_EMIT notificationDelivered(request.identifier);
     }
     rearm();
     scheduleDisplay();
@@ -415,32 +421,19 @@ void DesktopNotificationCenter::closeVanished() {
 
 void DesktopNotificationCenter::getAuthorizationStatus(
     std::function<void(NotificationAuthorizationStatus)> completion) {
-    writeRemovals();
-    {
-        const NotificationStateFile::Lock lock = m_file.lock();
-        refresh();
-    }
+    const auto status =
+        m_serverRuns ? NotificationAuthorizationStatus::authorized : NotificationAuthorizationStatus::denied;
     if (completion)
-        later([completion = std::move(completion), status = m_state.authorization] { completion(status); });
+        later([completion = std::move(completion), status] { completion(status); });
 }
 
+// Nothing to ask on this desktop: the answer is whether a server runs to show the notifications.
 void DesktopNotificationCenter::requestAuthorization(NotificationAuthorizationOptions,
                                                      std::function<void(Result<bool>)> completion) {
-    writeRemovals();
-    bool granted = false;
-    const Status changed = change([&](NotificationState& state) {
-        if (state.authorization == NotificationAuthorizationStatus::notDetermined)
-            state.authorization = NotificationAuthorizationStatus::authorized;
-        granted = allowsNotifications(state.authorization);
-    });
-    Result<bool> result = changed ? Result<bool>(granted) : Result<bool>(changed.error());
     if (completion)
-        later([completion = std::move(completion), result = std::move(result)] { completion(result); });
-}
-
-Status DesktopNotificationCenter::setAuthorizationStatus(NotificationAuthorizationStatus status) {
-    writeRemovals();
-    return change([status](NotificationState& state) { state.authorization = status; });
+        later([completion = std::move(completion), granted = m_serverRuns] {
+            completion(Result<bool>(granted));
+        });
 }
 
 void DesktopNotificationCenter::setNotificationCategories(const QList<NotificationCategory>& categories) {

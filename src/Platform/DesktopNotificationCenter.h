@@ -5,6 +5,7 @@
 #include "Shared/OncePerTurn.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QSet>
@@ -33,10 +34,11 @@ class NotificationWallClockTimer;
 // the file at the end of that turn (or before the next call that reads or changes the state, or when the
 // centre goes away), so withdrawing many reminders one at a time costs one write.
 //
-// Permission is this application's own, kept in the state file: it is granted by the first permission
-// request (made when the user sets a reminder) and changed in the settings through
-// setAuthorizationStatus(); it never depends on whether a server runs right now. Without permission,
-// requests that come due are dropped unshown.
+// Permission is what the desktop says: notifications are allowed while a notification server owns
+// org.freedesktop.Notifications on the bus and denied while none does, followed as servers come and go
+// (authorizationChanged()). The permission field of the state file is kept as written but decides
+// nothing. Requests that come due while no server runs wait among the delivered notifications and are
+// shown when one starts.
 //
 // A state file that cannot be read at all (or that a newer version wrote) is left alone and changes are
 // refused; unreadable lines in it are skipped and logged, every readable one is kept.
@@ -70,9 +72,6 @@ public:
     void removePendingNotificationRequests(const QStringList& identifiers) override;
     void removeDeliveredNotifications(const QStringList& identifiers) override;
     void removeNotifications(const QStringList& identifiers) override;
-
-    // The user's own choice in the settings; stored at once.
-    Status setAuthorizationStatus(NotificationAuthorizationStatus status);
 
     // False while the state file exists but cannot be read; changes are then refused.
     bool isStateAvailable() const { return m_available; }
@@ -114,6 +113,9 @@ private:
     const bool m_delivers;
     std::unique_ptr<NotificationWallClockTimer> m_timer;
     std::unique_ptr<NotificationServer> m_server;
+    // Whether a notification server runs, for the permission; also in processes that do not deliver.
+    QDBusServiceWatcher m_serverWatcher;
+    bool m_serverRuns = false;
     QFileSystemWatcher m_folderWatcher;
     QTimer m_retry;
     OncePerTurn m_synchronizeLater{this, [this] { synchronize(); }};

@@ -37,7 +37,7 @@ public:
     explicit NotificationCenter(QObject* parent = nullptr);
     ~NotificationCenter() override;
 
-    // The current permission. Never fails.
+    // The current permission. Never fails. authorizationChanged() tells when to read it again.
     virtual void getAuthorizationStatus(std::function<void(NotificationAuthorizationStatus)> completion) = 0;
 
     // Asks for permission when it is undecided; answers whether notifications are allowed afterwards.
@@ -67,6 +67,11 @@ public:
     // Not owned: the delegate must outlive the centre or be replaced (or cleared) before it goes away.
     void setDelegate(NotificationCenterDelegate* delegate) { m_delegate = delegate; }
     NotificationCenterDelegate* delegate() const { return m_delegate; }
+
+Q_SIGNALS:
+    // The permission may have changed (the desktop's own settings, a notification server that started or
+    // stopped): read it again with getAuthorizationStatus().
+    void authorizationChanged();
 
 private:
     NotificationCenterDelegate* m_delegate = nullptr;

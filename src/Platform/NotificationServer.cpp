@@ -31,11 +31,7 @@ NotificationServer::NotificationServer(QDBusConnection bus, QString appIcon, QOb
     , m_watcher(serviceName, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
     if (!m_bus.isConnected())
         return;
-    if (QDBusConnectionInterface* daemon = m_bus.interface()) {
-        const QDBusReply<QString> owner = daemon->serviceOwner(serviceName);
-        if (owner.isValid())
-            m_owner = owner.value();
-    }
+    m_owner = ownerOn(m_bus);
     connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 m_owner = newOwner;
@@ -46,6 +42,16 @@ NotificationServer::NotificationServer(QDBusConnection bus, QString appIcon, QOb
                   SLOT(onActionInvoked(uint, QString)));
     m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
                   SLOT(onNotificationClosed(uint, uint)));
+}
+
+QString NotificationServer::ownerOn(const QDBusConnection& bus) {
+    if (!bus.isConnected())
+        return {};
+    QDBusConnectionInterface* daemon = bus.interface();
+    if (!daemon)
+        return {};
+    const QDBusReply<QString> owner = daemon->serviceOwner(serviceName);
+    return owner.isValid() ? owner.value() : QString();
 }
 
 void NotificationServer::show(const NotificationServerMessage& message,

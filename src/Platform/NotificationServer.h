@@ -35,6 +35,9 @@ public:
 
     // The unique bus name of the running server; empty when none runs (or there is no bus).
     QString ownerName() const { return m_owner; }
+    // The unique bus name of the server running on `bus` now; empty when none runs (or there is no bus).
+    static QString ownerOn(const QDBusConnection& bus);
+    static bool runsOn(const QDBusConnection& bus) { return !ownerOn(bus).isEmpty(); }
 
     // Shows `message`; answers with the server's id for it. Actions are sent only when the server lists
     // the capability "actions", and the body is escaped when it reads markup.

@@ -152,7 +152,8 @@ private Q_SLOTS:
                                                 NotificationAuthorizationOption::sound,
                                             std::move(done));
             });
-            QVERIFY(granted && granted->ok() && granted->value());
+            // No bus, so no notification server: not allowed.
+            QVERIFY(granted && granted->ok() && !granted->value());
             center.setNotificationCategories(
                 {{QStringLiteral("TODO_REMINDER"),
                   {{QStringLiteral("TODO_REMINDER_COMPLETE"), QStringLiteral("Mark Complete")}}}});
@@ -167,9 +168,6 @@ private Q_SLOTS:
         QCOMPARE(modeOf(QFileInfo(m_path).path()), 0700u);
 
         DesktopNotificationCenter reloaded(options(m_path));
-        QCOMPARE(waitFor<NotificationAuthorizationStatus>(
-                     [&](auto done) { reloaded.getAuthorizationStatus(std::move(done)); }),
-                 NotificationAuthorizationStatus::authorized);
         QCOMPARE(reloaded.notificationCategories().size(), 1);
         QCOMPARE(reloaded.notificationCategories().first().actions.first().title,
                  QStringLiteral("Mark Complete"));
@@ -184,33 +182,31 @@ private Q_SLOTS:
         QCOMPARE(pending->at(1).trigger->fireDate, std::floor(later));
     }
 
-    void requestAuthorization_data() {
-        QTest::addColumn<NotificationAuthorizationStatus>("before");
-        QTest::addColumn<bool>("granted");
-        QTest::addColumn<NotificationAuthorizationStatus>("after");
-        QTest::newRow("undecided") << NotificationAuthorizationStatus::notDetermined << true
-                                   << NotificationAuthorizationStatus::authorized;
-        QTest::newRow("denied") << NotificationAuthorizationStatus::denied << false
-                                << NotificationAuthorizationStatus::denied;
-        QTest::newRow("authorized") << NotificationAuthorizationStatus::authorized << true
-                                    << NotificationAuthorizationStatus::authorized;
+    // The permission a stored state holds from an earlier version decides nothing: without a notification
+    // server it is denied, whatever the file says, and asking changes neither the answer nor the file.
+    void storedPermissionDecidesNothing_data() {
+        QTest::addColumn<NotificationAuthorizationStatus>("stored");
+        QTest::newRow("undecided") << NotificationAuthorizationStatus::notDetermined;
+        QTest::newRow("denied") << NotificationAuthorizationStatus::denied;
+        QTest::newRow("authorized") << NotificationAuthorizationStatus::authorized;
     }
 
-    void requestAuthorization() {
-        QFETCH(NotificationAuthorizationStatus, before);
-        QFETCH(bool, granted);
-        QFETCH(NotificationAuthorizationStatus, after);
+    void storedPermissionDecidesNothing() {
+        QFETCH(NotificationAuthorizationStatus, stored);
+        NotificationState state;
+        state.authorization = stored;
+        writeFile(m_path, encodeNotificationState(state));
+        const QByteArray before = readFile(m_path);
         DesktopNotificationCenter center(options(m_path));
-        QVERIFY(center.setAuthorizationStatus(before).ok());
         const auto answer = waitFor<Result<bool>>([&](auto done) {
             center.requestAuthorization(NotificationAuthorizationOption::alert, std::move(done));
         });
         QVERIFY(answer && answer->ok());
-        QCOMPARE(answer->value(), granted);
-        DesktopNotificationCenter reloaded(options(m_path, false));
+        QCOMPARE(answer->value(), false);
         QCOMPARE(waitFor<NotificationAuthorizationStatus>(
-                     [&](auto done) { reloaded.getAuthorizationStatus(std::move(done)); }),
-                 after);
+                     [&](auto done) { center.getAuthorizationStatus(std::move(done)); }),
+                 NotificationAuthorizationStatus::denied);
+        QCOMPARE(readFile(m_path), before);
     }
 
     void invalidRequestsAreRefused_data() {
@@ -239,7 +235,6 @@ private Q_SLOTS:
 
     void dueRequestFiresOnTheWallClockTimer() {
         DesktopNotificationCenter center(options(m_path));
-        QVERIFY(center.setAuthorizationStatus(NotificationAuthorizationStatus::authorized).ok());
         QSignalSpy delivered(&center, &DesktopNotificationCenter::notificationDelivered);
         const Timestamp fireDate = std::floor(NotificationWallClockTimer::currentTime()) + 2;
         QVERIFY(addAndWait(center, request(QStringLiteral("soon"), fireDate)).ok());
@@ -264,7 +259,6 @@ private Q_SLOTS:
 
     void requestWithoutTriggerIsDeliveredAtOnce() {
         DesktopNotificationCenter center(options(m_path));
-        QVERIFY(center.setAuthorizationStatus(NotificationAuthorizationStatus::authorized).ok());
         QVERIFY(addAndWait(center, request(QStringLiteral("now"), std::nullopt)).ok());
         QTRY_COMPARE(deliveredIdentifiers(center), QStringList{QStringLiteral("now")});
         QVERIFY(pendingIdentifiers(center).isEmpty());
@@ -275,7 +269,6 @@ private Q_SLOTS:
         {
             // A process that does not deliver (like the widget host) leaves them pending.
             DesktopNotificationCenter scheduler(options(m_path, false));
-            QVERIFY(scheduler.setAuthorizationStatus(NotificationAuthorizationStatus::authorized).ok());
             QVERIFY(addAndWait(scheduler, request(QStringLiteral("missed"), now - 3600)).ok());
             QVERIFY(addAndWait(scheduler, request(QStringLiteral("future"), now + 3600)).ok());
             QCOMPARE(pendingIdentifiers(scheduler).size(), 2);
@@ -292,20 +285,21 @@ private Q_SLOTS:
         QVERIFY(pendingIdentifiers(center).isEmpty());
     }
 
-    void dueRequestsAreDroppedWithoutPermission() {
+    void dueRequestsWaitForAServerWhateverTheStoredPermission() {
+        NotificationState state;
+        state.authorization = NotificationAuthorizationStatus::denied;
+        writeFile(m_path, encodeNotificationState(state));
         {
             DesktopNotificationCenter scheduler(options(m_path, false));
-            QVERIFY(scheduler.setAuthorizationStatus(NotificationAuthorizationStatus::denied).ok());
             QVERIFY(addAndWait(scheduler, request(QStringLiteral("missed"), 0)).ok());
         }
         DesktopNotificationCenter center(options(m_path));
         QVERIFY(pendingIdentifiers(center).isEmpty());
-        QVERIFY(deliveredIdentifiers(center).isEmpty());
+        QCOMPARE(deliveredIdentifiers(center), QStringList{QStringLiteral("missed")});
     }
 
     void changesOfAnotherProcessAreSeen() {
         DesktopNotificationCenter application(options(m_path));
-        QVERIFY(application.setAuthorizationStatus(NotificationAuthorizationStatus::authorized).ok());
         DesktopNotificationCenter widgetHost(options(m_path, false));
         const Timestamp now = NotificationWallClockTimer::currentTime();
         QVERIFY(addAndWait(widgetHost, request(QStringLiteral("keep"), now + 3600)).ok());
@@ -417,15 +411,12 @@ private Q_SLOTS:
             DesktopNotificationCenter center(options(m_path, false));
             QVERIFY(center.isStateAvailable());
             QCOMPARE(pendingIdentifiers(center), pending);
-            QCOMPARE(int(waitFor<NotificationAuthorizationStatus>([&](auto done) {
-                             center.getAuthorizationStatus(std::move(done));
-                         }).value()),
-                     authorization);
-            // The next change keeps everything that could be read.
+            // The next change keeps everything that could be read, the stored permission too.
             QVERIFY(addAndWait(center,
                                request(QStringLiteral("new"), NotificationWallClockTimer::currentTime() + 60))
                         .ok());
         }
+        QCOMPARE(int(decodeNotificationState(readFile(m_path)).state.authorization), authorization);
         DesktopNotificationCenter reloaded(options(m_path, false));
         QCOMPARE(pendingIdentifiers(reloaded), pending + QStringList{QStringLiteral("new")});
     }
@@ -461,10 +452,9 @@ private Q_SLOTS:
         const Status added = addAndWait(center, request(QStringLiteral("x"), std::nullopt));
         QVERIFY(!added.ok());
         QVERIFY(added.error().is(NotificationCenterError::stateUnavailable));
-        const auto granted = waitFor<Result<bool>>([&](auto done) {
+        (void)waitFor<Result<bool>>([&](auto done) {
             center.requestAuthorization(NotificationAuthorizationOption::alert, std::move(done));
         });
-        QVERIFY(granted && !granted->ok());
         center.removePendingNotificationRequests({QStringLiteral("x")});
         QCOMPARE(readFile(m_path), newer);
     }

@@ -4,6 +4,8 @@
 #include "Platform/DesktopNotificationCenter.h"
 #include "Platform/NotificationServer.h"
 #include "Platform/NotificationWallClockTimer.h"
+#include "Services/Reminders/NativeNotificationClient.h"
+#include "Services/Reminders/ReminderScheduler.h"
 #include "Support/TestSupport.h"
 
 #include <QDBusArgument>
@@ -138,7 +140,6 @@ private:
         m_center = std::make_unique<DesktopNotificationCenter>(DesktopNotificationCenter::Options{
             m_dir.filePath(QStringLiteral("varnik/notifications.jsonl")), true, bus(), testIcon});
         m_center->setDelegate(&m_delegate);
-        QVERIFY(m_center->setAuthorizationStatus(NotificationAuthorizationStatus::authorized).ok());
         m_center->setNotificationCategories(
             {{QStringLiteral("TODO_REMINDER"),
               {{QStringLiteral("TODO_REMINDER_COMPLETE"), QStringLiteral("Mark Complete")}}}});
@@ -313,6 +314,47 @@ private Q_SLOTS:
         emitSignal(QStringLiteral("NotificationClosed"), QStringLiteral("uu"), {1u, 1u});
         QTest::qWait(200);
         QCOMPARE(deliveredIdentifiers(), QStringList{QStringLiteral("todo-reminder-") + entryID});
+    }
+
+    // The permission is whether a notification server runs, in the delivering process and in one that only
+    // schedules (the widget host), followed live as the server stops and starts again.
+    void permissionFollowsTheServer() {
+        DesktopNotificationCenter scheduling(DesktopNotificationCenter::Options{
+            m_dir.filePath(QStringLiteral("varnik/notifications.jsonl")), false, bus(), {}});
+        ReminderScheduler reminders(std::make_shared<NativeNotificationClient>(m_center.get()));
+        const auto status = [](NotificationCenter& center) {
+            std::optional<NotificationAuthorizationStatus> answer;
+            center.getAuthorizationStatus([&](NotificationAuthorizationStatus s) { answer = s; });
+            (void)QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
+            return answer;
+        };
+        const auto granted = [](NotificationCenter& center) {
+            std::optional<bool> answer;
+            center.requestAuthorization(NotificationAuthorizationOption::alert,
+                                        [&](Result<bool> r) { answer = r.ok() && r.value(); });
+            (void)QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
+            return answer;
+        };
+        const auto allowed = NotificationAuthorizationStatus::authorized;
+        const auto denied = NotificationAuthorizationStatus::denied;
+        reminders.refreshAuthorization(false);
+        QTRY_COMPARE(reminders.authorizationStatus(), allowed);
+        QCOMPARE(status(*m_center), allowed);
+        QCOMPARE(status(scheduling), allowed);
+        QCOMPARE(granted(*m_center), true);
+
+        QSignalSpy changed(m_center.get(), &NotificationCenter::authorizationChanged);
+        stopMock();
+        QTRY_VERIFY(!changed.isEmpty());
+        QTRY_COMPARE(reminders.authorizationStatus(), denied);
+        QCOMPARE(reminders.statusLabel(), QStringLiteral("Disabled"));
+        QCOMPARE(status(*m_center), denied);
+        QCOMPARE(status(scheduling), denied);
+        QCOMPARE(granted(*m_center), false);
+
+        QVERIFY(startMock(QStringLiteral("body")));
+        QTRY_COMPARE(reminders.authorizationStatus(), allowed);
+        QCOMPARE(status(scheduling), allowed);
     }
 
     void notificationWaitsForTheServerToAppear() {

@@ -143,7 +143,6 @@ private Q_SLOTS:
         {
             // What the application's last run left pending.
             DesktopNotificationCenter center(centerOptions(statePath, false));
-            QVERIFY(center.setAuthorizationStatus(NotificationAuthorizationStatus::authorized).ok());
             NativeNotificationClient client(&center);
             std::optional<Status> added;
             client.add({todo->id(), passed, QStringLiteral("Water")}, [&](Status status) { added = status; });

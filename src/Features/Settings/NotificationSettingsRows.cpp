@@ -13,8 +13,9 @@ NotificationSettingsRows NotificationSettingsRows::of(NotificationAuthorizationS
     rows.showsEnableButton = status == NotificationAuthorizationStatus::notDetermined;
     if (status == NotificationAuthorizationStatus::denied)
         rows.deniedAdvice =
-            tr("Enable notifications in this desktop's settings → Notifications → Varnik. Your "
-               "reminder dates remain saved and can sync to other computers.");
+            tr("Varnik shows reminders through the desktop's notification service, and none is running. "
+               "Desktops start one at login; with a plain window manager, start one such as dunst. Your "
+               "reminder dates remain saved and are kept in your backups.");
     rows.errorCaption = schedulingError ? schedulingError : permissionError;
     return rows;
 }

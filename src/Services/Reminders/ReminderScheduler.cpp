@@ -63,7 +63,18 @@ std::optional<ReminderRequest> wantedRequest(const ReminderCandidateQuery::Row& 
 
 ReminderScheduler::ReminderScheduler(std::shared_ptr<NotificationScheduling> client, QObject* parent)
     : QObject(parent)
-    , m_client(std::move(client)) {}
+    , m_client(std::move(client)) {
+    // The permission can change while nothing here asks (a notification server starts or stops): read it
+    // again at once, and bring the pending reminders in line with it.
+    if (auto* native = dynamic_cast<NativeNotificationClient*>(m_client.get()); native && native->center()) {
+        connect(native->center(), &NotificationCenter::authorizationChanged, this, [this] {
+            if (m_container)
+                reconcileStartedStore();
+            else
+                refreshAuthorization(false);
+        });
+    }
+}
 
 ReminderScheduler::~ReminderScheduler() = default;
 
