@@ -2,8 +2,11 @@
 
 #include "Features/Common/WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -15,9 +18,26 @@ Popover::Popover(QWidget* parent)
 
 void Popover::showAt(QWidget* anchor) {
     m_anchor = anchor;
-    adjustSize();
+    fitContent();
     place();
     show();
+}
+
+bool Popover::event(QEvent* event) {
+    const bool handled = QFrame::event(event);
+    // The content's layout asks again after each change inside it.
+    if (event->type() == QEvent::LayoutRequest)
+        fitContent();
+    return handled;
+}
+
+void Popover::fitContent() {
+    // The height for the width: text that wraps needs more lines than its one-line size hint says.
+    QSize ideal = sizeHint();
+    if (hasHeightForWidth())
+        ideal.setHeight(std::max(ideal.height(), heightForWidth(ideal.width())));
+    if (ideal.isValid() && ideal != size())
+        resize(ideal);
 }
 
 void Popover::place() {

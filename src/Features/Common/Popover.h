@@ -5,7 +5,9 @@
 
 namespace varnik {
 
-// A small window that floats under a control and closes on a click outside it or on Escape.
+// A small window that floats under a control and closes on a click outside it or on Escape. It is as large
+// as its content wants to be, on every change of that content: a section that opens or a caption that
+// wraps onto another line grows it, and nothing inside is squeezed or cut off at its bottom.
 class Popover : public QFrame {
     Q_OBJECT
 public:
@@ -20,11 +22,13 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void place();
+    void fitContent();
 
     QPointer<QWidget> m_anchor;
 };
