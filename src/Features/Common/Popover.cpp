@@ -6,8 +6,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <algorithm>
-
 namespace varnik {
 
 Popover::Popover(QWidget* parent)
@@ -18,6 +16,7 @@ Popover::Popover(QWidget* parent)
 
 void Popover::showAt(QWidget* anchor) {
     m_anchor = anchor;
+    adjustSize();
     fitContent();
     place();
     show();
@@ -32,12 +31,11 @@ bool Popover::event(QEvent* event) {
 }
 
 void Popover::fitContent() {
-    // The height for the width: text that wraps needs more lines than its one-line size hint says.
-    QSize ideal = sizeHint();
-    if (hasHeightForWidth())
-        ideal.setHeight(std::max(ideal.height(), heightForWidth(ideal.width())));
-    if (ideal.isValid() && ideal != size())
-        resize(ideal);
+    // The content's height for the popover's width: text that wraps takes more lines than its one-line size
+    // hint says. The width stays as the popover opened.
+    const int ideal = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (ideal > 0 && ideal != height())
+        resize(width(), ideal);
 }
 
 void Popover::place() {

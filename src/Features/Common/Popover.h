@@ -5,9 +5,10 @@
 
 namespace varnik {
 
-// A small window that floats under a control and closes on a click outside it or on Escape. It is as large
-// as its content wants to be, on every change of that content: a section that opens or a caption that
-// wraps onto another line grows it, and nothing inside is squeezed or cut off at its bottom.
+// A small window that floats under a control and closes on a click outside it or on Escape. It opens at its
+// content's size and stays as tall as its content needs at that width through every change of the content:
+// a section that opens or a caption that wraps onto another line grows it, and nothing inside is squeezed or
+// cut off at its bottom.
 class Popover : public QFrame {
     Q_OBJECT
 public:

@@ -25,17 +25,10 @@ using namespace varnik::test;
 
 namespace {
 
+// The control named `name`, by its accessible name or its text.
 template <typename Widget> Widget* named(const QWidget& parent, const QString& name) {
     for (Widget* each : parent.findChildren<Widget*>()) {
         if (each->accessibleName() == name || each->text() == name)
-            return each;
-    }
-    return nullptr;
-}
-
-template <> QDateTimeEdit* named(const QWidget& parent, const QString& name) {
-    for (QDateTimeEdit* each : parent.findChildren<QDateTimeEdit*>()) {
-        if (each->accessibleName() == name)
             return each;
     }
     return nullptr;
