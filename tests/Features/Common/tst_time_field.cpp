@@ -32,8 +32,11 @@ void take(QDateTimeEdit* field, const QString& step) {
     if (step == QLatin1String("click")) {
         QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 4, line->height() / 2));
     } else if (step == QLatin1String("double-click minutes")) {
-        line->setCursorPosition(line->text().size() - 1);
-        QTest::mouseDClick(line, Qt::LeftButton, {}, line->cursorRect().center());
+        // Within the last digit of the text.
+        const QString text = line->text();
+        const QPoint last(line->fontMetrics().horizontalAdvance(text.left(text.size() - 1)) + 4,
+                          line->height() / 2);
+        QTest::mouseDClick(line, Qt::LeftButton, {}, last);
     } else if (step == QLatin1String("Home")) {
         QTest::keyClick(field, Qt::Key_Home);
     } else if (step == QLatin1String("End")) {

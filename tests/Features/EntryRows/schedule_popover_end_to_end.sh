@@ -11,6 +11,10 @@ varnik=$1
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
 todo="content = 'Call the plumber'"
+# From the popover's top: the Reminder switch's row and, once it is on, the date and time field's row (both
+# above anything that opens or closes while the reminder is typed).
+SWITCH_Y=106
+FIELD_Y=167
 
 # Waits for the popover (a visible window of the application other than the main one) and its drawing to
 # settle; sets `popup` and its place on the screen, PX, PY, PW and PH.

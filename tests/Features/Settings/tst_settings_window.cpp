@@ -273,9 +273,9 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
         Fixture f;
         SettingsWindow window(f.services());
-        window.selectPane(SettingsTab::Pane::notifications);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.selectPane(SettingsTab::Pane::notifications);
         auto* field = window.findChild<QTimeEdit*>(QStringLiteral("defaultReminderTime"));
         QVERIFY(field && field->isVisible());
         QCOMPARE(field->time(), QTime(9, 0));
