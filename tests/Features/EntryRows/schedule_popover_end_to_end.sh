@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End to end on a todo's schedule popover: starts the real application under Xvfb with a private home and its
-# own session bus, then, as a person would, opens a todo's schedule button, turns the reminder on, clicks into
-# its date and time field, selects all, types a date and time and clicks Save once: the reminder is stored
+# own session bus, with notifications turned off for Varnik, then, as a person would, opens a todo's schedule
+# button, turns the reminder on, clicks into its date and time field, selects all, types a date and time and clicks Save once: the reminder is stored
 # and the popover closes. Each time, before Save, the popover's bottom margin and border are checked on the
-# screen; done in the light appearance and again, changing the reminder, in the dark one. Needs Xvfb, xdotool,
+# screen; done in the light appearance and again, changing the reminder, in the dark one. In the light one the
+# time window's warning is also brought up: the popover grows under it and nothing inside moves. Needs Xvfb, xdotool,
 # xwd and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
@@ -11,8 +12,9 @@ varnik=$1
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
 todo="content = 'Call the plumber'"
-# From the popover's top: the Reminder switch's row and, once it is on, the date and time field's row (both
-# above anything that opens or closes while the reminder is typed).
+# From the popover's top, with the Due Date off: the Reminder switch's row and, once it is on, the date and
+# time field's row (both above anything that opens or closes while the reminder is typed). With the Due Date
+# on: its switch at 57, Include Time at 277, Time window at 305 and the Start field's hours at 339.
 SWITCH_Y=106
 FIELD_Y=167
 
@@ -27,12 +29,10 @@ wait_for_popover() {
     done
     [ -n "$popup" ] || { echo "FAIL: the schedule popover did not appear"; cat "$log"; exit 1; }
     wait_window_still "the schedule popover" "$popup"
-    local info
-    info=$(xwininfo -id "$popup")
-    PX=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    PY=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    PW=$(awk '/^ *Width:/ {print $2}' <<<"$info")
-    PH=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+    # The main window's place stays in X and Y.
+    local main_x=$X main_y=$Y
+    window_geometry "$popup"
+    PX=$X PY=$Y PW=$WIDTH PH=$HEIGHT X=$main_x Y=$main_y
 }
 popover_shown() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window"; }
 popover_gone() { ! popover_shown; }
@@ -74,6 +74,12 @@ type_reminder_and_save() { # appearance, text
     wait_until "one click on Save closes the popover" 10 -- popover_gone
 }
 
+# Notifications turned off for Varnik, as a person may have them: the reminder section then shows the
+# permission caption, whose text wraps onto several lines at the popover's width.
+mkdir -p "$XDG_DATA_HOME/varnik" && chmod 700 "$XDG_DATA_HOME/varnik"
+printf '{"format":"varnik.notifications","version":1}\n{"authorization":1}\n' >"$XDG_DATA_HOME/varnik/notifications.jsonl"
+chmod 600 "$XDG_DATA_HOME/varnik/notifications.jsonl"
+
 stored_reminder="select strftime('%Y-%m-%d %H:%M', reminder_date + 978307200, 'unixepoch', 'localtime') from entry where $todo"
 
 for appearance in light dark; do
@@ -96,6 +102,26 @@ for appearance in light dark; do
         wait_for_popover
         type_reminder_and_save "$appearance" "17 Dec 2026, 08:15"
         expect "the typed reminder is stored" "$stored_reminder" "2026-12-17 08:15"
+        # Opened again: Due Date, Include Time and Time window on, then the Start hour stepped past the end
+        # with the arrow key: the warning shows, the popover grows under it and its content stays in place.
+        xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1
+        wait_for_popover
+        grab_popover schedule-popover-opened
+        title=$(region_hash schedule-popover-opened 0 0 "$PW" 40)
+        for row in 57 277 305; do
+            xdotool mousemove --sync $((PX + (row == 57 ? PW - 33 : 26))) $((PY + row)) click 1
+            wait_for_popover
+        done
+        xdotool mousemove --sync $((PX + 64)) $((PY + 339)) click 1
+        xdotool key Home Up Up
+        wait_for_popover
+        grab_popover schedule-popover-window-warning
+        expect_bottom_edge schedule-popover-window-warning
+        [ "$(region_hash schedule-popover-window-warning 0 0 "$PW" 40)" = "$title" ] ||
+            { echo "FAIL: the popover's content moved down when the window's warning showed"; cat "$log"; exit 1; }
+        echo "ok: the popover's content stays in place when the window's warning shows"
+        xdotool key Escape
+        wait_until "Escape closes the popover" 10 -- popover_gone
     else
         type_reminder_and_save "$appearance" "18 Dec 2026, 21:40"
         expect "the changed reminder is stored" "$stored_reminder" "2026-12-18 21:40"
