@@ -2,6 +2,7 @@
 
 #include "Features/Common/WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -16,8 +17,25 @@ Popover::Popover(QWidget* parent)
 void Popover::showAt(QWidget* anchor) {
     m_anchor = anchor;
     adjustSize();
+    fitContent();
     place();
     show();
+}
+
+bool Popover::event(QEvent* event) {
+    const bool handled = QFrame::event(event);
+    // The content's layout asks again after each change inside it.
+    if (event->type() == QEvent::LayoutRequest)
+        fitContent();
+    return handled;
+}
+
+void Popover::fitContent() {
+    // The content's height for the popover's width: text that wraps takes more lines than its one-line size
+    // hint says. The width stays as the popover opened.
+    const int ideal = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (ideal > 0 && ideal != height())
+        resize(width(), ideal);
 }
 
 void Popover::place() {

@@ -5,7 +5,10 @@
 
 namespace varnik {
 
-// A small window that floats under a control and closes on a click outside it or on Escape.
+// A small window that floats under a control and closes on a click outside it or on Escape. It opens at its
+// content's size and stays as tall as its content needs at that width through every change of the content:
+// a section that opens or a caption that wraps onto another line grows it, and nothing inside is squeezed or
+// cut off at its bottom.
 class Popover : public QFrame {
     Q_OBJECT
 public:
@@ -20,11 +23,13 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void place();
+    void fitContent();
 
     QPointer<QWidget> m_anchor;
 };

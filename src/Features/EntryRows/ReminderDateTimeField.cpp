@@ -18,6 +18,7 @@ ReminderDateTimeField::ReminderDateTimeField(QWidget* parent)
     // The value changes when the typing is done, never at each key, so that the editor's redrawing does
     // not write over a half-typed text.
     setKeyboardTracking(false);
+    lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textChanged, this,
             [this](const QString& text) { setValid(typed(text).has_value()); });
 }
@@ -60,6 +61,22 @@ bool ReminderDateTimeField::takeTypedText() {
 }
 
 void ReminderDateTimeField::keyPressEvent(QKeyEvent* event) {
+    // A digit at a caret in the text as it stands starts typing the time alone.
+    const bool startsTime = !isTyping() && !lineEdit()->hasSelectedText() && event->text().size() == 1 &&
+                            event->text().front().isDigit() && TimeTyping::isTypingKey(*event);
+    if (m_timeTyping.isRunning() || startsTime) {
+        const auto typed = m_timeTyping.take(*event, [this] {
+            return TypedTime::Options{
+                .from = dateTime().time(),
+                .twelveHour = TypedTime::isTwelveHour(displayFormat()),
+            };
+        });
+        if (typed) {
+            setDateTime(QDateTime(dateTime().date(), *typed));
+            event->accept();
+            return;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -95,7 +112,20 @@ void ReminderDateTimeField::keyPressEvent(QKeyEvent* event) {
     setValid(typed(lineEdit()->text()).has_value());
 }
 
+bool ReminderDateTimeField::eventFilter(QObject* watched, QEvent* event) {
+    // A click places the caret in the text, not in the field.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress)
+        m_timeTyping.end();
+    return QDateTimeEdit::eventFilter(watched, event);
+}
+
+void ReminderDateTimeField::focusInEvent(QFocusEvent* event) {
+    m_timeTyping.end();
+    QDateTimeEdit::focusInEvent(event);
+}
+
 void ReminderDateTimeField::focusOutEvent(QFocusEvent* event) {
+    m_timeTyping.end();
     if (takeTypedText()) {
         QDateTimeEdit::focusOutEvent(event);
         return;

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "Features/Common/TimeTyping.h"
+
 #include <QDateTimeEdit>
 
 namespace varnik {
 
 // The reminder's date and time field. Besides stepping a part with the arrow keys, a date and time can be
 // typed whole in the locale's form, or a time or a date alone; what is typed is taken on Return, on Tab
-// and when the field is left. Text that names no moment is refused: `typedTextIsValid()` turns false while
-// it stands, and it stays in place, unsaved, whichever way the field is left.
+// and when the field is left. Digits typed after a click or Home, before any other typing, fill the time's
+// hours, then its minutes, on the day shown. Text that names no moment is refused: `typedTextIsValid()` turns
+// false while it stands, and it stays in place, unsaved, whichever way the field is left.
 class ReminderDateTimeField final : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -27,6 +30,8 @@ protected:
     void fixup(QString& input) const override;
     QDateTime dateTimeFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -35,6 +40,7 @@ private:
     void setValid(bool valid);
 
     bool m_valid = true;
+    TimeTyping m_timeTyping;
 };
 
 } // namespace varnik

@@ -43,8 +43,6 @@ void TodoScheduleButton::showEditor() {
     m_popover = new Popover(window());
     auto* layout = new QVBoxLayout(m_popover);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The editor grows and shrinks as its sections open and close.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     const QPointer<Popover> popover = m_popover;
     const EntryViewEnvironment environment = m_options.environment;
     const QUuid entryID = m_options.entry.id;

@@ -5,6 +5,7 @@
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Common/SymbolView.h"
+#include "Features/Common/TimeField.h"
 #include "Features/Common/ToggleSwitchButton.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/ReminderDateTimeField.h"
@@ -242,9 +243,7 @@ QWidget* TodoScheduleEditor::buildDueSection() {
 
     auto* timeRow = new QHBoxLayout;
     m_hasTime = new QCheckBox(tr("Include Time"), m_dueContent);
-    m_time = new QTimeEdit(m_dueContent);
-    // Hours as the reminder field and every label write them: 12- or 24-hour by the locale.
-    m_time->setDisplayFormat(DateTexts::timeFieldFormat());
+    m_time = new TimeField(m_dueContent);
     m_time->setAccessibleName(tr("Time"));
     timeRow->addWidget(m_hasTime);
     timeRow->addStretch(1);
@@ -269,10 +268,8 @@ QWidget* TodoScheduleEditor::buildDueSection() {
     auto* window = new QVBoxLayout(m_windowContent);
     window->setContentsMargins(0, 0, 0, 0);
     auto* fields = new QHBoxLayout;
-    m_start = new QTimeEdit(m_windowContent);
-    m_end = new QTimeEdit(m_windowContent);
-    for (QTimeEdit* edit : {m_start, m_end})
-        edit->setDisplayFormat(DateTexts::timeFieldFormat());
+    m_start = new TimeField(m_windowContent);
+    m_end = new TimeField(m_windowContent);
     m_start->setAccessibleName(tr("Start"));
     m_end->setAccessibleName(tr("End"));
     fields->addWidget(new QLabel(tr("Start"), m_windowContent));
@@ -430,7 +427,6 @@ void TodoScheduleEditor::refresh() {
     m_save->setEnabled(!m_saving && !draft.reminderIsPast(now) && !draft.windowIsInvalid() &&
                        reminderReadable);
     m_refreshing = false;
-    adjustSize();
 }
 
 void TodoScheduleEditor::save() {

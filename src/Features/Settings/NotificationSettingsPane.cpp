@@ -2,6 +2,7 @@
 
 #include "AppState/AppPreferences.h"
 #include "AppState/StoreHub.h"
+#include "Features/Common/TimeField.h"
 #include "Features/Settings/NotificationSettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Services/Reminders/ReminderScheduler.h"
@@ -9,10 +10,8 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -27,11 +26,8 @@ NotificationSettingsPane::NotificationSettingsPane(SettingsServices services, QW
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     layout->addLayout(form);
 
-    m_time = new QTimeEdit(this);
+    m_time = new TimeField(this);
     m_time->setObjectName(QStringLiteral("defaultReminderTime"));
-    // Hours and minutes in the user's own clock; a format with seconds loses them.
-    m_time->setDisplayFormat(
-        QLocale().timeFormat(QLocale::ShortFormat).remove(QRegularExpression(QStringLiteral("[:.]?s+"))));
     form->addRow(tr("Default Reminder Time"), m_time);
     connect(m_time, &QTimeEdit::timeChanged, this, [&preferences](const QTime& time) {
         const int minutes = NotificationSettingsRows::minutesOf(time);

@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 using namespace varnik;
@@ -252,6 +254,41 @@ private Q_SLOTS:
             QCOMPARE(each->width(), each->sizeHint().width());
             QVERIFY(each->geometry().left() >= 0 && each->geometry().right() < window.width());
         }
+    }
+
+    // The default reminder time is typed as a person writes a time: after a click or Home the digits fill
+    // the hours, then the minutes; a whole time typed over the selected field replaces it.
+    void typedDefaultReminderTime_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Home, the hours") << QStringList{"Home", "7"} << 7 * 60;
+        QTest::newRow("Home, hours and minutes") << QStringList{"Home", "0745"} << 7 * 60 + 45;
+        QTest::newRow("all selected, a whole time") << QStringList{"select all", "18:30"} << 18 * 60 + 30;
+    }
+    void typedDefaultReminderTime() {
+        QFETCH(QStringList, steps);
+        QFETCH(int, expected);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+        Fixture f;
+        SettingsWindow window(f.services());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.selectPane(SettingsTab::Pane::notifications);
+        auto* field = window.findChild<QTimeEdit*>(QStringLiteral("defaultReminderTime"));
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(field->time(), QTime(9, 0));
+        QTest::mouseClick(field->findChild<QLineEdit*>(), Qt::LeftButton);
+        for (const QString& step : steps) {
+            if (step == QLatin1String("Home"))
+                QTest::keyClick(field, Qt::Key_Home);
+            else if (step == QLatin1String("select all"))
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            else
+                QTest::keyClicks(field, step);
+        }
+        QCOMPARE(f.preferences.defaultReminderMinutes(), expected);
     }
 
     void archivingABoardMakesItsPreferencesFallBack() {

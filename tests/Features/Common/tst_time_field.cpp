@@ -1,0 +1,201 @@
+// A time is typed as a person writes it, in each time field of the schedule editor and in its reminder's
+// date and time: after a click or Home the digits fill the hours, then the minutes; a whole time typed over
+// the selected field replaces it; a double-clicked minutes part takes the digits alone.
+
+#include "App/AppTestSupport.h"
+#include "Features/EntryRows/TodoScheduleEditor.h"
+#include "Shared/CalendarDays.h"
+
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace varnik;
+
+namespace {
+
+const QDate day(2031, 5, 20);
+
+QTimeEdit* timeField(const TodoScheduleEditor& editor, const QString& name) {
+    for (QTimeEdit* each : editor.findChildren<QTimeEdit*>()) {
+        if (each->accessibleName() == name)
+            return each;
+    }
+    return nullptr;
+}
+
+// A step as a person takes it: "click" (at the end of the text), "double-click minutes", "Home", "End",
+// "Backspace", "select all" (Ctrl+A), "Up"; anything else is typed.
+void take(QDateTimeEdit* field, const QString& step) {
+    auto* line = field->findChild<QLineEdit*>();
+    if (step == QLatin1String("click")) {
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 4, line->height() / 2));
+    } else if (step == QLatin1String("double-click minutes")) {
+        // Within the last digit of the text.
+        const QString text = line->text();
+        const QPoint last(line->fontMetrics().horizontalAdvance(text.left(text.size() - 1)) + 4,
+                          line->height() / 2);
+        QTest::mouseDClick(line, Qt::LeftButton, {}, last);
+    } else if (step == QLatin1String("Home")) {
+        QTest::keyClick(field, Qt::Key_Home);
+    } else if (step == QLatin1String("End")) {
+        QTest::keyClick(field, Qt::Key_End);
+    } else if (step == QLatin1String("Backspace")) {
+        QTest::keyClick(field, Qt::Key_Backspace);
+    } else if (step == QLatin1String("Up")) {
+        QTest::keyClick(field, Qt::Key_Up);
+    } else if (step == QLatin1String("select all")) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(field, step);
+    }
+}
+
+} // namespace
+
+class TimeFieldTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void typedTimes_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QTime>("shown");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QTime>("expected");
+        const QTime afternoon(15, 30);
+        const auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+        row("Home, the hours") << "en_GB" << afternoon << QStringList{"Home", "10"} << QTime(10, 30);
+        row("a click, the hours") << "en_GB" << afternoon << QStringList{"click", "10"} << QTime(10, 30);
+        row("a click, hours and minutes")
+            << "en_GB" << afternoon << QStringList{"click", "0945"} << QTime(9, 45);
+        row("Home, one digit") << "en_GB" << afternoon << QStringList{"Home", "7"} << QTime(7, 30);
+        row("Home, a separator ends the hours")
+            << "en_GB" << afternoon << QStringList{"Home", "7:5"} << QTime(7, 5);
+        row("all selected, a whole time")
+            << "en_GB" << afternoon << QStringList{"select all", "18:30"} << QTime(18, 30);
+        row("all selected, digits alone")
+            << "en_GB" << afternoon << QStringList{"select all", "1830"} << QTime(18, 30);
+        row("all selected, a digit past the hours starts the minutes")
+            << "en_GB" << afternoon << QStringList{"select all", "25"} << QTime(2, 5);
+        row("what has no place in a time is ignored")
+            << "en_GB" << afternoon << QStringList{"select all", "1x8:3q0"} << QTime(18, 30);
+        row("Backspace takes back a digit")
+            << "en_GB" << afternoon << QStringList{"Home", "18", "Backspace", "2"} << QTime(12, 30);
+        row("a click starts again at the hours")
+            << "en_GB" << afternoon << QStringList{"Home", "10", "click", "8"} << QTime(8, 30);
+        row("End starts again at the hours")
+            << "en_GB" << afternoon << QStringList{"Home", "1045", "End", "9"} << QTime(9, 45);
+        row("a double-clicked minutes part alone")
+            << "en_GB" << afternoon << QStringList{"double-click minutes", "45"} << QTime(15, 45);
+        row("the arrow keys still step")
+            << "en_GB" << afternoon << QStringList{"Home", "Up"} << QTime(16, 30);
+        row("12-hour, the half of the day stays")
+            << "en_US" << afternoon << QStringList{"Home", "10"} << QTime(22, 30);
+        row("12-hour, a marker") << "en_US" << afternoon << QStringList{"select all", "9:15 am"}
+                                 << QTime(9, 15);
+        row("12-hour, a 24-hour time")
+            << "en_US" << afternoon << QStringList{"select all", "18:30"} << QTime(18, 30);
+    }
+    void typedTimes() {
+        QFETCH(QString, locale);
+        QFETCH(QTime, shown);
+        QFETCH(QStringList, steps);
+        QFETCH(QTime, expected);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+        TodoScheduleEditor::Options options;
+        options.original.dueDate = CalendarDays::timestampOfLocal(day, shown, QTimeZone::systemTimeZone());
+        TodoScheduleEditor editor(options);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTimeEdit* field = timeField(editor, QStringLiteral("Time"));
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(field->time(), shown);
+        QTest::mouseClick(field->findChild<QLineEdit*>(), Qt::LeftButton);
+        QVERIFY(field->hasFocus());
+        for (const QString& step : steps)
+            take(field, step);
+        QCOMPARE(field->time(), expected);
+        // The schedule holds what the field shows, also once the field is left.
+        field->clearFocus();
+        QCOMPARE(field->time(), expected);
+        QCOMPARE(CalendarDays::localTime(*editor.draft().dueDate, QTimeZone::systemTimeZone()), expected);
+    }
+
+    // The time window's Start and End take typed times the same way as the due time.
+    void everyFieldOfTheEditor_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Start") << "Start";
+        QTest::newRow("End") << "End";
+    }
+    void everyFieldOfTheEditor() {
+        QFETCH(QString, name);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        TodoScheduleEditor::Options options;
+        options.original.dueStartDate = CalendarDays::timestampOfLocal(day, QTime(9, 0), zone);
+        options.original.dueDate = CalendarDays::timestampOfLocal(day, QTime(17, 0), zone);
+        TodoScheduleEditor editor(options);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTimeEdit* field = timeField(editor, name);
+        QVERIFY(field && field->isVisible());
+        const auto edited = [&] {
+            const TodoSchedule draft = editor.draft();
+            return CalendarDays::localTime(
+                name == QLatin1String("Start") ? *draft.dueStartDate : *draft.dueDate, zone);
+        };
+        QTest::mouseClick(field->findChild<QLineEdit*>(), Qt::LeftButton);
+        take(field, QStringLiteral("Home"));
+        take(field, QStringLiteral("10"));
+        QCOMPARE(edited(), QTime(10, 0));
+        take(field, QStringLiteral("select all"));
+        take(field, QStringLiteral("12:45"));
+        field->clearFocus();
+        QCOMPARE(edited(), QTime(12, 45));
+    }
+
+    // The reminder's date and time field takes digits typed after a click or Home as its time, on the day it
+    // shows; a whole time typed over the selected field replaces the time alone.
+    void theReminderField_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QTime>("expected");
+        QTest::newRow("Home, the hours") << QStringList{"Home", "10"} << QTime(10, 30);
+        QTest::newRow("a click, hours and minutes") << QStringList{"click", "0945"} << QTime(9, 45);
+        QTest::newRow("all selected, a whole time") << QStringList{"select all", "18:30"} << QTime(18, 30);
+    }
+    void theReminderField() {
+        QFETCH(QStringList, steps);
+        QFETCH(QTime, expected);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        TodoScheduleEditor::Options options;
+        options.original.reminderDate = CalendarDays::timestampOfLocal(day, QTime(15, 30), zone);
+        TodoScheduleEditor editor(options);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QDateTimeEdit* field = nullptr;
+        for (QDateTimeEdit* each : editor.findChildren<QDateTimeEdit*>()) {
+            if (each->accessibleName() == QStringLiteral("Remind me"))
+                field = each;
+        }
+        QVERIFY(field && field->isVisible());
+        QTest::mouseClick(field->findChild<QLineEdit*>(), Qt::LeftButton);
+        QVERIFY(field->hasFocus());
+        for (const QString& step : steps)
+            take(field, step);
+        field->clearFocus();
+        QCOMPARE(CalendarDays::localDateTime(*editor.draft().reminderDate, zone), QDateTime(day, expected));
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(TimeFieldTests)
+#include "tst_time_field.moc"

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# End to end on a todo's schedule popover: starts the real application under Xvfb with a private home and its
+# own session bus, with notifications turned off for Varnik, then, as a person would, opens a todo's schedule
+# button, turns the reminder on, clicks into its date and time field, selects all, types a date and time and clicks Save once: the reminder is stored
+# and the popover closes. Each time, before Save, the popover's bottom margin and border are checked on the
+# screen; done in the light appearance and again, changing the reminder, in the dark one. In the light one the
+# time window's warning is also brought up: the popover grows under it and nothing inside moves. Needs Xvfb, xdotool,
+# xwd and sqlite3: without them it fails, never skips.
+set -euo pipefail
+varnik=$1
+
+source "$(dirname "$0")/../../Support/desktop_session.sh"
+
+todo="content = 'Call the plumber'"
+# From the popover's top, with the Due Date off: the Reminder switch's row and, once it is on, the date and
+# time field's row (both above anything that opens or closes while the reminder is typed). With the Due Date
+# on: its switch at 57, Include Time at 277, Time window at 305 and the Start field's hours at 339.
+SWITCH_Y=106
+FIELD_Y=167
+
+# Waits for the popover (a visible window of the application other than the main one) and its drawing to
+# settle; sets `popup` and its place on the screen, PX, PY, PW and PH.
+wait_for_popover() {
+    popup=""
+    for _ in $(seq 100); do
+        popup=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1 || true)
+        [ -n "$popup" ] && break
+        sleep 0.1
+    done
+    [ -n "$popup" ] || { echo "FAIL: the schedule popover did not appear"; cat "$log"; exit 1; }
+    wait_window_still "the schedule popover" "$popup"
+    # The main window's place stays in X and Y.
+    local main_x=$X main_y=$Y
+    window_geometry "$popup"
+    PX=$X PY=$Y PW=$WIDTH PH=$HEIGHT X=$main_x Y=$main_y
+}
+popover_shown() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window"; }
+popover_gone() { ! popover_shown; }
+
+# The popover's own pixels (a grab of the root can miss a popup window), written like `grab`.
+grab_popover() { # name
+    xwd -id "$popup" -silent >"$home/$1.xwd"
+    if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
+        mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
+    fi
+}
+first_colour() { region_colours "$@" | head -n1 | cut -d' ' -f1; }
+
+# The bottom edge is drawn: the last pixel row is the border, in the colour of the top one, and above it lies
+# the bottom margin, one plain colour (the background) below the buttons.
+expect_bottom_edge() { # name
+    local top bottom margin
+    top=$(first_colour "$1" 8 0 $((PW - 16)) 1)
+    bottom=$(first_colour "$1" 8 $((PH - 1)) $((PW - 16)) 1)
+    margin=$(region_colours "$1" 8 $((PH - 12)) $((PW - 16)) 10 | wc -l)
+    if [ "$bottom" != "$top" ] || [ "$margin" != 1 ]; then
+        echo "FAIL: $1: the popover's bottom edge is cut off (top border $top, bottom row $bottom, $margin colours in the bottom margin)"
+        cat "$log"
+        exit 1
+    fi
+    echo "ok: $1: the popover's bottom margin and border are drawn"
+}
+
+# Selects all in the reminder's field (clicked at its place from the popover's top), types `text` and clicks
+# Save once at the bottom right, where it is shown before the click.
+type_reminder_and_save() { # appearance, text
+    xdotool mousemove --sync $((PX + 80)) $((PY + FIELD_Y)) click 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 30 "$2"
+    wait_window_still "the typed reminder" "$popup"
+    grab_popover "schedule-popover-$1"
+    expect_bottom_edge "schedule-popover-$1"
+    xdotool mousemove --sync $((PX + PW - 50)) $((PY + PH - 32)) click 1
+    wait_until "one click on Save closes the popover" 10 -- popover_gone
+}
+
+# Notifications turned off for Varnik, as a person may have them: the reminder section then shows the
+# permission caption, whose text wraps onto several lines at the popover's width.
+mkdir -p "$XDG_DATA_HOME/varnik" && chmod 700 "$XDG_DATA_HOME/varnik"
+printf '{"format":"varnik.notifications","version":1}\n{"authorization":1}\n' >"$XDG_DATA_HOME/varnik/notifications.jsonl"
+chmod 600 "$XDG_DATA_HOME/varnik/notifications.jsonl"
+
+stored_reminder="select strftime('%Y-%m-%d %H:%M', reminder_date + 978307200, 'unixepoch', 'localtime') from entry where $todo"
+
+for appearance in light dark; do
+    printf '{"showsMenuBarExtra":false,"appearance":"%s"}\n' "$appearance" >"$XDG_CONFIG_HOME/varnik/preferences.json"
+    start_app
+    if [ "$appearance" = light ]; then
+        after_change "Ctrl+Shift+T opens the todo composer" 230 40 760 400 -- xdotool key --clearmodifiers ctrl+shift+t
+        xdotool type --delay 20 "Call the plumber"
+        xdotool key Return
+        expect "the todo is stored" "select count(*) from entry where $todo and type_raw_value = 'todo'" "1"
+        xdotool key Escape
+    fi
+    wait_still "the board" 230 40 760 400
+    # The schedule button at the first row's trailing end (the window is 1000 x 700 at the screen's corner).
+    xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1
+    wait_for_popover
+    if [ "$appearance" = light ]; then
+        # The Reminder switch, at the right of its section's header.
+        xdotool mousemove --sync $((PX + PW - 33)) $((PY + SWITCH_Y)) click 1
+        wait_for_popover
+        type_reminder_and_save "$appearance" "17 Dec 2026, 08:15"
+        expect "the typed reminder is stored" "$stored_reminder" "2026-12-17 08:15"
+        # Opened again: Due Date, Include Time and Time window on, then the Start hour stepped past the end
+        # with the arrow key: the warning shows, the popover grows under it and its content stays in place.
+        xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1
+        wait_for_popover
+        grab_popover schedule-popover-opened
+        title=$(region_hash schedule-popover-opened 0 0 "$PW" 40)
+        for row in 57 277 305; do
+            xdotool mousemove --sync $((PX + (row == 57 ? PW - 33 : 26))) $((PY + row)) click 1
+            wait_for_popover
+        done
+        xdotool mousemove --sync $((PX + 64)) $((PY + 339)) click 1
+        xdotool key Home Up Up
+        wait_for_popover
+        grab_popover schedule-popover-window-warning
+        expect_bottom_edge schedule-popover-window-warning
+        [ "$(region_hash schedule-popover-window-warning 0 0 "$PW" 40)" = "$title" ] ||
+            { echo "FAIL: the popover's content moved down when the window's warning showed"; cat "$log"; exit 1; }
+        echo "ok: the popover's content stays in place when the window's warning shows"
+        xdotool key Escape
+        wait_until "Escape closes the popover" 10 -- popover_gone
+    else
+        type_reminder_and_save "$appearance" "18 Dec 2026, 21:40"
+        expect "the changed reminder is stored" "$stored_reminder" "2026-12-18 21:40"
+    fi
+    quit_app
+done
+echo "2 passed, 0 failed"
