@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end on a todo's schedule popover: starts the real application under Xvfb with a private home and its
-# own session bus, with notifications turned off for Varnik, then, as a person would, opens a todo's schedule
+# own session bus (no notification service on it, so notifications are denied), then, as a person would, opens a todo's schedule
 # button, turns the reminder on, clicks into its date and time field, selects all, types a date and time and clicks Save once: the reminder is stored
 # and the popover closes. Each time, before Save, the popover's bottom margin and border are checked on the
 # screen; done in the light appearance and again, changing the reminder, in the dark one. In the light one the
@@ -74,11 +74,8 @@ type_reminder_and_save() { # appearance, text
     wait_until "one click on Save closes the popover" 10 -- popover_gone
 }
 
-# Notifications turned off for Varnik, as a person may have them: the reminder section then shows the
-# permission caption, whose text wraps onto several lines at the popover's width.
-mkdir -p "$XDG_DATA_HOME/varnik" && chmod 700 "$XDG_DATA_HOME/varnik"
-printf '{"format":"varnik.notifications","version":1}\n{"authorization":1}\n' >"$XDG_DATA_HOME/varnik/notifications.jsonl"
-chmod 600 "$XDG_DATA_HOME/varnik/notifications.jsonl"
+# The session's bus runs no notification service, so notifications are denied: the reminder section then
+# shows the permission caption, whose text wraps onto several lines at the popover's width.
 
 stored_reminder="select strftime('%Y-%m-%d %H:%M', reminder_date + 978307200, 'unixepoch', 'localtime') from entry where $todo"
 
