@@ -81,12 +81,11 @@ void BoardSelectionToolbar::resizeEvent(QResizeEvent* event) {
 }
 
 void BoardSelectionToolbar::fitToWidth() {
+    m_count->setContentsMargins(0, 0, 0, 0);
     const auto needed = [this](bool titled) {
         m_complete->setText(titled ? tr("Complete Todos") : QString());
         m_delete->setText(titled ? tr("Delete") : QString());
-        // The three gaps between the four controls; the stretch between them takes none.
-        return m_selectAll->sizeHint().width() + m_count->fontMetrics().horizontalAdvance(m_count->text()) +
-               m_complete->sizeHint().width() + m_delete->sizeHint().width() + 3 * layout()->spacing();
+        return layout()->minimumSize().width();
     };
     int width = needed(true);
     const bool titled = width <= this->width() || !m_count->isVisibleTo(this);

@@ -140,7 +140,7 @@ void CompletedTodoRow::applyBoardLook() {
     // board symbol. A board without a colour takes the accent, which changes with the appearance.
     const QColor tint = BoardSymbols::iconTint(m_item.board->iconColor, palette().color(QPalette::Highlight));
     QColor fill = tint;
-    fill.setAlphaF(0.12f);
+    fill.setAlpha(qRound(0.12 * 255)); // in whole steps, as the style sheet draws it
     m_board->setIcon(BoardSymbols::icon(
         m_item.board->isArchived ? QStringLiteral("archivebox")
                                  : m_item.board->icon.value_or(QStringLiteral("square.grid.2x2.fill")),

@@ -2,7 +2,7 @@
 
 #include "Features/Settings/CloudSettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
-#include "Features/Settings/SymbolRowTitle.h"
+#include "Features/Settings/SymbolTitleView.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -21,7 +21,7 @@ CloudSettingsPane::CloudSettingsPane(CloudSyncStatusService& cloudSync, QWidget*
     m_status->setTextFormat(Qt::PlainText);
     // "Sync Status" after the cloud symbol in blue.
     auto* statusTitle =
-        new SymbolRowTitle(QStringLiteral("icloud.fill"), QColor(0x0a, 0x84, 0xff), tr("Sync Status"), this);
+        new SymbolTitleView(QStringLiteral("icloud.fill"), QColor(0x0a, 0x84, 0xff), tr("Sync Status"), this);
     form->addRow(statusTitle, m_status);
     m_sentence = new QLabel(this);
     m_sentence->setObjectName(QStringLiteral("cloudSentence"));

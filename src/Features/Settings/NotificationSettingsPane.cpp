@@ -4,7 +4,7 @@
 #include "AppState/StoreHub.h"
 #include "Features/Settings/NotificationSettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
-#include "Features/Settings/SymbolRowTitle.h"
+#include "Features/Settings/SymbolTitleView.h"
 #include "Services/Reminders/ReminderScheduler.h"
 
 #include <QFormLayout>
@@ -49,7 +49,7 @@ NotificationSettingsPane::NotificationSettingsPane(SettingsServices services, QW
     m_status->setTextFormat(Qt::PlainText);
     // "Notifications" after the bell in purple.
     form->addRow(
-        new SymbolRowTitle(QStringLiteral("bell.fill"), QColor(0xaf, 0x52, 0xde), tr("Notifications"), this),
+        new SymbolTitleView(QStringLiteral("bell.fill"), QColor(0xaf, 0x52, 0xde), tr("Notifications"), this),
         m_status);
     form->addRow(new SettingsCaptionView(tr("Notifications are used only for reminders you create."), this));
 

@@ -1,4 +1,4 @@
-#include "Features/Settings/SymbolRowTitle.h"
+#include "Features/Settings/SymbolTitleView.h"
 
 #include "Features/Common/SymbolView.h"
 
@@ -7,8 +7,8 @@
 
 namespace varnik {
 
-SymbolRowTitle::SymbolRowTitle(const QString& symbol, const QColor& color, const QString& text,
-                               QWidget* parent)
+SymbolTitleView::SymbolTitleView(const QString& symbol, const QColor& color, const QString& text,
+                                 QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
