@@ -152,8 +152,10 @@ private Q_SLOTS:
                 QDragEnterEvent enter(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
                 QApplication::sendEvent(scene.row(QString::fromLatin1(label)), &enter);
                 scene.settle();
-                auto* hint = scene.page->findChild<FileDropHintView*>(QStringLiteral("fileDropHint"));
-                QVERIFY(hint && hint->isVisible());
+                const auto hints =
+                    scene.page->findChildren<FileDropHintView*>(QStringLiteral("fileDropHint"));
+                QVERIFY(
+                    std::any_of(hints.begin(), hints.end(), [](auto* hint) { return hint->isVisible(); }));
                 scene.save(QStringLiteral("board-file-drop-%1").arg(count == 1 ? "allowed" : "too-many") +
                            suffix);
                 QDragLeaveEvent leave;
