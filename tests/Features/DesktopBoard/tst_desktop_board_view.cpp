@@ -12,6 +12,7 @@
 #include "Entries/EntryFixtures.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
+#include "Features/EntryRows/TodoCompletionButton.h"
 #include "Services/BoardService.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -255,6 +258,26 @@ private Q_SLOTS:
                                   prompt->width() >= prompt->minimumSizeHint().width() &&
                                   prompt->height() >= prompt->heightForWidth(prompt->width());
         QVERIFY(wholeOnOneLine || wholeWrapped);
+    }
+
+    // A row's check box stands in the middle of its 22-point frame, and its frame, the handle's and the
+    // insert menu's lie 6 points apart before the todo's circle.
+    void rowLeadingControlsTakeTheirSpacing() {
+        useAppearance(false); // drawn as the application draws
+        DesktopFixture f({}, tickedEntries);
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        showTicked(f, window, 380);
+        auto* check = window.findChild<QCheckBox*>(QStringLiteral("entrySelectionCheck"));
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const QRect box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        QCOMPARE(check->width(), 22);
+        QVERIFY2(std::abs(box.center().x() - check->rect().center().x()) <= 1,
+                 qPrintable(QStringLiteral("%1 in %2").arg(box.center().x()).arg(check->width())));
+        const QWidget* row = check->parentWidget();
+        const auto* circle = row->findChild<TodoCompletionButton*>();
+        QVERIFY(circle);
+        QCOMPARE(circle->mapTo(row, QPoint()).x() - check->geometry().right() - 1, 6 + 22 + 6 + 22 + 6);
     }
 
     // A ticked row in the narrowest and a wider window. They set the application's style and palette, which
