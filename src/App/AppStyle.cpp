@@ -47,6 +47,16 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     }
 }
 
+QRect AppStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+    QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    if (element == SE_CheckBoxIndicator) {
+        if (const auto* box = qstyleoption_cast<const QStyleOptionButton*>(option);
+            box && box->text.isEmpty())
+            rect.moveLeft(option->rect.x() + (option->rect.width() - rect.width()) / 2);
+    }
+    return rect;
+}
+
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
     if (element == PE_FrameLineEdit) {

@@ -5,6 +5,7 @@
 #include "Features/Board/EntryContextMenu.h"
 #include "Features/Board/EntryDragHandleView.h"
 #include "Features/Board/EntryDropDecision.h"
+#include "Features/Board/FileDropHintView.h"
 #include "Features/Common/DragPicture.h"
 #include "Features/Common/EntryDragPayload.h"
 #include "Features/EntryRows/EntryAttachmentButton.h"
@@ -24,7 +25,6 @@
 #include <QDrag>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,26 +43,6 @@ constexpr int firstLineInset = 3;
 int verticalInset(AppPreferences::BoardSpacing spacing) {
     return spacing == AppPreferences::BoardSpacing::comfortable ? 6 : 2;
 }
-
-// The file-drop hint: a capsule over the row, drawn without taking any of the row's room.
-class FileDropHintLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor stroke = palette().color(QPalette::WindowText);
-        stroke.setAlphaF(0.08f);
-        painter.setPen(QPen(stroke, 1.0));
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
 
 // Keeps a control's place while it is hidden, so the entry's text never shifts.
 void keepSpaceWhenHidden(QWidget* widget) {
@@ -133,7 +113,10 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     updateAccessories();
 }
 
-BoardEntryRow::~BoardEntryRow() = default;
+BoardEntryRow::~BoardEntryRow() {
+    // The hint lies in the list beside the row, not in the row.
+    delete m_fileHint;
+}
 
 bool BoardEntryRow::isOversized() const {
     return m_options.entry.contentOverLimits || m_options.heavy.formattedTextOverLimit;
@@ -372,6 +355,7 @@ void BoardEntryRow::leaveEvent(QEvent*) {
 
 void BoardEntryRow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    placeFileHint();
     if (m_isHovered)
         refreshHover();
 }
@@ -541,38 +525,33 @@ void BoardEntryRow::setHoveringFiles(std::optional<int> count) {
 }
 
 void BoardEntryRow::updateFileDropLine() {
-    const QString text = m_fileDrop.hintText();
-    if (text.isEmpty()) {
+    if (m_fileDrop.hint() == EntryFileDropState::Hint::hidden || !parentWidget()) {
         if (m_fileHint)
             m_fileHint->hide();
         return;
     }
-    if (!m_fileHint) {
-        m_fileHint = new FileDropHintLabel(this);
-        m_fileHint->setObjectName(QStringLiteral("fileDropHint"));
-        m_fileHint->setTextFormat(Qt::PlainText);
-        m_fileHint->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_fileHint->setContentsMargins(10, 4, 10, 4);
-        QFont font = m_fileHint->font();
-        font.setPointSizeF(font.pointSizeF() * 0.85);
-        font.setWeight(QFont::Medium);
-        m_fileHint->setFont(font);
-    }
-    m_fileHint->setText(text);
-    const bool highlighted = m_fileDrop.fileDropAllowed() || m_fileDrop.isAttachingFiles;
-    m_fileHint->setForegroundRole(highlighted ? QPalette::Highlight : QPalette::PlaceholderText);
+    if (!m_fileHint)
+        m_fileHint = new FileDropHintView(parentWidget());
+    m_fileHint->setState(m_fileDrop);
     placeFileHint();
     m_fileHint->show();
     m_fileHint->raise();
 }
 
 void BoardEntryRow::placeFileHint() {
-    if (!m_fileHint)
+    if (!m_fileHint || m_fileHint->parentWidget() != parentWidget())
         return;
-    // At the trailing side, level with the middle of the row, over whatever is drawn there.
-    const QSize size = m_fileHint->sizeHint().boundedTo(QSize(width() - 2 * horizontalInset, height()));
-    m_fileHint->setGeometry(
-        QRect(QPoint(width() - horizontalInset - size.width(), (height() - size.height()) / 2), size));
+    // The row's file-drop line, hung under its trailing end in the list: the row keeps its height under
+    // the pointer and its text and buttons stay in view. Above the row when the list shows nothing below.
+    const QRect row = geometry();
+    const QSize size =
+        m_fileHint->sizeHint().boundedTo(QSize(row.width() - 2 * horizontalInset, row.height()));
+    const int x = row.right() + 1 - horizontalInset - size.width();
+    const QRect shown = parentWidget()->visibleRegion().boundingRect();
+    const bool roomBelow = shown.isEmpty() || row.bottom() + 1 + size.height() <= shown.bottom() + 1;
+    const int y =
+        roomBelow || row.top() - size.height() < shown.top() ? row.bottom() + 1 : row.top() - size.height();
+    m_fileHint->setGeometry(QRect(QPoint(x, y), size));
 }
 
 void BoardEntryRow::report(const Status& status) {

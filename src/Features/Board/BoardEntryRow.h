@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QHBoxLayout;
-class QLabel;
 class QVBoxLayout;
 class QWindow;
 
@@ -21,6 +20,7 @@ namespace varnik {
 
 class BoardController;
 class EntryDragHandleView;
+class FileDropHintView;
 class EntryInsertionMenu;
 class TodoCompletionPresentation;
 
@@ -111,7 +111,7 @@ private:
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_attachmentButton;
     QPointer<QWidget> m_attachments;
-    QLabel* m_fileHint = nullptr; // over the row's trailing side, outside its layout
+    QPointer<FileDropHintView> m_fileHint; // in the list, beside the row: made for the first files over it
     QPointer<QWindow> m_watchedWindow;
     // What the content view was built for; another kind needs another view.
     enum class ContentKind { text, todo, oversized };

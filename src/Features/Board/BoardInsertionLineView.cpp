@@ -1,10 +1,10 @@
 #include "Features/Board/BoardInsertionLineView.h"
 
+#include "Features/Board/InsertionPromptButton.h"
 #include "Features/EntryRows/EntryInsertionMenu.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPushButton>
 
 namespace varnik {
 
@@ -28,19 +28,14 @@ BoardInsertionLineView::BoardInsertionLineView(Options options, QWidget* parent)
     menu->setObjectName(QStringLiteral("insertionLineMenu"));
     menu->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(menu, 0, Qt::AlignTop);
-    auto* prompt = new QPushButton(tr("Write, or type / for commands…"), this);
+    auto* prompt = new InsertionPromptButton(tr("Write, or type / for commands…"), this);
     prompt->setObjectName(QStringLiteral("newTextPrompt"));
     prompt->setAccessibleName(tr("New text entry"));
-    prompt->setFlat(true);
     prompt->setFocusPolicy(Qt::NoFocus);
     prompt->setCursor(Qt::IBeamCursor);
-    prompt->setMinimumHeight(22);
-    prompt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    prompt->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding-left: 0px; border: none; }"));
     m_prompt = prompt;
     mutePrompt();
-    connect(prompt, &QPushButton::clicked, this, [this] {
+    connect(prompt, &QAbstractButton::clicked, this, [this] {
         if (m_options.onChoose)
             m_options.onChoose(EntryType::text, std::nullopt);
     });

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QPushButton;
+class QAbstractButton;
 
 namespace varnik {
 
@@ -35,7 +35,7 @@ private:
     void applyFontSize();
 
     Options m_options;
-    QPushButton* m_prompt = nullptr;
+    QAbstractButton* m_prompt = nullptr;
 };
 
 } // namespace varnik

@@ -6,7 +6,16 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace varnik {
+
+namespace {
+
+// The count's leading room, under the rows' check box, handle and insert menu.
+constexpr int countIndent = 62;
+
+} // namespace
 
 BoardSelectionToolbar::BoardSelectionToolbar(QWidget* parent)
     : QWidget(parent) {
@@ -29,19 +38,20 @@ BoardSelectionToolbar::BoardSelectionToolbar(QWidget* parent)
     m_count->setObjectName(QStringLiteral("selectedCount"));
     m_count->setTextFormat(Qt::PlainText);
     m_count->setForegroundRole(QPalette::PlaceholderText);
-    m_count->setContentsMargins(62, 0, 0, 0);
     layout->addWidget(m_count);
     layout->addStretch(1);
     const QColor symbol = palette().color(QPalette::ButtonText);
     m_complete = new QPushButton(BoardSymbols::icon(QStringLiteral("checkmark.circle"), symbol),
                                  tr("Complete Todos"), this);
     m_complete->setObjectName(QStringLiteral("completeSelectedButton"));
+    m_complete->setAccessibleName(tr("Complete Todos"));
     m_complete->setFocusPolicy(Qt::NoFocus);
     connect(m_complete, &QPushButton::clicked, this, [this] { onComplete(); });
     layout->addWidget(m_complete);
     m_delete =
         new QPushButton(BoardSymbols::icon(QStringLiteral("trash"), QColor(255, 59, 48)), tr("Delete"), this);
     m_delete->setObjectName(QStringLiteral("deleteSelectedButton"));
+    m_delete->setAccessibleName(tr("Delete"));
     m_delete->setFocusPolicy(Qt::NoFocus);
     connect(m_delete, &QPushButton::clicked, this, [this] { onDelete(); });
     layout->addWidget(m_delete);
@@ -62,6 +72,29 @@ void BoardSelectionToolbar::setValues(const Values& values) {
     m_complete->setEnabled(values.canComplete);
     m_delete->setVisible(any);
     m_delete->setEnabled(values.canDelete);
+    fitToWidth();
+}
+
+void BoardSelectionToolbar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+void BoardSelectionToolbar::fitToWidth() {
+    m_count->setContentsMargins(0, 0, 0, 0);
+    const auto needed = [this](bool titled) {
+        m_complete->setText(titled ? tr("Complete Todos") : QString());
+        m_delete->setText(titled ? tr("Delete") : QString());
+        return layout()->minimumSize().width();
+    };
+    int width = needed(true);
+    const bool titled = width <= this->width() || !m_count->isVisibleTo(this);
+    if (!titled)
+        width = needed(false);
+    // Lined up with the entries' content while there is room for it.
+    m_count->setContentsMargins(std::clamp(this->width() - width, 0, countIndent), 0, 0, 0);
+    m_complete->setToolTip(titled ? QString() : tr("Complete Todos"));
+    m_delete->setToolTip(titled ? QString() : tr("Delete"));
 }
 
 } // namespace varnik

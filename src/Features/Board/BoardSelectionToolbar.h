@@ -10,7 +10,8 @@ class QPushButton;
 namespace varnik {
 
 // The row above a board's entries: Select All or Deselect All, the count of checked entries, and the bulk
-// actions Complete Todos and Delete.
+// actions Complete Todos and Delete. In a narrow board (the Desktop Board) it keeps to its width: the
+// count's leading room gives way first, then the two actions show their symbols alone.
 class BoardSelectionToolbar final : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +33,12 @@ public:
 
     void setValues(const Values& values);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitToWidth();
+
     Values m_values;
     QPushButton* m_selectAll = nullptr;
     QLabel* m_count = nullptr;

@@ -32,6 +32,12 @@ double ratio(const QColor& first, const QColor& second) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+QColor over(const QColor& top, const QColor& below) {
+    QColor opaque = mixed(below, top, top.alphaF());
+    opaque.setAlphaF(1.0f);
+    return opaque;
+}
+
 QColor reaching(const QColor& from, const QColor& toward, const QColor& against, double minimum) {
     // Twenty steps are finer than the eye tells apart on a control's outline.
     for (int step = 0; step <= 20; ++step) {

@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/BoardSymbols.h"
+#include "Features/Common/ControlContrast.h"
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/PlainTextMarkup.h"
 #include "Features/Common/SymbolPixmap.h"
@@ -139,14 +140,19 @@ void CompletedTodoRow::applyBoardLook() {
     // board symbol. A board without a colour takes the accent, which changes with the appearance.
     const QColor tint = BoardSymbols::iconTint(m_item.board->iconColor, palette().color(QPalette::Highlight));
     QColor fill = tint;
-    fill.setAlphaF(0.12f);
+    fill.setAlpha(qRound(0.12 * 255)); // in whole steps, as the style sheet draws it
     m_board->setIcon(BoardSymbols::icon(
         m_item.board->isArchived ? QStringLiteral("archivebox")
                                  : m_item.board->icon.value_or(QStringLiteral("square.grid.2x2.fill")),
         tint));
+    // The name is small text: where the board's colour reads too faintly on its capsule (a light colour
+    // on a light window, the accent on a dark one), it moves toward the text colour until it reads.
+    const QColor capsule = ControlContrast::over(fill, palette().color(QPalette::Window));
+    const QColor name = ControlContrast::reaching(tint, palette().color(QPalette::WindowText), capsule,
+                                                  ControlContrast::textMinimum);
     const QString sheet = QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
                                          "border-radius: %3px; padding: 3px 7px; }")
-                              .arg(tint.name(), fill.name(QColor::HexArgb))
+                              .arg(name.name(), fill.name(QColor::HexArgb))
                               .arg(m_board->fontMetrics().height() / 2 + 3);
     if (m_board->styleSheet() != sheet)
         m_board->setStyleSheet(sheet);

@@ -1,5 +1,6 @@
 #include "Features/Editor/RichTextView.h"
 
+#include "Features/Common/BoardSymbols.h"
 #include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/TableControlsView.h"
 #include "RichText/HeadingLevel.h"
@@ -384,18 +385,25 @@ void RichTextView::showBlockMenu() {
         if (hooks.onFormattingShortcut)
             hooks.onFormattingShortcut(action);
     };
-    menu->addAction(varnik::tr("Text"), this, [this, choose, shortcut] {
+    // Each item carries its symbol, as the insertion menu's items do.
+    const QColor text = menu->palette().color(QPalette::WindowText);
+    const auto symbol = [text](const char* name) {
+        return BoardSymbols::icon(QString::fromLatin1(name), text);
+    };
+    menu->addAction(symbol("text.alignleft"), varnik::tr("Text"), this, [this, choose, shortcut] {
         if (allowsFormatting)
             shortcut(RichTextAction{.kind = RichTextAction::Kind::normalText});
         choose(EntryType::text);
     });
-    menu->addAction(varnik::tr("Todo"), this, [choose] { choose(EntryType::todo); });
+    menu->addAction(symbol("checkmark.circle"), varnik::tr("Todo"), this,
+                    [choose] { choose(EntryType::todo); });
     if (allowsFormatting) {
-        menu->addAction(varnik::tr("Table"), this, [shortcut] { shortcut(RichTextAction::table(3, 3)); });
-        menu->addAction(varnik::tr("Code Block"), this,
+        menu->addAction(symbol("tablecells"), varnik::tr("Table"), this,
+                        [shortcut] { shortcut(RichTextAction::table(3, 3)); });
+        menu->addAction(symbol("chevron.left.forwardslash.chevron.right"), varnik::tr("Code Block"), this,
                         [shortcut] { shortcut(RichTextAction::codeBlock()); });
         for (const HeadingLevel level : allHeadingLevels)
-            menu->addAction(title(level), this,
+            menu->addAction(symbol("textformat.size.larger"), title(level), this,
                             [shortcut, level] { shortcut(RichTextAction::heading(level)); });
     }
     menu->popup(viewport()->mapToGlobal(QPoint(int(document()->documentMargin()), 28)));

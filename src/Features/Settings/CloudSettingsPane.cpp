@@ -1,11 +1,10 @@
 #include "Features/Settings/CloudSettingsPane.h"
 
-#include "Features/Common/SymbolView.h"
 #include "Features/Settings/CloudSettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
+#include "Features/Settings/SymbolTitleView.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,13 +20,8 @@ CloudSettingsPane::CloudSettingsPane(CloudSyncStatusService& cloudSync, QWidget*
     m_status->setObjectName(QStringLiteral("cloudStatus"));
     m_status->setTextFormat(Qt::PlainText);
     // "Sync Status" after the cloud symbol in blue.
-    auto* statusTitle = new QWidget(this);
-    auto* titleLayout = new QHBoxLayout(statusTitle);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setSpacing(6);
-    titleLayout->addWidget(new SymbolView(
-        {.name = QStringLiteral("icloud.fill"), .color = QColor(0x0a, 0x84, 0xff)}, statusTitle));
-    titleLayout->addWidget(new QLabel(tr("Sync Status"), statusTitle));
+    auto* statusTitle =
+        new SymbolTitleView(QStringLiteral("icloud.fill"), QColor(0x0a, 0x84, 0xff), tr("Sync Status"), this);
     form->addRow(statusTitle, m_status);
     m_sentence = new QLabel(this);
     m_sentence->setObjectName(QStringLiteral("cloudSentence"));

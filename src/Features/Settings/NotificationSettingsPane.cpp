@@ -5,6 +5,7 @@
 #include "Features/Common/TimeField.h"
 #include "Features/Settings/NotificationSettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
+#include "Features/Settings/SymbolTitleView.h"
 #include "Services/Reminders/ReminderScheduler.h"
 
 #include <QFormLayout>
@@ -42,7 +43,10 @@ NotificationSettingsPane::NotificationSettingsPane(SettingsServices services, QW
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("notificationStatus"));
     m_status->setTextFormat(Qt::PlainText);
-    form->addRow(tr("Notifications"), m_status);
+    // "Notifications" after the bell in purple.
+    form->addRow(
+        new SymbolTitleView(QStringLiteral("bell.fill"), QColor(0xaf, 0x52, 0xde), tr("Notifications"), this),
+        m_status);
     form->addRow(new SettingsCaptionView(tr("Notifications are used only for reminders you create."), this));
 
     m_enable = new QPushButton(tr("Enable Notifications"), this);

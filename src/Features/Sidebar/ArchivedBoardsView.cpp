@@ -1,10 +1,12 @@
 #include "Features/Sidebar/ArchivedBoardsView.h"
 
+#include "Features/Common/BoardSymbols.h"
 #include "Features/Common/ContentUnavailableView.h"
 #include "Features/Sidebar/BoardAlertDialog.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
 #include "Shared/DisplayText.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -86,21 +88,36 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
     connect(open, &QPushButton::clicked, this, [this, id] { onOpen(id); });
     layout->addWidget(open, 1);
 
-    // The options menu sets "Delete Board" apart with a divider; the context menu lists the three plainly.
+    // The options menu carries symbols and sets "Delete Board" apart with a divider; the context menu
+    // lists the three plainly.
     enum class MenuKind { options, context };
     const auto fillMenu = [this, id](QMenu* menu, MenuKind kind) {
-        menu->addAction(tr("Open"), this, [this, id] { onOpen(id); });
-        menu->addAction(tr("Restore Board"), this, [this, id] { m_controller->restoreBoard(id); });
+        const bool symbols = kind == MenuKind::options;
+        const QColor text = menu->palette().color(QPalette::WindowText);
+        const auto symbol = [symbols](const char* name, const QColor& color) {
+            return symbols ? BoardSymbols::icon(QString::fromLatin1(name), color) : QIcon();
+        };
+        menu->addAction(symbol("arrow.up.right", text), tr("Open"), this, [this, id] { onOpen(id); });
+        menu->addAction(symbol("arrow.uturn.backward", text), tr("Restore Board"), this,
+                        [this, id] { m_controller->restoreBoard(id); });
         if (kind == MenuKind::options)
             menu->addSeparator();
-        menu->addAction(tr("Delete Board"), this, [this, id] { confirmDeletion(id); });
+        menu->addAction(symbol("trash", QColor(255, 59, 48)), tr("Delete Board"), this,
+                        [this, id] { confirmDeletion(id); });
     };
     auto* options = new QToolButton(row);
-    options->setText(QStringLiteral("…"));
+    options->setObjectName(QStringLiteral("archivedBoardOptions"));
+    options->setIcon(optionsSymbol());
     options->setAutoRaise(true);
     options->setPopupMode(QToolButton::InstantPopup);
+    options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     options->setAccessibleName(tr("Options for %1").arg(DisplayText::bounded(board.name)));
     auto* menu = new QMenu(options);
+    // Filled as it opens, so its symbols take the colours of the appearance in use.
+    connect(menu, &QMenu::aboutToShow, this, [menu, fillMenu] {
+        menu->clear();
+        fillMenu(menu, MenuKind::options);
+    });
     fillMenu(menu, MenuKind::options);
     options->setMenu(menu);
     layout->addWidget(options);
@@ -113,6 +130,18 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
         context->popup(row->mapToGlobal(pos));
     });
     return row;
+}
+
+QIcon ArchivedBoardsView::optionsSymbol() const {
+    return BoardSymbols::icon(QStringLiteral("ellipsis.circle"), palette().color(QPalette::WindowText));
+}
+
+void ArchivedBoardsView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        for (QToolButton* options : findChildren<QToolButton*>(QStringLiteral("archivedBoardOptions")))
+            options->setIcon(optionsSymbol());
+    }
+    QWidget::changeEvent(event);
 }
 
 void ArchivedBoardsView::confirmDeletion(const QUuid& boardID) {

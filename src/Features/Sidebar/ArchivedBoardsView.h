@@ -3,6 +3,7 @@
 #include "Features/Sidebar/SidebarBoardItem.h"
 #include "Features/Sidebar/SidebarController.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +32,11 @@ public:
     void confirmDeletion(const QUuid& boardID);
     QMessageBox* alert() const { return m_alert; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    QIcon optionsSymbol() const;
     QWidget* makeRow(const SidebarBoardItem& board);
     void showError(const QString& message);
 

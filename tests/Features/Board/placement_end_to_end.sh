@@ -85,7 +85,9 @@ echo "ok: the schedule line keeps to one line ($schedule_height px, the hint $hi
 
 # 3. A refused file drag: four files from the drag source over the first row, then back out and released.
 rows=(240 140 760 190) # the three rows and the prompt, in the window
-rows_below=(240 212 760 118)
+# The rows below, left of where the hovered row's file-drop line hangs at its trailing end: they neither
+# grow nor move.
+rows_below=(240 212 500 118)
 before_rows=$(region_hash board $((X + rows[0])) $((Y + rows[1])) "${rows[2]}" "${rows[3]}")
 before_below=$(region_hash board $((X + rows_below[0])) $((Y + rows_below[1])) "${rows_below[2]}" "${rows_below[3]}")
 drag_through() { # points "x,y" in the window, or "source"

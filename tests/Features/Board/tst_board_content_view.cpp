@@ -8,6 +8,7 @@
 #include "Features/Board/BoardIconMenu.h"
 #include "Features/Board/BoardView.h"
 #include "Features/Board/EntryContextMenu.h"
+#include "Features/Board/FileDropHintView.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Common/BoardRecords.h"
 #include "Features/Common/EntryDragPayload.h"
@@ -30,10 +31,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -521,12 +524,14 @@ private Q_SLOTS:
         QApplication::sendEvent(target, &tooMany);
         QVERIFY(!tooMany.isAccepted());
         QCOMPARE(target->fileDrop().hintText(), QStringLiteral("Too many files for this entry"));
-        // The hint is drawn over the row: no row grows under the pointer.
+        // The hint is drawn beside the row, in the list: no row grows under the pointer, and the row's
+        // text and buttons stay in view.
         f.settle();
         QCOMPARE(target->height(), height);
-        auto* hint = target->findChild<QLabel*>(QStringLiteral("fileDropHint"));
+        auto* hint = f.content().findChild<FileDropHintView*>(QStringLiteral("fileDropHint"));
         QVERIFY(hint && hint->isVisible());
-        QVERIFY(target->rect().contains(hint->geometry()));
+        QCOMPARE(hint->parentWidget(), target->parentWidget());
+        QVERIFY(!target->geometry().intersects(hint->geometry()));
         // Refused, the row is told nothing more: the window's own leave event takes the hint away.
         QDragLeaveEvent windowLeave;
         QApplication::sendEvent(f.page.window()->windowHandle(), &windowLeave);
@@ -553,6 +558,63 @@ private Q_SLOTS:
         QDragEnterEvent refused(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
         QApplication::sendEvent(f.row("b"), &refused);
         QVERIFY(!refused.isAccepted());
+    }
+
+    // The file-drop line shows its symbol or, while files are attached, a progress indicator; it lies beside
+    // the row without covering any of it and without changing its height, also on a row with text and an
+    // attach button reaching the trailing edge.
+    void fileDropLineShowsItsSymbol_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one file") << "b" << 1 << false << "paperclip"
+                                  << "Drop to attach file";
+        QTest::newRow("two files, a todo") << "a" << 2 << false << "paperclip"
+                                           << "Drop to attach 2 files";
+        QTest::newRow("too many") << "b" << 4 << false << "exclamationmark.circle"
+                                  << "Too many files for this entry";
+        QTest::newRow("attaching") << "b" << 1 << true << ""
+                                   << "Attaching files…";
+    }
+    void fileDropLineShowsItsSymbol() {
+        QFETCH(QString, row);
+        QFETCH(int, files);
+        QFETCH(bool, drop);
+        QTemporaryDir dir;
+        QList<QUrl> urls;
+        for (int i = 0; i < files; ++i) {
+            QFile file(dir.filePath(QStringLiteral("file%1.txt").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            urls.append(QUrl::fromLocalFile(file.fileName()));
+        }
+        PageFixture f(threeEntries);
+        // Text that reaches the trailing edge, beside the text entry's attach button.
+        f.store["b"]->setContent(QStringLiteral("words ").repeated(60));
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        BoardEntryRow* target = f.row(row);
+        const QRect before = target->geometry();
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(40, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        if (drop) {
+            QDropEvent dropped(QPoint(40, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &dropped);
+            QVERIFY(dropped.isAccepted());
+        }
+        auto* hint = f.content().findChild<FileDropHintView*>(QStringLiteral("fileDropHint"));
+        QVERIFY(hint && hint->isVisible());
+        QTEST(hint->symbolName(), "symbol");
+        QTEST(hint->accessibleName(), "text");
+        QCOMPARE(hint->findChild<QProgressBar*>()->isVisible(), drop);
+        QCOMPARE(target->geometry(), before);
+        QVERIFY(!target->geometry().intersects(hint->geometry()));
+        QVERIFY(target->parentWidget()->visibleRegion().boundingRect().contains(hint->geometry()));
+        QTRY_VERIFY(!target->fileDrop().isAttachingFiles); // the attaching runs to its end
     }
 
     void blankClickClearsTheSelectionOnlyInTheBoard_data() {

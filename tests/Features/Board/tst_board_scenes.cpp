@@ -1,8 +1,8 @@
 // The board page's scenes as people review them: a selection, a hovered row with its handle and insert
-// menu, an entry drag's landing line, renaming, the icon and colour popover, an archived board and an
-// empty board, in the light and the dark palette. With VARNIK_BOARD_SCENES naming a folder, each scene is
-// also written there as a PNG (scripts/screenshots does so); the test itself checks only that each scene
-// shows what it is for.
+// menu, an entry drag's landing line, files dragged over rows, renaming, the icon and colour popover, an
+// archived board and an empty board, in the light and the dark palette. With VARNIK_BOARD_SCENES naming a
+// folder, each scene is also written there as a PNG (scripts/screenshots does so); the test itself checks
+// only that each scene shows what it is for.
 #include "App/AppTestSupport.h"
 #include "App/SceneSupport.h"
 #include "AppState/StoreHub.h"
@@ -13,6 +13,7 @@
 #include "Features/Board/BoardPageScene.h"
 #include "Features/Board/BoardView.h"
 #include "Features/Board/EntryDragHandleView.h"
+#include "Features/Board/FileDropHintView.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Models/Board.h"
 #include "Shared/ListMotion.h"
@@ -22,6 +23,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
@@ -136,6 +138,29 @@ private Q_SLOTS:
             QVERIFY(
                 std::any_of(leaving.begin(), leaving.end(), [](auto* view) { return view->isVisible(); }));
             scene.save(QStringLiteral("board-todo-leaving") + suffix);
+        }
+        {
+            // Files dragged over rows: the file-drop line with its symbol under a row that takes them and
+            // under one that takes no more, each beside its row.
+            Scene scene(QStringLiteral("A"), demoEntries);
+            for (const auto& [label, count] : {std::pair{"garden", 1}, std::pair{"coffee", 4}}) {
+                QMimeData files;
+                QList<QUrl> urls;
+                for (int i = 0; i < count; ++i)
+                    urls.append(QUrl::fromLocalFile(QStringLiteral("/tmp/file%1").arg(i)));
+                files.setUrls(urls);
+                QDragEnterEvent enter(QPoint(40, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+                QApplication::sendEvent(scene.row(QString::fromLatin1(label)), &enter);
+                scene.settle();
+                const auto hints =
+                    scene.page->findChildren<FileDropHintView*>(QStringLiteral("fileDropHint"));
+                QVERIFY(
+                    std::any_of(hints.begin(), hints.end(), [](auto* hint) { return hint->isVisible(); }));
+                scene.save(QStringLiteral("board-file-drop-%1").arg(count == 1 ? "allowed" : "too-many") +
+                           suffix);
+                QDragLeaveEvent leave;
+                QApplication::sendEvent(scene.row(QString::fromLatin1(label)), &leave);
+            }
         }
         {
             Scene scene(QStringLiteral("B"), demoEntries);

@@ -1,8 +1,10 @@
 // The Desktop Board offscreen: which board it shows and stores as the choice, its selector and window
-// menus, and archiving the shown board.
+// menus, archiving the shown board, and its controls kept whole in a narrow window. With
+// VARNIK_DESKTOP_SCENES naming a folder, a ticked row at 280 and 400 px is written there as PNGs.
 
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
+#include "App/SceneSupport.h"
 #include "App/WindowFrameStore.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
@@ -10,11 +12,17 @@
 #include "Entries/EntryFixtures.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
+#include "Features/EntryRows/TodoCompletionButton.h"
 #include "Services/BoardService.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -24,14 +32,15 @@ using namespace varnik::test;
 namespace {
 
 struct DesktopFixture {
-    EntryStore store{{}, {"Inbox 1 0 inbox - - s", "A 2 1", "B 3 2"}};
+    EntryStore store;
     StoreHub hub;
     std::shared_ptr<AppPreferences> preferences =
         std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
     AppWindowCoordinator windows{QStringLiteral("Varnik.DesktopBoard"), WindowFrameStore::inMemory()};
     std::unique_ptr<DesktopBoardView> view;
 
-    explicit DesktopFixture(const QString& chosen = {}) {
+    explicit DesktopFixture(const QString& chosen = {}, const QStringList& entries = {})
+        : store(entries, {"Inbox 1 0 inbox - - s", "A 2 1", "B 3 2"}) {
         hub.setContext(store.container, *store.context);
         if (!chosen.isEmpty())
             preferences->setDesktopBoardSelectedBoardID(store.board(chosen)->id());
@@ -66,6 +75,21 @@ struct DesktopFixture {
         return items;
     }
 };
+
+const QStringList tickedEntries{"first Inbox todo 0", "second Inbox todo 1", "note Inbox text 2"};
+
+// The window at the width with its first row's check box ticked.
+void showTicked(DesktopFixture& f, DesktopBoardWindow& window, int width) {
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(width, 500);
+    f.settle();
+    QCOMPARE(window.width(), width);
+    auto* check = window.findChild<QCheckBox*>(QStringLiteral("entrySelectionCheck"));
+    QVERIFY(check);
+    check->click();
+    f.settle();
+}
 
 } // namespace
 
@@ -187,6 +211,94 @@ private Q_SLOTS:
         const QSize needed = window.layout()->minimumSize();
         QVERIFY2(needed.width() <= 280 && needed.height() <= 240,
                  qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
+    }
+
+    // One row ticked in a narrow window: the selection toolbar's controls and the composer's prompt are
+    // whole and apart, at every width down to the window's narrowest.
+    void narrowWindowKeepsEveryControlWhole_data() {
+        QTest::addColumn<int>("width");
+        for (int width = 280; width <= 400; width += 20)
+            QTest::addRow("%d", width) << width;
+    }
+    void narrowWindowKeepsEveryControlWhole() {
+        QFETCH(int, width);
+        useAppearance(false); // measured as the application draws
+        DesktopFixture f({}, tickedEntries);
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        showTicked(f, window, width);
+        auto* toolbar = window.findChild<QWidget*>(QStringLiteral("boardSelectionToolbar"));
+        QVERIFY(toolbar);
+        QVERIFY(window.rect().contains(QRect(toolbar->mapTo(&window, QPoint()), toolbar->size())));
+        QList<QWidget*> shown;
+        for (QWidget* child : toolbar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                shown.append(child);
+        }
+        QCOMPARE(shown.size(), 4); // Deselect All, the count, Complete Todos, Delete
+        for (const QWidget* control : shown) {
+            const QByteArray name = control->objectName().toLatin1();
+            QVERIFY2(toolbar->rect().contains(control->geometry()), name);
+            QVERIFY2(control->width() >= control->minimumSizeHint().width(), name);
+            for (const QWidget* other : shown)
+                QVERIFY2(other == control || !other->geometry().intersects(control->geometry()), name);
+        }
+        const auto* count = toolbar->findChild<QLabel*>(QStringLiteral("selectedCount"));
+        QCOMPARE(count->text(), QStringLiteral("1 selected"));
+        QVERIFY(count->contentsRect().width() >= count->fontMetrics().horizontalAdvance(count->text()));
+
+        // The prompt is whole inside the list: on one line where it fits, else wrapped.
+        auto* prompt = window.findChild<QAbstractButton*>(QStringLiteral("newTextPrompt"));
+        QVERIFY(prompt && prompt->isVisible());
+        auto* list = window.findChild<QScrollArea*>(QStringLiteral("boardScroll"));
+        QVERIFY(list);
+        QVERIFY(list->viewport()->rect().contains(
+            QRect(prompt->mapTo(list->viewport(), QPoint()), prompt->size())));
+        const bool wholeOnOneLine = prompt->sizeHint().width() <= prompt->width();
+        const bool wholeWrapped = prompt->hasHeightForWidth() &&
+                                  prompt->width() >= prompt->minimumSizeHint().width() &&
+                                  prompt->height() >= prompt->heightForWidth(prompt->width());
+        QVERIFY(wholeOnOneLine || wholeWrapped);
+    }
+
+    // A row's check box stands in the middle of its 22-point frame, and its frame, the handle's and the
+    // insert menu's lie 6 points apart before the todo's circle.
+    void rowLeadingControlsTakeTheirSpacing() {
+        useAppearance(false); // drawn as the application draws
+        DesktopFixture f({}, tickedEntries);
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        showTicked(f, window, 380);
+        auto* check = window.findChild<QCheckBox*>(QStringLiteral("entrySelectionCheck"));
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const QRect box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        QCOMPARE(check->width(), 22);
+        QVERIFY2(std::abs(box.center().x() - check->rect().center().x()) <= 1,
+                 qPrintable(QStringLiteral("%1 in %2").arg(box.center().x()).arg(check->width())));
+        const QWidget* row = check->parentWidget();
+        const auto* circle = row->findChild<TodoCompletionButton*>();
+        QVERIFY(circle);
+        QCOMPARE(circle->mapTo(row, QPoint()).x() - check->geometry().right() - 1, 6 + 22 + 6 + 22 + 6);
+    }
+
+    // A ticked row in the narrowest and a wider window. They set the application's style and palette, which
+    // stay for the tests after them.
+    void scenes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        for (const bool dark : {false, true}) {
+            for (const int width : {280, 400})
+                QTest::addRow("%s, %d", dark ? "dark" : "light", width) << dark << width;
+        }
+    }
+    void scenes() {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        const QString suffix = useAppearance(dark);
+        DesktopFixture f({}, tickedEntries);
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        showTicked(f, window, width);
+        QVERIFY(saveScene(window, "VARNIK_DESKTOP_SCENES",
+                          QStringLiteral("desktop-board-ticked-%1").arg(width) + suffix));
     }
 
     void windowMenuTogglesPreferences() {

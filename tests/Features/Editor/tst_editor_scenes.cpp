@@ -1,8 +1,9 @@
 // The editor's scenes as people review them: a heading over a table with its handles, a table with merged
-// cells, the formatting panel over a selection, a code block with its language menu open and the "Insert
-// Link" sheet, in the light and the dark palette. With VARNIK_EDITOR_SCENES naming a folder, each scene is
-// also written there as a PNG (scripts/screenshots does so), the editor's window with the windows it opened
-// drawn where they stand; the test itself checks only that each scene shows what it is for.
+// cells, the formatting panel over a selection, a code block with its language menu open, the "/" block
+// menu and the "Insert Link" sheet, in the light and the dark palette. With VARNIK_EDITOR_SCENES naming a
+// folder, each scene is also written there as a PNG (scripts/screenshots does so), the editor's window with
+// the windows it opened drawn where they stand; the test itself checks only that each scene shows what it is
+// for.
 #include "App/AppTestSupport.h"
 #include "App/SceneSupport.h"
 #include "Features/Editor/FormattingPanel.h"
@@ -46,14 +47,18 @@ AttributedString filledTable(int rows, int columns, const QStringList& cells) {
 }
 
 struct Scene {
-    explicit Scene(const AttributedString& text, QSize size = QSize(560, 320)) {
+    // With `onChooseType`, an empty editor offers the "/" block menu.
+    explicit Scene(const AttributedString& text, QSize size = QSize(560, 320),
+                   std::function<void(EntryType)> onChooseType = {}) {
         window.resize(size);
         // Room above on the screen, where the formatting panel goes.
         window.move(40, 120);
         window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(20, 20, 20, 20);
-        editor = new RichTextEditor({.placeholder = QString(), .textContainerInset = QMargins(6, 6, 6, 6)},
+        editor = new RichTextEditor({.placeholder = QString(),
+                                     .onChooseType = std::move(onChooseType),
+                                     .textContainerInset = QMargins(6, 6, 6, 6)},
                                     &window);
         layout->addWidget(editor);
         window.show();
@@ -168,6 +173,18 @@ private Q_SLOTS:
             QVERIFY(menu);
             QVERIFY(menu->actions().size() > 3);
             scene.save(QStringLiteral("editor-code-language") + suffix, {menu});
+            menu->close();
+            scene.settle();
+        }
+        {
+            // "/" in an empty editor: the block menu, each item with its symbol.
+            Scene scene(body(QString()), QSize(560, 300), [](EntryType) {});
+            QTest::keyClick(&scene.editor->textView(), Qt::Key_Slash);
+            scene.settle();
+            QMenu* menu = shownMenu();
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().size(), 7);
+            scene.save(QStringLiteral("editor-block-menu") + suffix, {menu});
             menu->close();
             scene.settle();
         }

@@ -6,6 +6,7 @@
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
+#include "Support/DrawnSymbol.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -377,6 +378,18 @@ private Q_SLOTS:
             titles << action->text();
         QCOMPARE(titles,
                  (QStringList{"Text", "Todo", "Table", "Code Block", "Heading 1", "Heading 2", "Heading 3"}));
+        // Each item carries its symbol, as the insertion menu's items do.
+        const QStringList symbols{"text.alignleft",
+                                  "checkmark.circle",
+                                  "tablecells",
+                                  "chevron.left.forwardslash.chevron.right",
+                                  "textformat.size.larger",
+                                  "textformat.size.larger",
+                                  "textformat.size.larger"};
+        for (int i = 0; i < symbols.size(); ++i)
+            QVERIFY2(test::drawsSymbol(menu->actions().at(i)->icon(), symbols.at(i),
+                                       menu->palette().color(QPalette::WindowText)),
+                     qPrintable(titles.at(i)));
         menu->actions().at(2)->trigger(); // Table
         menu->close();
         f.settle();

@@ -13,6 +13,7 @@
 #include "Features/Settings/CloudSettingsPane.h"
 #include "Features/Settings/DataBackupFlow.h"
 #include "Features/Settings/DataSettingsPane.h"
+#include "Features/Settings/NotificationSettingsPane.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Features/Settings/SettingsWindow.h"
 #include "Models/Board.h"
@@ -199,6 +200,42 @@ private Q_SLOTS:
         QTest::newRow("the account query fails again") << true;
         QTest::newRow("a mirroring event fails") << false;
     }
+    // Rows whose title the settings draw after a symbol in the symbol's own colour.
+    void rowTitlesCarryTheirSymbols_data() {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("notification status") << "notifications"
+                                             << "Notifications"
+                                             << "bell.fill" << QColor(0xaf, 0x52, 0xde);
+        QTest::newRow("sync status") << "cloud"
+                                     << "Sync Status"
+                                     << "icloud.fill" << QColor(0x0a, 0x84, 0xff);
+    }
+    void rowTitlesCarryTheirSymbols() {
+        QFETCH(QString, pane);
+        QFETCH(QString, title);
+        Fixture f;
+        std::unique_ptr<QWidget> shown;
+        if (pane == QLatin1String("notifications"))
+            shown = std::make_unique<NotificationSettingsPane>(f.services());
+        else
+            shown = std::make_unique<CloudSettingsPane>(f.cloud);
+        QLabel* label = nullptr;
+        for (QLabel* candidate : shown->findChildren<QLabel*>()) {
+            if (candidate->text() == title)
+                label = candidate;
+        }
+        QVERIFY(label);
+        // The symbol stands in the title beside the text, not elsewhere in the pane.
+        QVERIFY(label->parentWidget() != shown.get());
+        const auto* symbol = label->parentWidget()->findChild<SymbolView*>();
+        QVERIFY(symbol);
+        QTEST(symbol->symbolName(), "symbol");
+        QTEST(symbol->symbolColor(), "color");
+    }
+
     void theCloudPaneFollowsTheErrorAlone() {
         QFETCH(bool, fromTheAccount);
         std::function<void(std::optional<qint64>, std::optional<Error>)> answer;

@@ -1,7 +1,9 @@
+#include "App/SceneSupport.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/LeavingRowView.h"
+#include "Features/Common/ControlContrast.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Completed/CompletedView.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
@@ -13,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -215,6 +218,58 @@ private Q_SLOTS:
         if (completed) // in Upcoming the emptied section's title goes at once
             QTRY_COMPARE(leaving().first()->mapTo(pane.widget, QPoint()).y(), was.y());
         QTRY_VERIFY_WITH_TIMEOUT(leaving().isEmpty(), ListMotion::durationMs * 6);
+    }
+
+    // A row's board name is small text: it reads at 4.5:1 or more against what it is drawn on (Completed:
+    // the board's capsule; Upcoming: the window), light and dark, whatever the board's colour. Last: it sets
+    // the application's style and palette.
+    void boardNamesRead_data() {
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("color"); // the board's raw icon colour; empty: none (the accent)
+        for (const bool dark : {false, true}) {
+            for (const char* color : {"", "yellow", "green", "mint", "gray", "blue", "indigo", "navy"})
+                QTest::addRow("completed, %s, %s", dark ? "dark" : "light", *color ? color : "accent")
+                    << true << dark << QString::fromLatin1(color);
+            QTest::addRow("upcoming, %s", dark ? "dark" : "light") << false << dark << QString();
+        }
+    }
+    void boardNamesRead() {
+        QFETCH(bool, completed);
+        QFETCH(bool, dark);
+        QFETCH(QString, color);
+        EntryStore store({"done A todo 0 c 100"});
+        const EntryViewEnvironment environment{.contextSource = [&] { return store.context.get(); }};
+        TodoListItem item = TodoListItem::of(*store["done"]);
+        if (!completed)
+            item.entry.isCompleted = false;
+        item.board->name = QStringLiteral("Garden Things");
+        item.board->iconColor = color.isEmpty() ? std::nullopt : std::optional(color);
+        useAppearance(dark);
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        if (completed)
+            layout->addWidget(new CompletedTodoRow(environment, item, {}, &window));
+        else
+            layout->addWidget(new UpcomingEntryRow(environment, item, {}, &window));
+        window.resize(420, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPushButton* board = nullptr;
+        for (QPushButton* button : window.findChildren<QPushButton*>()) {
+            if (button->text() == item.board->name)
+                board = button;
+        }
+        QVERIFY(board);
+        // The button as the window shows it, over the window's background.
+        const QImage picture = window.grab(QRect(board->mapTo(&window, QPoint()), board->size())).toImage();
+        // The capsule's fill after the name; Upcoming's name has none and lies on the window.
+        const QColor behind = completed ? picture.pixelColor(picture.width() - 4, picture.height() / 2)
+                                        : window.palette().color(QPalette::Window);
+        // The colour the button draws its name in (its style sheet's, where it has one).
+        const QColor name = board->palette().color(QPalette::ButtonText);
+        const double ratio = ControlContrast::ratio(name, behind);
+        QVERIFY2(ratio >= ControlContrast::textMinimum, qPrintable(QString::number(ratio)));
     }
 };
 
