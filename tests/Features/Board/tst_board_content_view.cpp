@@ -20,10 +20,12 @@
 #include "Models/Board.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
+#include "Shared/EntryContentLimit.h"
 #include "Shared/ListMotion.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -408,6 +410,52 @@ private Q_SLOTS:
         f.settle();
         expected.append(QStringLiteral("New under lock"));
         QCOMPARE(f.stored(), expected);
+        f.controller().cancelComposer();
+        f.settle();
+    }
+
+    // A keystroke refused at the size limit shows "Entry too large" and nothing else: the composer keeps its
+    // text, uncommitted, while the alert shows and once it closes, and takes the keys again.
+    void aRefusedKeystrokeAtTheLimitKeepsTheComposer_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("text") << int(EntryType::text);
+        QTest::newRow("todo") << int(EntryType::todo);
+    }
+    void aRefusedKeystrokeAtTheLimitKeepsTheComposer() {
+        QFETCH(int, type);
+        PageFixture f(threeEntries);
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        f.controller().beginNew(EntryType(type), f.id("c"));
+        f.settle();
+        const auto editor = [&f] {
+            QWidget* composer = f.content().composer();
+            return composer ? composer->findChild<RichTextEditor*>() : nullptr;
+        };
+        QVERIFY(editor());
+        QTRY_VERIFY(editor()->textView().hasFocus());
+        const QStringList before = f.stored();
+        const QString full(EntryContentLimit::maximumLength, u'x');
+        QGuiApplication::clipboard()->setText(full);
+        QTest::keyClick(&editor()->textView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor()->textView().toPlainText(), full);
+
+        QTest::keyClick(&editor()->textView(), Qt::Key_Y);
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = f.page.window()->findChild<QMessageBox*>()) && alert->isVisible());
+        QCOMPARE(alert->text(), QStringLiteral("Entry too large"));
+        f.settle();
+        QCOMPARE(f.stored(), before);
+        QVERIFY(f.controller().state().isComposing());
+
+        alert->accept();
+        f.settle();
+        QCOMPARE(f.stored(), before);
+        QVERIFY(f.controller().state().isComposing());
+        QVERIFY(editor());
+        QCOMPARE(editor()->textView().toPlainText(), full);
+        QVERIFY(editor()->isFocused());
+        QTRY_COMPARE(f.page.focusWidget(), &editor()->textView());
         f.controller().cancelComposer();
         f.settle();
     }
