@@ -68,6 +68,21 @@ struct PageFixture {
     }
 
     BoardContentView& content() { return page.content(); }
+    // The composer's editor, while a composer is open.
+    RichTextEditor* composerEditor() {
+        QWidget* composer = content().composer();
+        return composer ? composer->findChild<RichTextEditor*>() : nullptr;
+    }
+    // Opens a composer of this type below entry c in the active page: true once its editor has the keys.
+    bool startComposer(EntryType type) {
+        page.activateWindow();
+        if (!QTest::qWaitForWindowActive(&page))
+            return false;
+        controller().beginNew(type, id("c"));
+        settle();
+        return composerEditor() &&
+               QTest::qWaitFor([this] { return composerEditor()->textView().hasFocus(); });
+    }
     BoardController& controller() { return page.content().controller(); }
     QUuid id(const QString& label) const { return store[label]->id(); }
     BoardEntryRow* row(const QString& label) { return content().row(id(label)); }
@@ -369,16 +384,8 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(bool, continued);
         PageFixture f(threeEntries);
-        f.page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f.page));
-        f.controller().beginNew(EntryType(type), f.id("c"));
-        f.settle();
-        const auto editor = [&f] {
-            QWidget* composer = f.content().composer();
-            return composer ? composer->findChild<RichTextEditor*>() : nullptr;
-        };
-        QVERIFY(editor());
-        QTRY_VERIFY(editor()->textView().hasFocus());
+        QVERIFY(f.startComposer(EntryType(type)));
+        const auto editor = [&f] { return f.composerEditor(); };
         QStringList expected = f.stored();
         if (continued) {
             QTest::keyClicks(&editor()->textView(), QStringLiteral("Saved first"));
@@ -424,16 +431,8 @@ private Q_SLOTS:
     void aRefusedKeystrokeAtTheLimitKeepsTheComposer() {
         QFETCH(int, type);
         PageFixture f(threeEntries);
-        f.page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f.page));
-        f.controller().beginNew(EntryType(type), f.id("c"));
-        f.settle();
-        const auto editor = [&f] {
-            QWidget* composer = f.content().composer();
-            return composer ? composer->findChild<RichTextEditor*>() : nullptr;
-        };
-        QVERIFY(editor());
-        QTRY_VERIFY(editor()->textView().hasFocus());
+        QVERIFY(f.startComposer(EntryType(type)));
+        const auto editor = [&f] { return f.composerEditor(); };
         const QStringList before = f.stored();
         const QString full(EntryContentLimit::maximumLength, u'x');
         QGuiApplication::clipboard()->setText(full);
