@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace varnik {
@@ -37,7 +38,27 @@ template <typename Editor> EditCommands::States textStates(const Editor& edit) {
             .selectAll = !edit.document()->isEmpty()};
 }
 
+template <typename Editor> std::optional<EditCommands::TextUndo> documentUndo(const Editor& edit) {
+    if (edit.isReadOnly())
+        return std::nullopt;
+    return EditCommands::TextUndo{.canUndo = edit.document()->isUndoAvailable(),
+                                  .canRedo = edit.document()->isRedoAvailable()};
+}
+
 } // namespace
+
+std::optional<EditCommands::TextUndo> EditCommands::textUndo(QWidget* focus) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus)) {
+        if (line->isReadOnly())
+            return std::nullopt;
+        return TextUndo{.canUndo = line->isUndoAvailable(), .canRedo = line->isRedoAvailable()};
+    }
+    if (const auto* edit = qobject_cast<const QTextEdit*>(focus))
+        return documentUndo(*edit);
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus))
+        return documentUndo(*plain);
+    return std::nullopt;
+}
 
 bool EditCommands::States::allows(Command command) const {
     switch (command) {

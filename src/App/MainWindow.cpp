@@ -101,9 +101,9 @@ void MainWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     m_undoAction = addCommand(edit, QStringLiteral("undo"), tr("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-                              [this] { m_undo.undo(); });
+                              [this] { undo(false); });
     m_redoAction = addCommand(edit, QStringLiteral("redo"), tr("Redo"),
-                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { m_undo.redo(); });
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { undo(true); });
     edit->addSeparator();
     const auto addEditCommand = [&](const QString& name, const QString& title, QKeySequence::StandardKey keys,
                                     EditCommands::Command command) {
@@ -208,6 +208,14 @@ void MainWindow::buildToolbar() {
 }
 
 void MainWindow::updateUndoCommands() {
+    // A focused text answers Ctrl+Z itself, with its own history: the items say and do what the keys do.
+    if (const auto text = EditCommands::textUndo(editTarget())) {
+        m_undoAction->setText(tr("Undo"));
+        m_undoAction->setEnabled(text->canUndo);
+        m_redoAction->setText(tr("Redo"));
+        m_redoAction->setEnabled(text->canRedo);
+        return;
+    }
     // Action names come from the services' fixed texts; && keeps an ampersand from becoming a mnemonic.
     const auto named = [](const QString& verb, const QString& name) {
         return name.isEmpty() ? verb
@@ -219,12 +227,37 @@ void MainWindow::updateUndoCommands() {
     m_redoAction->setEnabled(m_undo.canRedo());
 }
 
+void MainWindow::undo(bool redo) {
+    QWidget* target = editTarget();
+    if (EditCommands::textUndo(target)) {
+        // The text's own keys: an editor also recolours and publishes what its undo brings back.
+        sendKey(redo ? m_redoAction : m_undoAction, target,
+                redo ? QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)
+                     : QKeyCombination(Qt::ControlModifier, Qt::Key_Z));
+        updateEditCommands();
+        return;
+    }
+    redo ? m_undo.redo() : m_undo.undo();
+}
+
+void MainWindow::sendKey(QAction* command, QWidget* target, QKeyCombination key) {
+    // A key sent by hand is first offered to the shortcuts: with the command enabled it would come straight
+    // back here, again and again. Disabled meanwhile, the key reaches the widget itself.
+    const bool wasEnabled = command->isEnabled();
+    command->setEnabled(false);
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+    command->setEnabled(wasEnabled);
+}
+
 QWidget* MainWindow::editTarget() const {
     return m_menuBarFocus->target();
 }
 
 void MainWindow::watchFocus() {
-    // The text commands follow the focused text's selection and contents as they change.
+    // The text commands follow the focused text's selection, contents and history as they change.
     for (const QMetaObject::Connection& connection : m_focusWatch)
         disconnect(connection);
     m_focusWatch.clear();
@@ -235,9 +268,11 @@ void MainWindow::watchFocus() {
     if (auto* line = qobject_cast<QLineEdit*>(focused))
         watch(line, &QLineEdit::selectionChanged, &QLineEdit::textChanged);
     else if (auto* edit = qobject_cast<QTextEdit*>(focused))
-        watch(edit, &QTextEdit::selectionChanged, &QTextEdit::textChanged);
+        watch(edit, &QTextEdit::selectionChanged, &QTextEdit::textChanged, &QTextEdit::undoAvailable,
+              &QTextEdit::redoAvailable);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
-        watch(plain, &QPlainTextEdit::selectionChanged, &QPlainTextEdit::textChanged);
+        watch(plain, &QPlainTextEdit::selectionChanged, &QPlainTextEdit::textChanged,
+              &QPlainTextEdit::undoAvailable, &QPlainTextEdit::redoAvailable);
     updateEditCommands();
 }
 
@@ -245,6 +280,7 @@ void MainWindow::updateEditCommands() {
     const EditCommands::States states = EditCommands::states(editTarget());
     for (const auto& [action, command] : m_editCommands)
         action->setEnabled(states.allows(command));
+    updateUndoCommands();
 }
 
 void MainWindow::find() {
@@ -253,15 +289,7 @@ void MainWindow::find() {
     const auto* edit = qobject_cast<QTextEdit*>(focused);
     const auto* plain = qobject_cast<QPlainTextEdit*>(focused);
     if ((edit && !edit->isReadOnly()) || (plain && !plain->isReadOnly())) {
-        // A key sent by hand is first offered to the shortcuts: with Find enabled it would come straight
-        // back here, again and again. Disabled meanwhile, the key reaches the editor itself.
-        QAction* findCommand = command(QStringLiteral("find"));
-        findCommand->setEnabled(false);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F, Qt::ControlModifier);
-        QCoreApplication::sendEvent(focused, &press);
-        QCoreApplication::sendEvent(focused, &release);
-        findCommand->setEnabled(true);
+        sendKey(command(QStringLiteral("find")), focused, QKeyCombination(Qt::ControlModifier, Qt::Key_F));
         return;
     }
     if (m_content)

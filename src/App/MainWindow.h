@@ -53,7 +53,11 @@ protected:
 private:
     void buildMenus();
     void buildToolbar();
+    // Undo and Redo name and run what Ctrl+Z and Ctrl+Shift+Z do where the focus is.
     void updateUndoCommands();
+    void undo(bool redo);
+    // Hands `key` to `target` as typed, past the menu command of the same key.
+    static void sendKey(QAction* command, QWidget* target, QKeyCombination key);
     // What the Edit menu acts on: the focused widget when it is in this window, also while the menu bar has
     // the keyboard.
     QWidget* editTarget() const;

@@ -16,24 +16,33 @@ MenuBarFocus::~MenuBarFocus() {
     qApp->removeEventFilter(this);
 }
 
+bool MenuBarFocus::holdsTheKeysForAMenu(const QWidget* focused) const {
+    if (focused == &m_menuBar)
+        return true;
+    // A menu walked with the arrow keys takes the keyboard itself, as a window of its own.
+    return focused && focused->window()->windowType() == Qt::Popup &&
+           QApplication::activeWindow() == m_menuBar.window();
+}
+
 QWidget* MenuBarFocus::target() const {
     QWidget* focused = QApplication::focusWidget();
-    if (!focused || focused->window() != m_menuBar.window())
+    if (!focused)
         return nullptr;
-    if (focused != &m_menuBar)
-        return focused;
-    return m_before && m_before->window() == m_menuBar.window() ? m_before.data() : nullptr;
+    if (holdsTheKeysForAMenu(focused))
+        return m_before && m_before->window() == m_menuBar.window() ? m_before.data() : nullptr;
+    return focused->window() == m_menuBar.window() ? focused : nullptr;
 }
 
 bool MenuBarFocus::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::FocusOut || !watched->isWidgetType() || watched == &m_menuBar)
         return false;
-    auto* focusOut = static_cast<QFocusEvent*>(event);
-    if (focusOut->reason() != Qt::MenuBarFocusReason || QApplication::focusWidget() != &m_menuBar)
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != m_menuBar.window() || !holdsTheKeysForAMenu(QApplication::focusWidget()))
+        return false;
+    m_before = widget;
+    if (static_cast<QFocusEvent*>(event)->reason() != Qt::MenuBarFocusReason)
         return false;
     // Told as a popup: a line edit would drop its selection and an editor end for the menu bar's reason.
-    auto* widget = static_cast<QWidget*>(watched);
-    m_before = widget;
     QFocusEvent asPopup(QEvent::FocusOut, Qt::PopupFocusReason);
     QCoreApplication::sendEvent(widget, &asPopup);
     return true;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end under Xvfb and openbox: the menus and the application's keys as a person uses them.
 # An entry being edited keeps editing when the Edit menu is opened, with the mouse and with Alt+E: Copy
-# (clicked in the menu) puts the selected word on the clipboard, and the keys typed next still edit the entry.
+# (clicked in the menu, or reached with Down and chosen with Return) puts the selected word on the clipboard,
+# and the keys typed next still edit the entry.
 # "Delete Board?" keeps the board on Return and deletes it after one Tab. In the Desktop Board, Ctrl+N opens
 # a new text on its board and Ctrl+Q quits; Ctrl+Q quits from Quick Entry too. Checked in the store, on the
 # clipboard and by the process ending. Needs Xvfb, openbox, xdotool, xclip, x11-utils and sqlite3: without
@@ -83,7 +84,12 @@ copy_from_menu() { # description, word, more, how...
     before=$(visible_windows)
     "$@"
     menu=$(new_window "$before") || fail "the Edit menu did not open $description"
-    click_copy "$menu"
+    # Copy is chosen with the keys given in `copy_keys`, else clicked.
+    if [ -n "${copy_keys:-}" ]; then
+        xdotool key --clearmodifiers $copy_keys
+    else
+        click_copy "$menu"
+    fi
     wait_until "Copy from the menu opened $description puts the word on the clipboard" 5 -- clipboard_is "$word"
     echo "ok: the menu opened $description copied the selected word"
     xdotool key --clearmodifiers ctrl+End
@@ -94,6 +100,8 @@ copy_from_menu() { # description, word, more, how...
 }
 copy_from_menu "with the mouse" "word" " again" xdotool mousemove --window "$window" 55 10 click 1
 copy_from_menu "with Alt+E" "again" " more" xdotool key --clearmodifiers alt+e
+# Alt+E opens the menu on Cut; Down goes to Copy, which the keys leave enabled for the entry being edited.
+copy_keys="Down Return" copy_from_menu "with Alt+E and the arrow keys" "more" " keys" xdotool key --clearmodifiers alt+e
 
 # The search field keeps its selection for the menu as well.
 after_change "Ctrl+F opens the search" 230 60 400 40 -- xdotool key --clearmodifiers ctrl+f

@@ -1,4 +1,5 @@
 #include "App/AppTestSupport.h"
+#include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowContent.h"
@@ -8,12 +9,16 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "Fakes/FakeNotificationCenter.h"
+#include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardPane.h"
+#include "Features/Editor/RichTextEditor.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
+#include "RichText/AttributedString.h"
 #include "Services/BoardService.h"
 #include "Services/CloudSyncStatusService.h"
 #include "Services/Reminders/ScheduleClock.h"
@@ -28,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -100,6 +106,8 @@ struct KeySpy : QObject {
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(varnik::EntryType)
 
 class AppStartupTests : public QObject {
     Q_OBJECT
@@ -319,6 +327,170 @@ private Q_SLOTS:
         QVERIFY(find->isEnabled());
         find->trigger();
         QCOMPARE(spy.sawCtrlF, reachesTheText);
+    }
+
+    // A new entry asked for where no board is shown opens the default board with the entry started and taking
+    // the keys: what is typed then, with Return, is stored there.
+    void newEntryFromAPaneWithoutABoard_data() {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<EntryType>("type");
+        QTest::newRow("Upcoming, New Todo")
+            << QStringLiteral("upcoming") << QStringLiteral("newTodo") << EntryType::todo;
+        QTest::newRow("Completed, New Text")
+            << QStringLiteral("completed") << QStringLiteral("newText") << EntryType::text;
+        QTest::newRow("search, New Todo")
+            << QStringLiteral("search") << QStringLiteral("newTodo") << EntryType::todo;
+        QTest::newRow("archived boards, New Text")
+            << QStringLiteral("archived") << QStringLiteral("newText") << EntryType::text;
+    }
+    void newEntryFromAPaneWithoutABoard() {
+        QFETCH(QString, pane);
+        QFETCH(QString, command);
+        QFETCH(EntryType, type);
+        LaunchedApp launched(QStringLiteral("new-") + pane);
+        MainWindow* window = launched.window;
+        QVERIFY(window && window->content() && window->isActiveWindow());
+        ContentView& content = window->content()->contentView();
+        AppWindowCoordinator& windows = launched.app.windows();
+        if (pane == QLatin1String("upcoming"))
+            windows.openUpcoming();
+        else if (pane == QLatin1String("completed"))
+            windows.openCompleted();
+        else if (pane == QLatin1String("search"))
+            windows.showSearch();
+        else
+            windows.openArchived();
+        QTRY_VERIFY(!content.boardPane());
+
+        window->command(command)->trigger();
+        QTRY_VERIFY(content.boardPane());
+        QTRY_VERIFY(content.boardPane()->content().controller().state().isComposing());
+        const auto editor = [&content]() -> RichTextEditor* {
+            QWidget* composer = content.boardPane() ? content.boardPane()->content().composer() : nullptr;
+            return composer ? composer->findChild<RichTextEditor*>() : nullptr;
+        };
+        QTRY_VERIFY(editor());
+        QTRY_VERIFY(editor()->textView().hasFocus());
+        const QString text = QStringLiteral("from ") + pane;
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        const auto inbox = BoardService{launched.app.store().context()}.inboxBoard();
+        QVERIFY(inbox.ok() && *inbox);
+        const auto stored = [&] {
+            auto entries = launched.app.store().context().fetch(EntryFetch{});
+            return entries.ok() && std::any_of(entries->begin(), entries->end(), [&](const Entry* entry) {
+                       return entry->content() == text && entry->type() == type && entry->board() == *inbox;
+                   });
+        };
+        QTRY_VERIFY(stored());
+    }
+
+    // The Edit menu opened with Alt+E and walked with the keys acts on the text that had the focus, every
+    // time it opens: Down goes from Cut to Copy, and Return on Copy copies the selected words.
+    void editMenuByKeysKeepsTheFocusedText() {
+        LaunchedApp launched(QStringLiteral("edit-keys"));
+        MainWindow* window = launched.window;
+        QVERIFY(window && window->content() && window->isActiveWindow());
+        auto* editor = new RichTextEditor({}, window->content());
+        editor->setText(AttributedString(QStringLiteral("some words")));
+        editor->show();
+        editor->setFocused(true);
+        QTextEdit& text = editor->textView();
+        QTRY_VERIFY(text.hasFocus());
+        text.selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("clipped"));
+        auto* menu =
+            qobject_cast<QMenu*>(window->command(QStringLiteral("undo"))->associatedObjects().value(0));
+        QVERIFY(menu);
+        const QStringList commands{"cut", "copy", "paste", "selectAll"};
+        const auto enabled = [&] {
+            QStringList names;
+            for (const QString& name : commands) {
+                if (window->command(name)->isEnabled())
+                    names.append(name);
+            }
+            return names;
+        };
+
+        for (int round = 1; round <= 2; ++round) {
+            QTest::keyClick(&text, Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY2(menu->isVisible(), qPrintable(QString::number(round)));
+            QCOMPARE(menu->activeAction(), window->command(QStringLiteral("cut")));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QCOMPARE(enabled(), commands);
+            QCOMPARE(menu->activeAction(), window->command(QStringLiteral("copy")));
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+            QTRY_VERIFY(text.hasFocus());
+            QVERIFY(text.textCursor().hasSelection());
+            QCOMPARE(enabled(), commands);
+        }
+
+        // Opened with the mouse after the keys, the menu is still enabled for the text.
+        menu->popup(window->mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(enabled(), commands);
+        menu->close();
+        QTRY_VERIFY(text.hasFocus());
+
+        QTest::keyClick(&text, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("some words"));
+        QTRY_VERIFY(text.hasFocus());
+        QVERIFY(editor->isFocused());
+    }
+
+    // Undo and Redo name what Ctrl+Z and Ctrl+Shift+Z do where the focus is: in an editor, its own typing;
+    // elsewhere, the window's last change.
+    void undoFollowsTheFocusedText() {
+        LaunchedApp launched(QStringLiteral("edit-undo"));
+        MainWindow* window = launched.window;
+        QVERIFY(window && window->content() && window->isActiveWindow());
+        int windowUndos = 0;
+        window->undoManager().registerUndo(this, [&windowUndos] { ++windowUndos; });
+        window->undoManager().setActionName(QStringLiteral("Change Attachments"));
+        QAction* undo = window->command(QStringLiteral("undo"));
+        QAction* redo = window->command(QStringLiteral("redo"));
+        auto* button = new QPushButton(QStringLiteral("Elsewhere"), window->content());
+        button->show();
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Change Attachments"));
+        QVERIFY(undo->isEnabled());
+
+        auto* editor = new RichTextEditor({}, window->content());
+        editor->show();
+        editor->setFocused(true);
+        QTextEdit& text = editor->textView();
+        QTRY_VERIFY(text.hasFocus());
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        QTest::keyClicks(&text, QStringLiteral("typed"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QVERIFY(text.toPlainText() != QStringLiteral("typed"));
+        QCOMPARE(windowUndos, 0);
+        QVERIFY(redo->isEnabled());
+        QCOMPARE(redo->text(), QStringLiteral("Redo"));
+        redo->trigger();
+        QCOMPARE(text.toPlainText(), QStringLiteral("typed"));
+
+        // The menu bar taking the keys leaves the items with the editor.
+        window->menuBar()->setFocus(Qt::MenuBarFocusReason);
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        QVERIFY(undo->isEnabled());
+
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Change Attachments"));
+        undo->trigger();
+        QCOMPARE(windowUndos, 1);
     }
 
     // The Edit menu holds the standard text group, enabled as the focused text allows.

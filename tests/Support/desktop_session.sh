@@ -149,6 +149,13 @@ wait_still_at() { # description, screen X, screen Y, W, H
     cat "$log"
     exit 1
 }
+# A click at a point of the main window (placed by start_app at 1000 x 700 in the screen's corner); whatever it
+# opens settles. `detail` is the pane right of the sidebar, where the views chosen there show.
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+    wait_still "the window after a click at $1, $2" 0 0 "$WIDTH" "$HEIGHT"
+}
+detail=(230 40 760 400)
 # Runs `command...`, then waits until a screen region (X Y W H, relative to the main window) differs from
 # what it showed before: the sign that the application took the input.
 after_change() { # description, X, Y, W, H, --, command...

@@ -291,6 +291,9 @@ QWidget* BoardContentView::buildSlot(const QUuid& key) {
 
 QWidget* BoardContentView::buildComposer() {
     const BoardState& state = m_controller.state();
+    // The list may build the slot between a change of the state and the sync that follows it (a page shown
+    // for the first time lays its rows out then): the widget is the one for the state it was built from.
+    m_composerIdentity = state.isComposing() ? std::optional(state.newEntryID) : std::nullopt;
     if (!state.isComposing()) {
         return new BoardInsertionLineView({.spacing = spacing(),
                                            .onChoose =

@@ -179,6 +179,11 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     hooks.onPaint = [this](const QRect& exposed) { paintTables(exposed); };
     hooks.isDark = [this] { return isDark(palette()); };
     hooks.onFind = [this](int step) { find(step); };
+    // The alert of a refused edit takes the keyboard for a moment; the editing goes on once it closes.
+    hooks.onContentLimitClosed = [this] {
+        if (m_isFocused)
+            setFocused(true);
+    };
 
     connect(document, &QTextDocument::contentsChange, this, &RichTextEditor::noteEdit);
     connect(document, &QTextDocument::contentsChanged, this, &RichTextEditor::documentChanged);
@@ -939,7 +944,8 @@ void RichTextEditor::endEditing() {
 void RichTextEditor::focusEnded() {
     QPointer<RichTextEditor> self = this;
     QTimer::singleShot(0, this, [self] {
-        if (!self || self->m_textView->hasFocus() || self->isShowingLinkSheet() || !self->m_isFocused)
+        if (!self || self->m_textView->hasFocus() || self->isShowingLinkSheet() ||
+            self->m_textView->isShowingLimit() || !self->m_isFocused)
             return;
         // Between the text and its find bar the editing goes on.
         if (self->m_findBar && self->m_findBar->isAncestorOf(QApplication::focusWidget()))

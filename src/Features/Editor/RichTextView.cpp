@@ -174,7 +174,11 @@ void RichTextView::showContentLimit() {
     alert->setInformativeText(ErrorTraits<EntryServiceError>::description(EntryServiceError::contentTooLong));
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QDialog::finished, this, [this] { m_isShowingLimit = false; });
+    connect(alert, &QDialog::finished, this, [this] {
+        m_isShowingLimit = false;
+        if (hooks.onContentLimitClosed)
+            hooks.onContentLimitClosed();
+    });
     alert->open();
 }
 

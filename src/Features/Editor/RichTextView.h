@@ -46,6 +46,8 @@ public:
         std::function<bool()> isDark;
         // Ctrl+F (0) opens the find bar, F3 (1) and Shift+F3 (-1) go to the next and previous match.
         std::function<void(int step)> onFind;
+        // The "Entry too large" alert closed.
+        std::function<void()> onContentLimitClosed;
     };
     Hooks hooks;
     bool allowsFormatting = true;

@@ -21,10 +21,12 @@
 #include "Models/Board.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
+#include "Shared/EntryContentLimit.h"
 #include "Shared/ListMotion.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +71,21 @@ struct PageFixture {
     }
 
     BoardContentView& content() { return page.content(); }
+    // The composer's editor, while a composer is open.
+    RichTextEditor* composerEditor() {
+        QWidget* composer = content().composer();
+        return composer ? composer->findChild<RichTextEditor*>() : nullptr;
+    }
+    // Opens a composer of this type below entry c in the active page: true once its editor has the keys.
+    bool startComposer(EntryType type) {
+        page.activateWindow();
+        if (!QTest::qWaitForWindowActive(&page))
+            return false;
+        controller().beginNew(type, id("c"));
+        settle();
+        return composerEditor() &&
+               QTest::qWaitFor([this] { return composerEditor()->textView().hasFocus(); });
+    }
     BoardController& controller() { return page.content().controller(); }
     QUuid id(const QString& label) const { return store[label]->id(); }
     BoardEntryRow* row(const QString& label) { return content().row(id(label)); }
@@ -370,16 +387,8 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(bool, continued);
         PageFixture f(threeEntries);
-        f.page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f.page));
-        f.controller().beginNew(EntryType(type), f.id("c"));
-        f.settle();
-        const auto editor = [&f] {
-            QWidget* composer = f.content().composer();
-            return composer ? composer->findChild<RichTextEditor*>() : nullptr;
-        };
-        QVERIFY(editor());
-        QTRY_VERIFY(editor()->textView().hasFocus());
+        QVERIFY(f.startComposer(EntryType(type)));
+        const auto editor = [&f] { return f.composerEditor(); };
         QStringList expected = f.stored();
         if (continued) {
             QTest::keyClicks(&editor()->textView(), QStringLiteral("Saved first"));
@@ -411,6 +420,44 @@ private Q_SLOTS:
         f.settle();
         expected.append(QStringLiteral("New under lock"));
         QCOMPARE(f.stored(), expected);
+        f.controller().cancelComposer();
+        f.settle();
+    }
+
+    // A keystroke refused at the size limit shows "Entry too large" and nothing else: the composer keeps its
+    // text, uncommitted, while the alert shows and once it closes, and takes the keys again.
+    void aRefusedKeystrokeAtTheLimitKeepsTheComposer_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("text") << int(EntryType::text);
+        QTest::newRow("todo") << int(EntryType::todo);
+    }
+    void aRefusedKeystrokeAtTheLimitKeepsTheComposer() {
+        QFETCH(int, type);
+        PageFixture f(threeEntries);
+        QVERIFY(f.startComposer(EntryType(type)));
+        const auto editor = [&f] { return f.composerEditor(); };
+        const QStringList before = f.stored();
+        const QString full(EntryContentLimit::maximumLength, u'x');
+        QGuiApplication::clipboard()->setText(full);
+        QTest::keyClick(&editor()->textView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor()->textView().toPlainText(), full);
+
+        QTest::keyClick(&editor()->textView(), Qt::Key_Y);
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = f.page.window()->findChild<QMessageBox*>()) && alert->isVisible());
+        QCOMPARE(alert->text(), QStringLiteral("Entry too large"));
+        f.settle();
+        QCOMPARE(f.stored(), before);
+        QVERIFY(f.controller().state().isComposing());
+
+        alert->accept();
+        f.settle();
+        QCOMPARE(f.stored(), before);
+        QVERIFY(f.controller().state().isComposing());
+        QVERIFY(editor());
+        QCOMPARE(editor()->textView().toPlainText(), full);
+        QVERIFY(editor()->isFocused());
+        QTRY_COMPARE(f.page.focusWidget(), &editor()->textView());
         f.controller().cancelComposer();
         f.settle();
     }
