@@ -8,7 +8,10 @@
 #include "AppState/StoreHub.h"
 #include "Features/Board/BoardPane.h"
 #include "Persistence/ModelContext.h"
+#include "Services/BoardService.h"
 #include "Services/ServiceFixtures.h"
+
+#include <QMainWindow>
 
 using namespace varnik;
 
@@ -180,6 +183,68 @@ private Q_SLOTS:
         }
         ContentView second(store, windows, preferences);
         QCOMPARE(second.state().selection(), std::optional(SidebarSelection::board(inbox->id())));
+    }
+
+    // The window is named after what it shows, so the task bar and the window switcher tell windows apart.
+    void windowTitleFollowsThePane_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a board") << "Work"
+                                 << "Work";
+        QTest::newRow("a name with the modified mark") << "Plans [*]"
+                                                       << "Plans [*]";
+        QTest::newRow("upcoming") << "upcoming"
+                                  << "Upcoming";
+        QTest::newRow("completed") << "completed"
+                                   << "Completed";
+        QTest::newRow("search") << "search"
+                                << "Search";
+        QTest::newRow("archived boards") << "archived"
+                                         << "Archived Boards";
+    }
+
+    void windowTitleFollowsThePane() {
+        QFETCH(QString, destination);
+        QFETCH(QString, title);
+        auto container = test::memoryContainer();
+        ModelContext& context = container->mainContext();
+        auto* inbox = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Inbox")));
+        inbox->setSystemIdentifier(QStringLiteral("inbox"));
+        auto* work = context.insert(std::make_unique<Board>(QUuid::createUuid(), destination, 0, 0, 1));
+        QVERIFY(context.save().ok());
+        StoreHub store;
+        store.setContext(container, context);
+        AppWindowCoordinator windows(QStringLiteral("Varnik.DesktopBoard"), WindowFrameStore::inMemory());
+        AppPreferences preferences(std::make_shared<AppPreferencesMemoryBackend>());
+        preferences.setLaunchDestination(AppPreferences::LaunchDestination::board);
+        preferences.setLaunchBoardID(inbox->id());
+        QMainWindow window;
+        auto* content = new ContentView(store, windows, preferences);
+        window.setCentralWidget(content);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Inbox"));
+
+        if (destination == QStringLiteral("upcoming"))
+            windows.openUpcoming();
+        else if (destination == QStringLiteral("completed"))
+            windows.openCompleted();
+        else if (destination == QStringLiteral("search"))
+            windows.showSearch();
+        else if (destination == QStringLiteral("archived"))
+            windows.openArchived();
+        else
+            windows.openBoard(work->id());
+        QCOMPARE(window.windowTitle(), title);
+        QVERIFY(!window.isWindowModified());
+
+        // A rename shows at once; leaving for a pane without a title names the application.
+        QVERIFY(BoardService{context}.renameBoard(*inbox, QStringLiteral("Mail"), 10).ok());
+        windows.openBoard(inbox->id());
+        QCoreApplication::processEvents();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Mail"));
+        QVERIFY(BoardService{context}.renameBoard(*inbox, QStringLiteral("Post"), 11).ok());
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("Post"));
+        content->state().requestSelection(std::nullopt);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Varnik"));
     }
 };
 

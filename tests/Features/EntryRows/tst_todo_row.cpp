@@ -127,6 +127,37 @@ private Q_SLOTS:
 
     void cleanup() { closeAlerts(); }
 
+    // A word wider than the row (a pasted web address) wraps inside the word, so the whole text shows in
+    // the row's width; the words of an ordinary text still break between words.
+    void aLongWordWrapsWithinTheRow_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("atLeastLines");
+        const QString address = QStringLiteral("https://example.org/") + QString(230, QLatin1Char('a'));
+        QTest::newRow("one long word") << address << 3;
+        QTest::newRow("a long word after a short one") << QStringLiteral("see ") + address << 3;
+        QTest::newRow("short words") << QStringLiteral("Buy milk") << 1;
+    }
+    void aLongWordWrapsWithinTheRow() {
+        QFETCH(QString, content);
+        QFETCH(int, atLeastLines);
+        const auto row = makeRow(std::make_shared<Calls>(), false, todo(content));
+        row->resize(300, 40);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QVERIFY2(row->minimumSizeHint().width() <= 300,
+                 qPrintable(QString::number(row->minimumSizeHint().width())));
+        const QLabel* text = nullptr;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            text = label->text() == content ? label : text;
+        QVERIFY(text);
+        QVERIFY(text->geometry().right() < row->width());
+        const int lines = text->heightForWidth(text->width()) / text->fontMetrics().lineSpacing();
+        QVERIFY2(lines >= atLeastLines, qPrintable(QString::number(lines)));
+        // Words that fit are never broken: the two-word text keeps to one line.
+        if (atLeastLines == 1)
+            QCOMPARE(lines, 1);
+    }
+
     // The row's height follows its text: a longer text, or the same text completed, measures anew at the
     // width it was measured at before.
     void theHeightFollowsTheText_data() {
