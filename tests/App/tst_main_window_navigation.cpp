@@ -12,6 +12,7 @@
 #include "Services/ServiceFixtures.h"
 
 #include <QMainWindow>
+#include <QWindow>
 
 using namespace varnik;
 
@@ -219,9 +220,13 @@ private Q_SLOTS:
         preferences.setLaunchDestination(AppPreferences::LaunchDestination::board);
         preferences.setLaunchBoardID(inbox->id());
         QMainWindow window;
-        auto* content = new ContentView(store, windows, preferences);
+        auto* content = new ContentView(store, windows, preferences, &window);
         window.setCentralWidget(content);
-        QCOMPARE(window.windowTitle(), QStringLiteral("Inbox"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // What the window manager is told: the title with any "[*]" mark read.
+        const auto shown = [&window] { return window.windowHandle()->title(); };
+        QCOMPARE(shown(), QStringLiteral("Inbox"));
 
         if (destination == QStringLiteral("upcoming"))
             windows.openUpcoming();
@@ -233,18 +238,16 @@ private Q_SLOTS:
             windows.openArchived();
         else
             windows.openBoard(work->id());
-        QCOMPARE(window.windowTitle(), title);
-        QVERIFY(!window.isWindowModified());
+        QCOMPARE(shown(), title);
 
         // A rename shows at once; leaving for a pane without a title names the application.
         QVERIFY(BoardService{context}.renameBoard(*inbox, QStringLiteral("Mail"), 10).ok());
         windows.openBoard(inbox->id());
-        QCoreApplication::processEvents();
-        QCOMPARE(window.windowTitle(), QStringLiteral("Mail"));
+        QCOMPARE(shown(), QStringLiteral("Mail"));
         QVERIFY(BoardService{context}.renameBoard(*inbox, QStringLiteral("Post"), 11).ok());
-        QTRY_COMPARE(window.windowTitle(), QStringLiteral("Post"));
+        QTRY_COMPARE(shown(), QStringLiteral("Post"));
         content->state().requestSelection(std::nullopt);
-        QCOMPARE(window.windowTitle(), QStringLiteral("Varnik"));
+        QCOMPARE(shown(), QStringLiteral("Varnik"));
     }
 };
 
