@@ -36,6 +36,29 @@ struct Fixture {
     }
 };
 
+// A store of the Inbox and one other board, with the coordinator and preferences of a window that opens
+// on the Inbox.
+struct StoredBoards {
+    std::shared_ptr<ModelContainer> container = test::memoryContainer();
+    ModelContext* context = &container->mainContext();
+    Board* inbox = nullptr;
+    Board* other = nullptr;
+    StoreHub store;
+    AppWindowCoordinator windows{QStringLiteral("Varnik.DesktopBoard"), WindowFrameStore::inMemory()};
+    AppPreferences preferences{std::make_shared<AppPreferencesMemoryBackend>()};
+
+    explicit StoredBoards(const QString& otherName) {
+        inbox = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Inbox")));
+        inbox->setSystemIdentifier(QStringLiteral("inbox"));
+        other = context->insert(std::make_unique<Board>(QUuid::createUuid(), otherName, 0, 0, 1));
+        if (!context->save())
+            qFatal("cannot save the boards");
+        store.setContext(container, *context);
+        preferences.setLaunchDestination(AppPreferences::LaunchDestination::board);
+        preferences.setLaunchBoardID(inbox->id());
+    }
+};
+
 } // namespace
 
 class MainWindowNavigationTests : public QObject {
@@ -159,19 +182,12 @@ private Q_SLOTS:
     // A request applied by one main window is cleared, so a main window opened later starts from the launch
     // selection instead of replaying it.
     void aReopenedWindowDoesNotReplayAnOldRequest() {
-        auto container = test::memoryContainer();
-        ModelContext& context = container->mainContext();
-        auto* inbox = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Inbox")));
-        inbox->setSystemIdentifier(QStringLiteral("inbox"));
-        auto* work =
-            context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Work"), 0, 0, 1));
-        QVERIFY(context.save().ok());
-        StoreHub store;
-        store.setContext(container, context);
-        AppWindowCoordinator windows(QStringLiteral("Varnik.DesktopBoard"), WindowFrameStore::inMemory());
-        AppPreferences preferences(std::make_shared<AppPreferencesMemoryBackend>());
-        preferences.setLaunchDestination(AppPreferences::LaunchDestination::board);
-        preferences.setLaunchBoardID(inbox->id());
+        StoredBoards f(QStringLiteral("Work"));
+        StoreHub& store = f.store;
+        AppWindowCoordinator& windows = f.windows;
+        AppPreferences& preferences = f.preferences;
+        Board* inbox = f.inbox;
+        Board* work = f.other;
 
         windows.openCompleted();
         {
@@ -207,18 +223,13 @@ private Q_SLOTS:
     void windowTitleFollowsThePane() {
         QFETCH(QString, destination);
         QFETCH(QString, title);
-        auto container = test::memoryContainer();
-        ModelContext& context = container->mainContext();
-        auto* inbox = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Inbox")));
-        inbox->setSystemIdentifier(QStringLiteral("inbox"));
-        auto* work = context.insert(std::make_unique<Board>(QUuid::createUuid(), destination, 0, 0, 1));
-        QVERIFY(context.save().ok());
-        StoreHub store;
-        store.setContext(container, context);
-        AppWindowCoordinator windows(QStringLiteral("Varnik.DesktopBoard"), WindowFrameStore::inMemory());
-        AppPreferences preferences(std::make_shared<AppPreferencesMemoryBackend>());
-        preferences.setLaunchDestination(AppPreferences::LaunchDestination::board);
-        preferences.setLaunchBoardID(inbox->id());
+        StoredBoards f(destination);
+        StoreHub& store = f.store;
+        AppWindowCoordinator& windows = f.windows;
+        AppPreferences& preferences = f.preferences;
+        ModelContext& context = *f.context;
+        Board* inbox = f.inbox;
+        Board* work = f.other;
         QMainWindow window;
         auto* content = new ContentView(store, windows, preferences, &window);
         window.setCentralWidget(content);

@@ -9,10 +9,6 @@ varnik=$1
 source "$(dirname "$0")/../Support/desktop_session.sh"
 
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
-click_at() {
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
-    wait_still "the window after a click at $1, $2" 0 0 "$WIDTH" "$HEIGHT"
-}
 titled() { # the title both properties give
     xprop -id "$window" _NET_WM_NAME | grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$1\"" &&
         xprop -id "$window" WM_NAME | grep -qF "= \"$1\""
@@ -34,3 +30,29 @@ xdotool key Return
 expect "the board is made" "select count(*) from board where name = 'Garden Plans'" "1"
 click_at 80 251
 expect_title "Garden Plans"
+
+# The panes of the sidebar's foot and the search pane.
+click_at 80 602
+expect_title "Upcoming"
+click_at 80 637
+expect_title "Completed"
+click_at 80 672
+expect_title "Archived Boards"
+xdotool key --clearmodifiers ctrl+f
+expect_title "Search"
+
+# A rename of the board shown, from its menu in the sidebar (Rename is the fourth item of the last board).
+click_at 80 251
+expect_title "Garden Plans"
+xdotool mousemove --sync $((X + 80)) $((Y + 251)) click 3
+wait_until "the board's menu" 10 -- bash -c "xdotool search --onlyvisible --pid $app | wc -l | grep -qv '^1$'"
+xdotool key Down Down Down Down Return
+wait_dialog "Rename Board"
+xdotool key ctrl+a
+xdotool type --delay 30 'Kitchen Garden'
+xdotool key Return
+expect "the board is renamed" "select count(*) from board where name = 'Kitchen Garden'" "1"
+expect_title "Kitchen Garden"
+
+quit_app
+echo "1 passed, 0 failed"

@@ -162,6 +162,11 @@ wait_still_at() { # description, screen X, screen Y, W, H
     cat "$log"
     exit 1
 }
+# A click at a point of the main window (X, Y relative to it); whatever it opens settles.
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+    wait_still "the window after a click at $1, $2" 0 0 "$WIDTH" "$HEIGHT"
+}
 # Runs `command...`, then waits until a screen region (X Y W H, relative to the main window) differs from
 # what it showed before: the sign that the application took the input.
 after_change() { # description, X, Y, W, H, --, command...

@@ -9,10 +9,6 @@ varnik=$1
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
-click_at() {
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
-    wait_still "the window after a click at $1, $2" 0 0 "$WIDTH" "$HEIGHT"
-}
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
 
 word="https://example.org/$(printf 'a%.0s' $(seq 230))"

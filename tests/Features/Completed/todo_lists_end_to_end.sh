@@ -12,11 +12,6 @@ varnik=$1
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
-# A click at a point of the window (placed at 1000 x 700 in the screen's corner); whatever it opens settles.
-click_at() {
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
-    wait_still "the window after a click at $1, $2" 0 0 "$WIDTH" "$HEIGHT"
-}
 # The detail pane, right of the sidebar.
 detail=(230 40 760 400)
 

@@ -151,7 +151,8 @@ private Q_SLOTS:
             text = label->text() == content ? label : text;
         QVERIFY(text);
         QVERIFY(text->geometry().right() < row->width());
-        const int lines = text->heightForWidth(text->width()) / text->fontMetrics().lineSpacing();
+        const int lines =
+            qRound(double(text->heightForWidth(text->width())) / text->fontMetrics().lineSpacing());
         QVERIFY2(lines >= atLeastLines, qPrintable(QString::number(lines)));
         // Words that fit are never broken: the two-word text keeps to one line.
         if (atLeastLines == 1)
