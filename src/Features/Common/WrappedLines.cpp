@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnik {
 
@@ -18,8 +19,9 @@ WrappedLines::WrappedLines(const QString& text, const QFont& font, int width, Op
     QTextOption option(options.alignment & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_layout->setTextOption(option);
-    const QFontMetrics metrics(font);
-    m_lineSpacing = metrics.lineSpacing();
+    // Lines placed as the toolkit places a word-wrapped label's, each on a whole pixel.
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal y = -leading;
     int lines = 0;
     m_layout->beginLayout();
     for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
@@ -28,16 +30,18 @@ WrappedLines::WrappedLines(const QString& text, const QFont& font, int width, Op
             const QTextLine last = m_layout->lineAt(lines - 1);
             QString rest = shown.mid(last.textStart());
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            m_lastLine = metrics.elidedText(rest, Qt::ElideRight, m_width);
+            m_lastLine = QFontMetrics(font).elidedText(rest, Qt::ElideRight, m_width);
             break;
         }
         line.setLineWidth(m_width);
-        line.setPosition(QPointF(0, lines * m_lineSpacing));
+        y = std::ceil(y + leading);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
         ++lines;
     }
     m_layout->endLayout();
-    m_shownLines = std::max(1, lines);
-    m_height = m_shownLines * m_lineSpacing - metrics.leading();
+    m_shownLines = lines;
+    m_height = lines > 0 ? int(std::ceil(y)) : QFontMetrics(font).height();
 }
 
 void WrappedLines::draw(QPainter& painter, const QPointF& topLeft) const {
@@ -45,11 +49,10 @@ void WrappedLines::draw(QPainter& painter, const QPointF& topLeft) const {
     for (int i = 0; i < whole; ++i)
         m_layout->lineAt(i).draw(&painter, topLeft);
     if (isCut()) {
+        const QTextLine last = m_layout->lineAt(whole);
         painter.save();
         painter.setFont(m_font);
-        const QFontMetrics metrics(m_font);
-        const QPointF baseline = topLeft + QPointF(0, whole * m_lineSpacing + metrics.ascent());
-        painter.drawText(baseline, m_lastLine);
+        painter.drawText(topLeft + last.position() + QPointF(0, last.ascent()), m_lastLine);
         painter.restore();
     }
 }

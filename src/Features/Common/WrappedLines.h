@@ -26,7 +26,6 @@ public:
 
     // The height of the lines shown; one line for an empty text.
     int height() const { return m_height; }
-    int lineCount() const { return m_shownLines; }
     // The text needed more lines than the limit.
     bool isCut() const { return !m_lastLine.isNull(); }
     void draw(QPainter& painter, const QPointF& topLeft) const;
@@ -35,7 +34,6 @@ private:
     std::unique_ptr<QTextLayout> m_layout;
     QFont m_font;
     int m_width = 0;
-    int m_lineSpacing = 0;
     int m_shownLines = 0;
     int m_height = 0;
     QString m_lastLine; // the last line, elided, when the text is cut
