@@ -9,9 +9,10 @@ varnik=$1
 source "$(dirname "$0")/../Support/desktop_session.sh"
 
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
-titled() { # the title both properties give
-    xprop -id "$window" _NET_WM_NAME | grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$1\"" &&
-        xprop -id "$window" WM_NAME | grep -qF "= \"$1\""
+# The title as both properties give it: the window manager's name adds the application's.
+titled() {
+    xprop -id "$window" _NET_WM_NAME | grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$1 — Varnik\"" &&
+        xprop -id "$window" WM_NAME | grep -qxF "WM_NAME(STRING) = \"$1\""
 }
 expect_title() {
     wait_until "the window's title reads '$1'" 10 -- titled "$1"
