@@ -40,13 +40,14 @@ QSize ElidedTextButton::minimumSizeHint() const {
     return sizeWith(QStringLiteral("…"));
 }
 
-int ElidedTextButton::textWidth() const {
-    const int spare = width() - sizeWith(QString()).width();
-    return std::max(0, spare);
-}
-
 QString ElidedTextButton::shownText() const {
-    return fontMetrics().elidedText(m_fullText, Qt::ElideRight, textWidth());
+    const QSize whole = sizeHint();
+    if (width() >= whole.width())
+        return m_fullText;
+    // What the button draws around its text stays; the text gives up the rest.
+    const QFontMetrics metrics = fontMetrics();
+    const int around = whole.width() - metrics.horizontalAdvance(m_fullText);
+    return metrics.elidedText(m_fullText, Qt::ElideRight, std::max(0, width() - around));
 }
 
 void ElidedTextButton::paintEvent(QPaintEvent*) {

@@ -25,8 +25,6 @@ protected:
 private:
     // The button's size with `text` as its label.
     QSize sizeWith(const QString& text) const;
-    // The room the label's text has at the button's width.
-    int textWidth() const;
 
     QString m_fullText;
 };

@@ -171,6 +171,9 @@ private Q_SLOTS:
         const auto* board = row->findChild<ElidedTextButton*>();
         QVERIFY(board);
         QVERIFY(board->shownText().endsWith(QChar(0x2026)));
+        if (completed) // B's board is named B: room enough for the whole name
+            QCOMPARE(pane.rowShowing(QStringLiteral("B"))->findChild<ElidedTextButton*>()->shownText(),
+                     QStringLiteral("B"));
 
         QTest::mouseClick(pane.rows[0], Qt::LeftButton, {}, QPoint(4, 4));
         for (int step = 0; step < 3; ++step) {
