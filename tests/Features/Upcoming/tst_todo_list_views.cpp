@@ -146,6 +146,9 @@ private Q_SLOTS:
         });
         pane.window.resize(700, 600);
         QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        // Nothing of the pane (the board filter neither) makes the window wider.
+        QVERIFY2(pane.window.minimumSizeHint().width() <= 700,
+                 qPrintable(QString::number(pane.window.minimumSizeHint().width())));
         auto* list = pane.widget->findChild<TodoListScrollView*>();
         QVERIFY(list);
         const auto keepsToTheList = [&] {
