@@ -30,14 +30,14 @@ struct Hovered {
     QImage look() const { return surface->grab(region).toImage(); }
 };
 
-// How the pointer reaches a point. A menu holds the pointer while it is open: the windows under it hear of
-// no crossing at all, which plain moves give. A modal dialog does not, but the window it blocks ignores
-// its crossings; moving the test's cursor gives those.
+// How the pointer reaches a point. A menu holds the pointer while it is open: the window under it hears of
+// no crossing, as window-system moves without a cursor give. A modal dialog does not, but the window it
+// blocks ignores its crossings; moving the test's cursor gives those.
 enum class Pointer { moves, crosses };
 
 void pointTo(QWidget& widget, const QPoint& at, Pointer pointer) {
     if (pointer == Pointer::moves)
-        QTest::mouseMove(&widget, at);
+        QTest::mouseMove(widget.window()->windowHandle(), widget.mapTo(widget.window(), at));
     else
         QCursor::setPos(widget.mapToGlobal(at));
 }
