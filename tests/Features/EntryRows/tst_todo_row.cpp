@@ -9,8 +9,11 @@
 #include "Shared/EntryServiceError.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
 
@@ -306,6 +309,37 @@ private Q_SLOTS:
         auto row = makeRow(calls, false, entry);
         row->setEditing(true);
         QVERIFY(!row->findChild<RichTextEditor*>());
+    }
+
+    // A right click on an oversized entry's text is one on the row: its menu opens, not the text's own
+    // Copy and Select All.
+    void aRightClickOnOversizedTextReachesTheRow() {
+        struct Host : QWidget {
+            int menus = 0;
+            void contextMenuEvent(QContextMenuEvent* event) override {
+                ++menus;
+                event->accept();
+            }
+        } host;
+        auto row = makeRow(std::make_shared<Calls>(), false, todo(QString(10'001, QLatin1Char('x'))));
+        row->setParent(&host);
+        host.resize(400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto* preview = row->findChild<OversizedEntryView*>()->findChild<QPlainTextEdit*>();
+        QVERIFY(preview);
+        QWidget* text = preview->viewport();
+        const QPoint at = text->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, text->mapToGlobal(at));
+        QApplication::sendEvent(text, &click);
+        QCOMPARE(host.menus, 1);
+        const auto textMenuShown = [] {
+            return std::any_of(QApplication::topLevelWidgets().cbegin(),
+                               QApplication::topLevelWidgets().cend(), [](const QWidget* widget) {
+                                   return qobject_cast<const QMenu*>(widget) && widget->isVisible();
+                               });
+        };
+        QVERIFY(!textMenuShown());
     }
 };
 
