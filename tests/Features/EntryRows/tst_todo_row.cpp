@@ -314,32 +314,20 @@ private Q_SLOTS:
     // A right click on an oversized entry's text is one on the row: its menu opens, not the text's own
     // Copy and Select All.
     void aRightClickOnOversizedTextReachesTheRow() {
-        struct Host : QWidget {
-            int menus = 0;
-            void contextMenuEvent(QContextMenuEvent* event) override {
-                ++menus;
-                event->accept();
-            }
-        } host;
-        auto row = makeRow(std::make_shared<Calls>(), false, todo(QString(10'001, QLatin1Char('x'))));
-        row->setParent(&host);
-        host.resize(400, 300);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const auto row = makeRow(std::make_shared<Calls>(), false, todo(QString(10'001, QLatin1Char('x'))));
+        row->resize(400, 300);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
         auto* preview = row->findChild<OversizedEntryView*>()->findChild<QPlainTextEdit*>();
         QVERIFY(preview);
         QWidget* text = preview->viewport();
         const QPoint at = text->rect().center();
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, text->mapToGlobal(at));
         QApplication::sendEvent(text, &click);
-        QCOMPARE(host.menus, 1);
-        const auto textMenuShown = [] {
-            return std::any_of(QApplication::topLevelWidgets().cbegin(),
-                               QApplication::topLevelWidgets().cend(), [](const QWidget* widget) {
-                                   return qobject_cast<const QMenu*>(widget) && widget->isVisible();
-                               });
-        };
-        QVERIFY(!textMenuShown());
+        // Left for the row that holds the view (here none takes it), and no menu of the text's own.
+        QVERIFY(!click.isAccepted());
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<const QMenu*>(widget) && widget->isVisible()));
     }
 };
 
