@@ -21,6 +21,15 @@
 
 namespace varnik {
 
+namespace {
+
+// A window title reads "[*]" as the place of the unsaved-changes mark; doubled, it shows as typed.
+QString literalWindowTitle(QString title) {
+    return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+} // namespace
+
 ContentView::ContentView(StoreHub& store, AppWindowCoordinator& windows, AppPreferences& preferences,
                          QWidget* parent)
     : QSplitter(Qt::Horizontal, parent)
@@ -127,6 +136,23 @@ void ContentView::updateDetail() {
     }
     setStretchFactor(1, 1);
     m_detail = detail;
+    detail->installEventFilter(this);
+    showNavigationTitle();
+}
+
+QString ContentView::navigationTitle() const {
+    const QString title = m_detail ? m_detail->windowTitle() : QString();
+    return title.isEmpty() ? QStringLiteral("Varnik") : title;
+}
+
+void ContentView::showNavigationTitle() {
+    window()->setWindowTitle(literalWindowTitle(navigationTitle()));
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_detail && event->type() == QEvent::WindowTitleChange)
+        showNavigationTitle();
+    return QSplitter::eventFilter(watched, event);
 }
 
 QWidget* ContentView::makeDetail(const DetailIdentity& identity) {

@@ -43,6 +43,13 @@ public:
     // Reads the boards now (normally deferred to the end of the turn).
     void reloadBoards();
 
+    // What the window's title says: the shown pane's title (a board's name, "Upcoming" …), else the
+    // application's name.
+    QString navigationTitle() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct DetailIdentity {
         ContentViewState::Pane pane = ContentViewState::Pane::noBoardSelected;
@@ -59,6 +66,7 @@ private:
     ArchivedBoardsView* makeArchivedPane();
     SearchView* makeSearchPane();
     void setTextSize(int points);
+    void showNavigationTitle();
 
     StoreHub& m_store;
     AppWindowCoordinator& m_windows;

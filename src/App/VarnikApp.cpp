@@ -6,6 +6,7 @@
 #include "App/AppearanceController.h"
 #include "App/ApplicationIcon.h"
 #include "App/ContentView.h"
+#include "App/HoverRepair.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowContent.h"
 #include "App/MainWindowLinks.h"
@@ -95,6 +96,8 @@ VarnikApp::VarnikApp(Options options)
     // Every animated list moves less when the desktop asks for it, also when that changes while Varnik runs.
     m_reduceMotion = std::make_unique<DesktopReduceMotion>(options.bus);
     connect(m_reduceMotion.get(), &DesktopReduceMotion::reduceMotionChanged, this, &ListMotion::setReduced);
+    // Rows and sidebar items lose their hover look when the pointer left them under a menu or a dialog.
+    m_hoverRepair = std::make_unique<HoverRepair>();
 
     // The notification centre is the process's one; the reminder scheduler works over it.
     m_notificationCenter = options.notificationCenter;

@@ -23,6 +23,7 @@ class AppearanceController;
 class AutomaticBackupService;
 class DesktopColorScheme;
 class DesktopReduceMotion;
+class HoverRepair;
 class LaunchAtLoginManager;
 class CloudSyncStatusService;
 class DesktopBoardWindow;
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<AppearanceController> m_appearance;
     std::unique_ptr<DesktopColorScheme> m_colorScheme;
     std::unique_ptr<DesktopReduceMotion> m_reduceMotion;
+    std::unique_ptr<HoverRepair> m_hoverRepair;
     std::shared_ptr<ModelContainer> m_modelContainer;
     QuickEntryControl* m_quickEntry = nullptr; // comes with the Quick Entry panel
     std::unique_ptr<QuickEntryWindow> m_quickEntryController;

@@ -69,7 +69,7 @@ expect "the text typed after the file chooser closed is in the saved text entry"
     "select count(*) from entry where type_raw_value = 'text' and content = 'Typed after the chooser'" "1"
 
 # 3. A second board, clicked in the sidebar, moved above the Inbox with Ctrl+Shift+Up.
-window=$(xdotool search --onlyvisible --name '^Varnik$' | head -n1)
+window=$(main_window)
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 window_geometry "$window"
 wait_still "the main window" 0 0 "$WIDTH" "$HEIGHT"

@@ -24,7 +24,7 @@ pids+=("$app")
 # the pipe never shows it, one reading /dev/zero grows by a hundred megabytes a second.
 window=""
 for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
+    window=$(main_window || true)
     [ -n "$window" ] && break
     kill -0 "$app" 2>/dev/null || { echo "FAIL: varnik ended before its window came"; cat "$log"; exit 1; }
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$app/status" 2>/dev/null || echo 0)

@@ -8,7 +8,11 @@
 #include "AppState/StoreHub.h"
 #include "Features/Board/BoardPane.h"
 #include "Persistence/ModelContext.h"
+#include "Services/BoardService.h"
 #include "Services/ServiceFixtures.h"
+
+#include <QMainWindow>
+#include <QWindow>
 
 using namespace varnik;
 
@@ -29,6 +33,29 @@ struct Fixture {
     void navigate() {
         if (const auto request = windows.takePendingNavigation())
             state.applyNavigationRequest(*request);
+    }
+};
+
+// A store of the Inbox and one other board, with the coordinator and preferences of a window that opens
+// on the Inbox.
+struct StoredBoards {
+    std::shared_ptr<ModelContainer> container = test::memoryContainer();
+    ModelContext* context = &container->mainContext();
+    Board* inbox = nullptr;
+    Board* other = nullptr;
+    StoreHub store;
+    AppWindowCoordinator windows{QStringLiteral("Varnik.DesktopBoard"), WindowFrameStore::inMemory()};
+    AppPreferences preferences{std::make_shared<AppPreferencesMemoryBackend>()};
+
+    explicit StoredBoards(const QString& otherName) {
+        inbox = context->insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Inbox")));
+        inbox->setSystemIdentifier(QStringLiteral("inbox"));
+        other = context->insert(std::make_unique<Board>(QUuid::createUuid(), otherName, 0, 0, 1));
+        if (!context->save())
+            qFatal("cannot save the boards");
+        store.setContext(container, *context);
+        preferences.setLaunchDestination(AppPreferences::LaunchDestination::board);
+        preferences.setLaunchBoardID(inbox->id());
     }
 };
 
@@ -155,19 +182,12 @@ private Q_SLOTS:
     // A request applied by one main window is cleared, so a main window opened later starts from the launch
     // selection instead of replaying it.
     void aReopenedWindowDoesNotReplayAnOldRequest() {
-        auto container = test::memoryContainer();
-        ModelContext& context = container->mainContext();
-        auto* inbox = context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Inbox")));
-        inbox->setSystemIdentifier(QStringLiteral("inbox"));
-        auto* work =
-            context.insert(std::make_unique<Board>(QUuid::createUuid(), QStringLiteral("Work"), 0, 0, 1));
-        QVERIFY(context.save().ok());
-        StoreHub store;
-        store.setContext(container, context);
-        AppWindowCoordinator windows(QStringLiteral("Varnik.DesktopBoard"), WindowFrameStore::inMemory());
-        AppPreferences preferences(std::make_shared<AppPreferencesMemoryBackend>());
-        preferences.setLaunchDestination(AppPreferences::LaunchDestination::board);
-        preferences.setLaunchBoardID(inbox->id());
+        StoredBoards f(QStringLiteral("Work"));
+        StoreHub& store = f.store;
+        AppWindowCoordinator& windows = f.windows;
+        AppPreferences& preferences = f.preferences;
+        Board* inbox = f.inbox;
+        Board* work = f.other;
 
         windows.openCompleted();
         {
@@ -180,6 +200,65 @@ private Q_SLOTS:
         }
         ContentView second(store, windows, preferences);
         QCOMPARE(second.state().selection(), std::optional(SidebarSelection::board(inbox->id())));
+    }
+
+    // The window is named after what it shows, so the task bar and the window switcher tell windows apart.
+    void windowTitleFollowsThePane_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a board") << "Work"
+                                 << "Work";
+        QTest::newRow("a name with the modified mark") << "Plans [*]"
+                                                       << "Plans [*]";
+        QTest::newRow("upcoming") << "upcoming"
+                                  << "Upcoming";
+        QTest::newRow("completed") << "completed"
+                                   << "Completed";
+        QTest::newRow("search") << "search"
+                                << "Search";
+        QTest::newRow("archived boards") << "archived"
+                                         << "Archived Boards";
+    }
+
+    void windowTitleFollowsThePane() {
+        QFETCH(QString, destination);
+        QFETCH(QString, title);
+        StoredBoards f(destination);
+        StoreHub& store = f.store;
+        AppWindowCoordinator& windows = f.windows;
+        AppPreferences& preferences = f.preferences;
+        ModelContext& context = *f.context;
+        Board* inbox = f.inbox;
+        Board* work = f.other;
+        QMainWindow window;
+        auto* content = new ContentView(store, windows, preferences, &window);
+        window.setCentralWidget(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // What the window manager is told: the title with any "[*]" mark read.
+        const auto shown = [&window] { return window.windowHandle()->title(); };
+        QCOMPARE(shown(), QStringLiteral("Inbox"));
+
+        if (destination == QStringLiteral("upcoming"))
+            windows.openUpcoming();
+        else if (destination == QStringLiteral("completed"))
+            windows.openCompleted();
+        else if (destination == QStringLiteral("search"))
+            windows.showSearch();
+        else if (destination == QStringLiteral("archived"))
+            windows.openArchived();
+        else
+            windows.openBoard(work->id());
+        QCOMPARE(shown(), title);
+
+        // A rename shows at once; leaving for a pane without a title names the application.
+        QVERIFY(BoardService{context}.renameBoard(*inbox, QStringLiteral("Mail"), 10).ok());
+        windows.openBoard(inbox->id());
+        QCOMPARE(shown(), QStringLiteral("Mail"));
+        QVERIFY(BoardService{context}.renameBoard(*inbox, QStringLiteral("Post"), 11).ok());
+        QTRY_COMPARE(shown(), QStringLiteral("Post"));
+        content->state().requestSelection(std::nullopt);
+        QCOMPARE(shown(), QStringLiteral("Varnik"));
     }
 };
 

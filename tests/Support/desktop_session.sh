@@ -77,7 +77,7 @@ start_app() {
     pids+=("$app")
     window=""
     for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
+        window=$(main_window || true)
         [ -n "$window" ] && break
         sleep 0.1
     done
@@ -89,6 +89,19 @@ start_app() {
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     window_geometry "$window"
     wait_still "the main window after it opened" 0 0 "$WIDTH" "$HEIGHT"
+}
+# Prints the main window of the running application (`$app`): a shown window of its own that is neither one
+# of its other windows nor a dialog. It is named after the pane it shows, so no fixed name finds it.
+main_window() {
+    local id name
+    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        [[ $name =~ ^(Settings|Desktop\ Board|Quick\ Entry)(\ —\ Varnik)?$ ]] && continue
+        xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && continue
+        echo "$id"
+        return 0
+    done
+    return 1
 }
 # Sets X, Y, WIDTH and HEIGHT to a window's place on the screen. Under a reparenting window manager xdotool's
 # own geometry is relative to the frame, so the absolute place comes from xwininfo.
@@ -149,8 +162,9 @@ wait_still_at() { # description, screen X, screen Y, W, H
     cat "$log"
     exit 1
 }
-# A click at a point of the main window (placed by start_app at 1000 x 700 in the screen's corner); whatever it
-# opens settles. `detail` is the pane right of the sidebar, where the views chosen there show.
+# A click at a point of the main window (X, Y relative to it; start_app places it at 1000 x 700 in the
+# screen's corner); whatever it opens settles. `detail` is the pane right of the sidebar, where the views
+# chosen there show.
 click_at() {
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
     wait_still "the window after a click at $1, $2" 0 0 "$WIDTH" "$HEIGHT"

@@ -34,6 +34,9 @@ public:
     // Selects the request's entry and opens the requested composer.
     void apply(const MainNavigationRequest& request);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QUuid m_boardID;
     BoardView* m_page = nullptr;

@@ -5,6 +5,7 @@
 #include "Features/Common/BoardSymbols.h"
 #include "Features/Common/ControlContrast.h"
 #include "Features/Common/DateTexts.h"
+#include "Features/Common/ElidedTextButton.h"
 #include "Features/Common/PlainTextMarkup.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
@@ -59,7 +60,7 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
     auto* textLayout = new QVBoxLayout(m_textHolder);
     textLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_textHolder);
-    m_board = new QPushButton(this);
+    m_board = new ElidedTextButton(this);
     m_board->setCursor(Qt::PointingHandCursor);
     m_board->setFont(captionFont(this));
     m_board->setIconSize(QSize(12, 12));
@@ -68,6 +69,8 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
         if (m_item.board)
             m_actions.onFilterBoard(m_item.board->id);
     });
+    // A long name ends in "…" rather than widen the row.
+    m_board->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     column->addWidget(m_board, 0, Qt::AlignLeft);
     m_schedule = new TodoScheduleMetadataView({.schedule = item.entry.schedule, .completed = true}, this);
     column->addWidget(m_schedule);
@@ -118,7 +121,7 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
     m_board->setVisible(item.board.has_value());
     if (item.board) {
         const QString name = DisplayText::bounded(item.board->name);
-        m_board->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_board->setFullText(name);
         m_board->setAccessibleName(tr("Filter completed entries by ") + name);
     }
     applyBoardLook();

@@ -9,10 +9,10 @@
 #include <functional>
 
 class QLabel;
-class QPushButton;
 
 namespace varnik {
 
+class ElidedTextButton;
 class EntryAttachmentsView;
 class TodoScheduleMetadataView;
 
@@ -53,7 +53,7 @@ private:
     Actions m_actions;
     QWidget* m_textHolder = nullptr;
     QWidget* m_text = nullptr;
-    QPushButton* m_board = nullptr;
+    ElidedTextButton* m_board = nullptr;
     TodoScheduleMetadataView* m_schedule = nullptr;
     EntryAttachmentsView* m_attachments = nullptr;
     QLabel* m_time = nullptr;

@@ -104,6 +104,10 @@ QWidget* CompletedView::buildFilterBar() {
         return box;
     };
     m_boardPicker = picker(tr("Filter by board"));
+    // Board names are the person's: a long one is cut short in the closed picker rather than widen the pane
+    // (its list still shows it whole).
+    m_boardPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_boardPicker->setMinimumContentsLength(18);
     m_periodPicker = picker(tr("Filter by completion date"));
     fillPicker(m_periodPicker, CompletedFilter::allPeriods);
     m_schedulePicker = picker(tr("Filter by due date"));

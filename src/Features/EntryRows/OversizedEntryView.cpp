@@ -38,6 +38,8 @@ OversizedEntryView::OversizedEntryView(Options options, QWidget* parent)
     m_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_preview->setFocusPolicy(Qt::NoFocus);
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A right click on the text is one on the row that shows it: the row's menu opens, not the text's.
+    m_preview->setContextMenuPolicy(Qt::NoContextMenu);
     m_preview->viewport()->setAutoFillBackground(false);
     m_preview->document()->setDocumentMargin(0);
     // Exactly six lines: any height beyond them shows the top of a seventh, cut off.

@@ -61,7 +61,7 @@ TodoRow::TodoRow(Options options, QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_text = new WrappedTextView(this);
     m_text->setTextFormat(Qt::PlainText);
-    // A long unbroken word is cut at the row's edge rather than widening the row.
+    // The row gives the text its width; the text wraps to it, inside a word wider than the row.
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -7,8 +7,12 @@
 
 namespace varnik {
 
-// A word-wrapped label (a QLabel) that remembers its sizes for the text, font and width it measured them at:
-// the layouts around a row ask for them many times in a pass, and QLabel lays its text out again each time.
+class WrappedLines;
+
+// A plain-text label (a QLabel) that wraps its text to the width it is given, breaking inside a word
+// that is wider than a line (a pasted web address), so it never asks for more width than a couple of
+// characters. It remembers its sizes for the text, font and width it measured them at: the layouts around
+// a row ask for them many times in a pass. Without word wrap it is a plain QLabel.
 class WrappedTextView final : public QLabel {
     Q_OBJECT
 public:
@@ -23,6 +27,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     // What the sizes depend on, as it was when they were measured.
     struct Measured {
@@ -30,12 +37,18 @@ private:
         QFont font;
         QMargins margins;
         QSizePolicy policy;
+        Qt::Alignment alignment;
+        bool wraps = false;
         int dpi = 0;
         friend bool operator==(const Measured&, const Measured&) = default;
     };
     Measured current() const;
     // Forgets the sizes measured for anything else than what the label shows now.
     void keepCurrent() const;
+    // The space around the text: the contents margins and the label's margin.
+    QMargins textMargins() const;
+    WrappedLines lines(int width) const;
+    int oneLineWidth() const;
 
     mutable std::optional<Measured> m_measured;
     mutable QHash<int, int> m_heights;

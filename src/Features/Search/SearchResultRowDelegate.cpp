@@ -1,5 +1,6 @@
 #include "Features/Search/SearchResultRowDelegate.h"
 
+#include "Features/Common/WrappedLines.h"
 #include "Features/Search/SearchResultsModel.h"
 #include "Features/Sidebar/SidebarPainting.h"
 
@@ -65,11 +66,9 @@ SearchResultRowDelegate::Layout SearchResultRowDelegate::layout(const QStyleOpti
     const int width = std::max(40, bounds.right() - padding - left);
     int y = bounds.top() + padding;
     result.symbol = QRect(bounds.left() + padding, y + (text.height() - 16) / 2, symbolWidth, 16);
-    const QString content = index.data(Qt::DisplayRole).toString();
-    const int needed = text.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, content).height();
-    const int textHeight = std::clamp(needed, text.height(), text.lineSpacing() * maximumTextLines);
+    const WrappedLines lines = textLines(option, index, width);
+    const int textHeight = std::max(lines.height(), text.height());
     result.text = QRect(left, y, width, textHeight);
-    result.textOverflows = needed > textHeight;
     y += textHeight;
     if (!index.data(SearchResultsModel::ScheduleRole).toString().isEmpty()) {
         y += spacing;
@@ -86,6 +85,13 @@ SearchResultRowDelegate::Layout SearchResultRowDelegate::layout(const QStyleOpti
     }
     result.height = y + padding - bounds.top() + rowSpacing;
     return result;
+}
+
+WrappedLines SearchResultRowDelegate::textLines(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                                int width) const {
+    // At most three lines; the last one shown ends in an ellipsis when the text goes on.
+    return WrappedLines(index.data(Qt::DisplayRole).toString(), textFont(option.font), width,
+                        {.maximumLines = maximumTextLines});
 }
 
 int SearchResultRowDelegate::estimatedHeight(const QFont& base) const {
@@ -136,16 +142,8 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 
     const QColor primary = option.palette.color(QPalette::Text);
     const QColor secondary = option.palette.color(QPalette::PlaceholderText);
-    painter->setFont(textFont(option.font));
     painter->setPen(primary);
-    const QFontMetrics& text = metrics(option.font).text;
-    // At most three lines; the last one shown ends in an ellipsis when the text goes on.
-    QString content = index.data(Qt::DisplayRole).toString();
-    const int lines = parts.text.height() / std::max(1, text.lineSpacing());
-    if (parts.textOverflows)
-        content = text.elidedText(content, Qt::ElideRight,
-                                  parts.text.width() * std::max(1, lines) - text.averageCharWidth() * 2);
-    painter->drawText(parts.text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, content);
+    textLines(option, index, parts.text.width()).draw(*painter, parts.text.topLeft());
 
     painter->setFont(captionFont(option.font));
     const QFontMetrics& caption = metrics(option.font).caption;

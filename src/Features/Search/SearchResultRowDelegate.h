@@ -10,6 +10,8 @@
 
 namespace varnik {
 
+class WrappedLines;
+
 // Draws one search result: its symbol (green for a completed todo), up to three lines of its text, its
 // schedule, its board and kind, and "Archived" for a result from an archived board; the selected row on
 // a tinted rounded background. A row is laid out at the height of the most common row (one line of text
@@ -42,7 +44,6 @@ private:
         QRect board;
         QRect archived;
         int height = 0;
-        bool textOverflows = false; // the text needs more than its lines
     };
     struct Metrics {
         QFont base;
@@ -52,6 +53,7 @@ private:
         int estimatedHeight = 0;
     };
     Layout layout(const QStyleOptionViewItem& option, const QModelIndex& index, const QRect& bounds) const;
+    WrappedLines textLines(const QStyleOptionViewItem& option, const QModelIndex& index, int width) const;
     // The height a row is laid out with until it is measured.
     int estimatedHeight(const QFont& base) const;
     // The heights kept for rows this wide; all forgotten when the width changes.

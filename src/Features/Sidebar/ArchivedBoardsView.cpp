@@ -2,6 +2,7 @@
 
 #include "Features/Common/BoardSymbols.h"
 #include "Features/Common/ContentUnavailableView.h"
+#include "Features/Common/ElidedTextButton.h"
 #include "Features/Sidebar/BoardAlertDialog.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
 #include "Shared/DisplayText.h"
@@ -39,6 +40,7 @@ ArchivedBoardsView::ArchivedBoardsView(SidebarController::ContextSource contextS
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -75,15 +77,15 @@ QWidget* ArchivedBoardsView::makeRow(const SidebarBoardItem& board) {
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(12);
     const QUuid id = board.id;
-    // A name of any length keeps to one line of a sensible width.
+    // A name of any length keeps to one line, ending in "…" where the row is too narrow for it.
     QString shown = DisplayText::bounded(board.name);
     shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    shown = row->fontMetrics().elidedText(shown, Qt::ElideRight, 600);
-    auto* open = new QPushButton(QIcon(QStringLiteral(":/icons/%1.svg").arg(board.iconSystemName)),
-                                 sidebarMenuText(shown), row);
+    auto* open = new ElidedTextButton(QIcon(QStringLiteral(":/icons/%1.svg").arg(board.iconSystemName)),
+                                      QString(), row);
+    open->setFullText(shown);
     open->setFlat(true);
     open->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
-    open->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    open->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     open->setAccessibleName(DisplayText::bounded(board.name));
     connect(open, &QPushButton::clicked, this, [this, id] { onOpen(id); });
     layout->addWidget(open, 1);

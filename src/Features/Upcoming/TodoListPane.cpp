@@ -21,6 +21,8 @@ void TodoListPane::buildFrame(TodoListController& controller, const Frame& frame
     m_layout->setContentsMargins(32, 32, 32, 32);
     m_layout->setSpacing(16);
     m_layout->addWidget(new PaneTitleWidget(frame.symbolName, frame.title, this, frame.tint));
+    // The pane's title names the window it is shown in.
+    setWindowTitle(frame.title);
     if (frame.aboveList)
         m_layout->addWidget(frame.aboveList);
     m_list = new TodoListScrollView(frame.rowsPerPage, this);

@@ -21,6 +21,8 @@ TodoListScrollView::TodoListScrollView(int rowSpacing, QWidget* parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
+    // The rows wrap their text to the list's width: the list never scrolls sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget(this);
     m_layout = new QVBoxLayout(m_content);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -276,8 +278,18 @@ void TodoListScrollView::extendToInclude(qsizetype index) {
 }
 
 void TodoListScrollView::reveal(const QUuid& id, int margin) {
-    if (QWidget* shown = row(id))
-        ensureWidgetVisible(shown, 0, margin);
+    const QWidget* shown = row(id);
+    if (!shown)
+        return;
+    // Up or down only; a row taller than the view shows its top.
+    const int top = shown->mapTo(m_content, QPoint()).y() - margin;
+    const int bottom = top + shown->height() + 2 * margin;
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    if (top < bar->value() || bottom - top > page)
+        bar->setValue(top);
+    else if (bottom > bar->value() + page)
+        bar->setValue(bottom - page);
 }
 
 } // namespace varnik

@@ -1,5 +1,6 @@
 #include "Features/Upcoming/UpcomingEntryRow.h"
 
+#include "Features/Common/ElidedTextButton.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/TodoRow.h"
 #include "Features/Upcoming/TodoListScrollView.h"
@@ -40,7 +41,7 @@ UpcomingEntryRow::UpcomingEntryRow(const EntryViewEnvironment& environment, cons
     m_attachments = new EntryAttachmentsView({.environment = environment, .entry = item.entry}, this);
     m_attachments->setContentsMargins(30, 0, 0, 0);
     layout->addWidget(m_attachments);
-    m_board = new QPushButton(this);
+    m_board = new ElidedTextButton(this);
     m_board->setFlat(true);
     m_board->setCursor(Qt::PointingHandCursor);
     m_board->setToolTip(tr("Open in Board"));
@@ -51,6 +52,8 @@ UpcomingEntryRow::UpcomingEntryRow(const EntryViewEnvironment& environment, cons
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_board->setFont(caption);
     connect(m_board, &QPushButton::clicked, this, [this] { m_actions.onOpenBoard(); });
+    // A long name ends in "…" rather than widen the row.
+    m_board->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     layout->addWidget(m_board, 0, Qt::AlignLeft);
     setItem(item);
 }
@@ -59,8 +62,7 @@ void UpcomingEntryRow::setItem(const TodoListItem& item) {
     m_item = item;
     m_todo->setEntry(item.entry);
     m_attachments->setEntry(item.entry);
-    // The board's name is the person's text: shown as typed, never as a mnemonic.
-    m_board->setText(boardTitle(item).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_board->setFullText(boardTitle(item));
     setAttribute(Qt::WA_TransparentForMouseEvents, item.entry.isCompleted);
 }
 

@@ -8,10 +8,9 @@
 
 #include <functional>
 
-class QPushButton;
-
 namespace varnik {
 
+class ElidedTextButton;
 class EntryAttachmentsView;
 class TodoRow;
 
@@ -48,7 +47,7 @@ private:
     Actions m_actions;
     TodoRow* m_todo = nullptr;
     EntryAttachmentsView* m_attachments = nullptr;
-    QPushButton* m_board = nullptr;
+    ElidedTextButton* m_board = nullptr;
     bool m_selected = false;
 };
 

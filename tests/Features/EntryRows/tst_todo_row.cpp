@@ -9,8 +9,11 @@
 #include "Shared/EntryServiceError.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
 
@@ -126,6 +129,38 @@ private Q_SLOTS:
     }
 
     void cleanup() { closeAlerts(); }
+
+    // A word wider than the row (a pasted web address) wraps inside the word, so the whole text shows in
+    // the row's width; the words of an ordinary text still break between words.
+    void aLongWordWrapsWithinTheRow_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("atLeastLines");
+        const QString address = QStringLiteral("https://example.org/") + QString(230, QLatin1Char('a'));
+        QTest::newRow("one long word") << address << 3;
+        QTest::newRow("a long word after a short one") << QStringLiteral("see ") + address << 3;
+        QTest::newRow("short words") << QStringLiteral("Buy milk") << 1;
+    }
+    void aLongWordWrapsWithinTheRow() {
+        QFETCH(QString, content);
+        QFETCH(int, atLeastLines);
+        const auto row = makeRow(std::make_shared<Calls>(), false, todo(content));
+        row->resize(300, 40);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QVERIFY2(row->minimumSizeHint().width() <= 300,
+                 qPrintable(QString::number(row->minimumSizeHint().width())));
+        const QLabel* text = nullptr;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            text = label->text() == content ? label : text;
+        QVERIFY(text);
+        QVERIFY(text->geometry().right() < row->width());
+        const int lines =
+            qRound(double(text->heightForWidth(text->width())) / text->fontMetrics().lineSpacing());
+        QVERIFY2(lines >= atLeastLines, qPrintable(QString::number(lines)));
+        // Words that fit are never broken: the two-word text keeps to one line.
+        if (atLeastLines == 1)
+            QCOMPARE(lines, 1);
+    }
 
     // The row's height follows its text: a longer text, or the same text completed, measures anew at the
     // width it was measured at before.
@@ -274,6 +309,25 @@ private Q_SLOTS:
         auto row = makeRow(calls, false, entry);
         row->setEditing(true);
         QVERIFY(!row->findChild<RichTextEditor*>());
+    }
+
+    // A right click on an oversized entry's text is one on the row: its menu opens, not the text's own
+    // Copy and Select All.
+    void aRightClickOnOversizedTextReachesTheRow() {
+        const auto row = makeRow(std::make_shared<Calls>(), false, todo(QString(10'001, QLatin1Char('x'))));
+        row->resize(400, 300);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        auto* preview = row->findChild<OversizedEntryView*>()->findChild<QPlainTextEdit*>();
+        QVERIFY(preview);
+        QWidget* text = preview->viewport();
+        const QPoint at = text->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, text->mapToGlobal(at));
+        QApplication::sendEvent(text, &click);
+        // Left for the row that holds the view (here none takes it), and no menu of the text's own.
+        QVERIFY(!click.isAccepted());
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<const QMenu*>(widget) && widget->isVisible()));
     }
 };
 

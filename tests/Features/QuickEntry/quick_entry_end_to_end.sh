@@ -12,11 +12,16 @@ source "$(dirname "$0")/../../Support/desktop_session.sh"
 
 start_app
 
-# Waits until a visible window's name matches (or, with "gone", until none does); prints its id.
+# Waits until a visible window's name matches (or, with "gone", until none does); prints its id. The name
+# "main" stands for the main window, which is named after the pane it shows.
 wait_window() { # name pattern, [gone]
     local found=""
     for _ in $(seq 150); do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+        if [ "$1" = main ]; then
+            found=$(main_window || true)
+        else
+            found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+        fi
         if [ "${2:-}" = gone ]; then [ -z "$found" ] && return 0; else [ -n "$found" ] && { echo "$found"; return 0; }; fi
         sleep 0.1
     done
@@ -25,7 +30,7 @@ wait_window() { # name pattern, [gone]
 
 # Quick Entry works with the main window closed.
 xdotool key --clearmodifiers ctrl+w
-wait_window '^Varnik$' gone || { echo "FAIL: Ctrl+W did not close the main window"; cat "$log"; exit 1; }
+wait_window main gone || { echo "FAIL: Ctrl+W did not close the main window"; cat "$log"; exit 1; }
 
 # The second start forwards --quick-entry to the running one and exits.
 timeout 30 "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
@@ -62,7 +67,7 @@ expected=$'Buy milk\nCall the bank'
 
 # The Desktop Board, opened from the main window's Window menu (starting Varnik again brings that window).
 timeout 30 "$varnik" >>"$home/second.log" 2>&1
-window=$(wait_window '^Varnik$') || { echo "FAIL: starting again did not show the main window"; cat "$log"; exit 1; }
+window=$(wait_window main) || { echo "FAIL: starting again did not show the main window"; cat "$log"; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 window_geometry "$window"
 wait_still "the main window shown again" 0 0 "$WIDTH" "$HEIGHT"
@@ -71,7 +76,7 @@ xdotool key Down Return
 board=$(wait_window '^Desktop Board$') || { echo "FAIL: the Desktop Board did not open"; cat "$log"; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+w
-wait_window '^Varnik$' gone || { echo "FAIL: Ctrl+W did not close the main window"; cat "$log"; exit 1; }
+wait_window main gone || { echo "FAIL: Ctrl+W did not close the main window"; cat "$log"; exit 1; }
 
 # The board sits at the screen's corner at its default size, so the first row's completion circle has a
 # known place.
@@ -88,7 +93,7 @@ expect "the other todo stays open" "select is_completed from entry where content
 after_change "the Desktop Board's window menu opens" $((WIDTH - 260)) 0 260 200 -- \
     xdotool mousemove --sync $((X + WIDTH - 24)) $((Y + 17)) click 1
 xdotool key Down Return
-wait_window '^Varnik$' >/dev/null || { echo "FAIL: Open Main App did not show the main window"; cat "$log"; exit 1; }
+wait_window main >/dev/null || { echo "FAIL: Open Main App did not show the main window"; cat "$log"; exit 1; }
 
 quit_app
 echo "1 passed, 0 failed"

@@ -24,7 +24,7 @@ struct Fixture {
     std::unique_ptr<SearchView> pane;
 
     static QStringList specs() {
-        QStringList list{QStringLiteral("short A todo 0")};
+        QStringList list{QStringLiteral("short A todo 0"), QStringLiteral("address A todo 0")};
         for (int row = 1; row <= longRows; ++row)
             list.append(QStringLiteral("long%1 A todo %1").arg(row));
         return list;
@@ -37,6 +37,7 @@ struct Fixture {
                     .repeated(4)
                     .arg(row));
         store["short"]->setContent(QStringLiteral("plan short"));
+        store["address"]->setContent(address());
         if (!store.context->save())
             qFatal("cannot save the fixture");
         hub.setContext(store.container, *store.context);
@@ -45,6 +46,10 @@ struct Fixture {
         pane->show();
         if (!QTest::qWaitForWindowExposed(pane.get()))
             qFatal("the pane was never shown");
+    }
+    // One word, far wider than the pane.
+    static QString address() {
+        return QStringLiteral("https://example.org/") + QString(480, QLatin1Char('a'));
     }
     void search(const QString& query) {
         pane->field().setText(query);
@@ -80,6 +85,16 @@ private Q_SLOTS:
         QCOMPARE(last.height(), threeLines);
         QVERIFY2(list.viewport()->rect().contains(last), "the last row shows whole at the bottom");
         QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+    }
+
+    // A word wider than the row wraps inside itself, within the preview's three lines.
+    void aLongWordWrapsWithinThreeLines() {
+        Fixture fixture;
+        fixture.search(QStringLiteral("plan review"));
+        const int threeLines = fixture.rowHeight(0);
+        fixture.search(QStringLiteral("example.org"));
+        QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
+        QCOMPARE(fixture.rowHeight(0), threeLines);
     }
 };
 

@@ -28,7 +28,7 @@ pids+=("$app")
 
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 main=""
-wait_for 'main=$(find_window "^Varnik$"); [ -n "$main" ]' 300 || fail "the main window did not appear"
+wait_for 'main=$(main_window); [ -n "$main" ]' 300 || fail "the main window did not appear"
 focus() { # window
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
     wait_window_still "the focused window" "$1"

@@ -29,7 +29,7 @@ app=$!
 pids+=("$app")
 window=""
 for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Varnik$' 2>/dev/null | head -n1 || true)
+    window=$(main_window || true)
     [ -n "$window" ] && break
     sleep 0.1
 done

@@ -4,9 +4,11 @@
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Common/ControlContrast.h"
+#include "Features/Common/ElidedTextButton.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Completed/CompletedView.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
+#include "Features/Upcoming/TodoListScrollView.h"
 #include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Features/Upcoming/UpcomingView.h"
 #include "Shared/ListMotion.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -36,11 +39,17 @@ struct Pane {
     std::function<std::optional<QUuid>()> selected;
     QList<QWidget*> rows; // top to bottom
 
-    explicit Pane(bool completed)
+    // `prepare` dresses the store before the pane first reads it.
+    explicit Pane(bool completed, const std::function<void(EntryStore&)>& prepare = {})
         : store(completed
                     ? QStringList{"C A todo 0 c 100", "B B todo 1 c 200", "A A todo 2 c 300", "open A todo 3"}
                     : QStringList{"A A todo 0 - - 20400101", "B A todo 1 - - 20400102",
                                   "C A todo 2 - - 20400103", "note A text 4"}) {
+        if (prepare) {
+            prepare(store);
+            if (!store.context->save())
+                qFatal("cannot save the fixture");
+        }
         const EntryViewEnvironment environment{.contextSource = [this] { return store.context.get(); },
                                                .undoManager = &store.undo};
         if (completed) {
@@ -123,6 +132,63 @@ private Q_SLOTS:
 
     // A todo that arrives in the list fades in; the rows it found there, and the rows of the first showing,
     // are drawn as they are, and the fade's effect is gone once it is over.
+    // A todo whose text is one word wider than the pane (a pasted web address), on a board with such a
+    // name: the text wraps inside the word, the board's name ends in "…", every row keeps to the list's
+    // width with its completion time in view, and moving the selection never scrolls the list sideways.
+    void aLongWordKeepsToTheListsWidth_data() {
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("Upcoming") << false;
+        QTest::newRow("Completed") << true;
+    }
+    void aLongWordKeepsToTheListsWidth() {
+        QFETCH(bool, completed);
+        const QString word = QStringLiteral("https://example.org/") + QString(230, QLatin1Char('w'));
+        Pane pane(completed, [&word](EntryStore& store) {
+            store["A"]->setContent(word);
+            store.board("A")->setName(word);
+        });
+        pane.window.resize(700, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        // Nothing of the pane (the board filter neither) makes the window wider.
+        QVERIFY2(pane.window.minimumSizeHint().width() <= 700,
+                 qPrintable(QString::number(pane.window.minimumSizeHint().width())));
+        auto* list = pane.widget->findChild<TodoListScrollView*>();
+        QVERIFY(list);
+        const auto keepsToTheList = [&] {
+            const int width = list->viewport()->width();
+            if (list->horizontalScrollBar()->maximum() != 0 || list->widget()->width() > width)
+                return false;
+            for (const QWidget* row : std::as_const(pane.rows))
+                for (const QWidget* part : row->findChildren<QWidget*>())
+                    if (part->isVisibleTo(row) &&
+                        part->mapTo(list->viewport(), part->rect().topRight()).x() >= width)
+                        return false;
+            return true;
+        };
+        QTRY_VERIFY(keepsToTheList());
+
+        QWidget* row = pane.rowShowing(QStringLiteral("A"));
+        QVERIFY(row);
+        const QLabel* text = nullptr;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            text = label->text() == word ? label : text;
+        QVERIFY(text);
+        QVERIFY2(text->height() >= 3 * text->fontMetrics().lineSpacing(), "the word wraps inside itself");
+        const auto* board = row->findChild<ElidedTextButton*>();
+        QVERIFY(board);
+        QVERIFY(board->shownText().endsWith(QChar(0x2026)));
+        if (completed) // B's board is named B: room enough for the whole name
+            QCOMPARE(pane.rowShowing(QStringLiteral("B"))->findChild<ElidedTextButton*>()->shownText(),
+                     QStringLiteral("B"));
+
+        QTest::mouseClick(pane.rows[0], Qt::LeftButton, {}, QPoint(4, 4));
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(pane.keyTarget(), Qt::Key_Down);
+            QCOMPARE(list->horizontalScrollBar()->value(), 0);
+        }
+        QVERIFY(keepsToTheList());
+    }
+
     void arrivingRowFadesIn_data() {
         QTest::addColumn<bool>("completed");
         QTest::newRow("Upcoming") << false;
