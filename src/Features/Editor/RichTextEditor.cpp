@@ -145,6 +145,10 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
     m_layout->addWidget(m_textView);
+    // A press anywhere in the editor (the code header's language menu and Copy, the card around the code)
+    // is a press in the text: Qt then leaves the focus with the text, where a press on a control that takes
+    // no focus would give it to the first page around the editor that does, which ends the editing.
+    setFocusProxy(m_textView);
 
     QTextDocument* document = m_textView->document();
     m_scale = scaleOf(m_options.preferences);
