@@ -4,3 +4,12 @@
 board=(230 40 760 560)
 settle() { wait_still "the board" "${board[@]}"; }
 keys() { after_change "the keys $*" "${board[@]}" -- xdotool key --clearmodifiers "$@"; }
+# Starts a new entry and makes it a code block from the "/" menu (Text, Todo, Table, Code Block).
+compose_code_block() {
+    keys ctrl+n
+    settle
+    after_change "the / menu opens" "${board[@]}" -- xdotool type "/"
+    settle
+    keys Down Down Down Down Return
+    settle
+}

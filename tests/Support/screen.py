@@ -13,6 +13,9 @@
     screen.py lines FILE X Y W H                 how many lines of text the region shows: bands of pixel rows
                                                  holding a pixel of contrast 2 or more against the region's
                                                  most frequent colour, separated by rows without one
+    screen.py band FILE X Y W H                  the height in pixel rows of the region's first line of text
+                                                 (the first of the bands `lines` counts): the height of its
+                                                 glyphs
     screen.py hash FILE X Y W H                  a digest of the region's pixels, to tell whether it changed
     screen.py differ FILE OTHER X Y W H          how many of the region's pixels differ between two grabs
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
@@ -93,18 +96,26 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
-def text_lines(path, x, y, w, h):
+def text_bands(path, x, y, w, h):
+    """The bands of pixel rows that hold text, as (first row, rows) pairs from the top."""
     width, height, pixel = read_xwd(path)
     x0, y0 = max(0, x), max(0, y)
     x1, y1 = min(width, x + w), min(height, y + h)
     background = region(path, x, y, w, h).most_common(1)[0][0]
-    lines, inside = 0, False
+    bands = []
+    inside = False
     for py in range(y0, y1):
         ink = any(contrast(pixel(px, py), background) >= 2 for px in range(x0, x1))
         if ink and not inside:
-            lines += 1
+            bands.append([py, 0])
+        if ink:
+            bands[-1][1] += 1
         inside = ink
-    return lines
+    return bands
+
+
+def text_lines(path, x, y, w, h):
+    return len(text_bands(path, x, y, w, h))
 
 
 def write_png(path, out):
@@ -142,6 +153,10 @@ def main(argv):
     x, y, w, h = (int(v) for v in argv[3:7])
     if command == "lines":
         print(text_lines(path, x, y, w, h))
+        return
+    if command == "band":
+        bands = text_bands(path, x, y, w, h)
+        print(bands[0][1] if bands else 0)
         return
     if command == "hash":
         digest = hashlib.md5()

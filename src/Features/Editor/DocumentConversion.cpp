@@ -135,7 +135,7 @@ QTextCharFormat charFormat(const TextAttributes& attributes, const Appearance& a
         if (!family.isEmpty())
             format.setFontFamilies(QStringList{family});
         format.setFontFixedPitch(font.role == FontRole::monospaced);
-        format.setFontPointSize((font.pointSize > 0 ? font.pointSize : systemFontSize) * appearance.scale);
+        setPointSize(format, font.pointSize > 0 ? font.pointSize : systemFontSize, appearance);
         format.setFontWeight(font.bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(font.italic);
     }
@@ -164,6 +164,16 @@ QTextCharFormat charFormat(const TextAttributes& attributes, const Appearance& a
     return format;
 }
 
+void setPointSize(QTextCharFormat& format, double points, const Appearance& appearance) {
+    format.setFontPointSize(points * appearance.scale);
+    // Dividing the shown size by the scale need not give the text's size back exactly (a heading is known
+    // by its exact size), so a magnified size carries the text's own.
+    if (appearance.scale != 1)
+        format.setProperty(pointSizeProperty, points);
+    else
+        format.clearProperty(pointSizeProperty);
+}
+
 TextAttributes characterAttributes(const QTextCharFormat& format) {
     TextAttributes attributes;
     const bool hasFont =
@@ -177,9 +187,12 @@ TextAttributes characterAttributes(const QTextCharFormat& format) {
                             : FontRole::system;
         else
             font.role = format.fontFixedPitch() ? FontRole::monospaced : FontRole::system;
-        font.pointSize = format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0
-                             ? format.fontPointSize()
-                             : systemFontSize;
+        if (format.hasProperty(pointSizeProperty))
+            font.pointSize = format.doubleProperty(pointSizeProperty);
+        else if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+            font.pointSize = format.fontPointSize();
+        else
+            font.pointSize = systemFontSize;
         font.bold = format.fontWeight() >= QFont::DemiBold;
         font.italic = format.fontItalic();
         attributes.font = font;

@@ -32,6 +32,7 @@ enum Property {
     newlineFormatProperty, // block: the QTextCharFormat of the line feed that ends the paragraph
     tableObjectProperty,   // table format: the TextTable it was written from
     cellObjectsProperty,   // table format: the TableCellBlocks it was written from, by row and column
+    pointSizeProperty,     // double: the run's font size in the text, where it is shown magnified
 };
 
 // How semantic colours and font roles look on screen.
@@ -58,7 +59,9 @@ inline constexpr int gridLineRoom = 1;
 void addTableBorders(QTextDocument& document, bool dark);
 
 QTextCharFormat charFormat(const TextAttributes& attributes, const Appearance& appearance);
-// The character attributes of a format (without a paragraph style).
+// Sets a format's font size: the text's size, shown at the appearance's scale.
+void setPointSize(QTextCharFormat& format, double points, const Appearance& appearance);
+// The character attributes of a format (without a paragraph style); font sizes are the text's, unmagnified.
 TextAttributes characterAttributes(const QTextCharFormat& format);
 
 // Maps offsets between the text read from a document and the document's positions.

@@ -18,8 +18,8 @@ bool containsTableCell(const AttributedString& text) {
     return false;
 }
 
-double lineWidth(const AttributedString& text, double margin) {
-    const double tables = RichTextTable::minimumWidth(text);
+double lineWidth(const AttributedString& text, double margin, double scale) {
+    const double tables = RichTextTable::minimumWidth(text) * scale;
     return tables > 0 ? std::ceil(tables) + 2 * DocumentConversion::gridLineRoom + 2 * margin : 0;
 }
 

@@ -15,9 +15,10 @@ inline constexpr int tableInset = 28;
 // Whether a paragraph of the text belongs to a table, read in place: RichTextTable::containsTable copies
 // every run, and this runs after every keystroke.
 bool containsTableCell(const AttributedString& text);
-// The line width that holds the text's widest table with its grid lines, or 0 without tables. With less,
-// Qt lays every cell of the table out once more to see whether the words would fit anywhere.
-double lineWidth(const AttributedString& text, double margin);
+// The line width that holds the text's widest table, shown magnified by `scale`, with its grid lines, or 0
+// without tables. With less, Qt lays every cell of the table out once more to see whether the words would fit
+// anywhere.
+double lineWidth(const AttributedString& text, double margin, double scale = 1);
 
 struct Margins {
     int document = 0; // the document's own margin

@@ -1,5 +1,6 @@
 #include "Features/Editor/RichTextEditor.h"
 
+#include "AppState/AppPreferences.h"
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Editor/DocumentHighlighter.h"
@@ -44,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnik {
 
@@ -73,6 +75,11 @@ AttributedString pastedText(const AttributedString& pasted) {
         }
     });
     return RichTextTable::repairingIncompleteTables(result, TextRange{0, 0}).text;
+}
+
+double scaleOf(const AppPreferences* preferences) {
+    const auto size = preferences ? preferences->fontSize() : AppPreferences::FontSize::standard;
+    return int(size) / systemFontSize;
 }
 
 bool isDark(const QPalette& palette) {
@@ -135,16 +142,20 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     m_textView->hasChooseType = bool(m_options.onChooseType);
     m_textView->setAcceptRichText(m_options.allowsFormatting);
     m_textView->setPlaceholderText(m_options.placeholder);
-    m_textView->setTabStopDistance(defaultTabInterval);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
     m_layout->addWidget(m_textView);
+    // A press anywhere in the editor (the code header's language menu and Copy, the card around the code)
+    // is a press in the text: Qt then leaves the focus with the text, where a press on a control that takes
+    // no focus would give it to the first page around the editor that does, which ends the editing.
+    setFocusProxy(m_textView);
 
     QTextDocument* document = m_textView->document();
-    const DocumentConversion::Appearance look = appearance();
-    QFont body(look.systemFamily);
-    body.setPointSizeF(systemFontSize);
-    document->setDefaultFont(body);
+    m_scale = scaleOf(m_options.preferences);
+    showTextScale();
+    if (m_options.preferences)
+        connect(m_options.preferences, &AppPreferences::fontSizeChanged, this,
+                &RichTextEditor::followTextSize);
     const QMargins inset = m_options.textContainerInset;
     document->setDocumentMargin(std::max({inset.left(), inset.top(), inset.right(), inset.bottom(), 0}));
     if (m_options.allowsFormatting)
@@ -217,7 +228,35 @@ DocumentConversion::Appearance RichTextEditor::appearance() const {
         .dark = isDark(palette()),
         .systemFamily = QApplication::font().family(),
         .monospacedFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+        .scale = m_scale,
     };
+}
+
+void RichTextEditor::followTextSize() {
+    const double scale = scaleOf(m_options.preferences);
+    if (scale == m_scale)
+        return;
+    const TextAttributes typing = typingAttributes();
+    m_scale = scale;
+    showTextScale();
+    writeAgain();
+    // What the caret would type next (a bold word begun, an empty code block) keeps its look at the new size.
+    if (selectedRange().length == 0)
+        setTypingAttributes(typing);
+}
+
+void RichTextEditor::showTextScale() {
+    // The text is shown at the size of the row it replaces: its sizes magnified, and with them what has
+    // no size of its own (typing in an empty editor, the placeholder, tab stops).
+    QFont body(appearance().systemFamily);
+    body.setPointSizeF(systemFontSize * m_scale);
+    m_textView->document()->setDefaultFont(body);
+    QFont placeholder = m_textView->viewport()->font();
+    placeholder.setPointSizeF(systemFontSize * m_scale);
+    m_textView->viewport()->setFont(placeholder);
+    m_textView->setTabStopDistance(defaultTabInterval * m_scale);
+    m_heightCache = {};
+    updateGeometry();
 }
 
 // ---- The text and its publication
@@ -745,7 +784,7 @@ void RichTextEditor::updateLayoutForTables(const AttributedString& text) {
     updateMargin(hasTable);
     QTextDocument* document = m_textView->document();
     const int margin = int(document->documentMargin());
-    const int needed = hasTable ? int(EditorTableLayout::lineWidth(text, margin)) : 0;
+    const int needed = hasTable ? int(EditorTableLayout::lineWidth(text, margin, m_scale)) : 0;
     if (needed > m_textView->viewport()->width()) {
         if (m_textView->lineWrapMode() != QTextEdit::FixedPixelWidth ||
             m_textView->lineWrapColumnOrWidth() != needed) {
@@ -823,22 +862,25 @@ void RichTextEditor::paintEvent(QPaintEvent* event) {
 
 void RichTextEditor::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && !m_settingText) {
-        // Semantic colours follow the appearance: the same text is written again in the new colours.
-        const AttributedString current = text();
-        const TextRange selection = selectedRange();
-        m_settingText = true;
-        QTextCursor bracket(m_textView->document());
-        bracket.beginEditBlock();
-        writeDocument(current);
-        bracket.endEditBlock();
-        m_textView->document()->clearUndoRedoStacks();
-        m_settingText = false;
-        documentRewritten();
-        setSelectedRange(selection);
-        processChange(false);
-        m_publishPending = false;
-    }
+    // Semantic colours follow the appearance: the same text is written again in the new colours.
+    if (event->type() == QEvent::PaletteChange && !m_settingText)
+        writeAgain();
+}
+
+void RichTextEditor::writeAgain() {
+    const AttributedString current = text();
+    const TextRange selection = selectedRange();
+    m_settingText = true;
+    QTextCursor bracket(m_textView->document());
+    bracket.beginEditBlock();
+    writeDocument(current);
+    bracket.endEditBlock();
+    m_textView->document()->clearUndoRedoStacks();
+    m_settingText = false;
+    documentRewritten();
+    setSelectedRange(selection);
+    processChange(false);
+    m_publishPending = false;
 }
 
 void RichTextEditor::resizeEvent(QResizeEvent* event) {
@@ -860,7 +902,7 @@ int RichTextEditor::heightForWidth(int width) const {
     const QMargins margins = m_layout->contentsMargins();
     const int textWidth = std::max(width - margins.left() - margins.right(), 1);
     const double layoutWidth = std::max<double>(
-        textWidth, EditorTableLayout::lineWidth(m_reader.text(), document->documentMargin()));
+        textWidth, EditorTableLayout::lineWidth(m_reader.text(), document->documentMargin(), m_scale));
     double height = 0;
     if (qFuzzyCompare(document->textWidth(), layoutWidth)) {
         // The width the view lays out at already: its own layout answers without a copy.
@@ -875,7 +917,7 @@ int RichTextEditor::heightForWidth(int width) const {
         height =
             std::max(height, m_textView->viewport()->fontMetrics().height() + 2 * document->documentMargin());
     const QMargins inset = m_options.textContainerInset;
-    const int minimum = inset.isNull() ? int(systemFontSize) + 4 : EditorTableLayout::tableInset;
+    const int minimum = minimumSizeHint().height();
     int total = std::max(int(std::ceil(height)), minimum) + margins.top() + margins.bottom();
     if (m_header->isVisible())
         total += m_header->sizeHint().height() + m_layout->spacing();
@@ -894,24 +936,14 @@ QSize RichTextEditor::sizeHint() const {
 
 QSize RichTextEditor::minimumSizeHint() const {
     const QMargins inset = m_options.textContainerInset;
-    return QSize(0, inset.isNull() ? int(systemFontSize) + 4 : EditorTableLayout::tableInset);
+    const double base = inset.isNull() ? systemFontSize + 4 : EditorTableLayout::tableInset;
+    return QSize(0, int(std::ceil(base * m_scale)));
 }
 
 // ---- Focus
 
 bool RichTextEditor::isFocused() const {
     return m_isFocused;
-}
-
-void RichTextEditor::setPlaceholderPointSize(double points) {
-    // The text view draws its placeholder in its viewport's font; the document keeps its own default font.
-    QFont font = m_textView->viewport()->font();
-    if (points <= 0 || font.pointSizeF() == points)
-        return;
-    font.setPointSizeF(points);
-    m_textView->viewport()->setFont(font);
-    m_heightCache = {};
-    updateGeometry();
 }
 
 void RichTextEditor::setFocused(bool focused) {
@@ -1063,8 +1095,9 @@ void RichTextEditor::followSelection() {
     if (!cursor.hasSelection() && cursor.currentTable()) {
         // The caret in a cell types at the body size, whatever heading font it came from.
         QTextCharFormat format = m_textView->currentCharFormat();
-        if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() != systemFontSize) {
-            format.setFontPointSize(systemFontSize);
+        if (format.hasProperty(QTextFormat::FontPointSize) &&
+            DocumentConversion::characterAttributes(format).font->pointSize != systemFontSize) {
+            DocumentConversion::setPointSize(format, systemFontSize, appearance());
             m_textView->setCurrentCharFormat(format);
         }
     }

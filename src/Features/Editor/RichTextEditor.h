@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace varnik {
 
+class AppPreferences;
 class DocumentHighlighter;
 class EditorFindBar;
 class FormattingPanel;
@@ -57,6 +58,8 @@ public:
         // The selection (the click or drag that began the editing) in the first text the host sets.
         std::optional<Range> initialSelection = {};
         QMargins textContainerInset = {};
+        // The text size preference, which the editor follows while it is open. None: the standard size.
+        AppPreferences* preferences = nullptr;
     };
 
     explicit RichTextEditor(Options options, QWidget* parent = nullptr);
@@ -72,8 +75,9 @@ public:
     bool isFocused() const;
     // True: the editor takes keyboard focus on the next turn of the event loop.
     void setFocused(bool focused);
-    // The size of the placeholder's text; the text itself keeps its stored sizes.
-    void setPlaceholderPointSize(double points);
+    // The user's text size over the standard one: the text is shown magnified by it, and keeps its own
+    // sizes.
+    double textScale() const { return m_scale; }
 
     // Applies the command once for each new id.
     void apply(const RichTextCommand& command);
@@ -135,6 +139,10 @@ private:
     };
 
     DocumentConversion::Appearance appearance() const;
+    void followTextSize();
+    void showTextScale();
+    // The text written again as it is, for a new look (colours, size); no edit of the text.
+    void writeAgain();
     void documentChanged();
     void noteEdit(int from, int removed, int added);
     // The document was written anew: the next read takes all of it.
@@ -206,6 +214,7 @@ private:
     std::optional<QUuid> m_lastCommandID;
     bool m_isFocused = false;
     std::optional<QString> m_draftCodeLanguage;
+    double m_scale = 1;
     mutable struct {
         int revision = -1;
         int width = -1;

@@ -222,12 +222,14 @@ void TableControlsView::mouseMoveEvent(QMouseEvent* event) {
         setCursor(boundary(event->position()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
         return;
     }
-    double width = event->position().x() - m_resize->startX + m_resize->startWidth;
+    // Widths are the text's; the table is shown magnified by the text size.
+    const double scale = m_editor.textScale();
+    double width = (event->position().x() - m_resize->startX) / scale + m_resize->startWidth;
     width = std::isfinite(width) && width >= RichTextTable::minimumColumnWidth
                 ? std::min(width, RichTextTable::maximumColumnWidth)
                 : RichTextTable::minimumColumnWidth;
     // The guide follows the column's right edge at the clamped width.
-    m_resize->guideX = width + m_resize->startX - m_resize->startWidth;
+    m_resize->guideX = (width - m_resize->startWidth) * scale + m_resize->startX;
     setMask(rect());
     parentWidget()->update();
 }
@@ -238,7 +240,7 @@ void TableControlsView::mouseReleaseEvent(QMouseEvent* event) {
     Resize resize = std::move(*m_resize);
     m_resize.reset();
     unsetCursor();
-    const double moved = event->position().x() - resize.startX;
+    const double moved = (event->position().x() - resize.startX) / m_editor.textScale();
     const AttributedString text = m_editor.currentText();
     const bool stillSame =
         rangeEnd(resize.grid.range) <= text.length() &&

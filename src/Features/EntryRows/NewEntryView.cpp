@@ -97,7 +97,8 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
                  chooseType(type, std::nullopt);
          })
                                                 : nullptr,
-         .textContainerInset = QMargins(editorInset, editorInset, editorInset, editorInset)},
+         .textContainerInset = QMargins(editorInset, editorInset, editorInset, editorInset),
+         .preferences = m_options.environment.preferences},
         this);
     // Text right after the menu: the menu's gap is the editor's own margin, so the text starts where a
     // row's text does.
@@ -133,7 +134,6 @@ NewEntryView::~NewEntryView() {
 void NewEntryView::applyFontSize() {
     const int points = int(m_options.environment.preferences ? m_options.environment.preferences->fontSize()
                                                              : AppPreferences::FontSize::standard);
-    m_editor->setPlaceholderPointSize(points);
     if (m_circle)
         m_circle->setTextPointSize(points);
 }

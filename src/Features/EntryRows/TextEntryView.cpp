@@ -169,7 +169,8 @@ void TextEntryView::showEditor() {
                          : nullptr,
          .initialSelection = m_initialSelection,
          // The shown text's place: edited, the text stays where it was shown.
-         .textContainerInset = QMargins(0, 5, 0, 5)},
+         .textContainerInset = QMargins(0, 5, 0, 5),
+         .preferences = m_options.environment.preferences},
         this);
     m_editor->setText(m_draft->text());
     m_layout->addWidget(m_editor);

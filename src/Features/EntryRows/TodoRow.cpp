@@ -188,7 +188,8 @@ void TodoRow::showEditor() {
                                        [this] {
                                            if (m_acceptsEditorCallbacks)
                                                cancelEditing();
-                                       }},
+                                       },
+                                   .preferences = m_options.environment.preferences},
                                   this);
     m_editor->setText(RichTextSerializer::plainRichText(m_editingContent));
     m_column->insertWidget(0, m_editor);

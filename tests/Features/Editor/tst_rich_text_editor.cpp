@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(varnik::AttributedString)
@@ -438,6 +439,77 @@ private Q_SLOTS:
         f.editor->apply(RichTextAction{.kind = RichTextAction::Kind::normalText});
         f.settle();
         QVERIFY(!f.editor->codeLanguage());
+    }
+
+    // A press on the code block's header is a press in the editor, inside a page that takes the focus on a
+    // click (as a board's scrolling page does): editing goes on, the language menu opens and its choice is
+    // applied with the caret where it was, and Copy copies. An empty block, as the composer has it after
+    // "/" > Code Block, stays.
+    void pressesOnTheCodeHeaderKeepEditing_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("control");
+        for (const char* control : {"language", "copy"}) {
+            QTest::addRow("empty block, %s", control) << QString() << control;
+            QTest::addRow("block with code, %s", control) << QStringLiteral("x = 1\ny = 2") << control;
+        }
+    }
+    void pressesOnTheCodeHeaderKeepEditing() {
+        QFETCH(QString, code);
+        QFETCH(QString, control);
+        int ended = 0;
+        QWidget page;
+        page.setFocusPolicy(Qt::StrongFocus);
+        auto* layout = new QVBoxLayout(&page);
+        auto* editor = new RichTextEditor({.onEditingEnded = [&] { ++ended; }}, &page);
+        layout->addWidget(editor);
+        page.resize(500, 300);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        editor->setText(code.isEmpty()
+                            ? AttributedString()
+                            : CodeSyntax::applying(CodeSyntax::autoLanguage, true, AttributedString(code)));
+        if (code.isEmpty())
+            editor->apply(RichTextAction::codeBlock());
+        editor->textView().setFocus();
+        QTRY_VERIFY(editor->isFocused());
+        const TextRange caret{code.size() / 2, 0};
+        editor->setSelectedRange(caret);
+        QApplication::processEvents();
+
+        QToolButton* pressed = nullptr;
+        for (QToolButton* button : editor->findChildren<QToolButton*>()) {
+            if (control == "language" ? button->accessibleName() == QStringLiteral("Code language")
+                                      : button->text() == QStringLiteral("Copy"))
+                pressed = button;
+        }
+        QVERIFY(pressed && pressed->isVisible());
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(ended, 0);
+        QVERIFY(editor->textView().hasFocus());
+        if (control == "copy") {
+            QCOMPARE(QApplication::clipboard()->text(), code);
+            return;
+        }
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QAction* python = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Python"))
+                python = action;
+        }
+        QVERIFY(python);
+        python->trigger();
+        menu->close();
+        QTest::qWait(50);
+        QCOMPARE(ended, 0);
+        QCOMPARE(editor->codeLanguage(), QStringLiteral("python"));
+        QCOMPARE(editor->text().string(), code);
+        QVERIFY(editor->textView().hasFocus());
+        QCOMPARE(editor->selectedRange().location, caret.location);
+        QCOMPARE(editor->selectedRange().length, 0);
     }
 
     // Edits before, in and around code blocks keep the colours the same text shows when it is loaded afresh.

@@ -59,12 +59,7 @@ xdotool key Escape
 expect "the three lines are stored" "select count(*) from entry where content like 'Alpha line%Beta line%Gamma line'" "1"
 
 # 2. A Python code block from the "/" menu: Text, Todo, Table, Code Block.
-keys ctrl+n
-settle
-after_change "the / menu opens" "${board[@]}" -- xdotool type "/"
-settle
-keys Down Down Down Down Return
-settle
+compose_code_block
 xdotool type --delay 20 'def hello(name):'
 xdotool key Return
 xdotool type --delay 20 '    return "hi " + name  # comment'
