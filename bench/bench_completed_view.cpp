@@ -1,8 +1,10 @@
-// The Completed pane over the 100,000-entry dataset (its completed todos, about 12,000), in a shown window,
-// timed as a person types into its filter field: from each key to the painted frame that shows the typed
-// letter in the field, and from the last key to the first painted frame of the list that holds the rows of
-// the whole query. Beside them, in the same run, the raw filter: the query applied to the same todos, with
-// their texts prepared, and grouped by day.
+// The Completed pane over the 100,000-entry dataset in two shapes: its own completed todos (about 12,000,
+// completed within about a day, each at a moment of its own) and about 20,000 completed over 400 days in
+// daily runs made and completed together, so the list holds 400 day sections of todos that tie on time. In a
+// shown window, timed as a person types into its filter field: from each key to the painted frame that shows
+// the typed letter in the field, and from the last key to the first painted frame of the list that holds the
+// rows of the whole query. Beside them, in the same run, the raw filter: the query applied to the same todos,
+// with their texts prepared, and grouped by day.
 #include "Features/Completed/CompletedController.h"
 #include "Features/Completed/CompletedFilter.h"
 #include "Features/Completed/CompletedTodoGroup.h"
@@ -31,6 +33,12 @@ using namespace varnik;
 namespace {
 
 const QString query = QStringLiteral("plan review");
+
+const bench::DatasetShape fewDays;
+// 250 entries a day for 400 days: each day's about 50 completed todos share their creation and completion
+// moments, so only their identifiers order them.
+const bench::DatasetShape manyDays{
+    .completedTodos = {.count = 2, .outOf = 5}, .entriesPerMoment = 250, .momentStep = 86'400};
 // A quick typist's pace between keys.
 constexpr int keyGapMs = 60;
 
@@ -98,11 +106,13 @@ void runFor(int ms) {
 }
 
 struct Pane {
-    std::shared_ptr<ModelContainer> container = bench::openSharedDataset();
-    std::unique_ptr<ModelContext> context = container->makeContext();
+    std::shared_ptr<ModelContainer> container;
+    std::unique_ptr<ModelContext> context;
     std::unique_ptr<CompletedView> view;
 
-    Pane() {
+    explicit Pane(const bench::DatasetShape& shape)
+        : container(bench::openSharedDataset(shape))
+        , context(container->makeContext()) {
         view = std::make_unique<CompletedView>(
             CompletedView::Options{.environment = {.contextSource = [this] { return context.get(); }}});
         view->resize(900, 700);
@@ -174,8 +184,8 @@ std::optional<Typing> typeQuery(Pane& pane) {
 }
 
 // The letters' frames: the worst key of the query as the iteration's time, the mean beside it.
-void BM_CompletedFilterTypedLetterPainted(benchmark::State& state) {
-    Pane pane;
+void BM_CompletedFilterTypedLetterPainted(benchmark::State& state, const bench::DatasetShape& shape) {
+    Pane pane(shape);
     double mean = 0;
     for (auto _ : state) {
         const std::optional<Typing> typing = typeQuery(pane);
@@ -190,8 +200,8 @@ void BM_CompletedFilterTypedLetterPainted(benchmark::State& state) {
 }
 
 // From the last key of the query to the first painted frame of the list with its rows.
-void BM_CompletedFilterLastKeyToListPainted(benchmark::State& state) {
-    Pane pane;
+void BM_CompletedFilterLastKeyToListPainted(benchmark::State& state, const bench::DatasetShape& shape) {
+    Pane pane(shape);
     for (auto _ : state) {
         const std::optional<Typing> typing = typeQuery(pane);
         if (!typing) {
@@ -205,8 +215,8 @@ void BM_CompletedFilterLastKeyToListPainted(benchmark::State& state) {
 
 // The raw work beneath it: the whole query applied to the completed todos (their texts prepared, as the
 // pane keeps them) and grouped by day.
-void BM_CompletedFilterRaw(benchmark::State& state) {
-    auto container = bench::openSharedDataset();
+void BM_CompletedFilterRaw(benchmark::State& state, const bench::DatasetShape& shape) {
+    auto container = bench::openSharedDataset(shape);
     auto context = container->makeContext();
     TodoListSource source([&] { return context.get(); }, TodoListSource::completedTodos());
     const LocalCalendar calendar = LocalCalendar::current();
@@ -220,26 +230,40 @@ void BM_CompletedFilterRaw(benchmark::State& state) {
         benchmark::DoNotOptimize(groups);
     }
     state.counters["completed"] = double(source.items().size());
+    state.counters["days"] =
+        double(CompletedTodoGroup::groupsOfPointers(
+                   CompletedFilter().passing(source.items(), now(), calendar, &texts), calendar)
+                   .size());
 }
 
 } // namespace
 
-BENCHMARK(BM_CompletedFilterTypedLetterPainted)
+BENCHMARK_CAPTURE(BM_CompletedFilterTypedLetterPainted, fewDays, fewDays)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
-BENCHMARK(BM_CompletedFilterLastKeyToListPainted)
+BENCHMARK_CAPTURE(BM_CompletedFilterLastKeyToListPainted, fewDays, fewDays)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
-BENCHMARK(BM_CompletedFilterRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompletedFilterRaw, fewDays, fewDays)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompletedFilterTypedLetterPainted, manyDays, manyDays)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CompletedFilterLastKeyToListPainted, manyDays, manyDays)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CompletedFilterRaw, manyDays, manyDays)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("varnik.*.info=false\nvarnik.*.debug=false"));
-    bench::sharedDatasetPath(); // generated before the clock starts
+    for (const bench::DatasetShape& shape : {fewDays, manyDays})
+        bench::sharedDatasetPath(shape); // generated before the clock starts
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

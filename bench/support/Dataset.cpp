@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -91,7 +92,8 @@ void generateStore(const QString& path, const DatasetShape& shape) {
         const bool todo = random.bounded(2) == 0;
         const bool longText = random.bounded(20) == 0;
         const QString content = sentence(random, longText ? 300 : (todo ? 5 : 30));
-        const bool completed = b != 1 && todo && random.bounded(4) == 0;
+        const bool completed =
+            b != 1 && todo && random.bounded(shape.completedTodos.outOf) < shape.completedTodos.count;
         entry->reset();
         entry->bind(1, uuidBytes(QUuid::createUuid()));
         entry->bind(2, todo ? QStringLiteral("todo") : QStringLiteral("text"));
@@ -100,11 +102,12 @@ void generateStore(const QString& path, const DatasetShape& shape) {
             entry->bind(4, QByteArray("{\\rtf1\\ansi ") + content.toUtf8() + "}");
         else
             entry->bind(4, std::nullopt);
-        entry->bind(5, 700000000.0 + e);
-        entry->bind(6, 700000000.0 + e);
+        const double moment = (e / shape.entriesPerMoment) * shape.momentStep;
+        entry->bind(5, 700000000.0 + moment);
+        entry->bind(6, 700000000.0 + moment);
         entry->bind(7, perBoard[std::size_t(b)]++);
         entry->bind(8, completed);
-        entry->bind(9, completed ? std::optional<double>(710000000.0 + e) : std::nullopt);
+        entry->bind(9, completed ? std::optional<double>(710000000.0 + moment) : std::nullopt);
         entry->bind(10, todo && e % 7 == 0 ? std::optional<qint64>(20270101 + e % 28) : std::nullopt);
         entry->bind(11, todo && e % 13 == 0 ? std::optional<double>(820000000.0 + e) : std::nullopt);
         entry->bind(12, qint64(b + 1));
@@ -120,13 +123,27 @@ void generateStore(const QString& path, const DatasetShape& shape) {
 }
 
 QString sharedDatasetPath(const DatasetShape& shape) {
-    static const QString path = [&] {
-        const QString p = QDir::tempPath() +
-                          QStringLiteral("/varnik-bench-%1-%2.store").arg(shape.boards).arg(shape.entries);
-        if (!QFile::exists(p))
-            generateStore(p, shape);
-        return p;
-    }();
+    // The default shape keeps its plain name; another one is named by what differs in the generation.
+    const DatasetShape usual;
+    const bool otherCompletions = shape.completedTodos.count != usual.completedTodos.count ||
+                                  shape.completedTodos.outOf != usual.completedTodos.outOf ||
+                                  shape.entriesPerMoment != usual.entriesPerMoment ||
+                                  shape.momentStep != usual.momentStep;
+    const QString completions = otherCompletions ? QStringLiteral("-completed-%1-of-%2-%3-every-%4s")
+                                                       .arg(shape.completedTodos.count)
+                                                       .arg(shape.completedTodos.outOf)
+                                                       .arg(shape.entriesPerMoment)
+                                                       .arg(shape.momentStep)
+                                                 : QString();
+    const QString path =
+        QDir::tempPath() +
+        QStringLiteral("/varnik-bench-%1-%2%3.store").arg(shape.boards).arg(shape.entries).arg(completions);
+    static QSet<QString> ready;
+    if (!ready.contains(path)) {
+        if (!QFile::exists(path))
+            generateStore(path, shape);
+        ready.insert(path);
+    }
     return path;
 }
 
@@ -139,9 +156,9 @@ QString workingCopy(const QString& name) {
     return path;
 }
 
-std::shared_ptr<ModelContainer> openSharedDataset() {
+std::shared_ptr<ModelContainer> openSharedDataset(const DatasetShape& shape) {
     ModelConfiguration configuration;
-    configuration.url = sharedDatasetPath();
+    configuration.url = sharedDatasetPath(shape);
     configuration.allowsSave = false;
     auto container = ModelContainer::create(configuration);
     if (!container)

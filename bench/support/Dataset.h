@@ -16,6 +16,17 @@ struct DatasetShape {
     // Every n-th entry carries formatted text, every m-th an attachment list.
     int richTextEvery = 10;
     int attachmentEvery = 50;
+    // `count` todos in `outOf` are completed.
+    struct Share {
+        int count = 1;
+        int outOf = 4;
+    };
+    Share completedTodos;
+    // Entries come in runs of `entriesPerMoment` made at one moment and, where completed, completed at one
+    // moment (as a Quick Entry of several lines, then its todos checked off together), the runs
+    // `momentStep` seconds apart. The default, one entry a second, spreads the completions over about a day.
+    int entriesPerMoment = 1;
+    double momentStep = 1.0;
     quint32 seed = 20261214;
 };
 
@@ -24,11 +35,11 @@ struct DatasetShape {
 // todos and notes, some long ones.
 void generateStore(const QString& path, const DatasetShape& shape = {});
 
-// A store generated once per process under the system's temporary folder, reused by every benchmark.
+// A store of the shape under the system's temporary folder, generated once and reused by every benchmark.
 QString sharedDatasetPath(const DatasetShape& shape = {});
 
 // The shared dataset opened read-only (for benchmarks that never write); fatal when it cannot be opened.
-std::shared_ptr<ModelContainer> openSharedDataset();
+std::shared_ptr<ModelContainer> openSharedDataset(const DatasetShape& shape = {});
 
 // A fresh copy of the shared dataset named after `name`: benchmarks that write never touch the original.
 QString workingCopy(const QString& name);

@@ -1,6 +1,7 @@
 #include "Persistence/Database.h"
 
 #include "Persistence/PersistenceError.h"
+#include "Shared/FileSafety.h"
 #include "Shared/Logging.h"
 
 #include <QFile>
@@ -50,6 +51,18 @@ bool isSettledAndUnwritable(const QByteArray& path) {
     const QByteArray logPath = path + "-wal";
     struct stat log {};
     return ::stat(logPath.constData(), &log) != 0 || log.st_size == 0;
+}
+
+// Only a regular file is handed to the engine: its read-only open of a named pipe waits for a writer for
+// good, and a device or a folder is no store either. What the look finds otherwise (nothing there, no
+// permission) stays the engine's to report, as it would without the look.
+Status checkStoreFile(const QString& path) {
+    const Status kind = FileSafety::checkRegularFile(path, {.followLinks = true});
+    if (kind || !FileSafety::isForeignFile(kind.error()))
+        return {};
+    qCWarning(logPersistence).noquote()
+        << QStringLiteral("The store is not opened: %1").arg(FileSafety::refusalReason(kind.error()));
+    return PersistenceError::notAStore;
 }
 
 QByteArray readOnlyUri(const QString& path, const char* parameters) {
@@ -197,6 +210,8 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
     // every allocation, which threads reading their own connections would contend for. Set before the
     // first connection; later it is refused and nothing changes.
     [[maybe_unused]] static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    if (mode != Mode::memory)
+        VARNIK_TRY(checkStoreFile(path));
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     QByteArray name;

@@ -196,15 +196,22 @@ int refusalOfKind(mode_t mode) {
 
 } // namespace
 
-Result<FileDescriptor> openRegularFile(const QString& path, OpenForReading how) {
+Status checkRegularFile(const QString& path, OpenForReading how) {
     const QByteArray native = nativePath(path);
-    // Looked at first, so that a pipe is never opened: even a non-blocking open wakes its writer.
     struct stat st {};
     const int looked = how.followLinks ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
     if (looked != 0)
         return fileError(errno, FileOperation::read, path);
     if (const int refused = refusalOfKind(st.st_mode))
         return fileError(refused, FileOperation::read, path);
+    return {};
+}
+
+Result<FileDescriptor> openRegularFile(const QString& path, OpenForReading how) {
+    // Looked at first, so that a pipe is never opened: even a non-blocking open wakes its writer.
+    VARNIK_TRY(checkRegularFile(path, how));
+    const QByteArray native = nativePath(path);
+    struct stat st {};
     // O_NONBLOCK keeps the open from waiting on a pipe put in place since, O_NOCTTY a terminal from becoming
     // ours; the descriptor's own kind is what counts.
     FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |

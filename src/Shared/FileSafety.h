@@ -55,6 +55,10 @@ struct OpenForReading {
     bool followLinks = false;
 };
 
+// Looks at what is at `path` without opening it: passes only a regular file, so that a named pipe or a
+// device is never handed to code that would wait on it. Fails as openRegularFile does.
+Status checkRegularFile(const QString& path, OpenForReading how = {});
+
 // Opens `path` for reading without ever waiting: only a regular file. Its kind is looked at before the open,
 // so a named pipe or a device is never opened at all, and again on the descriptor, so a swap in between
 // changes nothing. Fails with ENOENT when nothing is there, ELOOP for a refused link, EISDIR for a folder,

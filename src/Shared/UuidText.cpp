@@ -1,9 +1,23 @@
 #include "Shared/UuidText.h"
 
+#include <cstring>
+
 namespace varnik {
 
 QString uuidText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool uuidTextLess(const QUuid& a, const QUuid& b) {
+    // The text spells data1, data2, data3 and data4 in that order, each in fixed-width upper-case hex, so
+    // comparing the fields as numbers and bytes compares the texts.
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
 }
 
 std::optional<QUuid> parseUuid(QStringView text) {

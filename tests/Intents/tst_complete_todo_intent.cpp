@@ -1,6 +1,8 @@
 // The todo completion intent: what it refuses without writing, and a whole run on a store file.
 
+#include "Persistence/PersistenceError.h"
 #include "Reminders/ReminderFixtures.h"
+#include "Support/FifoProbe.h"
 #include "Support/TestSupport.h"
 
 using namespace varnik;
@@ -193,6 +195,17 @@ private Q_SLOTS:
         QVERIFY(outcome->error().is(SharedStoreError::notPrepared));
         QCOMPARE(logs.count(QStringLiteral("Widget completion failed")), 1);
         QVERIFY(!QFileInfo::exists(store.path + QStringLiteral(".missing")));
+
+        // A named pipe in place of the store: refused without being opened, as no store.
+        FifoProbe pipe(store.path + QStringLiteral(".pipe"));
+        intent.openStore = SharedStoreFile::factory(pipe.path());
+        logs.clear();
+        outcome.reset();
+        intent.perform([&](Status status) { outcome = std::move(status); });
+        QVERIFY(!pipe.wasOpened());
+        QVERIFY(outcome && !*outcome);
+        QVERIFY(outcome->error().is(PersistenceError::notAStore));
+        QCOMPARE(logs.count(QStringLiteral("Widget completion failed")), 1);
 
         // The completion's save fails.
         intent.openStore = [&store]() -> Result<std::shared_ptr<ModelContainer>> {

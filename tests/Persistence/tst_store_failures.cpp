@@ -1,5 +1,5 @@
-// A store that cannot be written (read-only file, read-only folder or mount, full disk) and the sentences
-// people see for store failures.
+// A store that cannot be written (read-only file, read-only folder or mount, full disk), a store that is no
+// regular file, and the sentences people see for store failures.
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/Database.h"
@@ -7,9 +7,11 @@
 #include "Persistence/ModelContext.h"
 #include "Persistence/PersistenceError.h"
 #include "Persistence/SharedModelContainer.h"
+#include "Persistence/StoreFiles.h"
 #include "Services/EntryService.h"
 #include "Services/UserFacingError.h"
 #include "Shared/TodoSchedule.h"
+#include "Support/FifoProbe.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -266,6 +268,39 @@ private Q_SLOTS:
             QCOMPARE(entries->front()->content(), QStringLiteral("read me"));
         }
         setMode(dir.path(), 0700);
+    }
+
+    // A named pipe where the store should be: every way of opening the store refuses it without opening it,
+    // so none waits for good on a writer that never comes (a read-only open of a pipe would).
+    void aStoreThatIsNoRegularFileIsNeverOpened_data() {
+        QTest::addColumn<std::function<Status(const QString&)>>("open");
+        const auto status = [](const auto& result) { return result ? Status() : Status(result.error()); };
+        QTest::newRow("the application's container") << std::function(
+            [=](const QString& path) { return status(ModelContainer::create(fileConfiguration(path))); });
+        QTest::newRow("the widget's existing store") << std::function([=](const QString& path) {
+            return status(SharedModelContainer::make({.storeURL = path, .existingStoreOnly = true}));
+        });
+        QTest::newRow("the metadata check")
+            << std::function([=](const QString& path) { return status(readStoreMetadata(path)); });
+        QTest::newRow("a copy from it") << std::function(
+            [](const QString& path) { return copyStore(path, path + QStringLiteral(".copy")); });
+        for (const auto& [name, mode] : {std::pair{"read-only", Database::Mode::readOnly},
+                                         std::pair{"as it stands", Database::Mode::immutable},
+                                         std::pair{"for writing", Database::Mode::readWrite}}) {
+            QTest::newRow(name) << std::function(
+                [=, mode = mode](const QString& path) { return status(Database::open(path, mode)); });
+        }
+    }
+    void aStoreThatIsNoRegularFileIsNeverOpened() {
+        QFETCH(std::function<Status(const QString&)>, open);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Primary.store"));
+        test::FifoProbe pipe(path);
+        const Status opened = open(path);
+        QVERIFY(!pipe.wasOpened());
+        QVERIFY(!opened.ok());
+        QVERIFY(opened.error().is(PersistenceError::notAStore));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".copy")));
     }
 
     void fullDiskWithoutAStoreSaysSo() {

@@ -2,6 +2,7 @@
 
 #include "Persistence/SharedModelContainer.h"
 #include "Reminders/ReminderFixtures.h"
+#include "Support/FifoProbe.h"
 #include "Support/TestSupport.h"
 #include "VarnikWidget/Plugin/TodoTimelineProvider.h"
 
@@ -121,6 +122,20 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(missing));
         const QTimeZone zone = QTimeZone::systemTimeZone();
         QCOMPARE(timeline.reloadAfter, at(QStringLiteral("2026-06-11T00:00:00"), zone) + 0.1);
+    }
+
+    // A named pipe in place of the store: the widget shows its unavailable entry at once, without ever
+    // opening the pipe (a read-only open of it would wait for a writer for good).
+    void aStoreThatIsNoFileGivesTheUnavailableEntryAtOnce() {
+        setClockForTesting(&fixedNoon);
+        QVERIFY(QDir().mkpath(homePath(QStringLiteral("pipe"))));
+        FifoProbe pipe(homePath(QStringLiteral("pipe/Primary.store")));
+        LogCapture log;
+        const TodoTimelineProvider provider{SharedStoreFile::factory(pipe.path())};
+        const auto timeline = provider.timeline({}, {.family = WidgetFamily::systemSmall});
+        QVERIFY(!pipe.wasOpened());
+        QVERIFY(timeline.entry.unavailable);
+        QCOMPARE(log.count(QStringLiteral("Unable to load shared store: ")), 1);
     }
 
     void onlyShownRowsDecideTheReload() {

@@ -1,6 +1,7 @@
 // Fills the shared store of the XDG data folder it runs with ($XDG_DATA_HOME) with a small demo program of
 // boards and entries, for screenshots and trying the application out. Refuses a store that already holds
-// entries, so it never mixes demo data into someone's own.
+// entries, so it never mixes demo data into someone's own, and any argument but --help, so a mistyped
+// option never writes into the home it runs in.
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
@@ -8,8 +9,11 @@
 #include "Services/BoardService.h"
 #include "Services/SharedStore/SharedStoreLocation.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <optional>
 
 using namespace varnik;
 
@@ -53,11 +57,42 @@ int fail(QTextStream& err, const QString& what, const Error& error) {
     return 1;
 }
 
+// The exit status of a refused command line, as shells and getopt use it.
+constexpr int usageError = 2;
+
+// Reads the command line before anything is opened: the program takes no arguments, so all but --help are
+// refused and nothing is written. None when the demo should be written, else the exit status.
+std::optional<int> refusedOrAnswered(const QCoreApplication& app, QTextStream& out, QTextStream& err) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a few demo boards and entries into the Varnik store of this home "
+                       "($XDG_DATA_HOME, else ~/.local/share), creating it when there is none. A store that "
+                       "already holds entries is left as it is."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QString more = QStringLiteral("Run '%1 --help' for its use.\n").arg(app.applicationName());
+    if (!parser.parse(app.arguments())) {
+        err << parser.errorText() << '\n' << more;
+        return usageError;
+    }
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        return 0;
+    }
+    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty()) {
+        err << "Unexpected argument '" << extra.constFirst() << "': this program takes none.\n" << more;
+        return usageError;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
     QTextStream err(stderr);
+    if (const std::optional<int> status = refusedOrAnswered(app, out, err))
+        return *status;
     SharedStoreLocation::install();
     auto container = SharedModelContainer::make({});
     if (!container)
@@ -96,6 +131,6 @@ int main(int argc, char** argv) {
     }
     if (const Status saved = context.save(); !saved)
         return fail(err, QStringLiteral("Unable to save the demo"), saved.error());
-    QTextStream(stdout) << "Demo store written.\n";
+    out << "Demo store written.\n";
     return 0;
 }

@@ -124,7 +124,7 @@ void AutomaticBackupSettingsView::folderChosen(const QString& path) {
         m_report(AutomaticBackupRows::folderRefusal(chosen.error()));
         return;
     }
-    // An earlier refusal no longer stands beside the folder now chosen.
+    // What an earlier action left in the status line no longer stands beside the folder now chosen.
     m_report(std::nullopt);
     refresh();
 }

@@ -25,8 +25,8 @@ class SettingsCaptionView;
 class AutomaticBackupSettingsView final : public QGroupBox {
     Q_OBJECT
 public:
-    // `report` shows a refusal in the Data tab's status line, and takes it away (none) once a folder is
-    // accepted.
+    // `report` shows a refusal in the Data tab's status line, and takes away whatever sentence stands there
+    // (none) once a folder is accepted.
     AutomaticBackupSettingsView(AppPreferences& preferences, AutomaticBackupService& service,
                                 std::function<void(const std::optional<QString>&)> report,
                                 QWidget* parent = nullptr);

@@ -56,6 +56,11 @@ void DataBackupFlow::report(const QString& status, bool failed) {
     m_failed = failed;
 }
 
+void DataBackupFlow::actionEnded(const std::optional<QString>& refusal) {
+    report(refusal.value_or(QString()), refusal.has_value());
+    Q_EMIT changed();
+}
+
 void DataBackupFlow::fail(const Error& error, const QString& fallback) {
     qCWarning(logBackup, "Backup operation failed: %s (%lld)", qPrintable(error.domain()),
               static_cast<long long>(error.code()));

@@ -11,6 +11,7 @@
 #include "Features/Settings/DataBackupFlow.h"
 #include "Features/Settings/SettingsBusyView.h"
 #include "Features/Settings/SettingsCaptionView.h"
+#include "Services/Backup/AutomaticBackupService.h"
 #include "Services/Backup/BackupFileIO.h"
 #include "Services/Backup/BackupService.h"
 #include "Shared/AppConstants.h"
@@ -114,10 +115,15 @@ DataSettingsPane::DataSettingsPane(SettingsServices services, QWidget* parent)
     connect(exportButton, &QPushButton::clicked, m_flow, &DataBackupFlow::exportBackup);
     connect(m_import, &QPushButton::clicked, m_flow, &DataBackupFlow::importBackup);
 
-    if (m_services.automaticBackups) {
+    if (AutomaticBackupService* backups = m_services.automaticBackups) {
         sections->addWidget(new AutomaticBackupSettingsView(
-            m_services.preferences, *m_services.automaticBackups,
-            [this](const std::optional<QString>& message) { reportFolderRefusal(message); }, m_form));
+            m_services.preferences, *backups,
+            [this](const std::optional<QString>& refusal) { m_flow->actionEnded(refusal); }, m_form));
+        // A run's failure shows in its own section; its success is a later action that succeeded.
+        connect(backups, &AutomaticBackupService::isRunningChanged, this, [this, backups](bool running) {
+            if (!running && !backups->errorMessage())
+                m_flow->actionEnded(std::nullopt);
+        });
     }
 
     m_statusLine = new QWidget(this);
@@ -143,10 +149,7 @@ DataSettingsPane::DataSettingsPane(SettingsServices services, QWidget* parent)
     layout->addStretch();
     connect(m_cancel, &QPushButton::clicked, m_flow, &DataBackupFlow::cancel);
 
-    connect(m_flow, &DataBackupFlow::changed, this, [this] {
-        m_folderRefusal.reset();
-        refresh();
-    });
+    connect(m_flow, &DataBackupFlow::changed, this, &DataSettingsPane::refresh);
     connect(m_flow, &DataBackupFlow::exportFileRequested, this, &DataSettingsPane::showSaveDialog);
     connect(m_flow, &DataBackupFlow::importFileRequested, this, &DataSettingsPane::showOpenDialog);
     connect(m_flow, &DataBackupFlow::confirmationRequested, this, &DataSettingsPane::showConfirmation);
@@ -155,11 +158,6 @@ DataSettingsPane::DataSettingsPane(SettingsServices services, QWidget* parent)
 
 DataSettingsPane::~DataSettingsPane() = default;
 
-void DataSettingsPane::reportFolderRefusal(const std::optional<QString>& message) {
-    m_folderRefusal = message;
-    refresh();
-}
-
 void DataSettingsPane::refresh() {
     const bool busy = m_flow->isBusy();
     m_form->setEnabled(!busy);
@@ -167,8 +165,8 @@ void DataSettingsPane::refresh() {
     m_import->setEnabled(canImport);
     m_cloudCaption->setVisible(!canImport);
 
-    const QString status = m_folderRefusal.value_or(m_flow->status());
-    const bool failed = m_folderRefusal.has_value() || m_flow->failed();
+    const QString& status = m_flow->status();
+    const bool failed = m_flow->failed();
     m_statusLine->setVisible(!status.isEmpty());
     m_status->setText(status);
     m_status->setAccessibleName(status);

@@ -34,7 +34,6 @@ private:
     void showSaveDialog(const QString& proposedName);
     void showOpenDialog();
     void showConfirmation(const QString& title, const QString& message);
-    void reportFolderRefusal(const std::optional<QString>& message);
 
     SettingsServices m_services;
     DataBackupFlow* m_flow = nullptr;
@@ -47,8 +46,6 @@ private:
     QWidget* m_busyLine = nullptr;
     QPushButton* m_cancel = nullptr;
     QPointer<QMessageBox> m_confirmation;
-    // A refusal of the automatic section's folder, shown in the status line like the flows' outcomes.
-    std::optional<QString> m_folderRefusal;
 };
 
 } // namespace varnik

@@ -16,6 +16,7 @@
 #include "Shared/AppConstants.h"
 #include "Shared/AttachmentError.h"
 #include "Shared/FileSafety.h"
+#include "Shared/UuidText.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -25,7 +26,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 namespace varnik {
@@ -37,17 +37,6 @@ std::optional<QString> normalizedSystemIdentifier(const Board& board) {
     if (identifier && *identifier == QLatin1String("today"))
         return QStringLiteral("inbox");
     return identifier;
-}
-
-// The order of the identifiers' upper-case texts, which is the order of their bytes.
-bool uuidTextLess(const QUuid& a, const QUuid& b) {
-    if (a.data1 != b.data1)
-        return a.data1 < b.data1;
-    if (a.data2 != b.data2)
-        return a.data2 < b.data2;
-    if (a.data3 != b.data3)
-        return a.data3 < b.data3;
-    return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
 }
 
 // Entries go into the document by position, then age, then identifier.

@@ -3,6 +3,7 @@
 #include "Features/Completed/CompletedSectionTitle.h"
 #include "Features/Completed/CompletedTodoGroup.h"
 #include "Features/Upcoming/TodoListFixture.h"
+#include "Shared/UuidText.h"
 
 #include <QtTest>
 
@@ -50,6 +51,27 @@ private Q_SLOTS:
         QVERIFY(!filter.isActive());
         QCOMPARE(numbers(filter.apply({open, text, withoutBoard, older, newer, byUpdate}, nowAt, calendar)),
                  (QList<int>{5, 6, 4}));
+    }
+
+    // Todos completed and made at one moment (a Quick Entry of several lines, checked off together) follow
+    // their identifiers' texts, also where the identifiers' own order differs: it compares the variant
+    // field first, and so puts the second of these before the first.
+    void todosThatTieOnTimeFollowTheirIdentifiersTexts() {
+        const QStringList texts{QStringLiteral("10000000-0000-0000-C000-000000000000"),
+                                QStringLiteral("20000000-0000-0000-8000-000000000000"),
+                                QStringLiteral("20000000-0000-0000-8000-00000000000A"),
+                                QStringLiteral("A0000000-0000-0000-8000-000000000000")};
+        QVERIFY(QUuid(texts[1]) < QUuid(texts[0]));
+        QList<TodoListItem> tied;
+        for (const QString& text : {texts[3], texts[1], texts[0], texts[2]}) {
+            TodoListItem item = completedTodo(1, at(2026, 3, 9));
+            item.entry.id = QUuid(text);
+            tied.append(item);
+        }
+        QStringList shown;
+        for (const TodoListItem& item : CompletedFilter().apply(tied, nowAt, calendar))
+            shown.append(uuidText(item.id()));
+        QCOMPARE(shown, texts);
     }
 
     void query() {

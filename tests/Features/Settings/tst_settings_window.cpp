@@ -82,6 +82,49 @@ struct Fixture {
     }
 };
 
+// The Data pane with automatic backups over the fixture's store, shown, and the file panels it opens answered
+// as a person answers them.
+struct DataPane {
+    AutomaticBackupService backups;
+    DataSettingsPane pane;
+    QLabel* status = nullptr;
+
+    explicit DataPane(Fixture& f)
+        : backups(std::shared_ptr<AutomaticBackupSettings>(&f.preferences, [](AutomaticBackupSettings*) {}),
+                  f.container)
+        , pane(withBackups(f.services(), backups)) {
+        pane.show();
+        status = pane.findChild<QLabel*>(QStringLiteral("backupStatus"));
+    }
+
+    // "Choose Backup Folder…" and `path` chosen in its panel.
+    void chooseFolder(const QString& path) {
+        pane.findChild<QPushButton*>(QStringLiteral("chooseBackupFolder"))->click();
+        answer("backupFolderDialog", path);
+    }
+    // The open panel named `name` closed with `path` chosen, or cancelled when it is empty.
+    void answer(const char* name, const QString& path) {
+        auto* dialog = pane.window()->findChild<QFileDialog*>(QLatin1String(name));
+        QVERIFY(dialog);
+        dialog->setObjectName(QString());
+        if (path.isEmpty()) {
+            dialog->reject();
+        } else if (dialog->fileMode() == QFileDialog::Directory) {
+            Q_EMIT dialog->fileSelected(path);
+            dialog->reject();
+        } else {
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        }
+    }
+
+private:
+    static SettingsServices withBackups(SettingsServices services, AutomaticBackupService& backups) {
+        services.automaticBackups = &backups;
+        return services;
+    }
+};
+
 QStringList tabTitles(const SettingsWindow& window) {
     const auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("settingsTabs"));
     QStringList titles;
@@ -141,38 +184,73 @@ private Q_SLOTS:
     // leads to a folder of the system is refused with the system-folder sentence.
     void backupFolderRefusalGoesOnceAFolderIsAccepted() {
         Fixture f;
-        AutomaticBackupService backups(
-            std::shared_ptr<AutomaticBackupSettings>(&f.preferences, [](AutomaticBackupSettings*) {}),
-            f.container);
-        SettingsServices services = f.services();
-        services.automaticBackups = &backups;
-        DataSettingsPane pane(services);
-        pane.show();
+        DataPane data(f);
         QTemporaryDir dir;
         const QString link = dir.filePath(QStringLiteral("system"));
         QVERIFY(QFile::link(QStringLiteral("/usr/share"), link));
-        const auto choose = [&pane](const QString& path) {
-            pane.findChild<QPushButton*>(QStringLiteral("chooseBackupFolder"))->click();
-            auto* dialog = pane.window()->findChild<QFileDialog*>(QStringLiteral("backupFolderDialog"));
-            QVERIFY(dialog);
-            Q_EMIT dialog->fileSelected(path);
-            dialog->setObjectName(QString());
-            dialog->reject();
-        };
-        auto* status = pane.findChild<QLabel*>(QStringLiteral("backupStatus"));
-        auto* symbol = pane.findChild<SymbolView*>(QStringLiteral("backupStatusSymbol"));
+        auto* symbol = data.pane.findChild<SymbolView*>(QStringLiteral("backupStatusSymbol"));
 
-        choose(link);
-        QVERIFY(status->isVisibleTo(&pane));
-        QCOMPARE(status->text(),
+        data.chooseFolder(link);
+        QVERIFY(data.status->isVisibleTo(&data.pane));
+        QCOMPARE(data.status->text(),
                  QStringLiteral("Backups cannot be saved in a system folder. Choose a folder in "
                                 "your home folder or on an external drive."));
         QCOMPARE(symbol->symbolName(), QStringLiteral("exclamationmark.triangle.fill"));
         QCOMPARE(symbol->symbolColor(), QColor(0xff, 0x3b, 0x30));
 
-        choose(dir.path());
+        data.chooseFolder(dir.path());
         QVERIFY(f.preferences.current().folder.has_value());
-        QVERIFY(!status->isVisibleTo(&pane));
+        QVERIFY(!data.status->isVisibleTo(&data.pane));
+    }
+
+    // The status line belongs to the action that filled it: a refused import's sentence goes once a later
+    // action succeeds (a backup folder accepted, an automatic backup written) and a new flow, started and
+    // cancelled, does not bring it back.
+    void anOutcomeGoesWhenALaterActionSucceeds_data() {
+        QTest::addColumn<bool>("byAutomaticBackup");
+        QTest::newRow("a backup folder accepted") << false;
+        QTest::newRow("an automatic backup written") << true;
+    }
+    void anOutcomeGoesWhenALaterActionSucceeds() {
+        QFETCH(bool, byAutomaticBackup);
+        Fixture f;
+        DataPane data(f);
+        DataSettingsPane& pane = data.pane;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        QVERIFY(QDir().mkpath(folder));
+        if (byAutomaticBackup) {
+            data.chooseFolder(folder);
+            f.preferences.setAutomaticBackupEnabled(true);
+            QTRY_VERIFY(f.preferences.current().lastSuccess.has_value() && !data.backups.isRunning());
+        }
+
+        const QString refused = dir.filePath(QStringLiteral("refused.varnikbackup"));
+        QFile file(refused);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a backup") > 0);
+        file.close();
+        pane.flow().importBackup();
+        data.answer("importDialog", refused);
+        QTRY_VERIFY(!pane.flow().isBusy());
+        QVERIFY(pane.flow().failed());
+        QVERIFY(data.status->isVisibleTo(&pane));
+        QVERIFY(!data.status->text().isEmpty());
+
+        if (byAutomaticBackup) {
+            const Timestamp last = *f.preferences.current().lastSuccess;
+            data.backups.runIfDue(last + AutomaticBackupService::backupInterval + 1);
+            QTRY_VERIFY(f.preferences.current().lastSuccess != last && !data.backups.isRunning());
+            QVERIFY(!data.backups.errorMessage());
+        } else {
+            data.chooseFolder(folder);
+            QVERIFY(f.preferences.current().folder.has_value());
+        }
+        QVERIFY2(!data.status->isVisibleTo(&pane), qPrintable(data.status->text()));
+
+        pane.flow().exportBackup();
+        data.answer("exportDialog", {});
+        QVERIFY(!pane.flow().isBusy());
+        QVERIFY2(!data.status->isVisibleTo(&pane), qPrintable(data.status->text()));
     }
 
     void opensSizedOnTheGeneralTabAndReReadsTheLoginItem() {
