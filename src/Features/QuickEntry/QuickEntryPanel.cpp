@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QWindow>
 
 namespace varnik {
@@ -94,16 +93,9 @@ void QuickEntryPanel::giveWayTo(QWidget& window) {
     m_inFront.removeAll(nullptr);
     if (!m_inFront.contains(&window))
         m_inFront.append(&window);
-    // A window manager keeps an always-on-top window above every other: the panel steps down, and the
-    // window that just opened comes up over it with the keyboard.
+    // A window manager keeps an always-on-top window above every other: the panel steps down, so the
+    // window that just opened (and activates itself) comes up over it with the keyboard.
     setOnTop(false);
-    QPointer<QWidget> opened(&window);
-    QTimer::singleShot(0, this, [opened] {
-        if (!opened || !opened->isVisible())
-            return;
-        opened->raise();
-        opened->activateWindow();
-    });
 }
 
 void QuickEntryPanel::windowInFrontClosed(QWidget& window) {
