@@ -85,13 +85,7 @@ part_lock() {
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     after_change "Ctrl+Shift+T opens the todo composer" 230 40 760 400 -- xdotool key --clearmodifiers ctrl+shift+t
     xdotool type --delay 20 "Left in the composer"
-    mkfifo "$home/lock.in"
-    sqlite3 "$store" <"$home/lock.in" >"$home/lock.out" 2>&1 &
-    local holder=$!
-    pids+=("$holder")
-    exec 4>"$home/lock.in"
-    printf 'BEGIN EXCLUSIVE;\nSELECT '"'"'locked'"'"';\n' >&4
-    wait_until "the other process holds the write lock" 10 -- grep -qx locked "$home/lock.out"
+    hold_write_lock
 
     show_panel
     # Leaving the composer for the panel ends its editing; under the lock its todo cannot be created.
@@ -104,9 +98,7 @@ part_lock() {
     xwd -id "$alert" -silent >"$home/alert.xwd"
     [ -z "${VARNIK_E2E_SHOTS:-}" ] || python3 "$support_dir/screen.py" png "$home/alert.xwd" "$VARNIK_E2E_SHOTS/alert_in_front.png"
 
-    printf 'ROLLBACK;\n.quit\n' >&4
-    exec 4>&-
-    wait_until "the other process releases the lock" 10 -- has_ended "$holder"
+    release_write_lock
     xdotool key Escape # the alert's OK
     expect_panel_back "the alert"
     expect "the composer's todo is created once the lock is gone" \
