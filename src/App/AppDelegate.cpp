@@ -99,14 +99,14 @@ TerminationFlow::Steps AppDelegate::terminationSteps() const {
 }
 
 bool AppDelegate::saveForSessionEnd() {
-    return TerminationFlow(terminationSteps()).keepAndCommit();
+    return TerminationFlow(terminationSteps()).keepAndCommit(TerminationFlow::Request::session);
 }
 
-TerminationFlow::Reply AppDelegate::requestTermination() {
+TerminationFlow::Reply AppDelegate::requestTermination(TerminationFlow::Request request) {
     if (m_terminating)
         return TerminationFlow::Reply::terminateLater;
     auto* flow = new TerminationFlow(terminationSteps(), reconciliationTimeoutMs, this);
-    const auto reply = flow->shouldTerminate([this, flow] {
+    const auto reply = flow->shouldTerminate(request, [this, flow] {
         m_terminating = false;
         flow->deleteLater();
         terminate();

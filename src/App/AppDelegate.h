@@ -37,8 +37,8 @@ public:
     void applicationDidFinishLaunching();
     void applicationDidBecomeActive();
     // Asks to quit; the application quits now, later (after a reconciliation, at most 5 seconds), or not at
-    // all when a draft cannot be saved or an editor refuses.
-    TerminationFlow::Reply requestTermination();
+    // all when an editor refuses or a draft cannot be saved (for the session ending: neither saved nor kept).
+    TerminationFlow::Reply requestTermination(TerminationFlow::Request request);
     // The session is about to end (the session manager asks to save): the Quick Entry draft is saved or
     // kept and the editors commit, as when quitting; false when one of them cancels.
     bool saveForSessionEnd();

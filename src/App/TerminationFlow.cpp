@@ -10,13 +10,13 @@ TerminationFlow::TerminationFlow(Steps steps, int reconciliationTimeoutMs, QObje
     , m_steps(std::move(steps))
     , m_timeoutMs(reconciliationTimeoutMs) {}
 
-bool TerminationFlow::keepAndCommit() {
+bool TerminationFlow::keepAndCommit(Request request) {
     if (QuickEntryControl* quickEntry = m_steps.quickEntry) {
-        if (!quickEntry->draftContent().trimmed().isEmpty()) {
-            // A draft that cannot be saved now (a reminder that has passed, no board) must not hold up
-            // quitting or logout: it is kept and comes back at the next start. One that cannot be kept
-            // either stops the quit, so it is never lost.
-            if (!quickEntry->saveDraft() && !quickEntry->keepDraftForNextStart()) {
+        if (!quickEntry->draftContent().trimmed().isEmpty() && !quickEntry->saveDraft()) {
+            // The person who asked to quit sees the draft and why it was not saved, and decides. An ending
+            // session must not be held up: the draft is kept and comes back at the next start; one that
+            // cannot be kept either stops the quit, so it is never lost.
+            if (request == Request::person || !quickEntry->keepDraftForNextStart()) {
                 quickEntry->show();
                 return false;
             }
@@ -31,8 +31,8 @@ bool TerminationFlow::keepAndCommit() {
     return true;
 }
 
-TerminationFlow::Reply TerminationFlow::shouldTerminate(std::function<void()> terminate) {
-    if (!keepAndCommit())
+TerminationFlow::Reply TerminationFlow::shouldTerminate(Request request, std::function<void()> terminate) {
+    if (!keepAndCommit(request))
         return Reply::cancel;
     if (!m_steps.isReconciling())
         return Reply::terminateNow;

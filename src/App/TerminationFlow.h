@@ -11,13 +11,17 @@ namespace varnik {
 class QuickEntryControl;
 
 // Decides whether the application may quit now: a Quick Entry draft with text is saved (one that cannot
-// be saved is kept for the next start; one that cannot be kept either cancels), open editors commit (a
+// be saved cancels a quit the person asked for and comes forward in the panel; when the session ends it is
+// kept for the next start instead, and one that cannot be kept either cancels), open editors commit (a
 // refusal cancels), and a running reminder reconciliation is waited for, at most `reconciliationTimeoutMs`,
 // so a stuck bus call never blocks logout; the next start reconciles anyway. Main thread only.
 class TerminationFlow final : public QObject {
     Q_OBJECT
 public:
     enum class Reply { cancel, terminateNow, terminateLater };
+    // Who asks: the person (Ctrl+Q, the tray's Quit) can be told no and shown what is unsaved; the session
+    // ending (logout, SIGTERM) cannot wait for anyone.
+    enum class Request { person, session };
 
     struct Steps {
         QuickEntryControl* quickEntry = nullptr;
@@ -35,10 +39,10 @@ public:
 
     // Runs the steps. With terminateLater, `terminate` is called exactly once later: when the
     // reconciliation finished or the time-out passed, whichever comes first.
-    Reply shouldTerminate(std::function<void()> terminate);
-    // The draft and editor steps alone, for a session that is about to end: false when one of them cancels
-    // (the panel or the window is then brought forward).
-    bool keepAndCommit();
+    Reply shouldTerminate(Request request, std::function<void()> terminate);
+    // The draft and editor steps alone: false when one of them cancels (the panel or the window is then
+    // brought forward). The session manager asks for these before a logout.
+    bool keepAndCommit(Request request);
 
 private:
     Steps m_steps;

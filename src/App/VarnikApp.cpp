@@ -156,13 +156,14 @@ VarnikApp::VarnikApp(Options options)
     // Being told to end (a logout, a shutdown, Ctrl+C in a terminal) runs the same steps as quitting.
     m_terminationSignals = std::make_unique<UnixSignalNotifier>();
     connect(m_terminationSignals.get(), &UnixSignalNotifier::received, this,
-            [this] { m_delegate->requestTermination(); });
+            [this] { m_delegate->requestTermination(TerminationFlow::Request::session); });
     if (m_automaticBackups)
         m_automaticBackups->start();
 
-    AppCommands::Handlers commands{.openSettings = [this] { openSettings(); },
-                                   .showDesktopBoard = [this] { m_windows->showDesktopBoard(); },
-                                   .quit = [this] { m_delegate->requestTermination(); }};
+    AppCommands::Handlers commands{
+        .openSettings = [this] { openSettings(); },
+        .showDesktopBoard = [this] { m_windows->showDesktopBoard(); },
+        .quit = [this] { m_delegate->requestTermination(TerminationFlow::Request::person); }};
     if (hasStore()) {
         commands.newEntry = [this](EntryType type) { newEntry(type); };
         commands.quickEntry = [this] { m_quickEntry->show(); };
@@ -289,7 +290,8 @@ void VarnikApp::installMenuBarActions() {
     std::map<MenuBarController::Action, std::function<void()>> actions{
         {MenuBarController::Action::main, [this] { m_windows->showMainWindow(); }},
         {MenuBarController::Action::settings, [this] { openSettings(); }},
-        {MenuBarController::Action::quit, [this] { m_delegate->requestTermination(); }},
+        {MenuBarController::Action::quit,
+         [this] { m_delegate->requestTermination(TerminationFlow::Request::person); }},
     };
     if (m_quickEntry)
         actions.emplace(MenuBarController::Action::quickEntry, [this] { m_quickEntry->show(); });

@@ -92,8 +92,10 @@ private Q_SLOTS:
         delegate.isReconciling = [] { return true; };
         delegate.waitForReconciliation = [](std::function<void()>) {}; // never answers
         delegate.reconciliationTimeoutMs = 50;
-        QCOMPARE(delegate.requestTermination(), TerminationFlow::Reply::terminateLater);
-        QCOMPARE(delegate.requestTermination(), TerminationFlow::Reply::terminateLater); // no second wait
+        QCOMPARE(delegate.requestTermination(TerminationFlow::Request::person),
+                 TerminationFlow::Reply::terminateLater);
+        QCOMPARE(delegate.requestTermination(TerminationFlow::Request::person),
+                 TerminationFlow::Reply::terminateLater); // no second wait
         QTRY_COMPARE_WITH_TIMEOUT(terminated, 1, 2000);
         QTest::qWait(100);
         QCOMPARE(terminated, 1);

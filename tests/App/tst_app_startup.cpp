@@ -1,3 +1,4 @@
+#include "App/AppCommands.h"
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
@@ -12,6 +13,8 @@
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardPane.h"
 #include "Features/Editor/RichTextEditor.h"
+#include "Features/QuickEntry/QuickEntryKeptDraft.h"
+#include "Features/QuickEntry/QuickEntryPanel.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Board.h"
@@ -23,6 +26,7 @@
 #include "Services/CloudSyncStatusService.h"
 #include "Services/Reminders/ScheduleClock.h"
 #include "Services/SearchCorpusCache.h"
+#include "Shared/AttachmentError.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -259,6 +263,61 @@ private Q_SLOTS:
         auto entries = app.store().context().fetch(EntryFetch{});
         QVERIFY(std::any_of(entries->begin(), entries->end(), [](const Entry* entry) {
             return entry->content() == QStringLiteral("Before logout");
+        }));
+    }
+
+    // A draft that cannot be saved (two todo lines with a file): a quit the person asks for (Ctrl+Q, the
+    // tray's Quit) is refused, the panel comes forward with the draft and its error, and nothing is kept
+    // behind their back; an ending session (SIGTERM) cannot be refused and keeps the draft for the next
+    // start.
+    void aDraftThatCannotBeSavedRefusesTheQuitThePersonAsksFor_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("Ctrl+Q") << "quit command" << false;
+        QTest::newRow("the tray's Quit") << "tray" << false;
+        QTest::newRow("SIGTERM") << "signal" << true;
+    }
+    void aDraftThatCannotBeSavedRefusesTheQuitThePersonAsksFor() {
+        QFETCH(QString, how);
+        QFETCH(bool, quits);
+        const QString folder = QStringLiteral("refused-quit-") + QTest::currentDataTag();
+        const QString draftPath = QuickEntryKeptDraft::defaultPath();
+        QuickEntryKeptDraft::discard(draftPath);
+        LaunchedApp launched(folder);
+        VarnikApp& app = launched.app;
+        int terminated = 0;
+        app.delegate().terminate = [&] { ++terminated; };
+        auto* quickEntry = dynamic_cast<QuickEntryWindow*>(app.quickEntry());
+        QVERIFY(quickEntry);
+        const QString text = QStringLiteral("Buy milk\nCall the bank");
+        quickEntry->state().setContent(text);
+        quickEntry->state().setAttachments(
+            {EntryAttachment{QUuid::createUuid(), QStringLiteral("list.txt"), QByteArray("milk")}});
+        QVERIFY(quickEntry->state().hasAttachmentConflict());
+
+        if (how == QStringLiteral("quit command"))
+            app.commands().command(QStringLiteral("quit"))->trigger();
+        else if (how == QStringLiteral("tray"))
+            app.menuBar().performAction(int(MenuBarController::Action::quit));
+        else
+            QCOMPARE(::raise(SIGTERM), 0);
+
+        if (quits) {
+            QTRY_COMPARE(terminated, 1);
+            QVERIFY(QFile::exists(draftPath));
+            QuickEntryKeptDraft::discard(draftPath);
+            return;
+        }
+        QTRY_VERIFY(quickEntry->panel() && quickEntry->panel()->isVisible());
+        QCOMPARE(terminated, 0);
+        QCOMPARE(quickEntry->state().content(), text);
+        QCOMPARE(quickEntry->state().attachments().size(), 1);
+        QCOMPARE(quickEntry->state().errorMessage(),
+                 std::optional(Error(AttachmentError::multipleTodos).errorDescription()));
+        QVERIFY(!QFile::exists(draftPath));
+        const auto entries = app.store().context().fetch(EntryFetch{});
+        QVERIFY(std::none_of(entries->begin(), entries->end(), [](const Entry* entry) {
+            return entry->content() == QStringLiteral("Buy milk");
         }));
     }
 

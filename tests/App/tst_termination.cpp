@@ -6,8 +6,10 @@
 
 using namespace varnik;
 using Reply = TerminationFlow::Reply;
+using Request = TerminationFlow::Request;
 
 Q_DECLARE_METATYPE(TerminationFlow::Reply)
+Q_DECLARE_METATYPE(TerminationFlow::Request)
 
 namespace {
 
@@ -38,6 +40,7 @@ class TerminationTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void decisions_data() {
+        QTest::addColumn<Request>("request");
         QTest::addColumn<QString>("draft");
         QTest::addColumn<bool>("draftSaves");
         QTest::addColumn<bool>("draftKept");
@@ -47,28 +50,43 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("quickEntryCalls");
         QTest::addColumn<bool>("editorsCommitted");
         QTest::addColumn<bool>("activated");
-        QTest::newRow("nothing pending") << "" << true << true << true << false << Reply::terminateNow
-                                         << QStringList{"hide"} << true << false;
-        QTest::newRow("blank draft is neither saved nor shown")
-            << " \n\t " << false << false << true << false << Reply::terminateNow << QStringList{"hide"}
-            << true << false;
-        QTest::newRow("draft saved, panel hidden")
-            << "milk" << true << true << true << false << Reply::terminateNow << QStringList{"save", "hide"}
-            << true << false;
-        QTest::newRow("draft cannot be saved: kept for the next start, quit goes on")
-            << "milk" << false << true << true << false << Reply::terminateNow
+        for (const Request request : {Request::person, Request::session}) {
+            const char* by = request == Request::person ? "person" : "session";
+            QTest::addRow("%s: nothing pending", by)
+                << request << "" << true << true << true << false << Reply::terminateNow
+                << QStringList{"hide"} << true << false;
+            QTest::addRow("%s: blank draft is neither saved nor shown", by)
+                << request << " \n\t " << false << false << true << false << Reply::terminateNow
+                << QStringList{"hide"} << true << false;
+            QTest::addRow("%s: draft saved, panel hidden", by)
+                << request << "milk" << true << true << true << false << Reply::terminateNow
+                << QStringList{"save", "hide"} << true << false;
+            QTest::addRow(
+                "%s: draft can be neither saved nor kept: panel forward, cancelled, editors untouched", by)
+                << request << "milk" << false << false << true << false << Reply::cancel
+                << (request == Request::person ? QStringList{"save", "show"}
+                                               : QStringList{"save", "keep", "show"})
+                << false << false;
+            QTest::addRow("%s: editor refuses: activated and cancelled", by)
+                << request << "" << true << true << false << false << Reply::cancel << QStringList{"hide"}
+                << true << true;
+            QTest::addRow("%s: reconciliation running: later", by)
+                << request << "" << true << true << true << true << Reply::terminateLater
+                << QStringList{"hide"} << true << false;
+        }
+        // The person who asked to quit is shown the draft and why it was not saved; nothing is kept behind
+        // their back.
+        QTest::newRow("person: draft cannot be saved: panel forward with it, cancelled, nothing kept")
+            << Request::person << "milk" << false << true << true << false << Reply::cancel
+            << QStringList{"save", "show"} << false << false;
+        // An ending session cannot wait: the draft is kept for the next start.
+        QTest::newRow("session: draft cannot be saved: kept for the next start, quit goes on")
+            << Request::session << "milk" << false << true << true << false << Reply::terminateNow
             << QStringList{"save", "keep", "hide"} << true << false;
-        QTest::newRow("draft can be neither saved nor kept: panel forward, cancelled, editors untouched")
-            << "milk" << false << false << true << false << Reply::cancel
-            << QStringList{"save", "keep", "show"} << false << false;
-        QTest::newRow("editor refuses: activated and cancelled")
-            << "" << true << true << false << false << Reply::cancel << QStringList{"hide"} << true << true;
-        QTest::newRow("reconciliation running: later")
-            << "" << true << true << true << true << Reply::terminateLater << QStringList{"hide"} << true
-            << false;
     }
 
     void decisions() {
+        QFETCH(Request, request);
         QFETCH(QString, draft);
         QFETCH(bool, draftSaves);
         QFETCH(bool, draftKept);
@@ -93,7 +111,7 @@ private Q_SLOTS:
                               .activate = [&] { wasActivated = true; },
                               .isReconciling = [&] { return reconciling; },
                               .waitForReconciliation = [](auto) {}});
-        QCOMPARE(flow.shouldTerminate([] {}), reply);
+        QCOMPARE(flow.shouldTerminate(request, [] {}), reply);
         QCOMPARE(quickEntry.calls, quickEntryCalls);
         QCOMPARE(committed, editorsCommitted);
         QCOMPARE(wasActivated, activated);
@@ -105,7 +123,7 @@ private Q_SLOTS:
         TerminationFlow flow({.isReconciling = [] { return true; },
                               .waitForReconciliation = [&](std::function<void()> done) { finish = done; }},
                              60'000);
-        QCOMPARE(flow.shouldTerminate([&] { ++terminated; }), Reply::terminateLater);
+        QCOMPARE(flow.shouldTerminate(Request::person, [&] { ++terminated; }), Reply::terminateLater);
         QCOMPARE(terminated, 0);
         finish();
         QCOMPARE(terminated, 1);
@@ -120,7 +138,7 @@ private Q_SLOTS:
         TerminationFlow flow({.isReconciling = [] { return true; },
                               .waitForReconciliation = [&](std::function<void()> done) { finish = done; }},
                              50);
-        QCOMPARE(flow.shouldTerminate([&] { ++terminated; }), Reply::terminateLater);
+        QCOMPARE(flow.shouldTerminate(Request::person, [&] { ++terminated; }), Reply::terminateLater);
         QTRY_COMPARE_WITH_TIMEOUT(terminated, 1, 2000);
         finish();
         QCOMPARE(terminated, 1);
@@ -128,7 +146,7 @@ private Q_SLOTS:
 
     void withoutQuickEntryOrWindowsItQuits() {
         TerminationFlow flow({});
-        QCOMPARE(flow.shouldTerminate([] {}), Reply::terminateNow);
+        QCOMPARE(flow.shouldTerminate(Request::person, [] {}), Reply::terminateNow);
     }
 };
 

@@ -114,6 +114,22 @@ window_geometry() {
     HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
+# Another process (sqlite3) takes the store's write lock and holds it until `release_write_lock`.
+hold_write_lock() {
+    mkfifo "$home/lock.in"
+    sqlite3 "$store" <"$home/lock.in" >"$home/lock.out" 2>&1 &
+    lock_holder=$!
+    pids+=("$lock_holder")
+    exec 4>"$home/lock.in"
+    printf 'BEGIN EXCLUSIVE;\nSELECT '"'"'locked'"'"';\n' >&4
+    wait_until "the other process holds the write lock" 10 -- grep -qx locked "$home/lock.out"
+}
+release_write_lock() {
+    printf 'ROLLBACK;\n.quit\n' >&4
+    exec 4>&-
+    wait_until "the other process releases the lock" 10 -- has_ended "$lock_holder"
+    rm -f "$home/lock.in"
+}
 quit_app() {
     xdotool key --clearmodifiers ctrl+q
     wait_until "Ctrl+Q quits" 30 -- has_ended "$app"

@@ -44,6 +44,16 @@ bool QuickEntryPanel::handleShortcut(const QKeyEvent& event) {
 
 bool QuickEntryPanel::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow() || window == this)
+            return false;
+        if (type == QEvent::Hide)
+            windowInFrontClosed(*window);
+        else if (isVisible() && !opensAbove(*window))
+            giveWayTo(*window);
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -60,6 +70,63 @@ bool QuickEntryPanel::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     return handleShortcut(key);
+}
+
+bool QuickEntryPanel::opensAbove(const QWidget& window) const {
+    switch (window.windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return true;
+    default:
+        break;
+    }
+    for (const QWidget* parent = window.parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent == this)
+            return true;
+    }
+    return false;
+}
+
+void QuickEntryPanel::giveWayTo(QWidget& window) {
+    m_inFront.removeAll(nullptr);
+    if (!m_inFront.contains(&window))
+        m_inFront.append(&window);
+    // A window manager keeps an always-on-top window above every other: the panel steps down, so the
+    // window that just opened (and activates itself) comes up over it with the keyboard.
+    setOnTop(false);
+}
+
+void QuickEntryPanel::windowInFrontClosed(QWidget& window) {
+    if (!m_inFront.removeAll(&window))
+        return;
+    m_inFront.removeAll(nullptr);
+    if (!m_inFront.isEmpty() || !isVisible())
+        return;
+    // The draft is still here: the panel comes back on top with the keyboard.
+    setOnTop(true);
+    raise();
+    activateWindow();
+}
+
+void QuickEntryPanel::setOnTop(bool onTop) {
+    // On the native window alone: changing the widget's own flags would hide and show the panel again.
+    if (QWindow* handle = windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void QuickEntryPanel::showEvent(QShowEvent* event) {
+    // Shown again (the shortcut), it is in front of everything once more.
+    m_inFront.clear();
+    setOnTop(true);
+    QWidget::showEvent(event);
+}
+
+void QuickEntryPanel::hideEvent(QHideEvent* event) {
+    m_inFront.clear();
+    setOnTop(true);
+    QWidget::hideEvent(event);
 }
 
 void QuickEntryPanel::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,8 @@
 
 #include "Models/EntryType.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -11,7 +13,10 @@ class QKeyEvent;
 namespace varnik {
 
 // The frameless, floating window of Quick Entry. It reads its shortcuts (Escape, Ctrl+1, Ctrl+2,
-// Ctrl+Return) before any of its controls does, except while the input method composes text.
+// Ctrl+Return) before any of its controls does, except while the input method composes text. A window of
+// the application that opens while it shows (Settings, an alert) comes in front of it with the keyboard: the
+// panel leaves the always-on-top layer until the last such window has closed, then takes the keyboard back
+// with its draft as it was.
 class QuickEntryPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +36,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // A window of its own (the file chooser) or a popup already stands above the panel.
+    bool opensAbove(const QWidget& window) const;
+    void giveWayTo(QWidget& window);
+    void windowInFrontClosed(QWidget& window);
+    void setOnTop(bool onTop);
+
+    QList<QPointer<QWidget>> m_inFront;
 };
 
 } // namespace varnik

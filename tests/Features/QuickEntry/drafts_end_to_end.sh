@@ -117,13 +117,7 @@ part_kept() {
 # A new todo under another process's write lock stays in the composer with the alert shown.
 part_lock() {
     after_change "Ctrl+Shift+T opens the todo composer" 230 40 760 400 -- xdotool key --clearmodifiers ctrl+shift+t
-    mkfifo "$home/lock.in"
-    sqlite3 "$store" <"$home/lock.in" >"$home/lock.out" 2>&1 &
-    local holder=$!
-    pids+=("$holder")
-    exec 4>"$home/lock.in"
-    printf 'BEGIN EXCLUSIVE;\nSELECT '"'"'locked'"'"';\n' >&4
-    wait_until "the other process holds the write lock" 10 -- grep -qx locked "$home/lock.out"
+    hold_write_lock
 
     xdotool type --delay 20 "New under lock"
     xdotool key Return
@@ -144,9 +138,7 @@ part_lock() {
     echo "ok: the alert is shown ($lines lines)"
     expect "nothing is stored under the lock" "select count(*) from entry where content = 'New under lock'" "0"
 
-    printf 'ROLLBACK;\n.quit\n' >&4
-    exec 4>&-
-    wait_until "the other process releases the lock" 10 -- has_ended "$holder"
+    release_write_lock
     xdotool key Return # OK
     for _ in $(seq 100); do
         xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$alert" || break

@@ -22,6 +22,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -278,6 +280,55 @@ private Q_SLOTS:
         QVERIFY(f.panel().isVisible());
         QCOMPARE(f.state().content(), QStringLiteral("late"));
         QVERIFY(f.state().errorMessage().has_value());
+    }
+
+    // A window that opens while the panel shows (Settings, an alert over another window) comes in front of
+    // it with the keyboard; once the last has closed the panel is on top again, with the keyboard and its
+    // draft. A window of the panel's own (the file chooser) already stands above it.
+    void windowsOpenedWhileThePanelShowsComeInFront_data() {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("givesWay");
+        QTest::newRow("a window of the application") << "window" << true;
+        QTest::newRow("an alert over another window") << "alert" << true;
+        QTest::newRow("a dialog of the panel") << "panel dialog" << false;
+    }
+    void windowsOpenedWhileThePanelShowsComeInFront() {
+        QFETCH(QString, opened);
+        QFETCH(bool, givesWay);
+        PanelFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.panel()));
+        QTest::keyClicks(&f.input(), QStringLiteral("Kept while away"));
+        const auto onTop = [&f] {
+            return f.panel().windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        };
+        QVERIFY(onTop());
+
+        // The alert's window opens first and gives way too; the panel comes back once both have closed.
+        QWidget other;
+        other.resize(200, 100);
+        std::unique_ptr<QDialog> dialog;
+        if (opened == QStringLiteral("alert")) {
+            other.show();
+            QVERIFY(!onTop());
+            dialog = std::make_unique<QDialog>(&other);
+        } else if (opened == QStringLiteral("panel dialog")) {
+            dialog = std::make_unique<QDialog>(&f.panel());
+        }
+        QWidget* shown = dialog ? static_cast<QWidget*>(dialog.get()) : &other;
+        shown->show();
+        QCOMPARE(onTop(), !givesWay);
+        if (givesWay)
+            QTRY_VERIFY(shown->isActiveWindow());
+
+        shown->hide();
+        if (shown != &other && other.isVisible()) {
+            QVERIFY(!onTop());
+            other.hide();
+        }
+        QVERIFY(onTop());
+        QVERIFY(f.panel().isVisible());
+        QTRY_VERIFY(f.panel().isActiveWindow());
+        QCOMPARE(f.state().content(), QStringLiteral("Kept while away"));
     }
 
     // Pasting far more than an entry may hold is refused with the reason; the draft stays as it was.
