@@ -11,10 +11,6 @@
 namespace varnik {
 
 namespace {
-template <class T> int compareValues(const T& a, const T& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 Timestamp completionTime(const Entry& entry) {
     return entry.completedAt().value_or(entry.updatedAt());
 }
@@ -27,21 +23,6 @@ bool belongsTo(const Entry& entry, const QUuid& boardID) {
     return entry.board() && entry.board()->id() == boardID;
 }
 } // namespace
-
-int compareIdentifierText(const QUuid& a, const QUuid& b) {
-    // Fixed-width upper-case hexadecimal compares like the numbers it spells, field by field.
-    if (const int c = compareValues(a.data1, b.data1))
-        return c;
-    if (const int c = compareValues(a.data2, b.data2))
-        return c;
-    if (const int c = compareValues(a.data3, b.data3))
-        return c;
-    for (int i = 0; i < 8; ++i) {
-        if (const int c = compareValues(a.data4[i], b.data4[i]))
-            return c;
-    }
-    return 0;
-}
 
 bool entryOrderLess(const Entry& a, const Entry& b) {
     if (a.sortOrder() != b.sortOrder())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/UuidText.h"
+
 #include <QUuid>
 
 namespace varnik {
@@ -8,9 +10,6 @@ class Entry;
 
 // Where a moved or dropped entry, attachment or board goes relative to its anchor.
 enum class EntryPlacement { before, after };
-
-// Compares two identifiers as their canonical upper-case texts would compare, without building the texts.
-int compareIdentifierText(const QUuid& a, const QUuid& b);
 
 // The standard entry order: sortOrder, then createdAt, then identifier text, all ascending.
 bool entryOrderLess(const Entry& a, const Entry& b);

@@ -8,16 +8,17 @@ QString uuidText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-bool uuidTextLess(const QUuid& a, const QUuid& b) {
+int compareIdentifierText(const QUuid& a, const QUuid& b) {
     // The text spells data1, data2, data3 and data4 in that order, each in fixed-width upper-case hex, so
     // comparing the fields as numbers and bytes compares the texts.
     if (a.data1 != b.data1)
-        return a.data1 < b.data1;
+        return a.data1 < b.data1 ? -1 : 1;
     if (a.data2 != b.data2)
-        return a.data2 < b.data2;
+        return a.data2 < b.data2 ? -1 : 1;
     if (a.data3 != b.data3)
-        return a.data3 < b.data3;
-    return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
+        return a.data3 < b.data3 ? -1 : 1;
+    const int bytes = std::memcmp(a.data4, b.data4, sizeof a.data4);
+    return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
 std::optional<QUuid> parseUuid(QStringView text) {

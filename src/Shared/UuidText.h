@@ -11,8 +11,8 @@ namespace varnik {
 // The canonical text of an identifier: 36 characters, upper-case hexadecimal, no braces.
 QString uuidText(const QUuid& id);
 
-// Whether `a`'s canonical text sorts before `b`'s: the order of their bytes, without making the texts.
-bool uuidTextLess(const QUuid& a, const QUuid& b);
+// Compares two identifiers as their canonical texts would compare (-1, 0 or 1), without making the texts.
+int compareIdentifierText(const QUuid& a, const QUuid& b);
 
 // Strict reading of an identifier from outside: exactly 36 characters in the 8-4-4-4-12 form, hexadecimal
 // digits of either case, nothing before or after. QUuid::fromString is lenient (braces, trailing text).

@@ -63,7 +63,7 @@ bool newerFirst(const TodoListItem& left, const TodoListItem& right) {
         return left.completionTime() > right.completionTime();
     if (left.entry.createdAt != right.entry.createdAt)
         return left.entry.createdAt > right.entry.createdAt;
-    return uuidTextLess(left.id(), right.id());
+    return compareIdentifierText(left.id(), right.id()) < 0;
 }
 
 } // namespace

@@ -53,7 +53,7 @@ bool precedes(const Classified& left, const Classified& right) {
         return leftBoard < rightBoard;
     if (left.item.sortOrder != right.item.sortOrder)
         return left.item.sortOrder < right.item.sortOrder;
-    return uuidTextLess(left.item.id(), right.item.id());
+    return compareIdentifierText(left.item.id(), right.item.id()) < 0;
 }
 
 } // namespace

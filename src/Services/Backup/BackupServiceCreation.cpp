@@ -45,7 +45,7 @@ template <class T> bool exportLess(const T& a, const T& b) {
         return a.sortOrder < b.sortOrder;
     if (a.createdAt != b.createdAt)
         return a.createdAt < b.createdAt;
-    return uuidTextLess(a.id, b.id);
+    return compareIdentifierText(a.id, b.id) < 0;
 }
 
 bool entryExportLess(const Entry* a, const Entry* b) {
