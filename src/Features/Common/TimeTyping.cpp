@@ -4,6 +4,32 @@
 
 namespace varnik {
 
+namespace {
+
+// A key that only changes what the next key types: Shift comes before ":" on most layouts, AltGr before
+// other characters.
+bool isModifierAlone(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool TimeTyping::isTypingKey(const QKeyEvent& event) {
     const QString text = event.text();
     return !text.isEmpty() && text.front().isPrint() &&
@@ -16,6 +42,8 @@ std::optional<QTime> TimeTyping::take(const QKeyEvent& event,
         m_run->erase();
         return m_run->time();
     }
+    if (m_run && isModifierAlone(event))
+        return m_run->time(); // the run goes on with the next key, which it changes
     if (!isTypingKey(event)) {
         m_run.reset();
         return std::nullopt;

@@ -12,12 +12,14 @@ class QKeyEvent;
 namespace varnik {
 
 // The keys of one run of typing in a field that shows a time: printable keys go to a `TypedTime` (the first
-// one starts it), Backspace takes back what it took, and any other key ends the run. The field ends it too
+// one starts it), Backspace takes back what it took, a modifier pressed alone (the Shift before ":")
+// changes nothing, and any other key ends the run. The field ends it too
 // on a click and when it loses or gains the focus, so the next digit starts again at the hours.
 class TimeTyping {
 public:
     // The time the field shows after `event`, or none when the key is not typing: the run has then ended
-    // and the key is the field's own. `start` gives the run its beginning when the key starts one.
+    // (or none was running) and the key is the field's own. `start` gives the run its beginning when the key
+    // starts one.
     std::optional<QTime> take(const QKeyEvent& event, const std::function<TypedTime::Options()>& start);
     void end() { m_run.reset(); }
     bool isRunning() const { return m_run.has_value(); }

@@ -14,6 +14,16 @@ QString wholeYear(QString format) {
     return format;
 }
 
+// Hours and minutes are parted by ":" or by ".", whichever the locale writes: each form of a time is also
+// read with the other one.
+QStringList withEitherSeparator(const QStringList& formats) {
+    QStringList all;
+    for (const QString& format : formats) {
+        all << format << QString(format).replace(u':', u'.') << QString(format).replace(u'.', u':');
+    }
+    return all;
+}
+
 QStringList unique(QStringList list) {
     list.removeDuplicates();
     list.removeAll(QString());
@@ -29,8 +39,9 @@ std::optional<QDateTime> parse(const QString& typed, const QDateTime& current, c
         return std::nullopt;
     const QStringList dates = unique(
         {dateFormat, wholeYear(locale.dateFormat(QLocale::ShortFormat)), QStringLiteral("yyyy-MM-dd")});
-    const QStringList times = unique({timeFormat, locale.timeFormat(QLocale::ShortFormat),
-                                      QStringLiteral("H:mm"), QStringLiteral("h:mm AP")});
+    const QStringList times =
+        unique(withEitherSeparator({timeFormat, locale.timeFormat(QLocale::ShortFormat),
+                                    QStringLiteral("H:mm"), QStringLiteral("h:mm AP")}));
     const auto at = [&current](const QDate& date, const QTime& time) {
         return QDateTime(date, QTime(time.hour(), time.minute()), current.timeZone());
     };

@@ -1,10 +1,12 @@
 // A time is typed as a person writes it, in each time field of the schedule editor and in its reminder's
 // date and time: after a click or Home the digits fill the hours, then the minutes; a whole time typed over
-// the selected field replaces it; a double-clicked minutes part takes the digits alone.
+// the selected field replaces it; a double-clicked minutes part takes the digits alone. The keys come as a
+// keyboard sends them, with Shift pressed alone before ":" and released after it.
 
 #include "App/AppTestSupport.h"
 #include "Features/EntryRows/TodoScheduleEditor.h"
 #include "Shared/CalendarDays.h"
+#include "Support/KeyboardTyping.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -26,7 +28,7 @@ QTimeEdit* timeField(const TodoScheduleEditor& editor, const QString& name) {
 }
 
 // A step as a person takes it: "click" (at the end of the text), "double-click minutes", "Home", "End",
-// "Backspace", "select all" (Ctrl+A), "Up"; anything else is typed.
+// "Backspace", "select all" (Ctrl+A), "Up"; anything else is typed as a keyboard sends it.
 void take(QDateTimeEdit* field, const QString& step) {
     auto* line = field->findChild<QLineEdit*>();
     if (step == QLatin1String("click")) {
@@ -48,7 +50,7 @@ void take(QDateTimeEdit* field, const QString& step) {
     } else if (step == QLatin1String("select all")) {
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     } else {
-        QTest::keyClicks(field, step);
+        test::typeAsKeyboard(field, step);
     }
 }
 
@@ -73,6 +75,10 @@ private Q_SLOTS:
             << "en_GB" << afternoon << QStringList{"Home", "7:5"} << QTime(7, 5);
         row("all selected, a whole time")
             << "en_GB" << afternoon << QStringList{"select all", "18:30"} << QTime(18, 30);
+        row("all selected, one digit of hours before the colon")
+            << "en_GB" << afternoon << QStringList{"select all", "9:05"} << QTime(9, 5);
+        row("all selected, a dot between hours and minutes")
+            << "en_GB" << afternoon << QStringList{"select all", "18.30"} << QTime(18, 30);
         row("all selected, digits alone")
             << "en_GB" << afternoon << QStringList{"select all", "1830"} << QTime(18, 30);
         row("all selected, a digit past the hours starts the minutes")
@@ -95,6 +101,13 @@ private Q_SLOTS:
                                  << QTime(9, 15);
         row("12-hour, a 24-hour time")
             << "en_US" << afternoon << QStringList{"select all", "18:30"} << QTime(18, 30);
+        row("12-hour, the half of the day stays after a colon")
+            << "en_US" << afternoon << QStringList{"select all", "11:45"} << QTime(23, 45);
+        row("12-hour, a dot") << "en_US" << afternoon << QStringList{"select all", "9.05"} << QTime(21, 5);
+        row("12-hour, a letter of a marker")
+            << "en_US" << afternoon << QStringList{"select all", "1:45a"} << QTime(1, 45);
+        row("12-hour, a marker in capitals")
+            << "en_US" << QTime(9, 0) << QStringList{"select all", "1:45 PM"} << QTime(13, 45);
     }
     void typedTimes() {
         QFETCH(QString, locale);
@@ -163,21 +176,36 @@ private Q_SLOTS:
     // The reminder's date and time field takes digits typed after a click or Home as its time, on the day it
     // shows; a whole time typed over the selected field replaces the time alone.
     void theReminderField_data() {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QTime>("expected");
-        QTest::newRow("Home, the hours") << QStringList{"Home", "10"} << QTime(10, 30);
-        QTest::newRow("a click, hours and minutes") << QStringList{"click", "0945"} << QTime(9, 45);
-        QTest::newRow("all selected, a whole time") << QStringList{"select all", "18:30"} << QTime(18, 30);
+        for (const char* locale : {"en_GB", "en_US"}) {
+            const auto row = [locale](const char* name) -> QTestData& {
+                return QTest::newRow(
+                    qPrintable(QLatin1String(locale) + QStringLiteral(": ") + QLatin1String(name)));
+            };
+            row("Home, the hours") << locale << QStringList{"Home", "10"} << QTime(10, 30);
+            row("a click, hours and minutes") << locale << QStringList{"click", "0945"} << QTime(9, 45);
+            row("a click, hours, a colon and minutes")
+                << locale << QStringList{"click", "7:05"} << QTime(7, 5);
+            row("a click, hours, a dot and minutes") << locale << QStringList{"click", "7.05"} << QTime(7, 5);
+            row("all selected, a whole time")
+                << locale << QStringList{"select all", "18:30"} << QTime(18, 30);
+            row("all selected, a time with a dot")
+                << locale << QStringList{"select all", "08.00"} << QTime(8, 0);
+        }
     }
     void theReminderField() {
+        QFETCH(QString, locale);
         QFETCH(QStringList, steps);
         QFETCH(QTime, expected);
         const QLocale previous;
-        QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+        QLocale::setDefault(QLocale(locale));
         const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
         const QTimeZone zone = QTimeZone::systemTimeZone();
         TodoScheduleEditor::Options options;
-        options.original.reminderDate = CalendarDays::timestampOfLocal(day, QTime(15, 30), zone);
+        // In the morning, where a 12-hour time typed without a marker stays.
+        options.original.reminderDate = CalendarDays::timestampOfLocal(day, QTime(8, 30), zone);
         TodoScheduleEditor editor(options);
         editor.show();
         editor.activateWindow();

@@ -10,32 +10,13 @@ set -euo pipefail
 varnik=$1
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
+source "$(dirname "$0")/../../Support/schedule_popover_steps.sh"
 
-todo="content = 'Call the plumber'"
 # From the popover's top, with the Due Date off: the Reminder switch's row and, once it is on, the date and
 # time field's row (both above anything that opens or closes while the reminder is typed). With the Due Date
 # on: its switch at 57, Include Time at 277, Time window at 305 and the Start field's hours at 339.
 SWITCH_Y=106
 FIELD_Y=167
-
-# Waits for the popover (a visible window of the application other than the main one) and its drawing to
-# settle; sets `popup` and its place on the screen, PX, PY, PW and PH.
-wait_for_popover() {
-    popup=""
-    for _ in $(seq 100); do
-        popup=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1 || true)
-        [ -n "$popup" ] && break
-        sleep 0.1
-    done
-    [ -n "$popup" ] || { echo "FAIL: the schedule popover did not appear"; cat "$log"; exit 1; }
-    wait_window_still "the schedule popover" "$popup"
-    # The main window's place stays in X and Y.
-    local main_x=$X main_y=$Y
-    window_geometry "$popup"
-    PX=$X PY=$Y PW=$WIDTH PH=$HEIGHT X=$main_x Y=$main_y
-}
-popover_shown() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window"; }
-popover_gone() { ! popover_shown; }
 
 # The popover's own pixels (a grab of the root can miss a popup window), written like `grab`.
 grab_popover() { # name
@@ -82,17 +63,8 @@ stored_reminder="select strftime('%Y-%m-%d %H:%M', reminder_date + 978307200, 'u
 for appearance in light dark; do
     printf '{"showsMenuBarExtra":false,"appearance":"%s"}\n' "$appearance" >"$XDG_CONFIG_HOME/varnik/preferences.json"
     start_app
-    if [ "$appearance" = light ]; then
-        after_change "Ctrl+Shift+T opens the todo composer" 230 40 760 400 -- xdotool key --clearmodifiers ctrl+shift+t
-        xdotool type --delay 20 "Call the plumber"
-        xdotool key Return
-        expect "the todo is stored" "select count(*) from entry where $todo and type_raw_value = 'todo'" "1"
-        xdotool key Escape
-    fi
-    wait_still "the board" 230 40 760 400
-    # The schedule button at the first row's trailing end (the window is 1000 x 700 at the screen's corner).
-    xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1
-    wait_for_popover
+    [ "$appearance" = dark ] || add_todo
+    open_schedule
     if [ "$appearance" = light ]; then
         # The Reminder switch, at the right of its section's header.
         xdotool mousemove --sync $((PX + PW - 33)) $((PY + SWITCH_Y)) click 1

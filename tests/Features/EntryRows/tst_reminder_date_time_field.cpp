@@ -58,6 +58,14 @@ private Q_SLOTS:
         QTest::newRow("UK, the field's form")
             << "en_GB"
             << "3 Jun 2031, 09:30" << QDateTime(QDate(2031, 6, 3), QTime(9, 30));
+        QTest::newRow("UK, a time alone with a dot") << "en_GB"
+                                                     << "08.00" << QDateTime(current.date(), QTime(8, 0));
+        QTest::newRow("UK, the field's form with a dot")
+            << "en_GB"
+            << "3 Jun 2031, 09.30" << QDateTime(QDate(2031, 6, 3), QTime(9, 30));
+        QTest::newRow("US, the short form with a dot")
+            << "en_US"
+            << "6/3/2031 9.30 PM" << QDateTime(QDate(2031, 6, 3), QTime(21, 30));
         QTest::newRow("Germany, the short form")
             << "de_DE"
             << "03.06.2031 09:30" << QDateTime(QDate(2031, 6, 3), QTime(9, 30));
@@ -103,6 +111,7 @@ private Q_SLOTS:
             row("the whole text replaced by a date and time")
                 << true << "Jun 3, 2031, 9:30 AM" << ending << whole;
             row("the whole text replaced by a time") << true << "09:30" << ending << time;
+            row("the whole text replaced by a time with a dot") << true << "09.30" << ending << time;
             row("refused") << true << "Jun 31, 2031, 9:30 AM" << ending << QDateTime();
         }
     }

@@ -8,6 +8,7 @@ set -euo pipefail
 varnik=$1
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
+source "$(dirname "$0")/../../Support/settings_steps.sh"
 # Debian's python3-dbusmock belongs to the system's Python, which another python3 on the PATH may hide.
 mock_python=""
 for candidate in /usr/bin/python3 python3; do
@@ -18,18 +19,7 @@ done
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
 
 start_app
-xdotool key --clearmodifiers ctrl+comma
-settings=""
-for _ in $(seq 100); do
-    settings=$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -n1 || true)
-    [ -n "$settings" ] && break
-    sleep 0.1
-done
-[ -n "$settings" ] || fail "Settings did not open"
-xdotool windowactivate --sync "$settings" 2>/dev/null || xdotool windowfocus --sync "$settings" 2>/dev/null || true
-wait_window_still "Settings" "$settings"
-xdotool mousemove --window "$settings" 282 34 click 1
-wait_window_still "the Notifications tab" "$settings"
+open_notification_settings
 window_geometry "$settings"
 # Below the status row and its caption: where the advice stands when notifications are denied. The window
 # is grabbed by itself: a grab of the whole screen under Xvfb misses a window above the main one.

@@ -21,6 +21,7 @@
 #include "Services/Backup/AutomaticBackupService.h"
 #include "Services/BoardService.h"
 #include "Services/CloudSyncStatusService.h"
+#include "Support/KeyboardTyping.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -371,20 +372,31 @@ private Q_SLOTS:
         }
     }
 
-    // The default reminder time is typed as a person writes a time: after a click or Home the digits fill
-    // the hours, then the minutes; a whole time typed over the selected field replaces it.
+    // The default reminder time is typed as a person writes a time, with the keys a keyboard sends (Shift
+    // alone before ":"): after a click or Home the digits fill the hours, then the minutes; a whole time
+    // typed over the selected field replaces it.
     void typedDefaultReminderTime_data() {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("expected");
-        QTest::newRow("Home, the hours") << QStringList{"Home", "7"} << 7 * 60;
-        QTest::newRow("Home, hours and minutes") << QStringList{"Home", "0745"} << 7 * 60 + 45;
-        QTest::newRow("all selected, a whole time") << QStringList{"select all", "18:30"} << 18 * 60 + 30;
+        for (const char* locale : {"en_GB", "en_US"}) {
+            const auto row = [locale](const char* name) -> QTestData& {
+                return QTest::newRow(
+                    qPrintable(QLatin1String(locale) + QStringLiteral(": ") + QLatin1String(name)));
+            };
+            row("Home, the hours") << locale << QStringList{"Home", "7"} << 7 * 60;
+            row("Home, hours and minutes") << locale << QStringList{"Home", "0745"} << 7 * 60 + 45;
+            row("all selected, a whole time") << locale << QStringList{"select all", "18:30"} << 18 * 60 + 30;
+            row("all selected, a colon") << locale << QStringList{"select all", "07:45"} << 7 * 60 + 45;
+            row("all selected, a dot") << locale << QStringList{"select all", "7.45"} << 7 * 60 + 45;
+        }
     }
     void typedDefaultReminderTime() {
+        QFETCH(QString, locale);
         QFETCH(QStringList, steps);
         QFETCH(int, expected);
         const QLocale previous;
-        QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+        QLocale::setDefault(QLocale(locale));
         const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
         Fixture f;
         SettingsWindow window(f.services());
@@ -401,9 +413,11 @@ private Q_SLOTS:
             else if (step == QLatin1String("select all"))
                 QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             else
-                QTest::keyClicks(field, step);
+                test::typeAsKeyboard(field, step);
         }
         QCOMPARE(f.preferences.defaultReminderMinutes(), expected);
+        // What the field shows is what is stored.
+        QCOMPARE(field->time(), QTime(expected / 60, expected % 60));
     }
 
     void archivingABoardMakesItsPreferencesFallBack() {

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# End to end on typed times: starts the real application under Xvfb with a private home, once with a 24-hour
+# locale (en_GB) and once with a 12-hour one (en_US), and types times through the X server as a keyboard
+# does (xdotool sends Shift alone before ":" and releases it after): into a todo's schedule popover, Due Date
+# and Include Time on, the Time field selected whole, then Save; and into Settings' default reminder time,
+# selected whole. The todo's due time is checked in the store and the default in the preferences file.
+# Needs Xvfb, xdotool and sqlite3: without them it fails, never skips.
+set -euo pipefail
+application=$1
+
+source "$(dirname "$0")/../../Support/desktop_session.sh"
+source "$(dirname "$0")/../../Support/schedule_popover_steps.sh"
+source "$(dirname "$0")/../../Support/settings_steps.sh"
+
+fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
+due_time="select strftime('%H:%M', due_date + 978307200, 'unixepoch', 'localtime') from entry where $todo"
+preferences=$XDG_CONFIG_HOME/varnik/preferences.json
+# From the popover's top: the Due Date switch's row and the Include Time row, where the Time field stands at
+# the right.
+DUE_Y=57
+TIME_Y=277
+
+# In the open popover: selects the whole Time field, types `text` and clicks Save; the stored due time is
+# `expected`.
+type_due_time() { # text, expected
+    xdotool mousemove --sync $((PX + PW - 70)) $((PY + TIME_Y)) click 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 40 "$1"
+    wait_window_still "the typed time" "$popup"
+    xdotool mousemove --sync $((PX + PW - 50)) $((PY + PH - 32)) click 1
+    wait_until "Save closes the popover" 10 -- popover_gone
+    expect "$locale: '$1' typed into the Time field is stored as $2" "$due_time" "$2"
+}
+
+default_minutes() {
+    python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get("defaultReminderMinutes", ""))' \
+        "$preferences" 2>/dev/null || true
+}
+expect_default() { # description, expected
+    local got=""
+    for _ in $(seq 50); do
+        got=$(default_minutes)
+        [ "$got" = "$2" ] && { echo "ok: $1"; return 0; }
+        sleep 0.1
+    done
+    fail "$1: the preferences file holds '$got'"
+}
+
+# Opens Settings on its Notifications tab, selects the whole default reminder time and types `text`; the
+# preferences file then holds `expected` minutes. Settings stays open.
+type_default_time() { # text, expected
+    open_notification_settings
+    # The time field, in the first row of the tab.
+    xdotool mousemove --window "$settings" 230 90 click 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 40 "$1"
+    wait_window_still "the typed default reminder time" "$settings"
+    expect_default "$locale: '$1' typed into the default reminder time is stored as $2 minutes" "$2"
+}
+
+# The application alone runs in `locale`; the tools keep the session's.
+in_locale() { # locale
+    unset LC_ALL LC_TIME
+    varnik=$home/varnik-$1
+    printf '#!/bin/sh\nLANG=%s exec "%s" "$@"\n' "$1" "$application" >"$varnik"
+    chmod +x "$varnik"
+    locale=$1
+}
+
+in_locale en_GB.UTF-8
+start_app
+add_todo
+open_schedule
+# Due Date on (its switch at the right of the section's header), then Include Time.
+xdotool mousemove --sync $((PX + PW - 33)) $((PY + DUE_Y)) click 1
+wait_for_popover
+xdotool mousemove --sync $((PX + 26)) $((PY + TIME_Y)) click 1
+wait_for_popover
+type_due_time "9:05" "09:05"
+open_schedule
+type_due_time "18:30" "18:30"
+type_default_time "07:45" 465
+quit_app
+
+in_locale en_US.UTF-8
+start_app
+open_schedule
+# The due time is in the evening: a 12-hour time without a marker stays there.
+type_due_time "11:45" "23:45"
+open_schedule
+type_due_time "1:45a" "01:45"
+type_default_time "6:30" 390
+quit_app
+echo "7 passed, 0 failed"
