@@ -3,7 +3,8 @@
 # locale (en_GB) and once with a 12-hour one (en_US), and types times through the X server as a keyboard
 # does (xdotool sends Shift alone before ":" and releases it after): into a todo's schedule popover, Due Date
 # and Include Time on, the Time field selected whole, then Save; and into Settings' default reminder time,
-# selected whole. The todo's due time is checked in the store and the default in the preferences file.
+# selected whole; and into the reminder's date and time field. The todo's due time and reminder are checked
+# in the store and the default in the preferences file.
 # Needs Xvfb, xdotool and sqlite3: without them it fails, never skips.
 set -euo pipefail
 application=$1
@@ -16,9 +17,17 @@ fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
 due_time="select strftime('%H:%M', due_date + 978307200, 'unixepoch', 'localtime') from entry where $todo"
 preferences=$XDG_CONFIG_HOME/varnik/preferences.json
 # From the popover's top: the Due Date switch's row and the Include Time row, where the Time field stands at
-# the right.
+# the right; with the Due Date off, the Reminder switch's row and its date and time field's row.
 DUE_Y=57
 TIME_Y=277
+REMINDER_Y=106
+REMINDER_FIELD_Y=167
+reminder="select strftime('%Y-%m-%d %H:%M', reminder_date + 978307200, 'unixepoch', 'localtime') from entry where $todo"
+
+save_schedule() { # what was typed
+    xdotool mousemove --sync $((PX + PW - 50)) $((PY + PH - 32)) click 1
+    wait_until "Save closes the popover after '$1' was typed" 10 -- popover_gone
+}
 
 # In the open popover: selects the whole Time field, types `text` and clicks Save; the stored due time is
 # `expected`.
@@ -27,8 +36,7 @@ type_due_time() { # text, expected
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 40 "$1"
     wait_window_still "the typed time" "$popup"
-    xdotool mousemove --sync $((PX + PW - 50)) $((PY + PH - 32)) click 1
-    wait_until "Save closes the popover" 10 -- popover_gone
+    save_schedule "$1"
     expect "$locale: '$1' typed into the Time field is stored as $2" "$due_time" "$2"
 }
 
@@ -71,6 +79,23 @@ in_locale en_GB.UTF-8
 start_app
 add_todo
 open_schedule
+# The reminder's field: a whole date and time with "." in the time, then, after a click in the text, a time
+# alone with ":".
+xdotool mousemove --sync $((PX + PW - 33)) $((PY + REMINDER_Y)) click 1
+wait_for_popover
+xdotool mousemove --sync $((PX + 80)) $((PY + REMINDER_FIELD_Y)) click 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 "17 Dec 2030, 08.00"
+wait_window_still "the typed reminder" "$popup"
+save_schedule "17 Dec 2030, 08.00"
+expect "'17 Dec 2030, 08.00' typed into the reminder is stored" "$reminder" "2030-12-17 08:00"
+open_schedule
+xdotool mousemove --sync $((PX + 80)) $((PY + REMINDER_FIELD_Y)) click 1
+xdotool type --delay 40 "7:05"
+wait_window_still "the typed reminder time" "$popup"
+save_schedule "7:05"
+expect "'7:05' typed after a click into the reminder is stored as its time" "$reminder" "2030-12-17 07:05"
+open_schedule
 # Due Date on (its switch at the right of the section's header), then Include Time.
 xdotool mousemove --sync $((PX + PW - 33)) $((PY + DUE_Y)) click 1
 wait_for_popover
@@ -91,4 +116,4 @@ open_schedule
 type_due_time "1:45a" "01:45"
 type_default_time "6:30" 390
 quit_app
-echo "7 passed, 0 failed"
+echo "9 passed, 0 failed"
