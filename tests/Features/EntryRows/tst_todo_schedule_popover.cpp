@@ -116,8 +116,9 @@ private Q_SLOTS:
             named<QCheckBox>(*editor, QStringLiteral("Time window"))->click();
             settle();
             checkFits(*popover, *editor, *save);
-            auto* end = named<QDateTimeEdit>(*editor, QStringLiteral("End"));
-            named<QDateTimeEdit>(*editor, QStringLiteral("Start"))->setTime(end->time().addSecs(3600));
+            // Fixed times: an hour after the current end could wrap past midnight into a valid window.
+            named<QDateTimeEdit>(*editor, QStringLiteral("End"))->setTime(QTime(10, 0));
+            named<QDateTimeEdit>(*editor, QStringLiteral("Start"))->setTime(QTime(11, 0));
             settle();
             auto* warning = named<QLabel>(
                 *editor, QStringLiteral("Choose a start time before the end time on this date."));
