@@ -32,6 +32,13 @@ AppCommands::AppCommands(Handlers handlers, QObject* parent)
         [this] { m_handlers.openSettings(); });
     add(QStringLiteral("showDesktopBoard"), tr("Show Desktop Board"), {},
         [this] { m_handlers.showDesktopBoard(); });
+    // Closes the window it is pressed in; the Quick Entry panel (a tool window) only hides with Escape or
+    // Cancel, so its draft is never thrown away by this key.
+    add(QStringLiteral("closeWindow"), tr("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+        QWidget* front = QApplication::activeWindow();
+        if (front && front->windowType() == Qt::Window)
+            front->close();
+    });
     QAction* quit = add(QStringLiteral("quit"), tr("Quit Varnik"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                         [this] { m_handlers.quit(); });
     quit->setMenuRole(QAction::QuitRole);

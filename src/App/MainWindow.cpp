@@ -95,8 +95,7 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     file->addAction(commands.command(QStringLiteral("settings")));
     file->addSeparator();
-    addCommand(file, QStringLiteral("closeWindow"), tr("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W),
-               [this] { close(); });
+    file->addAction(commands.command(QStringLiteral("closeWindow")));
     file->addAction(commands.command(QStringLiteral("quit")));
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));

@@ -28,22 +28,20 @@ within() { # tenths, command...
     done
     return 1
 }
-millis() { date +%s%3N; }
 
 start_app
 
-# 1. Ten presses of the hot key, each 0.4 s after the one before (or as soon as the panel is gone again).
+# 1. Ten presses of the hot key, each 0.4 s after the panel the one before showed is gone again. The first
+# keys the session sends make the server announce a new keyboard (the XTEST one) to every client.
 for press in $(seq 10); do
-    started=$(millis)
     xdotool key --clearmodifiers ctrl+alt+space
     within 20 panel_shown || fail "hot-key press $press of 10 did not show Quick Entry"
     within 20 active_is "Quick Entry" || fail "Quick Entry shown by press $press does not have the keyboard"
     xdotool key Escape
     within 20 panel_hidden || fail "Escape did not hide Quick Entry after press $press"
-    rest=$((400 - ($(millis) - started)))
-    [ "$rest" -gt 0 ] && sleep "0.$(printf '%03d' "$rest")"
+    sleep 0.4 # the pause between a person's presses, not a wait for a state
 done
-echo "ok: ten hot-key presses 0.4 s apart showed Quick Entry ten times"
+echo "ok: ten hot-key presses, each 0.4 s after the panel went, showed Quick Entry ten times"
 
 # 2. Text mode, the file chooser opened from Attach and cancelled, then typing.
 xdotool key --clearmodifiers ctrl+alt+space

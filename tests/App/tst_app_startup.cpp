@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -444,6 +445,54 @@ private Q_SLOTS:
                    });
         };
         QTRY_VERIFY(stored());
+    }
+
+    // Ctrl+W (File > Close Window) closes the window it is pressed in, whichever window of the application
+    // that is. The Quick Entry panel only hides with Escape or Cancel: there it keeps the panel and its
+    // draft.
+    void closeWindowClosesTheWindowItIsPressedIn_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Settings") << "settings" << true;
+        QTest::newRow("Desktop Board") << "desktop" << true;
+        QTest::newRow("main window") << "main" << true;
+        QTest::newRow("Quick Entry") << "quick entry" << false;
+    }
+    void closeWindowClosesTheWindowItIsPressedIn() {
+        QFETCH(QString, window);
+        QFETCH(bool, closes);
+        LaunchedApp launched(QStringLiteral("close-window-") +
+                             QString(QTest::currentDataTag()).replace(' ', '-'));
+        VarnikApp& app = launched.app;
+        auto* quickEntry = dynamic_cast<QuickEntryWindow*>(app.quickEntry());
+        QVERIFY(quickEntry);
+        QPointer<QWidget> target;
+        if (window == QStringLiteral("settings")) {
+            app.openSettings();
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                if (shown->objectName() == QStringLiteral("settings"))
+                    target = shown;
+            }
+        } else if (window == QStringLiteral("desktop")) {
+            app.openWindow(AppWindowKind::desktop);
+            target = app.windows().desktopWindow();
+        } else if (window == QStringLiteral("main")) {
+            target = launched.window;
+        } else {
+            quickEntry->show();
+            quickEntry->state().setContent(QStringLiteral("Kept"));
+            target = quickEntry->panel();
+        }
+        QVERIFY(target);
+        QVERIFY(QTest::qWaitForWindowActive(target));
+        QWidget* keys = target->focusWidget() ? target->focusWidget() : target.data();
+        QTest::keyClick(keys, Qt::Key_W, Qt::ControlModifier);
+        if (closes) {
+            QTRY_VERIFY(!target || !target->isVisible());
+            return;
+        }
+        QVERIFY(target->isVisible());
+        QCOMPARE(quickEntry->state().content(), QStringLiteral("Kept"));
     }
 
     // The Edit menu opened with Alt+E and walked with the keys acts on the text that had the focus, every

@@ -123,6 +123,9 @@ private Q_SLOTS:
         QTest::newRow("releases on the application's window")
             << "p1000 R1100 p1400 R1500 p1800 R1900 p2200" << 4;
         QTest::newRow("another key pressed in between") << "p1000 o1200 p1400 o1600 p1800" << 3;
+        // "m": the server's notice of a new keyboard with the same map, as when another keyboard (or XTEST)
+        // is typed on; the grab and what it knows of the held key stay as they were.
+        QTest::newRow("a new keyboard with the same map while held") << "p1000 m p1500 p1530 r1600" << 1;
     }
     void holdingTheKeysActivatesOnce() {
         QFETCH(QString, events);
@@ -140,6 +143,16 @@ private Q_SLOTS:
         const xcb_window_t appWindow = xcb_generate_id(own);
         for (const QString& token : events.split(u' ')) {
             const QChar kind = token.front();
+            if (kind == u'm') {
+                xcb_mapping_notify_event_t notice{};
+                notice.response_type = XCB_MAPPING_NOTIFY;
+                notice.request = XCB_MAPPING_KEYBOARD;
+                qintptr result = 0;
+                QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &notice,
+                                                                        &result);
+                QCoreApplication::processEvents(); // the backend reads the map once the burst is over
+                continue;
+            }
             xcb_key_press_event_t event{};
             event.response_type = kind == u'p' || kind == u'o' ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
             event.detail = kind == u'o' ? escape : space;

@@ -1,12 +1,12 @@
 #include "Features/Editor/RichTextView.h"
 
 #include "Features/Common/BoardSymbols.h"
+#include "Features/Common/ContentLimitDialog.h"
 #include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/TableControlsView.h"
 #include "RichText/HeadingLevel.h"
 #include "RichText/RichTextSerializer.h"
 #include "Shared/EntryContentLimit.h"
-#include "Shared/EntryServiceError.h"
 #include "Shared/Translate.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,7 +15,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -168,18 +167,13 @@ void RichTextView::showContentLimit() {
         return;
     }
     m_isShowingLimit = true;
-    auto* alert = new QMessageBox(QMessageBox::Warning, varnik::tr("Entry too large"),
-                                  varnik::tr("Entry too large"), QMessageBox::Ok, host);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(ErrorTraits<EntryServiceError>::description(EntryServiceError::contentTooLong));
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QDialog::finished, this, [this] {
-        m_isShowingLimit = false;
-        if (hooks.onContentLimitClosed)
-            hooks.onContentLimitClosed();
+    ContentLimitDialog::show(*host, [view = QPointer<RichTextView>(this)] {
+        if (!view)
+            return;
+        view->m_isShowingLimit = false;
+        if (view->hooks.onContentLimitClosed)
+            view->hooks.onContentLimitClosed();
     });
-    alert->open();
 }
 
 bool RichTextView::insertIfAllowed(const QString& text) {

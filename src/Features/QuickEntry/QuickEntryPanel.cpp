@@ -54,10 +54,19 @@ bool QuickEntryPanel::eventFilter(QObject* watched, QEvent* event) {
             giveWayTo(*window);
         return false;
     }
-    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+    if (type == QEvent::WindowActivate) {
+        if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow())
+            windowActivated(*window);
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::MouseButtonPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this || !isVisible())
+        return false;
+    // The person works in the panel: it has the keyboard.
+    m_takingKeyboard = false;
+    if (type == QEvent::MouseButtonPress)
         return false;
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (type == QEvent::ShortcutOverride) {
@@ -90,12 +99,43 @@ bool QuickEntryPanel::opensAbove(const QWidget& window) const {
 }
 
 void QuickEntryPanel::giveWayTo(QWidget& window) {
+    m_takingKeyboard = false;
     m_inFront.removeAll(nullptr);
     if (!m_inFront.contains(&window))
         m_inFront.append(&window);
     // A window manager keeps an always-on-top window above every other: the panel steps down, so the
     // window that just opened (and activates itself) comes up over it with the keyboard.
     setOnTop(false);
+}
+
+void QuickEntryPanel::windowActivated(QWidget& window) {
+    if (!isVisible())
+        return;
+    if (&window == this) {
+        // Clicked or brought back, the panel is in front again.
+        if (!m_inFront.isEmpty()) {
+            m_inFront.clear();
+            setOnTop(true);
+        }
+        return;
+    }
+    if (opensAbove(window))
+        return;
+    if (m_inFront.contains(&window)) {
+        window.raise();
+        return;
+    }
+    if (m_takingKeyboard) {
+        // The window manager passes the keyboard on by itself (to the window under one that closed) while the
+        // panel takes it back: the panel asks again, so the keys never go to a window behind it.
+        raise();
+        activateWindow();
+        return;
+    }
+    // A window already open (Settings asked for again, a window clicked) comes up over the panel, which has
+    // just left the always-on-top layer above it.
+    giveWayTo(window);
+    window.raise();
 }
 
 void QuickEntryPanel::windowInFrontClosed(QWidget& window) {
@@ -105,7 +145,17 @@ void QuickEntryPanel::windowInFrontClosed(QWidget& window) {
     if (!m_inFront.isEmpty() || !isVisible())
         return;
     // The draft is still here: the panel comes back on top with the keyboard.
+    takeKeyboard();
+}
+
+void QuickEntryPanel::bringForward() {
+    m_inFront.clear();
+    takeKeyboard();
+}
+
+void QuickEntryPanel::takeKeyboard() {
     setOnTop(true);
+    m_takingKeyboard = true;
     raise();
     activateWindow();
 }
@@ -125,6 +175,7 @@ void QuickEntryPanel::showEvent(QShowEvent* event) {
 
 void QuickEntryPanel::hideEvent(QHideEvent* event) {
     m_inFront.clear();
+    m_takingKeyboard = false;
     setOnTop(true);
     QWidget::hideEvent(event);
 }

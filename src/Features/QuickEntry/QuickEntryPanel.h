@@ -14,9 +14,9 @@ namespace varnik {
 
 // The frameless, floating window of Quick Entry. It reads its shortcuts (Escape, Ctrl+1, Ctrl+2,
 // Ctrl+Return) before any of its controls does, except while the input method composes text. A window of
-// the application that opens while it shows (Settings, an alert) comes in front of it with the keyboard: the
-// panel leaves the always-on-top layer until the last such window has closed, then takes the keyboard back
-// with its draft as it was.
+// the application that opens or becomes active while it shows (Settings, an alert, a window clicked) comes in
+// front of it with the keyboard: the panel leaves the always-on-top layer until the last such window has
+// closed, or until it is brought forward itself, then takes the keyboard back with its draft as it was.
 class QuickEntryPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +31,8 @@ public:
 
     // Acts on a panel shortcut; true when the key was one.
     bool handleShortcut(const QKeyEvent& event);
+    // Brings the shown panel up on top of every window, with the keyboard (each showing asks for this).
+    void bringForward();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,10 +45,16 @@ private:
     // A window of its own (the file chooser) or a popup already stands above the panel.
     bool opensAbove(const QWidget& window) const;
     void giveWayTo(QWidget& window);
+    void windowActivated(QWidget& window);
     void windowInFrontClosed(QWidget& window);
     void setOnTop(bool onTop);
+    void takeKeyboard();
 
     QList<QPointer<QWidget>> m_inFront;
+    // The panel took the keyboard back (or was brought forward) and the person has not worked in it since: a
+    // window the window manager activates by itself then (the one under a window that closed) is not brought
+    // in front; the panel asks for the keyboard again.
+    bool m_takingKeyboard = false;
 };
 
 } // namespace varnik

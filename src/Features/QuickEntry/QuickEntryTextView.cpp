@@ -1,11 +1,14 @@
 #include "Features/QuickEntry/QuickEntryTextView.h"
 
+#include "Features/Common/ContentLimitDialog.h"
 #include "Features/QuickEntry/QuickEntryKeys.h"
 #include "Features/QuickEntry/QuickEntryPaste.h"
 #include "Shared/EntryContentLimit.h"
 #include "Shared/Translate.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -57,6 +60,20 @@ void QuickEntryTextView::clearAll() {
     setTextCursor(QTextCursor(document()));
 }
 
+void QuickEntryTextView::showContentLimit() {
+    if (m_isShowingLimit)
+        return;
+    if (!isVisible()) {
+        QApplication::beep();
+        return;
+    }
+    m_isShowingLimit = true;
+    ContentLimitDialog::show(*window(), [input = QPointer<QuickEntryTextView>(this)] {
+        if (input)
+            input->m_isShowingLimit = false;
+    });
+}
+
 bool QuickEntryTextView::allows(const QString& replacement) const {
     const QTextCursor cursor = textCursor();
     return EntryContentLimit::allowsReplacing(
@@ -66,7 +83,7 @@ bool QuickEntryTextView::allows(const QString& replacement) const {
 
 bool QuickEntryTextView::insertPlain(const QString& text) {
     if (!allows(text)) {
-        onContentLimit();
+        showContentLimit();
         return false;
     }
     textCursor().insertText(text);
@@ -91,7 +108,7 @@ void QuickEntryTextView::keyPressEvent(QKeyEvent* event) {
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.at(0).isPrint() && !allows(typed)) {
-        onContentLimit();
+        showContentLimit();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -102,7 +119,7 @@ void QuickEntryTextView::inputMethodEvent(QInputMethodEvent* event) {
         // The composition ends without inserting what would break the limits.
         QInputMethodEvent cleared;
         QPlainTextEdit::inputMethodEvent(&cleared);
-        onContentLimit();
+        showContentLimit();
         return;
     }
     QPlainTextEdit::inputMethodEvent(event);
@@ -118,7 +135,7 @@ void QuickEntryTextView::insertFromMimeData(const QMimeData* source) {
     const QuickEntryPaste paste = QuickEntryPaste::decide(*source);
     switch (paste.outcome) {
     case QuickEntryPaste::Outcome::tooLarge:
-        onContentLimit();
+        showContentLimit();
         return;
     case QuickEntryPaste::Outcome::insert:
         insertPlain(paste.text);

@@ -13,7 +13,8 @@ namespace varnik {
 // The Quick Entry panel's text input: plain text only, within the entry limits. Return saves a todo draft
 // and breaks a text draft's line, Shift+Return always breaks the line, Tab moves the focus instead of
 // typing a tab, and a paste inserts plain text only (rich text over 1 MiB is refused). Its undo history is
-// its own. While an input method composes, keys stay with the input method.
+// its own. While an input method composes, keys stay with the input method. An edit past the limits is
+// refused with the "Entry too large" alert.
 class QuickEntryTextView final : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -21,8 +22,6 @@ public:
 
     std::function<void()> onSave = [] {};
     std::function<void()> onCancel = [] {};
-    // An edit refused for the entry limits (the host shows why).
-    std::function<void()> onContentLimit = [] {};
 
     EntryType entryType() const { return m_entryType; }
     // The font follows the type and heading: a heading's bold size, else the body size in points.
@@ -33,6 +32,10 @@ public:
     void setContent(const QString& text);
     // Empties the text, the selection and the undo history.
     void clearAll();
+    // Why an edit was refused for the entry limits: the "Entry too large" alert over the panel, once while it
+    // shows; a beep when the input is not on screen.
+    void showContentLimit();
+    bool isShowingLimit() const { return m_isShowingLimit; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,6 +50,7 @@ private:
     bool allows(const QString& replacement) const;
 
     EntryType m_entryType = EntryType::todo;
+    bool m_isShowingLimit = false;
 };
 
 } // namespace varnik

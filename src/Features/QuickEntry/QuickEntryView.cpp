@@ -142,9 +142,6 @@ QuickEntryView::QuickEntryView(QuickEntryState& state, StoreHub& store, EntryVie
     m_input = new QuickEntryTextView(inputArea);
     m_input->onSave = [this] { m_callbacks.onSave(); };
     m_input->onCancel = [this] { m_callbacks.onCancel(); };
-    m_input->onContentLimit = [this] {
-        m_state.setErrorMessage(Error(EntryServiceError::contentTooLong).errorDescription());
-    };
     inputGrid->addWidget(m_input, 0, 0);
     m_placeholder = new QLabel(inputArea);
     m_placeholder->setTextFormat(Qt::PlainText);

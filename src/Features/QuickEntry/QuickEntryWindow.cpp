@@ -139,8 +139,7 @@ void QuickEntryWindow::show() {
     buildPanel();
     place();
     m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
+    m_panel->bringForward();
     focusInput();
     // The window manager may give the focus only once the panel is mapped.
     QTimer::singleShot(0, this, [this] {

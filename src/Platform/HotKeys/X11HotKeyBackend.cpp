@@ -169,29 +169,51 @@ Status X11HotKeyBackend::grabKeys(const Grab& grab) {
 
 void X11HotKeyBackend::grabAgain() {
     m_grabAgainPending = false;
-    // The old key codes go with the old lock masks.
-    std::vector<Grab> released;
-    for (const auto& [handle, grab] : m_grabs) {
-        if (std::ranges::find(released, grab) == released.end()) {
-            ungrab(grab, grab.keyCodes.size());
-            released.push_back(grab);
-        }
-    }
+    const std::map<quint32, Grab> before = m_grabs;
+    const std::vector<quint16> locksBefore = lockVariants();
     m_numLock = numLockMask();
-    m_heldKeyCode.reset();
-    m_lastRelease.reset();
-    std::vector<std::pair<quint32, Error>> lost;
+    bool changed = lockVariants() != locksBefore;
     for (auto& [handle, grab] : m_grabs) {
-        grab.keyCodes = keyCodesFor(grab.symbol);
+        std::vector<quint8> keyCodes = keyCodesFor(grab.symbol);
+        changed = changed || keyCodes != grab.keyCodes;
+        grab.keyCodes = std::move(keyCodes);
+    }
+    // The server announces a new keyboard whenever another one is typed on (a second keyboard, a program
+    // typing through XTEST), most often with the same map: then the grabs stay exactly as they are, so the
+    // press that caused the notice still finds them.
+    if (!changed)
+        return;
+    // The keys of the new map are grabbed before those of the old one are released, so the combination
+    // never goes ungrabbed in between.
+    std::vector<std::pair<quint32, Error>> lost;
+    for (const auto& [handle, grab] : m_grabs) {
         if (const Status grabbed = grabKeys(grab); !grabbed)
             lost.emplace_back(handle, grabbed.error());
     }
-    xcb_flush(m_connection);
-    qCInfo(logHotkey, "Keyboard map changed; hot keys grabbed again");
-    for (const auto& [handle, error] : lost) {
+    for (const auto& [handle, error] : lost)
         m_grabs.erase(handle);
-        Q_EMIT revoked(handle, error);
+    const auto stillGrabbed = [this](quint8 keyCode, quint16 modifiers) {
+        return std::ranges::any_of(m_grabs, [&](const auto& entry) {
+            const Grab& grab = entry.second;
+            return std::ranges::find(grab.keyCodes, keyCode) != grab.keyCodes.end() &&
+                   std::ranges::any_of(lockVariants(),
+                                       [&](quint16 lock) { return (grab.modifiers | lock) == modifiers; });
+        });
+    };
+    for (const auto& [handle, grab] : before) {
+        for (const quint8 keyCode : grab.keyCodes) {
+            for (const quint16 lock : locksBefore) {
+                if (!stillGrabbed(keyCode, grab.modifiers | lock))
+                    xcb_ungrab_key(m_connection, keyCode, m_root, grab.modifiers | lock);
+            }
+        }
     }
+    xcb_flush(m_connection);
+    m_heldKeyCode.reset();
+    m_lastRelease.reset();
+    qCInfo(logHotkey, "Keyboard map changed; hot keys grabbed again");
+    for (const auto& [handle, error] : lost)
+        Q_EMIT revoked(handle, error);
 }
 
 bool X11HotKeyBackend::isHeldByAnother(quint32 handle, const Grab& grab) const {

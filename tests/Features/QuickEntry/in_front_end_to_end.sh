@@ -4,6 +4,12 @@
 #   settings  types a draft into the panel (Ctrl+Alt+Space) and presses Ctrl+,: Settings stands above the
 #             panel with the keyboard; once it is closed the panel is on top again with the keyboard, and
 #             Return saves the draft;
+#   open      with Settings already open from the main window, shows the panel (`varnik --quick-entry`) and
+#             types; Ctrl+, brings the open Settings above the panel with the keyboard, and Ctrl+W closes it
+#             with the panel back on top with the keyboard. With Settings open again in front, the hot key
+#             brings the panel up on top (always on top again) with the keyboard; a click on Settings, where
+#             it shows beside the panel, brings it above the panel with the keyboard. What is typed into the
+#             panel in between is saved whole with Return;
 #   lock      leaves a todo in the main window's composer while another process holds the store's write
 #             lock and shows the panel: the alert that the composer raises stands above the panel with the
 #             keyboard; once it is closed (the lock gone) the panel is back with the keyboard and saves what
@@ -15,7 +21,7 @@ set -euo pipefail
 varnik=$1
 shift
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(settings lock)
+[ ${#parts[@]} -gt 0 ] || parts=(settings open lock)
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
@@ -40,6 +46,8 @@ is_above() { # upper, lower
     low=$(grep -nx "$2" <<<"$order" | cut -d: -f1)
     [ -n "$up" ] && [ -n "$low" ] && [ "$up" -gt "$low" ]
 }
+# Whether the window manager keeps the window above the others (_NET_WM_STATE_ABOVE).
+is_on_top() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 show_panel() {
     xdotool key --clearmodifiers ctrl+alt+space
     wait_until "the hot key shows Quick Entry" 10 -- quick_entry_panel
@@ -79,6 +87,54 @@ part_settings() {
     wait_until "Return saves the draft and hides the panel" 10 -- panel_hidden
     expect "the draft typed before Settings opened is saved" \
         "select count(*) from entry where content = 'Draft kept while in Settings'" "1"
+}
+
+part_open() {
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+comma
+    wait_until "Ctrl+, opens Settings from the main window" 10 -- xdotool search --onlyvisible --name '^Settings$'
+    local settings
+    settings=$(xdotool search --onlyvisible --name '^Settings$' | head -n1)
+    wait_until "Settings has the keyboard" 10 -- is_active "$settings"
+    timeout 30 "$varnik" --quick-entry >>"$home/second.log" 2>&1 || fail "the second start did not hand over --quick-entry"
+    wait_until "varnik --quick-entry shows Quick Entry" 10 -- quick_entry_panel
+    panel=$(quick_entry_panel)
+    wait_until "Quick Entry has the keyboard" 10 -- is_active "$panel"
+    wait_until "Quick Entry stands above Settings" 10 -- is_above "$panel" "$settings"
+    xdotool type --delay 20 "Typed before"
+
+    xdotool key --clearmodifiers ctrl+comma
+    expect_in_front "Settings, open already and asked for again" "$settings"
+    xdotool key --clearmodifiers ctrl+w
+    wait_until "Ctrl+W closes Settings" 10 -- bash -c '! xdotool search --onlyvisible --name "^Settings$"'
+    expect_panel_back "Settings closed with Ctrl+W"
+    wait_until "the panel is always on top again" 10 -- is_on_top "$panel"
+    xdotool type --delay 20 " and after"
+
+    xdotool key --clearmodifiers ctrl+comma
+    wait_until "Ctrl+, opens Settings again" 10 -- xdotool search --onlyvisible --name '^Settings$'
+    settings=$(xdotool search --onlyvisible --name '^Settings$' | head -n1)
+    expect_in_front "Settings opened again" "$settings"
+    # Settings at the screen's corner, where part of it shows beside the centred panel.
+    xdotool windowmove --sync "$settings" 0 0 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+alt+space
+    wait_until "the hot key brings the panel above Settings" 10 -- is_above "$panel" "$settings"
+    wait_until "the hot key gives the panel the keyboard" 10 -- is_active "$panel"
+    wait_until "the hot key puts the panel always on top" 10 -- is_on_top "$panel"
+    echo "ok: the hot key brings the panel up on top over the open Settings, with the keyboard"
+    xdotool type --delay 20 " the hot key"
+
+    window_geometry "$settings"
+    xdotool mousemove --sync $((X + 40)) $((Y + HEIGHT / 2)) click 1
+    expect_in_front "Settings, clicked where it shows beside the panel" "$settings"
+    xdotool key --clearmodifiers ctrl+w
+    wait_until "Ctrl+W closes Settings again" 10 -- bash -c '! xdotool search --onlyvisible --name "^Settings$"'
+    expect_panel_back "Settings clicked and closed"
+    xdotool type --delay 20 " and a click"
+    xdotool key Return
+    wait_until "Return saves the draft and hides the panel" 10 -- panel_hidden
+    expect "everything typed into the panel around Settings is saved as one todo" \
+        "select count(*) from entry where content = 'Typed before and after the hot key and a click'" "1"
 }
 
 part_lock() {

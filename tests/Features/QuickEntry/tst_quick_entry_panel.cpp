@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPromise>
 #include <QPushButton>
@@ -148,23 +149,6 @@ private Q_SLOTS:
                                                  << QStringList{};
     }
 
-    // A text draft at the length limit takes no further line break, whichever Return adds it.
-    void lineBreaksStopAtTheLimit_data() {
-        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::newRow("Return") << Qt::KeyboardModifiers();
-        QTest::newRow("Shift+Return") << Qt::KeyboardModifiers(Qt::ShiftModifier);
-        QTest::newRow("Alt+Return") << Qt::KeyboardModifiers(Qt::AltModifier);
-    }
-    void lineBreaksStopAtTheLimit() {
-        QFETCH(Qt::KeyboardModifiers, modifiers);
-        PanelFixture f;
-        f.state().setEntryType(EntryType::text);
-        const QString full(EntryContentLimit::maximumLength, QLatin1Char('x'));
-        f.state().setContent(full);
-        QTest::keyClick(&f.input(), Qt::Key_Return, modifiers);
-        QCOMPARE(f.state().content(), full);
-        QCOMPARE(f.state().errorMessage(), Error(EntryServiceError::contentTooLong).errorDescription());
-    }
     void returnInTheInput() {
         QFETCH(bool, todo);
         QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -331,18 +315,102 @@ private Q_SLOTS:
         QCOMPARE(f.state().content(), QStringLiteral("Kept while away"));
     }
 
-    // Pasting far more than an entry may hold is refused with the reason; the draft stays as it was.
-    void pastingFiveMegabytesKeepsTheDraft() {
+    // A window already open when the panel showed (Settings asked for again, a window clicked) comes in front
+    // of the panel once it becomes active; the panel's next showing (the hot key) brings it up on top again
+    // with the keyboard, the window left open behind it.
+    void anOpenWindowActivatedWhileThePanelShowsComesInFront() {
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         PanelFixture f;
-        QTest::keyClicks(&f.input(), QStringLiteral("kept"));
-        auto* data = new QMimeData;
-        data->setText(QString(5 * 1024 * 1024, QLatin1Char('x')));
-        QGuiApplication::clipboard()->setMimeData(data);
-        f.input().paste();
-        QCOMPARE(f.input().toPlainText(), QStringLiteral("kept"));
-        QCOMPARE(f.state().content(), QStringLiteral("kept"));
-        QCOMPARE(f.state().errorMessage(), Error(EntryServiceError::contentTooLong).errorDescription());
+        QVERIFY(QTest::qWaitForWindowActive(&f.panel()));
+        QTest::keyClicks(&f.input(), QStringLiteral("Kept while away"));
+        const auto onTop = [&f] {
+            return f.panel().windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        };
+        QVERIFY(onTop());
+
+        other.raise();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!onTop());
+
+        f.controller->show();
+        QVERIFY(onTop());
+        QVERIFY(QTest::qWaitForWindowActive(&f.panel()));
+        QVERIFY(other.isVisible());
+        QCOMPARE(f.state().content(), QStringLiteral("Kept while away"));
+        other.hide();
+        QVERIFY(onTop());
+        QVERIFY(f.panel().isActiveWindow());
+    }
+
+    // An edit past the entry limits (a line break or a letter typed at the length limit, a paste of five
+    // megabytes) is refused with the "Entry too large" alert over the panel, once while it shows; the draft
+    // stays as it was. Once the alert is closed, an edit within the limits is taken, and nothing of the
+    // refusal is left in the panel.
+    void editsPastTheLimitShowTheAlert_data() {
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << true << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+Return")
+            << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Alt+Return") << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("a letter") << false << int(Qt::Key_Y) << Qt::KeyboardModifiers();
+        QTest::newRow("pasting five megabytes") << false << 0 << Qt::KeyboardModifiers();
+    }
+    void editsPastTheLimitShowTheAlert() {
+        QFETCH(bool, text);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        PanelFixture f;
+        f.state().setEntryType(text ? EntryType::text : EntryType::todo);
+        const QString before =
+            key ? QString(EntryContentLimit::maximumLength, QLatin1Char('x')) : QStringLiteral("kept");
+        f.state().setContent(before);
+        const auto refuse = [&] {
+            if (key) {
+                QTest::keyClick(&f.input(), Qt::Key(key), modifiers);
+                return;
+            }
+            auto* data = new QMimeData;
+            data->setText(QString(5 * 1024 * 1024, QLatin1Char('x')));
+            QGuiApplication::clipboard()->setMimeData(data);
+            f.input().paste();
+        };
+        const auto alerts = [&f] {
+            QList<QMessageBox*> shown;
+            for (QMessageBox* alert : f.panel().findChildren<QMessageBox*>()) {
+                if (alert->isVisible())
+                    shown.append(alert);
+            }
+            return shown;
+        };
+        auto* errorLine = f.panel().findChild<QLabel*>(QStringLiteral("quick-entry-error"));
+        QVERIFY(errorLine);
+
+        refuse();
+        QTRY_COMPARE(alerts().size(), 1);
+        QCOMPARE(alerts().front()->text(), QStringLiteral("Entry too large"));
+        QCOMPARE(alerts().front()->informativeText(),
+                 Error(EntryServiceError::contentTooLong).errorDescription());
+        refuse();
+        QCOMPARE(alerts().size(), 1);
+        QCOMPARE(f.input().toPlainText(), before);
+        QCOMPARE(f.state().content(), before);
         QVERIFY(f.panel().isVisible());
+
+        alerts().front()->accept();
+        QTRY_VERIFY(alerts().isEmpty());
+        f.input().selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("Within the limit"));
+        f.input().paste();
+        QCOMPARE(f.state().content(), QStringLiteral("Within the limit"));
+        QVERIFY(alerts().isEmpty());
+        QVERIFY(!f.state().errorMessage());
+        QVERIFY(!errorLine->isVisibleTo(&f.panel()));
     }
 
     // After a board is chosen the keys belong to the text again: nothing typed reaches the picker, so the
