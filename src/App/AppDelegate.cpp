@@ -93,6 +93,7 @@ TerminationFlow::Steps AppDelegate::terminationSteps() const {
         if (windows && windows->mainWindow())
             windows->mainWindow()->activateWindow();
     };
+    steps.setLockWait = setLockWait;
     steps.isReconciling = isReconciling;
     steps.waitForReconciliation = waitForReconciliation;
     return steps;
@@ -105,6 +106,13 @@ bool AppDelegate::saveForSessionEnd() {
 TerminationFlow::Reply AppDelegate::requestTermination(TerminationFlow::Request request) {
     if (m_terminating)
         return TerminationFlow::Reply::terminateLater;
+    // Quitting closes the windows, which ask their editors again; an ending session goes on whatever they
+    // say.
+    const auto setSessionEnding = [this, request](bool ending) {
+        if (m_windows && request == TerminationFlow::Request::session)
+            m_windows->setSessionEnding(ending);
+    };
+    setSessionEnding(true);
     auto* flow = new TerminationFlow(terminationSteps(), reconciliationTimeoutMs, this);
     const auto reply = flow->shouldTerminate(request, [this, flow] {
         m_terminating = false;
@@ -113,6 +121,7 @@ TerminationFlow::Reply AppDelegate::requestTermination(TerminationFlow::Request 
     });
     switch (reply) {
     case TerminationFlow::Reply::cancel:
+        setSessionEnding(false);
         flow->deleteLater();
         break;
     case TerminationFlow::Reply::terminateNow:

@@ -49,6 +49,8 @@ public:
     // The reminder scheduler as the quit sees it (tests replace both).
     std::function<bool()> isReconciling;
     std::function<void(std::function<void()>)> waitForReconciliation;
+    // Sets the store's wait for another process's lock (the application sets it once the store is open).
+    std::function<void(int milliseconds)> setLockWait = [](int) {};
     int reconciliationTimeoutMs = TerminationFlow::reconciliationTimeoutMs;
 
 private:

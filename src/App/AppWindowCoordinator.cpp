@@ -139,7 +139,7 @@ bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window)
         return false;
-    if (!commitEditing(window)) {
+    if (!commitEditing(window) && !m_sessionEnding) {
         event->ignore();
         return true;
     }

@@ -66,6 +66,8 @@ public:
     void registerWindow(QWidget* window, AppWindowKind kind, WindowRegistrationOptions options = {});
     // Commits every open editor in the window; true when all of them may be left (or there is no window).
     bool commitEditing(QWidget* window);
+    // While the session ends, a window whose editor cannot save still closes: the end cannot be refused.
+    void setSessionEnding(bool ending) { m_sessionEnding = ending; }
     bool commitEditors(Editors windows) override;
     void closeDesktopBoard() override;
     void resetDesktopWindowPosition() override;
@@ -117,6 +119,7 @@ private:
     std::shared_ptr<WindowFrameStore> m_frames;
     bool m_hasHandledLaunch = false;
     bool m_resetFrameOnOpen = false;
+    bool m_sessionEnding = false;
     OpenWindow m_openWindow;
     UndoClearer m_clearUndo;
 };

@@ -1,6 +1,7 @@
 #include "App/TerminationFlow.h"
 
 #include "AppState/QuickEntryControl.h"
+#include "Persistence/Database.h"
 #include "Shared/Logging.h"
 
 namespace varnik {
@@ -11,6 +12,17 @@ TerminationFlow::TerminationFlow(Steps steps, int reconciliationTimeoutMs, QObje
     , m_timeoutMs(reconciliationTimeoutMs) {}
 
 bool TerminationFlow::keepAndCommit(Request request) {
+    // A save that waits the store's usual seconds for another process's lock would hold up a logout; the
+    // wait stays short while the application ends (its editors commit once more as it quits).
+    if (request == Request::session)
+        m_steps.setLockWait(sessionLockWaitMilliseconds);
+    const bool kept = keepAndCommitSteps(request);
+    if (!kept && request == Request::session)
+        m_steps.setLockWait(Database::defaultLockWaitMilliseconds);
+    return kept;
+}
+
+bool TerminationFlow::keepAndCommitSteps(Request request) {
     if (QuickEntryControl* quickEntry = m_steps.quickEntry) {
         if (!quickEntry->draftContent().trimmed().isEmpty() && !quickEntry->saveDraft()) {
             // The person who asked to quit sees the draft and why it was not saved, and decides. An ending
@@ -25,6 +37,12 @@ bool TerminationFlow::keepAndCommit(Request request) {
         quickEntry->hide();
     }
     if (m_steps.commitAllEditors && !m_steps.commitAllEditors()) {
+        // The person's quit stops where the editor shows its draft and why; an ending session cannot be
+        // refused: waiting would only end with the process killed.
+        if (request == Request::session) {
+            qCWarning(logApplication) << "Ending with an editor whose text could not be saved";
+            return true;
+        }
         m_steps.activate();
         return false;
     }

@@ -13,8 +13,10 @@ class QuickEntryControl;
 // Decides whether the application may quit now: a Quick Entry draft with text is saved (one that cannot
 // be saved cancels a quit the person asked for and comes forward in the panel; when the session ends it is
 // kept for the next start instead, and one that cannot be kept either cancels), open editors commit (a
-// refusal cancels), and a running reminder reconciliation is waited for, at most `reconciliationTimeoutMs`,
-// so a stuck bus call never blocks logout; the next start reconciles anyway. Main thread only.
+// refusal cancels a quit the person asked for; an ending session goes on, its saves waiting only briefly for
+// another process's lock), and a running reminder reconciliation is waited for, at most
+// `reconciliationTimeoutMs`, so a stuck bus call never blocks logout; the next start reconciles anyway. Main
+// thread only.
 class TerminationFlow final : public QObject {
     Q_OBJECT
 public:
@@ -25,13 +27,16 @@ public:
 
     struct Steps {
         QuickEntryControl* quickEntry = nullptr;
-        std::function<bool()> commitAllEditors;                     // absent: nothing to commit
-        std::function<void()> activate = [] {};                     // brings the application forward
-        std::function<bool()> isReconciling = [] { return false; }; // a reconciliation runs now
+        std::function<bool()> commitAllEditors;                         // absent: nothing to commit
+        std::function<void(int milliseconds)> setLockWait = [](int) {}; // the store's wait for a lock
+        std::function<void()> activate = [] {};                         // brings the application forward
+        std::function<bool()> isReconciling = [] { return false; };     // a reconciliation runs now
         std::function<void(std::function<void()>)> waitForReconciliation = [](auto done) { done(); };
     };
 
     static constexpr int reconciliationTimeoutMs = 5000;
+    // How long an ending session's saves wait for another process's lock on the store.
+    static constexpr int sessionLockWaitMilliseconds = 50;
 
     explicit TerminationFlow(Steps steps,
                              int reconciliationTimeoutMs = TerminationFlow::reconciliationTimeoutMs,
@@ -45,6 +50,8 @@ public:
     bool keepAndCommit(Request request);
 
 private:
+    bool keepAndCommitSteps(Request request);
+
     Steps m_steps;
     int m_timeoutMs;
 };

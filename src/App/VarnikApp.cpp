@@ -18,6 +18,7 @@
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Features/Settings/SettingsWindow.h"
+#include "Persistence/Database.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
 #include "Platform/Appearance/DesktopColorScheme.h"
@@ -153,6 +154,10 @@ VarnikApp::VarnikApp(Options options)
     m_reminderForwarding = ReminderForwardingService::exportOn(options.bus, m_reminders.get());
 
     m_delegate->configure(m_quickEntry, m_preferences.get(), m_windows.get(), m_appearance.get());
+    m_delegate->setLockWait = [this](int milliseconds) {
+        if (m_modelContainer)
+            m_modelContainer->database().setLockWait(milliseconds);
+    };
     // Being told to end (a logout, a shutdown, Ctrl+C in a terminal) runs the same steps as quitting.
     m_terminationSignals = std::make_unique<UnixSignalNotifier>();
     connect(m_terminationSignals.get(), &UnixSignalNotifier::received, this,

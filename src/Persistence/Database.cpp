@@ -250,7 +250,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
         return error;
     }
     sqlite3_extended_result_codes(db, 0);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, defaultLockWaitMilliseconds);
     // Direct only: a trigger or view in a store file must not reach our code.
     if (const int defined = sqlite3_create_function_v2(db, "text_passes", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                                        nullptr, textPasses, nullptr, nullptr, nullptr);
@@ -320,6 +320,10 @@ Result<qint64> Database::queryInt(const char* sql) {
 
 bool Database::isReadOnly() const {
     return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+void Database::setLockWait(int milliseconds) {
+    sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 qint64 Database::lastInsertRowId() const {

@@ -111,6 +111,9 @@ public:
     // True when the engine opened the store for reading only (the file, its folder or its disk refuse
     // writes), whatever mode was asked for.
     bool isReadOnly() const;
+    // How long a statement waits for another connection's lock before it fails as busy.
+    static constexpr int defaultLockWaitMilliseconds = 5000;
+    void setLockWait(int milliseconds);
     qint64 lastInsertRowId() const;
     Error lastError() const;
     sqlite3* handle() const { return m_db; }

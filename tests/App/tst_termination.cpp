@@ -1,6 +1,7 @@
 #include "App/AppTestSupport.h"
 #include "App/TerminationFlow.h"
 #include "AppState/QuickEntryControl.h"
+#include "Persistence/Database.h"
 
 #include <QSignalSpy>
 
@@ -67,9 +68,6 @@ private Q_SLOTS:
                 << (request == Request::person ? QStringList{"save", "show"}
                                                : QStringList{"save", "keep", "show"})
                 << false << false;
-            QTest::addRow("%s: editor refuses: activated and cancelled", by)
-                << request << "" << true << true << false << false << Reply::cancel << QStringList{"hide"}
-                << true << true;
             QTest::addRow("%s: reconciliation running: later", by)
                 << request << "" << true << true << true << true << Reply::terminateLater
                 << QStringList{"hide"} << true << false;
@@ -79,6 +77,14 @@ private Q_SLOTS:
         QTest::newRow("person: draft cannot be saved: panel forward with it, cancelled, nothing kept")
             << Request::person << "milk" << false << true << true << false << Reply::cancel
             << QStringList{"save", "show"} << false << false;
+        // An editor that cannot save its draft keeps the person's quit from going on, and shows why; an
+        // ending session cannot be refused.
+        QTest::newRow("person: editor refuses: activated and cancelled")
+            << Request::person << "" << true << true << false << false << Reply::cancel << QStringList{"hide"}
+            << true << true;
+        QTest::newRow("session: editor refuses: the session ends anyway")
+            << Request::session << "" << true << true << false << false << Reply::terminateNow
+            << QStringList{"hide"} << true << false;
         // An ending session cannot wait: the draft is kept for the next start.
         QTest::newRow("session: draft cannot be saved: kept for the next start, quit goes on")
             << Request::session << "milk" << false << true << true << false << Reply::terminateNow
@@ -115,6 +121,35 @@ private Q_SLOTS:
         QCOMPARE(quickEntry.calls, quickEntryCalls);
         QCOMPARE(committed, editorsCommitted);
         QCOMPARE(wasActivated, activated);
+    }
+
+    // An ending session's saves wait only briefly for another process's lock on the store, and keep doing so
+    // while the application ends; a session end that is cancelled gives the store its usual wait back.
+    void anEndingSessionWaitsBrieflyForLocks_data() {
+        QTest::addColumn<Request>("request");
+        QTest::addColumn<bool>("draftKept");
+        QTest::addColumn<QList<int>>("waits");
+        QTest::newRow("person") << Request::person << true << QList<int>{};
+        QTest::newRow("session") << Request::session << true
+                                 << QList<int>{TerminationFlow::sessionLockWaitMilliseconds};
+        QTest::newRow("session cancelled") << Request::session << false
+                                           << QList<int>{TerminationFlow::sessionLockWaitMilliseconds,
+                                                         Database::defaultLockWaitMilliseconds};
+    }
+    void anEndingSessionWaitsBrieflyForLocks() {
+        QFETCH(Request, request);
+        QFETCH(bool, draftKept);
+        QFETCH(QList<int>, waits);
+        FakeQuickEntry quickEntry;
+        quickEntry.content = QStringLiteral("milk");
+        quickEntry.saves = false;
+        quickEntry.keeps = draftKept;
+        QList<int> set;
+        TerminationFlow flow({.quickEntry = &quickEntry,
+                              .commitAllEditors = [] { return false; },
+                              .setLockWait = [&set](int milliseconds) { set.append(milliseconds); }});
+        (void)flow.shouldTerminate(request, [] {});
+        QCOMPARE(set, waits);
     }
 
     void aFinishedReconciliationLetsItQuit() {

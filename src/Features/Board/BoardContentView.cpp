@@ -8,6 +8,7 @@
 #include "Features/Board/BoardInsertionLineView.h"
 #include "Features/Board/BoardSelectionToolbar.h"
 #include "Features/Board/ComposerPlacement.h"
+#include "Features/Board/KeysToNextEditor.h"
 #include "Features/EntryRows/NewEntryView.h"
 
 #include <QAction>
@@ -139,6 +140,9 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
         updateFocus();
         showError();
     });
+    m_keysToNextEditor = new KeysToNextEditor(
+        *this, {.build = [this] { syncNow(); }, .nextEditor = [this] { return editingText(); }});
+    connect(&m_controller, &BoardController::editingMovedOn, m_keysToNextEditor, &KeysToNextEditor::arm);
     if (m_options.preferences) {
         connect(m_options.preferences, &AppPreferences::boardSpacingChanged, this, [this] {
             m_composerIdentity.reset();
@@ -159,6 +163,7 @@ BoardContentView::~BoardContentView() {
     disconnect(&m_controller, nullptr, this, nullptr);
     disconnect(&m_model, nullptr, this, nullptr);
     disconnect(&m_completion, nullptr, this, nullptr);
+    delete m_keysToNextEditor;
     delete m_scroll;
     m_scroll = nullptr;
     m_list = nullptr;
@@ -281,6 +286,7 @@ void BoardContentView::sync() {
         if (m_wasComposing)
             m_list->ensureVisible(BoardEntryListView::composerKey());
     }
+    m_keysToNextEditor->handOver();
 }
 
 QWidget* BoardContentView::buildSlot(const QUuid& key) {
@@ -448,6 +454,13 @@ void BoardContentView::updateFocus() {
         if (m_controller.keyViewWantsFocus() && m_list->isVisible() && !m_list->hasFocus())
             m_list->setFocus(Qt::OtherFocusReason);
     });
+}
+
+QWidget* BoardContentView::editingText() const {
+    const auto& editing = m_controller.state().editing;
+    if (!editing)
+        return nullptr;
+    return KeysToNextEditor::editorTextIn(editing->isComposer() ? composer() : row(editing->entryID));
 }
 
 void BoardContentView::showError() {

@@ -19,6 +19,7 @@ class WindowNavigator;
 class BoardEntryListView;
 class BoardEntryRow;
 class BoardSelectionToolbar;
+class KeysToNextEditor;
 class StoreHub;
 
 // The entry list of one board: the selection toolbar above the rows in a scroll area, the composer at its
@@ -89,6 +90,8 @@ private:
     void blankClick();
     void updateFocus();
     void showError();
+    // The editor that has the keyboard while the board edits: the composer's, or the edited entry's.
+    QWidget* editingText() const;
 
     Options m_options;
     BoardEntriesModel m_model;
@@ -104,6 +107,7 @@ private:
     bool m_wasComposing = false;
     OncePerTurn m_syncLater{this, [this] { sync(); }};
     bool m_errorShown = false;
+    KeysToNextEditor* m_keysToNextEditor = nullptr;
 };
 
 } // namespace varnik

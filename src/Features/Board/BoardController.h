@@ -149,6 +149,9 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void stateChanged();
+    // Return saved an edit and opened the next editor (the composer below, or the entry a split made): the
+    // keys typed right after Return belong to it.
+    void editingMovedOn();
     void errorRaised(const QString& message);
     void todoCompleted(const QUuid& id);
 

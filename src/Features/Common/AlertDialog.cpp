@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -55,7 +56,10 @@ void show(QWidget* parent, const QString& title, const QString& message, std::ve
         if (cancelAction)
             cancelAction();
     });
-    box->open();
+    // Keys typed while the work behind the alert held the main thread are still queued for the window they
+    // were typed in: they go there first (an editor keeps them), and none of them presses a button of an
+    // alert not yet seen. Two turns: a turn may run its queued calls before the input it has read.
+    QTimer::singleShot(0, box, [box] { QTimer::singleShot(0, box, [box] { box->open(); }); });
 }
 
 } // namespace varnik::AlertDialog

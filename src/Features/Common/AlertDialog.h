@@ -20,7 +20,8 @@ struct Button {
     std::function<void()> action = {};
 };
 
-// Opens the alert over `parent`; the actions run after it has closed. Every dismissal that is not a
+// Opens the alert over `parent` once the input already queued has been delivered; the actions run after it
+// has closed. Every dismissal that is not a
 // button press runs the cancel button's action.
 void show(QWidget* parent, const QString& title, const QString& message, std::vector<Button> buttons = {});
 

@@ -266,8 +266,13 @@ void TodoRow::showError(const Error& error) {
     AlertDialog::show(
         this, tr("Unable to Complete Action"), UserFacingError::message(error),
         {{.title = tr("OK"), .role = AlertDialog::Button::Role::cancel, .action = [row = QPointer(this)] {
-              if (row)
-                  row->m_showingError = false;
+              if (!row)
+                  return;
+              row->m_showingError = false;
+              // Still editing after a failed save: the keys go to the draft again (a click outside that
+              // failed may have moved the keyboard away), so Escape and typing act on it.
+              if (row->m_options.isEditing && row->m_editor)
+                  row->m_editor->setFocused(true);
           }}});
 }
 

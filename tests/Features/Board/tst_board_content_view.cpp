@@ -424,6 +424,65 @@ private Q_SLOTS:
         f.settle();
     }
 
+    // Keys typed right after Return are queued behind it before the board has had a turn to build the next
+    // editor; each still goes to the entry it was typed for, in order: in a composer, after Return in a
+    // todo's editor (which opens a composer below it) and after the split of a text entry at its end. The
+    // keys are posted to the window, as the keyboard delivers them, all before the event loop runs.
+    void keysTypedRightAfterReturnGoToTheNextEntry_data() {
+        QTest::addColumn<QString>("edited"); // the entry whose editor takes the keys, or none: a composer
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList typed{"item10", "item11", "item12", "item13"};
+        QTest::newRow("text composer")
+            << QString() << int(EntryType::text) << QStringList{"a", "b", "c"} + typed;
+        QTest::newRow("todo composer")
+            << QString() << int(EntryType::todo) << QStringList{"a", "b", "c"} + typed;
+        QTest::newRow("todo editor") << QStringLiteral("a") << int(EntryType::todo)
+                                     << QStringList{"a"} + typed + QStringList{"b", "c"};
+        QTest::newRow("text entry split") << QStringLiteral("b") << int(EntryType::text)
+                                          << QStringList{"a", "b"} + typed + QStringList{"c"};
+    }
+    void keysTypedRightAfterReturnGoToTheNextEntry() {
+        QFETCH(QString, edited);
+        QFETCH(int, type);
+        QFETCH(QStringList, expected);
+        PageFixture f(threeEntries);
+        QList<std::pair<int, QString>> keys;
+        if (edited.isEmpty()) {
+            QVERIFY(f.startComposer(EntryType(type)));
+        } else {
+            f.page.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f.page));
+            f.controller().beginEditing(f.id(edited));
+            f.settle();
+            auto* editor = f.row(edited)->findChild<RichTextEditor*>();
+            QVERIFY(editor);
+            QTRY_VERIFY(editor->textView().hasFocus());
+            editor->textView().moveCursor(QTextCursor::End);
+            keys.append({Qt::Key_Return, QStringLiteral("\r")});
+        }
+        for (const QString& entry : expected) {
+            if (!entry.startsWith(QLatin1String("item")))
+                continue;
+            for (const QChar c : entry)
+                keys.append({c.toUpper().unicode(), QString(c)});
+            keys.append({Qt::Key_Return, QStringLiteral("\r")});
+        }
+        QWindow* window = f.page.window()->windowHandle();
+        for (const auto& [key, text] : std::as_const(keys)) {
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        }
+        QTRY_COMPARE(f.stored(), expected);
+        // The last Return left an empty composer with the keyboard.
+        QVERIFY(f.controller().state().isComposing());
+        QVERIFY(f.composerEditor());
+        QTRY_VERIFY(f.composerEditor()->textView().hasFocus());
+        QCOMPARE(f.composerEditor()->text().string(), QString());
+        f.controller().cancelComposer();
+        f.settle();
+    }
+
     // A keystroke refused at the size limit shows "Entry too large" and nothing else: the composer keeps its
     // text, uncommitted, while the alert shows and once it closes, and takes the keys again.
     void aRefusedKeystrokeAtTheLimitKeepsTheComposer_data() {

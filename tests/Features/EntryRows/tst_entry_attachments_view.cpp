@@ -28,6 +28,9 @@ QStringList names(const Entry& entry) {
 }
 
 int closeAlerts() {
+    // An alert opens once the input queued before it has been delivered.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
     int closed = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {

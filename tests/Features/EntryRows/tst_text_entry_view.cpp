@@ -8,12 +8,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -25,6 +27,7 @@ struct Row {
     int updates = 0;
     int finished = 0;
     bool fails = false;
+    std::function<void()> whileStoring = [] {};
     std::unique_ptr<TextEntryView> view;
 
     Row() {
@@ -34,6 +37,7 @@ struct Row {
             .onFinishEditing = [this] { ++finished; },
             .onUpdate = [this](const AttributedString& text) -> Status {
                 ++updates;
+                whileStoring();
                 if (fails)
                     return EntryServiceError::readOnlyStore;
                 return store.plainService().updateText(*store["t"], text, varnik::now());
@@ -47,6 +51,9 @@ struct Row {
 };
 
 void closeAlerts() {
+    // An alert opens once the input queued before it has been delivered.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
             box->reject();
@@ -127,6 +134,36 @@ private Q_SLOTS:
         row.view->commitEditing();
         QCOMPARE(row.finished, 1);
         QCOMPARE(row.store["t"]->content(), QStringLiteral("my draft"));
+    }
+
+    // A store that fails after holding the main thread (another process held the store's lock) opens its
+    // alert only after the keys typed meanwhile: they go to the draft where they were typed, and a queued
+    // Space presses none of the alert's buttons.
+    void keysTypedWhileAStoreFailsStayInTheDraft() {
+        Row row;
+        row.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(row.view.get()));
+        row.fails = true;
+        row.view->setEditing(true);
+        QTRY_VERIFY(row.text().hasFocus());
+        row.text().moveCursor(QTextCursor::End);
+        QWindow* window = row.view->windowHandle();
+        bool typed = false;
+        row.whileStoring = [&typed, window] {
+            if (std::exchange(typed, true))
+                return;
+            for (const char key : {'B', 'C', 'D', ' '}) {
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(window,
+                                                new QKeyEvent(type, key, Qt::NoModifier, QString(key)));
+            }
+        };
+        QTest::keyClicks(&row.text(), QStringLiteral("A"));
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((alert = row.view->findChild<QMessageBox*>()) && alert->isVisible(), 3000);
+        QCOMPARE(row.text().toPlainText(), QStringLiteral("tABCD "));
+        QVERIFY(row.view->hasUnsavedChanges());
+        QVERIFY2(alert->isVisible(), "a key typed before the alert closed it");
     }
 
     void endingEditingFromTheHostStores() {

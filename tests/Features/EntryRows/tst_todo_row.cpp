@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 using namespace varnik;
 
@@ -61,6 +63,9 @@ QTextEdit& textView(TodoRow& row) {
 }
 
 void closeAlerts() {
+    // An alert opens once the input queued before it has been delivered.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
             box->reject();
@@ -236,23 +241,41 @@ private Q_SLOTS:
         QVERIFY(row->canLeave());
     }
 
+    // A failed save keeps the row editing with its draft, through a commit from outside (a click elsewhere,
+    // the window leaving), and the editor has the keyboard again once the alert closes, even when the click
+    // that failed to save gave it to something else: Escape then ends the editing.
     void aFailedSaveKeepsEditingUntilEscape() {
         auto calls = std::make_shared<Calls>();
         calls->updateFails = true;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
         auto row = makeRow(calls, false);
+        layout->addWidget(row.get());
+        auto* elsewhere = new QLineEdit(&window);
+        layout->addWidget(elsewhere);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         row->setEditing(true);
         QTextEdit& view = textView(*row);
+        QTRY_VERIFY(view.hasFocus());
         view.setPlainText(QStringLiteral("Buy oat milk"));
         QTest::keyClick(&view, Qt::Key_Return);
         QCOMPARE(calls->finished, 0);
         QVERIFY(!row->canLeave());
-        QVERIFY(alertShown());
-        // A commit from outside (a click elsewhere, the window leaving) does not end it either.
+        QTRY_VERIFY(alertShown());
+        closeAlerts();
+        // The window's keyboard goes to its focus widget once the window manager activates it again.
+        QTRY_COMPARE(window.focusWidget(), &view);
+
+        elsewhere->setFocus(Qt::MouseFocusReason);
         row->commitEditing();
         QCOMPARE(calls->finished, 0);
         QCOMPARE(row->editingContent(), QStringLiteral("Buy oat milk"));
+        QTRY_VERIFY(alertShown());
         closeAlerts();
-        QTest::keyClick(&view, Qt::Key_Escape);
+        QTRY_COMPARE(window.focusWidget(), &view);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
         QCOMPARE(calls->finished, 1);
         QVERIFY(row->canLeave());
         QCOMPARE(row->editingContent(), QStringLiteral("Buy milk"));
