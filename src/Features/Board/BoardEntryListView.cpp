@@ -160,7 +160,7 @@ void BoardEntryListView::reveal() {
                                   m_heights.value(*m_revealing, estimatedRowHeight)),
             0, bar->maximum());
         if (wanted == bar->value()) {
-            if (m_builtLastLayout && m_widgets.value(*m_revealing))
+            if (m_builtLastLayout)
                 m_revealing.reset();
             break;
         }
