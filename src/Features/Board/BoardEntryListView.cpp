@@ -1,13 +1,17 @@
 #include "Features/Board/BoardEntryListView.h"
 
 #include "Features/Board/LeavingRowView.h"
+#include "Features/Common/ScrollIntoView.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -129,13 +133,40 @@ void BoardEntryListView::releaseWidget(const QUuid& key) {
 }
 
 void BoardEntryListView::ensureVisible(const QUuid& key) {
-    layoutNow();
-    const qsizetype index = m_slots.indexOf(Slot{key});
-    if (index < 0 || index >= m_tops.size())
+    m_revealing = key;
+    reveal();
+}
+
+void BoardEntryListView::reveal() {
+    // The slot's place and height are known only once the rows around it are built and measured, and the
+    // scroll range follows the list's height only once the scroll area hears of it; each scroll builds the
+    // rows it brings near, which moves the slot again. So: scroll, lay out, measure, until it stays put.
+    // A list not shown yet builds nothing, and shows the slot on its first layout once shown.
+    if (m_inReveal)
         return;
-    const int top = m_tops.at(index);
-    const int height = m_heights.value(key, estimatedRowHeight);
-    m_scrollArea.ensureVisible(0, top + height / 2, 0, height / 2 + 4);
+    m_inReveal = true;
+    QScrollBar* bar = m_scrollArea.verticalScrollBar();
+    for (int round = 0; round < 8 && m_revealing; ++round) {
+        layoutNow();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(&m_scrollArea, &request);
+        const qsizetype index = m_slots.indexOf(Slot{*m_revealing});
+        if (index < 0 || index >= m_tops.size()) {
+            m_revealing.reset();
+            break;
+        }
+        const int wanted = std::clamp(
+            ScrollIntoView::value(bar->value(), m_scrollArea.viewport()->height(), m_tops.at(index),
+                                  m_heights.value(*m_revealing, estimatedRowHeight)),
+            0, bar->maximum());
+        if (wanted == bar->value()) {
+            if (m_builtLastLayout)
+                m_revealing.reset();
+            break;
+        }
+        bar->setValue(wanted);
+    }
+    m_inReveal = false;
 }
 
 int BoardEntryListView::measure(QWidget* widget) const {
@@ -203,7 +234,10 @@ void BoardEntryListView::layoutNow() {
     }
     if (minimumHeight() != y)
         setMinimumHeight(y);
+    m_builtLastLayout = builds;
     m_layingOut = false;
+    if (m_revealing)
+        reveal();
 }
 
 QWidget* BoardEntryListView::widgetFor(const QUuid& key) {

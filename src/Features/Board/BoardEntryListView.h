@@ -60,7 +60,8 @@ public:
     // Gives up a slot's widget now (it is rebuilt when needed), for instance when its kind changed.
     void releaseWidget(const QUuid& key);
     const QHash<QUuid, QPointer<QWidget>>& widgets() const { return m_widgets; }
-    // Scrolls the least needed to show the slot.
+    // Scrolls the least needed to show the slot whole, or as much of it as fits, once it is built and
+    // measured at its place (at once when it can be, else when the list is next laid out).
     void ensureVisible(const QUuid& key);
     // Lays the slots out now (normally at the end of the event-loop turn).
     void layoutNow();
@@ -82,6 +83,8 @@ private:
     // Puts a widget far from view aside for reuse (or away, when enough are spare).
     void setAside(QWidget& widget);
     int measure(QWidget* widget) const;
+    // Scrolls to the slot ensureVisible asked for, laying out until it stays put.
+    void reveal();
     void leave(const QUuid& key, QWidget& widget, const QSet<QUuid>& staying);
     int placeLeaving(const std::optional<QUuid>& anchor, int y, int width);
 
@@ -103,6 +106,9 @@ private:
     bool m_justShown = false;
     bool m_firstFramePending = false; // shown, not painted yet: rows out of view wait
     int m_width = 0;
+    std::optional<QUuid> m_revealing; // the slot to show, until it is shown where it was measured
+    bool m_inReveal = false;
+    bool m_builtLastLayout = false;
 };
 
 } // namespace varnik

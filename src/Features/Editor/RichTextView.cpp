@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -404,7 +405,20 @@ void RichTextView::showBlockMenu() {
             menu->addAction(symbol("textformat.size.larger"), title(level), this,
                             [shortcut, level] { shortcut(RichTextAction::heading(level)); });
     }
-    menu->popup(viewport()->mapToGlobal(QPoint(int(document()->documentMargin()), 28)));
+    // Below the line, or above it where the screen ends before the menu does: every item in reach, no
+    // scroll arrows.
+    const int x = int(document()->documentMargin());
+    const QPoint below = viewport()->mapToGlobal(QPoint(x, 28));
+    const QPoint lineTop = viewport()->mapToGlobal(QPoint(x, cursorRect().top()));
+    const QScreen* screen =
+        QGuiApplication::screenAt(below) ? QGuiApplication::screenAt(below) : this->screen();
+    const QRect room = screen->availableGeometry();
+    const int height = menu->sizeHint().height();
+    QPoint at = below;
+    if (below.y() + height > room.bottom() + 1)
+        at.setY(lineTop.y() - height >= room.top() ? lineTop.y() - height
+                                                   : std::max(room.top(), room.bottom() + 1 - height));
+    menu->popup(at);
 }
 
 } // namespace varnik

@@ -2,6 +2,7 @@
 
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Common/PressOnMenuBar.h"
+#include "Features/Common/ScrollIntoView.h"
 #include "Shared/ListMotion.h"
 
 #include <QApplication>
@@ -281,15 +282,10 @@ void TodoListScrollView::reveal(const QUuid& id, int margin) {
     const QWidget* shown = row(id);
     if (!shown)
         return;
-    // Up or down only; a row taller than the view shows its top.
     const int top = shown->mapTo(m_content, QPoint()).y() - margin;
-    const int bottom = top + shown->height() + 2 * margin;
     QScrollBar* bar = verticalScrollBar();
-    const int page = viewport()->height();
-    if (top < bar->value() || bottom - top > page)
-        bar->setValue(top);
-    else if (bottom > bar->value() + page)
-        bar->setValue(bottom - page);
+    bar->setValue(
+        ScrollIntoView::value(bar->value(), viewport()->height(), top, shown->height() + 2 * margin));
 }
 
 } // namespace varnik

@@ -51,7 +51,8 @@ public:
     QWidget* row(const QUuid& id) const { return m_rows.value(id); }
     // Makes the page long enough to hold the row at `index` of the whole list.
     void extendToInclude(qsizetype index);
-    // Scrolls just far enough to show the row, keeping `margin` pixels around it.
+    // Scrolls just far enough to show the row, keeping `margin` pixels around it: the whole row where it
+    // fits, else as much of it as fits.
     void reveal(const QUuid& id, int margin = 0);
     QWidget* content() const { return m_content; }
     // A click selected the row: the pane takes the keys, unless a control of that row took the focus.

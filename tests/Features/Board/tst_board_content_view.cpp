@@ -1033,6 +1033,81 @@ private Q_SLOTS:
         QVERIFY(!f.row("e0"));
         QVERIFY(built() < 100);
     }
+
+    // On a long board, what the person works on next comes into view whole, once the rows it passes are
+    // built and measured: the composer that Ctrl+Shift+N opens at the end, a tall entry saved from it and
+    // then selected, and an entry selected far from the view (a board opened on an entry).
+    void theComposerAndTheSelectedEntryShowWhole_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("composer at the end") << "composer";
+        QTest::newRow("saved code block") << "code block";
+        QTest::newRow("entry far below") << "far below";
+        QTest::newRow("entry far above") << "far above";
+        QTest::newRow("board shown on an entry") << "shown on";
+    }
+    void theComposerAndTheSelectedEntryShowWhole() {
+        QFETCH(QString, kind);
+        QStringList many;
+        for (int i = 0; i < 300; ++i)
+            many.append(QStringLiteral("e%1 A %2 %1").arg(i).arg(i % 3 ? "todo" : "text"));
+        PageFixture f(many);
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        QScrollArea& scroll = f.content().scrollArea();
+        QScrollBar* bar = scroll.verticalScrollBar();
+        // Whether the widget shows whole in the list's view, or fills it where it is taller.
+        const auto shownWhole = [&](const QWidget* widget) {
+            if (!widget || !widget->isVisible())
+                return false;
+            const QRect at(widget->mapTo(scroll.viewport(), QPoint()), widget->size());
+            return (at & scroll.viewport()->rect()).height() ==
+                   std::min(at.height(), scroll.viewport()->height());
+        };
+        if (kind == QLatin1String("composer") || kind == QLatin1String("code block")) {
+            f.key(Qt::Key_Escape);
+            QTest::keyClick(&f.page, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+            QTRY_VERIFY(f.composerEditor() && f.composerEditor()->textView().hasFocus());
+            QTRY_VERIFY(shownWhole(f.content().composer()));
+            if (kind == QLatin1String("code block")) {
+                f.composerEditor()->apply(RichTextAction::codeBlock());
+                for (int line = 1; line <= 12; ++line) {
+                    QTest::keyClicks(&f.composerEditor()->textView(), QStringLiteral("print(%1)").arg(line));
+                    QTest::keyClick(&f.composerEditor()->textView(), Qt::Key_Return);
+                }
+                QTest::keyClick(&f.composerEditor()->textView(), Qt::Key_Escape);
+                QTRY_VERIFY(f.controller().state().selectedEntryID && !f.content().displayedIds().isEmpty() &&
+                            f.controller().state().selectedEntryID == f.content().displayedIds().last());
+                const QUuid saved = *f.controller().state().selectedEntryID;
+                QTRY_VERIFY(f.content().row(saved) && f.content().row(saved)->height() > 12 * 14);
+                QTRY_VERIFY(shownWhole(f.content().row(saved)));
+            }
+        } else {
+            if (kind == QLatin1String("shown on")) {
+                f.page.hide();
+                f.content().applyNavigation(f.id("e290"), std::nullopt);
+                f.page.show();
+                QTRY_VERIFY(shownWhole(f.row("e290")));
+                return;
+            }
+            if (kind == QLatin1String("far above")) {
+                bar->setValue(bar->maximum());
+                QTRY_VERIFY(bar->value() > 0 && f.row("e299"));
+            }
+            const QString target =
+                kind == QLatin1String("far below") ? QStringLiteral("e290") : QStringLiteral("e5");
+            f.controller().select(f.id(target), true);
+            QTRY_VERIFY(shownWhole(f.row(target)));
+        }
+        f.settle();
+        QVERIFY(shownWhole(kind == QLatin1String("composer") ? f.content().composer()
+                           : f.controller().state().selectedEntryID
+                               ? f.content().row(*f.controller().state().selectedEntryID)
+                               : nullptr));
+        if (f.content().composer() && f.composerEditor()) {
+            f.controller().cancelComposer();
+            f.settle();
+        }
+    }
 };
 
 VARNIK_WIDGET_TEST_MAIN(BoardContentViewTests)

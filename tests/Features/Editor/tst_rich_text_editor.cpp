@@ -404,6 +404,37 @@ private Q_SLOTS:
         QCOMPARE(typed.editor->text().string(), QStringLiteral("a/"));
     }
 
+    // The "/" menu opens wholly on the screen with every item in reach: below the line where there is
+    // room, above it where the screen ends first, never over the line typed in.
+    void theBlockMenuOpensWhollyOnScreen_data() {
+        QTest::addColumn<bool>("nearTheBottom");
+        QTest::newRow("room below") << false;
+        QTest::newRow("near the screen's bottom") << true;
+    }
+    void theBlockMenuOpensWhollyOnScreen() {
+        QFETCH(bool, nearTheBottom);
+        Fixture f(RichTextEditor::Options{.onChooseType = [](EntryType) {}});
+        const QRect screen = f.window.screen()->availableGeometry();
+        f.window.move(screen.left() + 20, nearTheBottom ? screen.bottom() - 120 : screen.top() + 20);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.view().setFocus();
+        QTest::keyClick(&f.view(), Qt::Key_Slash);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QRect line(f.view().viewport()->mapToGlobal(f.view().cursorRect().topLeft()),
+                         f.view().cursorRect().size());
+        QVERIFY2(screen.contains(menu->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(menu->geometry().x())
+                                                                   .arg(menu->geometry().y())
+                                                                   .arg(menu->width())
+                                                                   .arg(menu->height())));
+        QCOMPARE(menu->height(), menu->sizeHint().height());
+        QVERIFY(!menu->geometry().intersects(line));
+        QCOMPARE(menu->geometry().top() > line.top(), !nearTheBottom);
+        menu->close();
+    }
+
     void tabMovesBetweenCells() {
         Fixture f;
         f.editor->apply(RichTextAction::table(1, 2));

@@ -13,10 +13,12 @@
 #include "Features/Upcoming/UpcomingView.h"
 #include "Shared/ListMotion.h"
 
+#include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -336,6 +338,143 @@ private Q_SLOTS:
         const QColor name = board->palette().color(QPalette::ButtonText);
         const double ratio = ControlContrast::ratio(name, behind);
         QVERIFY2(ratio >= ControlContrast::textMinimum, qPrintable(QString::number(ratio)));
+    }
+
+    // Revealing a row scrolls no further than needed: a row that fits is shown whole, a taller one fills
+    // the view, and one that already does stays where it is. Rows of 40 px, 4 px apart, in a view of 400,
+    // with one row of 1,000 px ("tall", from 660 to 1660) after the first fifteen.
+    void revealScrollsJustFarEnough_data() {
+        QTest::addColumn<int>("scrolledTo");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("edge"); // the row's edge that lands on the view's edge; "none": no scroll
+        QTest::newRow("short row in view") << 0 << "r3"
+                                           << "none";
+        QTest::newRow("short row below") << 0 << "r12"
+                                         << "bottom";
+        QTest::newRow("short row cut at the bottom") << 0 << "r9"
+                                                     << "bottom";
+        QTest::newRow("short row above") << 600 << "r2"
+                                         << "top";
+        QTest::newRow("tall row filling the view") << 900 << "tall"
+                                                   << "none";
+        QTest::newRow("tall row starting in the view") << 400 << "tall"
+                                                       << "top";
+        QTest::newRow("tall row ending in the view") << 1400 << "tall"
+                                                     << "bottom";
+        QTest::newRow("tall row below") << 0 << "tall"
+                                        << "top";
+        QTest::newRow("tall row above") << 1850 << "tall"
+                                        << "bottom";
+    }
+    void revealScrollsJustFarEnough() {
+        QFETCH(int, scrolledTo);
+        QFETCH(QString, target);
+        QFETCH(QString, edge);
+        TodoListScrollView list(4);
+        list.resize(300, 400);
+        QHash<QString, QUuid> ids;
+        list.begin();
+        for (int i = 0; i < 30; ++i) {
+            const QString name = i == 15 ? QStringLiteral("tall") : QStringLiteral("r%1").arg(i);
+            const QUuid id = QUuid::createUuid();
+            ids.insert(name, id);
+            auto* row = new QWidget;
+            row->setFixedHeight(i == 15 ? 1000 : 40);
+            list.addRow(id, row);
+        }
+        list.end();
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QScrollBar* bar = list.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 1850);
+        bar->setValue(scrolledTo);
+        const QWidget* row = list.row(ids.value(target));
+        QCOMPARE(row->mapTo(list.content(), QPoint()).y(),
+                 target == QLatin1String("tall") ? 660 : 44 * target.mid(1).toInt());
+        list.reveal(ids.value(target));
+        const int page = list.viewport()->height();
+        const QRect shown =
+            QRect(row->mapTo(list.viewport(), QPoint()), row->size()) & list.viewport()->rect();
+        QCOMPARE(shown.height(), std::min(row->height(), page));
+        const int top = row->mapTo(list.viewport(), QPoint()).y();
+        if (edge == QLatin1String("none"))
+            QCOMPARE(bar->value(), scrolledTo);
+        else if (edge == QLatin1String("top"))
+            QCOMPARE(top, 0);
+        else
+            QCOMPARE(top + row->height(), page);
+    }
+
+    // A right-click as the window delivers it: the press, then the context menu event to the widget under
+    // the pointer, which goes up to the row.
+    static void rightClick(QWidget& row, const QPoint& at) {
+        QTest::mousePress(&row, Qt::RightButton, {}, at);
+        QWidget* target = row.childAt(at) ? row.childAt(at) : &row;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, target->mapFrom(&row, at), row.mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        QTest::mouseRelease(&row, Qt::RightButton, {}, at);
+    }
+
+    // Behind 160 overdue todos, a todo of 10,000 characters taller than the list, scrolled so that it fills
+    // the list: a right-click on it selects it without moving the list, and the menu's Complete completes
+    // it; a click on it and Return open its editor, not another todo's.
+    void aRowFillingTheListIsActedOnWhereItShows() {
+        const QString soon = QDate::currentDate().addDays(2).toString(QStringLiteral("yyyyMMdd"));
+        Pane pane(false, [&](EntryStore& store) {
+            QStringList overdue;
+            for (int i = 0; i < 160; ++i)
+                overdue.append(QStringLiteral("o%1 A todo %1 - - 20200101").arg(i));
+            overdue.append(QStringLiteral("long A todo 500 - - %1").arg(soon));
+            store.entries.add(*store.context, store.boards, overdue);
+            store["long"]->setContent(QStringLiteral("word ").repeated(2000));
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        auto* list = pane.widget->findChild<TodoListScrollView*>();
+        QScrollBar* bar = list->verticalScrollBar();
+        // Scrolled down, page by page, until the long todo's row is built.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                bar->setValue(bar->maximum());
+                return pane.rowShowing(QStringLiteral("long")) != nullptr;
+            }(),
+            10000);
+        QWidget* row = pane.rowShowing(QStringLiteral("long"));
+        QTRY_VERIFY(row->height() > list->viewport()->height() + 200);
+        bar->setValue(row->mapTo(list->content(), QPoint()).y() + 100);
+        const int scrolled = bar->value();
+        const QPoint inside = row->mapFrom(list->viewport(), list->viewport()->rect().center());
+
+        rightClick(*row, inside);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(pane.selected(), std::optional(pane.id("long")));
+        QCOMPARE(bar->value(), scrolled);
+        // The menu opens over the row it acts on.
+        QVERIFY(QRect(row->mapToGlobal(QPoint()), row->size()).contains(menu->geometry().topLeft()));
+        menu->close();
+
+        QTest::mouseClick(row, Qt::LeftButton, {}, inside);
+        QCOMPARE(bar->value(), scrolled);
+        QTest::keyClick(pane.keyTarget(), Qt::Key_Return);
+        auto* view = static_cast<UpcomingView*>(pane.widget);
+        QCOMPARE(view->controller().editingID(), std::optional(pane.id("long")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(view->controller().editingID(), std::nullopt);
+
+        rightClick(*row, inside);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(bar->value(), scrolled);
+        const QList<QAction*> actions = menu->actions();
+        const auto complete = std::find_if(actions.cbegin(), actions.cend(), [](const QAction* action) {
+            return action->text() == "Complete";
+        });
+        QVERIFY(complete != actions.cend());
+        (*complete)->trigger();
+        menu->close();
+        auto fresh = pane.store.freshContext();
+        QVERIFY(pane.store.stored(fresh, pane.id("long"))->isCompleted());
+        QCOMPARE(pane.store.stored(fresh, pane.id("o159"))->isCompleted(), false);
     }
 };
 
