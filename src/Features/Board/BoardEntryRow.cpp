@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -32,23 +33,31 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace varnik {
 
 namespace {
 
 constexpr int horizontalInset = 6;
-// How far below the row's top the entry views draw the middle of their first line, less half a 22 px control.
-constexpr int firstLineInset = 3;
+constexpr int controlSide = 22;
 
 int verticalInset(AppPreferences::BoardSpacing spacing) {
     return spacing == AppPreferences::BoardSpacing::comfortable ? 6 : 2;
 }
 
-// Keeps a control's place while it is hidden, so the entry's text never shifts.
-void keepSpaceWhenHidden(QWidget* widget) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
+// Whether a hidden control keeps its place, so the entry's text never shifts.
+void keepSpaceWhenHidden(QWidget& widget, bool keep) {
+    QSizePolicy policy = widget.sizePolicy();
+    if (policy.retainSizeWhenHidden() == keep)
+        return;
+    policy.setRetainSizeWhenHidden(keep);
+    widget.setSizePolicy(policy);
+}
+
+// The longest word the text keeps whole beside the row's controls: shorter at the largest text size.
+int wholeWordLength(int points) {
+    return points <= int(AppPreferences::FontSize::size18) ? 12 : 8;
 }
 
 } // namespace
@@ -65,25 +74,23 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     m_line = new QHBoxLayout();
     m_line->setSpacing(6);
     m_layout->addLayout(m_line);
-    // The check box, handle and insert button sit level with the first line of the entry's text, which
-    // the entry views start a few pixels below the row's top.
+    // The check box, handle and insert button sit level with the first line of the entry's text
+    // (alignControls).
     auto* accessories = new QHBoxLayout();
     accessories->setSpacing(6);
-    accessories->setContentsMargins(0, firstLineInset, 0, 0);
     m_line->addLayout(accessories);
+    m_accessories = accessories;
     m_trailing = new QHBoxLayout();
-    m_trailing->setContentsMargins(0, firstLineInset, 0, 0);
     m_line->addLayout(m_trailing);
 
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("entrySelectionCheck"));
-    m_check->setFixedSize(22, 22);
+    m_check->setFixedSize(controlSide, controlSide);
     m_check->setFocusPolicy(Qt::NoFocus);
     connect(m_check, &QCheckBox::clicked, this, [this] { m_options.controller->toggleChecked(entryID()); });
     accessories->addWidget(m_check, 0, Qt::AlignTop);
 
     m_handle = new EntryDragHandleView(this);
-    keepSpaceWhenHidden(m_handle);
     m_handle->onDragStart = [this] { startDrag(); };
     accessories->addWidget(m_handle, 0, Qt::AlignTop);
 
@@ -103,7 +110,6 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     m_insert->setObjectName(QStringLiteral("entryInsertBelow"));
     m_insert->setToolTip(tr("Choose what to insert below this row"));
     m_insert->setFocusPolicy(Qt::NoFocus);
-    keepSpaceWhenHidden(m_insert);
     accessories->addWidget(m_insert, 0, Qt::AlignTop);
 
     // The file drop hint is made for the first files dragged over the row.
@@ -111,6 +117,7 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     setSpacing(m_options.spacing);
     rebuildContent();
     updateAccessories();
+    alignControls();
 }
 
 BoardEntryRow::~BoardEntryRow() {
@@ -264,13 +271,72 @@ void BoardEntryRow::rebuildContent() {
 
 void BoardEntryRow::updateAccessories() {
     const Flags& flags = m_options.flags;
+    const bool active = m_isHovered || flags.isSelected;
     m_check->setChecked(flags.isChecked);
-    WidgetVisibility::set(*m_handle, flags.canReorder && (m_isHovered || flags.isSelected));
-    WidgetVisibility::set(*m_insert, m_isHovered || flags.isSelected);
-    if (m_attachmentButton)
+    keepSpaceWhenHidden(*m_handle, !m_isNarrow);
+    keepSpaceWhenHidden(*m_insert, !m_isNarrow);
+    WidgetVisibility::set(*m_handle, flags.canReorder && active);
+    WidgetVisibility::set(*m_insert, active);
+    const bool trailingShown = !m_isNarrow || active;
+    if (auto* todo = qobject_cast<TodoRow*>(m_content.data()))
+        todo->setTrailingButtonsShown(trailingShown);
+    if (m_attachmentButton) {
         m_attachmentButton->setEnabled(!flags.isEditing);
+        WidgetVisibility::set(*m_attachmentButton, trailingShown);
+    }
     // Just-completed todos linger a moment and take no clicks.
     setEnabled(!m_options.entry.isCompleted && !flags.isLingering);
+}
+
+void BoardEntryRow::alignControls() {
+    int middle = controlSide / 2;
+    if (const auto* todo = qobject_cast<const TodoRow*>(m_content.data()))
+        middle = todo->firstLineMiddle();
+    else if (const auto* text = qobject_cast<const TextEntryView*>(m_content.data()))
+        middle = text->firstLineMiddle();
+    else if (const auto* oversized = qobject_cast<const OversizedEntryView*>(m_content.data()))
+        middle = oversized->firstLineMiddle();
+    const int top = std::max(0, middle - controlSide / 2);
+    for (QHBoxLayout* controls : {m_accessories, m_trailing}) {
+        if (controls->contentsMargins().top() != top)
+            controls->setContentsMargins(0, top, 0, 0);
+    }
+}
+
+bool BoardEntryRow::isNarrowAt(int width) const {
+    const int points = m_options.environment.preferences ? int(m_options.environment.preferences->fontSize())
+                                                         : int(AppPreferences::FontSize::standard);
+    QFont textFont = font();
+    textFont.setPointSize(points);
+    // A word of lowercase letters a little wider than most.
+    const int word =
+        QFontMetrics(textFont).horizontalAdvance(QString(wholeWordLength(points), QLatin1Char('n')));
+    // Everything beside the text with every control shown.
+    const int spacing = m_line->spacing();
+    int controls = 2 * horizontalInset + 3 * (controlSide + spacing);
+    if (const auto* todo = qobject_cast<const TodoRow*>(m_content.data()))
+        controls += todo->controlsWidth();
+    if (m_attachmentButton)
+        controls += spacing + m_attachmentButton->sizeHint().width();
+    return width - controls < word;
+}
+
+void BoardEntryRow::updateNarrow() {
+    const bool narrow = testAttribute(Qt::WA_Resized) && isNarrowAt(width());
+    if (narrow == m_isNarrow)
+        return;
+    m_isNarrow = narrow;
+    updateAccessories();
+}
+
+bool BoardEntryRow::event(QEvent* event) {
+    // The entry's text changed its size or its first line (a heading, a code block, the Font Size), or
+    // the row has other controls.
+    if (event->type() == QEvent::LayoutRequest) {
+        alignControls();
+        updateNarrow();
+    }
+    return QWidget::event(event);
 }
 
 void BoardEntryRow::paintEvent(QPaintEvent*) {
@@ -362,6 +428,7 @@ void BoardEntryRow::moveEvent(QMoveEvent* event) {
 
 void BoardEntryRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    updateNarrow();
     placeFileHint();
     if (m_isHovered)
         refreshHover();

@@ -72,6 +72,7 @@ public:
     void refreshHover();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -89,6 +90,12 @@ private:
     bool isOversized() const;
     void rebuildContent();
     void updateAccessories();
+    // Puts the check box, handle, "+" and trailing buttons level with the first line of the entry's text.
+    void alignControls();
+    // Whether the row is too narrow for the text to keep a long word whole beside every control; the
+    // handle, "+" and trailing buttons then take room only while they show (on hover or selection).
+    bool isNarrowAt(int width) const;
+    void updateNarrow();
     void updateFileDropLine();
     void placeFileHint();
     // Watches the window's own drag events while files hover over the row: the row itself may be told
@@ -102,9 +109,11 @@ private:
     Options m_options;
     EntryFileDropState m_fileDrop;
     bool m_isHovered = false;
+    bool m_isNarrow = false;
     QVBoxLayout* m_layout = nullptr;
     QHBoxLayout* m_line = nullptr;
-    QHBoxLayout* m_trailing = nullptr; // the row's own attachment button, level with the first line
+    QHBoxLayout* m_accessories = nullptr; // the check box, handle and "+"
+    QHBoxLayout* m_trailing = nullptr;    // the row's own attachment button, level with the first line
     QCheckBox* m_check = nullptr;
     EntryDragHandleView* m_handle = nullptr;
     EntryInsertionMenu* m_insert = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 
 namespace varnik {
@@ -28,6 +29,20 @@ bool Popover::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest)
         fitContent();
     return handled;
+}
+
+void Popover::mousePressEvent(QMouseEvent* event) {
+    // While it shows, the popover takes every press; one outside it closes it, after which the platform may
+    // or may not hand the press on to what lies there. A press on the anchor that is to leave it open is
+    // taken here, so it neither closes the popover nor reaches the anchor as a click that would reopen it.
+    const QPoint global = event->globalPosition().toPoint();
+    if (m_staysOpenOnAnchorPress && m_anchor && m_anchor->isVisible() &&
+        !rect().contains(event->position().toPoint()) &&
+        m_anchor->rect().contains(m_anchor->mapFromGlobal(global))) {
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
 }
 
 void Popover::fitContent() {

@@ -17,6 +17,8 @@ public:
     // Shows the popover under `anchor` (above it when there is no room below), kept on its screen; placed
     // again each time its size changes while it shows.
     void showAt(QWidget* anchor);
+    // Whether a press on the anchor leaves the popover open (by default it closes, as any press outside it).
+    void setStaysOpenOnAnchorPress(bool stays) { m_staysOpenOnAnchorPress = stays; }
 
 Q_SIGNALS:
     // Emitted once each time the popover is hidden, whichever way.
@@ -24,6 +26,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -32,6 +35,7 @@ private:
     void fitContent();
 
     QPointer<QWidget> m_anchor;
+    bool m_staysOpenOnAnchorPress = false;
 };
 
 } // namespace varnik

@@ -1,5 +1,7 @@
 #include "Features/EntryRows/OversizedEntryView.h"
 
+#include "AppState/AppPreferences.h"
+
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/FileChooserDialog.h"
@@ -12,6 +14,7 @@
 
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,8 +45,9 @@ OversizedEntryView::OversizedEntryView(Options options, QWidget* parent)
     m_preview->setContextMenuPolicy(Qt::NoContextMenu);
     m_preview->viewport()->setAutoFillBackground(false);
     m_preview->document()->setDocumentMargin(0);
-    // Exactly six lines: any height beyond them shows the top of a seventh, cut off.
-    m_preview->setFixedHeight(m_preview->fontMetrics().lineSpacing() * 6 + 2 * m_preview->frameWidth());
+    showTextSize();
+    if (AppPreferences* preferences = m_options.environment.preferences)
+        connect(preferences, &AppPreferences::fontSizeChanged, this, &OversizedEntryView::showTextSize);
     layout->addWidget(m_preview);
     auto* note = new QLabel(tr("This entry is too large to edit here. Its full content is preserved."), this);
     note->setTextFormat(Qt::PlainText);
@@ -76,6 +80,25 @@ OversizedEntryView::OversizedEntryView(Options options, QWidget* parent)
 }
 
 OversizedEntryView::~OversizedEntryView() = default;
+
+QFont OversizedEntryView::previewFont() const {
+    QFont font = this->font();
+    const auto size = m_options.environment.preferences ? m_options.environment.preferences->fontSize()
+                                                        : AppPreferences::FontSize::standard;
+    font.setPointSize(int(size));
+    return font;
+}
+
+void OversizedEntryView::showTextSize() {
+    const QFont font = previewFont();
+    m_preview->setFont(font);
+    // Exactly six lines: any height beyond them shows the top of a seventh, cut off.
+    m_preview->setFixedHeight(QFontMetrics(font).lineSpacing() * 6 + 2 * m_preview->frameWidth());
+}
+
+int OversizedEntryView::firstLineMiddle() const {
+    return m_preview->frameWidth() + QFontMetrics(previewFont()).lineSpacing() / 2;
+}
 
 void OversizedEntryView::setEntry(const BoardEntrySnapshot& entry) {
     m_options.entry = entry;

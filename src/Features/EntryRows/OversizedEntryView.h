@@ -23,6 +23,8 @@ public:
     ~OversizedEntryView() override;
 
     void setEntry(const BoardEntrySnapshot& entry);
+    // How far below the view's top the middle of the preview's first line lies.
+    int firstLineMiddle() const;
 
     // Puts the entry's whole plain text on the clipboard.
     void copyFullText();
@@ -30,6 +32,10 @@ public:
     void exportEntry(bool formatted);
 
 private:
+    // The inherited font at the user's text size.
+    QFont previewFont() const;
+    void showTextSize();
+
     Options m_options;
     QPlainTextEdit* m_preview = nullptr;
     QToolButton* m_export = nullptr;

@@ -9,12 +9,16 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <cmath>
@@ -133,6 +137,23 @@ int RichTextDisplayView::heightForWidth(int width) const {
         m_heights.clear();
     m_heights.insert(width, height);
     return height;
+}
+
+double RichTextDisplayView::firstLineMiddle() const {
+    const QTextBlock first = document()->begin();
+    // Laid out, the line itself; before that, the height of its first character's font.
+    if (const QTextLayout* layout = first.layout(); layout && layout->lineCount() > 0) {
+        const QTextLine line = layout->lineAt(0);
+        return frameWidth() + layout->position().y() + line.y() + line.height() / 2;
+    }
+    QTextCursor start(first);
+    QFont font = document()->defaultFont();
+    if (first.length() > 1) {
+        start.movePosition(QTextCursor::NextCharacter);
+        font = start.charFormat().font();
+    }
+    return frameWidth() + document()->documentMargin() + first.blockFormat().topMargin() +
+           QFontMetricsF(font).height() / 2;
 }
 
 int RichTextDisplayView::placeholderHeight() const {

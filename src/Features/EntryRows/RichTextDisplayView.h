@@ -31,6 +31,8 @@ public:
     void setRichText(const AttributedString& text);
     void setScale(double scale);
     const AttributedString& richText() const { return m_text; }
+    // How far below the view's top the middle of its first line lies.
+    double firstLineMiddle() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

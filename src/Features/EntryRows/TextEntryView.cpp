@@ -248,6 +248,12 @@ void TextEntryView::updateDisplay() {
     update();
 }
 
+int TextEntryView::firstLineMiddle() const {
+    const bool code = m_codeHeader && !m_codeHeader->isHidden();
+    const int top = code ? 17 + m_codeHeader->sizeHint().height() : 5;
+    return top + qRound(m_display->firstLineMiddle());
+}
+
 void TextEntryView::commitEditing() {
     if (m_editor)
         m_editor->publishPendingChange();

@@ -58,6 +58,9 @@ public:
     // Whether the text is a heading, which assistive technology is told.
     bool isHeading() const;
     RichTextEditor* editor() const { return m_editor; }
+    // How far below the view's top the middle of the first line of its text lies, as shown (the editor
+    // keeps the text where it was shown).
+    int firstLineMiddle() const;
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -20,11 +20,14 @@
 #include "Shared/EntryContentLimit.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -76,8 +79,12 @@ TodoRow::TodoRow(Options options, QWidget* parent)
         new EntryAttachmentButton({.environment = m_options.environment, .entry = m_options.entry}, this);
     m_scheduleButton =
         new TodoScheduleButton({.environment = m_options.environment, .entry = m_options.entry}, this);
-    layout->addWidget(m_attach, 0, Qt::AlignTop);
-    layout->addWidget(m_scheduleButton, 0, Qt::AlignTop);
+    // Level with the first line of the text: placed from its top as the text's size changes.
+    m_trailing = new QHBoxLayout;
+    m_trailing->setSpacing(layout->spacing());
+    m_trailing->addWidget(m_attach, 0, Qt::AlignTop);
+    m_trailing->addWidget(m_scheduleButton, 0, Qt::AlignTop);
+    layout->addLayout(m_trailing);
 
     m_commitView = new EditorCommitView(this);
     m_commitView->commit = [this] {
@@ -152,8 +159,30 @@ void TodoRow::showText() {
     font.setStrikeOut(m_options.entry.isCompleted);
     m_text->setFont(font);
     m_complete->setTextPointSize(points);
+    m_trailing->setContentsMargins(0,
+                                   std::max(0, firstLineMiddle() - m_attach->sizeHint().height() / 2 -
+                                                   layout()->contentsMargins().top()),
+                                   0, 0);
     m_text->setForegroundRole(m_options.entry.isCompleted ? QPalette::PlaceholderText : QPalette::WindowText);
     m_text->setText(m_options.entry.content);
+}
+
+int TodoRow::firstLineMiddle() const {
+    const int top = layout()->contentsMargins().top();
+    if (m_oversized)
+        return top + m_oversized->firstLineMiddle();
+    return top + QFontMetrics(m_text->font()).height() / 2;
+}
+
+int TodoRow::controlsWidth() const {
+    const int spacing = layout()->spacing();
+    return m_complete->sizeHint().width() + spacing + m_attach->sizeHint().width() + spacing +
+           m_scheduleButton->sizeHint().width() + spacing;
+}
+
+void TodoRow::setTrailingButtonsShown(bool shown) {
+    WidgetVisibility::set(*m_attach, shown);
+    WidgetVisibility::set(*m_scheduleButton, shown || m_scheduleButton->isEditorShown());
 }
 
 void TodoRow::showEditor() {
@@ -290,8 +319,9 @@ void TodoRow::updateNotificationHint() {
         scheduler ? scheduler->authorizationStatus() : NotificationAuthorizationStatus::notDetermined;
     const bool shown = m_options.entry.schedule.reminderDate.has_value() && !allowsNotifications(status);
     if (shown && !m_notificationHint) {
-        m_notificationHint = new QLabel(tr("Notifications disabled on this desktop"), this);
+        m_notificationHint = new WrappedTextView(tr("Notifications disabled on this desktop"), this);
         m_notificationHint->setTextFormat(Qt::PlainText);
+        m_notificationHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_notificationHint->setForegroundRole(QPalette::PlaceholderText);
         m_notificationHint->setFont(CaptionFont::smaller(m_notificationHint->font(), 2));
         m_notificationHint->setWordWrap(true); // a narrow row wraps it rather than cutting it off

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -49,6 +50,15 @@ public:
     bool canLeave() const { return !m_didFailToSave; }
     const QString& editingContent() const { return m_editingContent; }
 
+    // How far below the row's top the middle of the first line of its text lies.
+    int firstLineMiddle() const;
+    // The width the completion circle, the trailing buttons and the spacing between them take beside the
+    // text, with the trailing buttons shown.
+    int controlsWidth() const;
+    // Shows or hides the attachment and schedule buttons; hidden, they leave their room to the text. The
+    // schedule button stays while its popover is open.
+    void setTrailingButtonsShown(bool shown);
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -71,6 +81,7 @@ private:
     bool m_acceptsEditorCallbacks = true;
 
     TodoCompletionButton* m_complete = nullptr;
+    QHBoxLayout* m_trailing = nullptr;
     QVBoxLayout* m_column = nullptr;
     QLabel* m_text = nullptr;
     RichTextEditor* m_editor = nullptr;

@@ -41,6 +41,7 @@ void TodoScheduleButton::showEditor() {
         return;
     delete m_popover;
     m_popover = new Popover(window());
+    m_popover->setStaysOpenOnAnchorPress(true);
     auto* layout = new QVBoxLayout(m_popover);
     layout->setContentsMargins(0, 0, 0, 0);
     const QPointer<Popover> popover = m_popover;

@@ -10,9 +10,13 @@
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/Board/BoardEntryRow.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
+#include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
+#include "Features/EntryRows/TodoScheduleButton.h"
+#include "Models/Entry.h"
 #include "Services/BoardService.h"
 
 #include <QAbstractButton>
@@ -24,6 +28,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 
 using namespace varnik;
@@ -89,6 +95,24 @@ void showTicked(DesktopFixture& f, DesktopBoardWindow& window, int width) {
     QVERIFY(check);
     check->click();
     f.settle();
+}
+
+// The shown label whose text is `text`.
+const QLabel* labelShowing(const QWidget& parent, const QString& text) {
+    for (const QLabel* label : parent.findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisible())
+            return label;
+    }
+    return nullptr;
+}
+
+// The middle of a display's first text line, from the row's top.
+double firstLineMiddle(const RichTextDisplayView& display, const QWidget& row) {
+    const QTextBlock block = display.document()->begin();
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout->lineAt(0);
+    return display.viewport()->mapTo(&row, QPoint()).y() + layout->position().y() + line.y() +
+           line.height() / 2;
 }
 
 } // namespace
@@ -299,6 +323,113 @@ private Q_SLOTS:
         showTicked(f, window, width);
         QVERIFY(saveScene(window, "VARNIK_DESKTOP_SCENES",
                           QStringLiteral("desktop-board-ticked-%1").arg(width) + suffix));
+    }
+
+    // At the window's narrowest a todo's text keeps its words whole at every text size (a word of 12
+    // letters up to 18 points, of 8 at 24) and its notification caption wraps inside the row. The handle,
+    // "+" and trailing buttons then show on a selected row.
+    void narrowestWindowKeepsWordsWhole_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("word");
+        for (const int points : {13, 15, 18})
+            QTest::addRow("%d pt", points) << points << QStringLiteral("appointments");
+        QTest::addRow("24 pt") << 24 << QStringLiteral("homework");
+    }
+    void narrowestWindowKeepsWordsWhole() {
+        QFETCH(int, points);
+        QFETCH(QString, word);
+        useAppearance(false);
+        DesktopFixture f({}, {"call Inbox todo 0"});
+        f.preferences->setFontSize(AppPreferences::FontSize(points));
+        const QString content = QStringLiteral("Book ") + word + QStringLiteral(" soon");
+        f.store["call"]->setContent(content);
+        f.store["call"]->setReminderDate(now() + 86400);
+        QVERIFY(f.store.context->save().ok());
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(280, 500);
+        f.settle();
+        QCOMPARE(window.width(), 280);
+        const auto* row = window.findChild<BoardEntryRow*>();
+        QVERIFY(row);
+        const QLabel* text = labelShowing(*row, content);
+        QVERIFY(text);
+        const int wordWidth = text->fontMetrics().horizontalAdvance(word);
+        QVERIFY2(text->contentsRect().width() >= wordWidth,
+                 qPrintable(QStringLiteral("a column of %1 for a word of %2")
+                                .arg(text->contentsRect().width())
+                                .arg(wordWidth)));
+        const QLabel* caption = labelShowing(*row, QStringLiteral("Notifications disabled on this desktop"));
+        QVERIFY(caption);
+        const QRect shown(caption->mapTo(row, QPoint()), caption->size());
+        QVERIFY2(row->rect().contains(shown), qPrintable(QStringLiteral("%1, %2 %3 x %4 in %5")
+                                                             .arg(shown.x())
+                                                             .arg(shown.y())
+                                                             .arg(shown.width())
+                                                             .arg(shown.height())
+                                                             .arg(row->width())));
+        QVERIFY(caption->height() >= caption->heightForWidth(caption->width()));
+        QVERIFY(caption->width() >=
+                caption->fontMetrics().horizontalAdvance(QStringLiteral("Notifications")));
+
+        window.findChild<QCheckBox*>(QStringLiteral("entrySelectionCheck"))->click();
+        f.settle();
+        for (const char* name : {"entryDragHandle", "entryInsertBelow"}) {
+            const auto* control = row->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY2(control && control->isVisible(), name);
+        }
+        const auto* schedule = row->findChild<TodoScheduleButton*>();
+        QVERIFY(schedule && schedule->isVisible());
+        QVERIFY(row->rect().contains(QRect(schedule->mapTo(row, QPoint()), schedule->size())));
+    }
+
+    // The check box, handle and "+" stand level with the first line of the entry's text at every text
+    // size, for a todo and for a text entry.
+    void rowControlsLineUpWithTheFirstLine_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("type");
+        for (const int points : {13, 24}) {
+            for (const char* type : {"todo", "text"})
+                QTest::addRow("%s, %d pt", type, points) << points << QString::fromLatin1(type);
+        }
+    }
+    void rowControlsLineUpWithTheFirstLine() {
+        QFETCH(int, points);
+        QFETCH(QString, type);
+        useAppearance(false);
+        DesktopFixture f({}, {QStringLiteral("e Inbox %1 0").arg(type)});
+        f.preferences->setFontSize(AppPreferences::FontSize(points));
+        f.store["e"]->setContent(
+            QStringLiteral("Water the plants on the balcony before the trip to the sea"));
+        QVERIFY(f.store.context->save().ok());
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(420, 500);
+        f.settle();
+        auto* row = window.findChild<BoardEntryRow*>();
+        QVERIFY(row);
+        window.findChild<QCheckBox*>(QStringLiteral("entrySelectionCheck"))->click();
+        f.settle();
+        double line = 0;
+        if (type == QLatin1String("todo")) {
+            const QLabel* text = labelShowing(*row, f.store["e"]->content());
+            QVERIFY(text);
+            line = text->mapTo(row, QPoint()).y() + text->contentsRect().top() +
+                   text->fontMetrics().height() / 2.0;
+        } else {
+            const auto* display = row->findChild<RichTextDisplayView*>();
+            QVERIFY(display);
+            line = firstLineMiddle(*display, *row);
+        }
+        for (const char* name : {"entrySelectionCheck", "entryDragHandle", "entryInsertBelow"}) {
+            const auto* control = row->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY2(control && control->isVisible(), name);
+            const double middle = control->mapTo(row, QPoint()).y() + control->height() / 2.0;
+            QVERIFY2(std::abs(middle - line) <= 2,
+                     qPrintable(QStringLiteral("%1: %2, the line %3").arg(name).arg(middle).arg(line)));
+        }
     }
 
     void windowMenuTogglesPreferences() {

@@ -4,12 +4,14 @@
 #include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/NewEntryView.h"
+#include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TextEntryView.h"
 #include "Features/EntryRows/TodoRow.h"
 #include "Models/Entry.h"
 #include "RichText/RichTextSerializer.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -167,6 +169,23 @@ private Q_SLOTS:
         const AttributedString read = RichTextSerializer::richText(stored->richTextData(), stored->content());
         for (const qsizetype at : {qsizetype(0), read.length() - 1})
             QCOMPARE(read.attributesAt(at).font->pointSize, ownSize);
+    }
+
+    // An oversized entry's preview is plain text in the row's font at the Font Size, six lines of it, and
+    // follows a change of the size.
+    void anOversizedPreviewFollowsTheFontSize() {
+        Scene scene;
+        scene.store["t"]->setContent(QString(10'001, QLatin1Char('x')));
+        scene.preferences.setFontSize(AppPreferences::FontSize::size24);
+        OversizedEntryView view(
+            {.environment = scene.environment(), .entry = BoardEntrySnapshot::of(*scene.store["t"])});
+        const auto* preview = view.findChild<QPlainTextEdit*>();
+        QVERIFY(preview);
+        for (const int points : {24, 15}) {
+            scene.preferences.setFontSize(*AppPreferences::fontSizeFromPoints(points));
+            QCOMPARE(preview->font().pointSize(), points);
+            QCOMPARE(preview->height(), preview->fontMetrics().lineSpacing() * 6);
+        }
     }
 };
 

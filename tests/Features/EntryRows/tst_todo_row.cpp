@@ -1,8 +1,10 @@
 #include "Entries/EntryFixtures.h"
+#include "Features/Common/Popover.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoRow.h"
+#include "Features/EntryRows/TodoScheduleButton.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
 #include "Models/Entry.h"
 #include "Shared/EntryContentLimit.h"
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -351,6 +354,31 @@ private Q_SLOTS:
         QVERIFY(!click.isAccepted());
         for (const QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<const QMenu*>(widget) && widget->isVisible()));
+    }
+
+    // A click on the schedule button while its popover shows leaves that popover open as it is: the press
+    // goes through the window, as a person's does, where the open popover sees it first.
+    void theScheduleButtonLeavesItsOpenPopoverOpen() {
+        const auto row = makeRow(std::make_shared<Calls>(), false);
+        row->resize(400, 60);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        auto* button = row->findChild<TodoScheduleButton*>();
+        QVERIFY(button);
+        const QPoint onButton = button->mapTo(row.get(), button->rect().center());
+        QTest::mouseClick(row->windowHandle(), Qt::LeftButton, {}, onButton);
+        QTRY_VERIFY(button->isEditorShown());
+        const QPointer<Popover> popover = row->findChild<Popover*>();
+        QVERIFY(popover);
+        QSignalSpy closed(popover.data(), &Popover::closed);
+        QTest::mouseClick(row->windowHandle(), Qt::LeftButton, {}, onButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(popover && popover->isVisible());
+        QVERIFY(button->isEditorShown());
+        // A press elsewhere outside it still closes it.
+        QTest::mouseClick(row->windowHandle(), Qt::LeftButton, {}, QPoint(row->width() / 2, 2));
+        QTRY_VERIFY(!button->isEditorShown());
     }
 };
 
