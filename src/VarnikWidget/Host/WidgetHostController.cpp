@@ -24,10 +24,6 @@ namespace {
 
 constexpr int saveDelayMs = 500;
 
-QRect frameOf(const WidgetInstanceRecord& record) {
-    return {record.position.value_or(QPoint()), WidgetFamilies::size(record.family)};
-}
-
 // The free area of the screen that shows `near`, else of the primary screen.
 QRect screenArea(const std::optional<QRect>& near) {
     const QScreen* screen = near ? QGuiApplication::screenAt(near->center()) : nullptr;
@@ -153,7 +149,7 @@ QPoint WidgetHostController::placement(WidgetFamily family, const QString& nearI
     for (const WidgetInstanceRecord& placed : m_records) {
         if (!placed.position)
             continue;
-        others.append(frameOf(placed));
+        others.append(QRect(*placed.position, WidgetFamilies::size(placed.family)));
         if (placed.id == nearID)
             near = others.constLast();
     }
