@@ -11,9 +11,6 @@ class ResourceFreeDocument final : public QTextDocument {
 public:
     using QTextDocument::QTextDocument;
 
-    // The characters of `html`, without its formatting, read without loading anything it names.
-    static QString plainTextOfHtml(const QString& html);
-
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 };

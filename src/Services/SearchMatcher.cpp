@@ -1,6 +1,7 @@
 #include "Services/SearchMatcher.h"
 
 #include "Services/SearchService.h"
+#include "Shared/CaseFolding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,19 +36,20 @@ bool isAscii(QByteArrayView utf8) {
     return (any & 0x8080808080808080ULL) == 0;
 }
 
-// Canonical decomposition without combining marks, case folded: "Café" and "CAFE" both give "cafe".
+// Canonical decomposition, full case folding, combining marks dropped: "Café" and "CAFE" both give "cafe",
+// "Straße" and "STRASSE" both "strasse". Marks go after folding, which may bring some of its own.
 void foldInto(QStringView text, QString& out) {
     out.clear();
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
-    out.reserve(decomposed.size());
-    const qsizetype n = decomposed.size();
+    const QString folded = CaseFolding::folded(text.toString().normalized(QString::NormalizationForm_D));
+    out.reserve(folded.size());
+    const qsizetype n = folded.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = decomposed.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && decomposed.at(i + 1).isLowSurrogate()) {
-            const char32_t codePoint = QChar::surrogateToUcs4(c, decomposed.at(i + 1));
+        const QChar c = folded.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && folded.at(i + 1).isLowSurrogate()) {
+            const char32_t codePoint = QChar::surrogateToUcs4(c, folded.at(i + 1));
             if (!isCombiningMark(codePoint)) {
                 out.append(c);
-                out.append(decomposed.at(i + 1));
+                out.append(folded.at(i + 1));
             }
             ++i;
             continue;
@@ -55,7 +57,6 @@ void foldInto(QStringView text, QString& out) {
         if (!isCombiningMark(c.unicode()))
             out.append(c);
     }
-    out = std::move(out).toCaseFolded();
 }
 
 char asciiLower(char c) {

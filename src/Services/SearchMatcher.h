@@ -31,7 +31,8 @@ public:
         return folded ? matchesFolded(*folded) : matchesAscii(utf8);
     }
 
-    // The text as it is compared: canonically decomposed, combining marks dropped, case folded.
+    // The text as it is compared: canonically decomposed, fully case folded (so "ß" is "ss"), combining
+    // marks dropped.
     static QString folded(QStringView text);
     // The folded form of UTF-8 text, as UTF-8; absent for plain ASCII, whose folding is only its case.
     static std::optional<QByteArray> foldedUtf8(QByteArrayView utf8);

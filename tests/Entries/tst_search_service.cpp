@@ -147,6 +147,13 @@ private Q_SLOTS:
         QTest::newRow("Cyrillic case") << QString::fromUtf8("Привет мир") << QString::fromUtf8("МИР") << true;
         QTest::newRow("Greek accents")
             << QString::fromUtf8("Καλημέρα") << QString::fromUtf8("καλημερα") << true;
+        // Full case folding: one letter may stand for two.
+        QTest::newRow("sharp s in the text") << QString::fromUtf8("Straße") << "STRASSE" << true;
+        QTest::newRow("sharp s in the query") << "Strasse" << QString::fromUtf8("straße") << true;
+        QTest::newRow("capital sharp s") << QString::fromUtf8("STRAẞE") << "strasse" << true;
+        QTest::newRow("sharp s, then more") << QString::fromUtf8("Maßband") << "massb" << true;
+        QTest::newRow("ligature") << QString::fromUtf8("ﬁle") << "FILE" << true;
+        QTest::newRow("one s is not a sharp s") << QString::fromUtf8("Straße") << "strase" << false;
         QTest::newRow("part of a word") << "notebook"
                                         << "teb" << true;
         QTest::newRow("different letter") << "cafe"

@@ -43,7 +43,6 @@ private Q_SLOTS:
             QVERIFY(document.documentLayout()->documentSize().height() > 0);
             QCOMPARE(document.toPlainText(), text);
         }
-        QCOMPARE(ResourceFreeDocument::plainTextOfHtml(html.arg(pipe.url())), text);
         QVERIFY2(!pipe.wasOpened(), "the HTML opened a file it names");
     }
 };

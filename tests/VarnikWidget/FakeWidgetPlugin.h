@@ -53,6 +53,10 @@ public:
         calls << QStringLiteral("suggestedChoices");
         return choices;
     }
+    Result<std::optional<QString>> shownChoiceID(const WidgetConfiguration& configuration) override {
+        calls << QStringLiteral("shownChoiceID");
+        return configuration.choice ? std::optional(configuration.choice->id) : defaultChoiceID;
+    }
     WidgetTimelineEntryPointer placeholder(const WidgetContext&) override {
         calls << QStringLiteral("placeholder");
         return make(QStringLiteral("placeholder"));
@@ -91,6 +95,8 @@ public:
     QDateTime reloadAfter;
     bool performSucceeds = true;
     Result<QList<WidgetChoice>> choices = QList<WidgetChoice>{};
+    // What a widget without a choice shows.
+    std::optional<QString> defaultChoiceID;
     QList<Face*> faces;
 
 private:

@@ -12,6 +12,8 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 
 using namespace varnik;
@@ -284,6 +286,66 @@ private Q_SLOTS:
         host.settle();
         QCOMPARE(host.plugin.count(QStringLiteral("timeline systemMedium W")), 1);
         QVERIFY(WidgetHostSettings(host.settingsPath()).load() == host.controller->instances());
+    }
+
+    // The dialog opens on the board the widget shows, and OK without another choice keeps the configuration:
+    // no choice goes on following the default, a chosen board stays, and one that is gone is not replaced.
+    void editingOpensOnWhatTheWidgetShows_data() {
+        QTest::addColumn<QString>("storedID");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no board chosen: the default") << QString() << QStringLiteral("Inbox");
+        QTest::newRow("a chosen board") << QStringLiteral("W") << QStringLiteral("Work");
+        QTest::newRow("a board that is gone: none") << QStringLiteral("X") << QString();
+    }
+    void editingOpensOnWhatTheWidgetShows() {
+        QFETCH(QString, storedID);
+        QFETCH(QString, shown);
+        Host host;
+        // The default is not the first board offered.
+        host.plugin.choices = QList<WidgetChoice>{{QStringLiteral("H"), QStringLiteral("Home")},
+                                                  {QStringLiteral("I"), QStringLiteral("Inbox")},
+                                                  {QStringLiteral("W"), QStringLiteral("Work")}};
+        host.plugin.defaultChoiceID = QStringLiteral("I");
+        host.controller->start();
+        const QString id = host.controller->instances().first().id;
+        if (!storedID.isEmpty())
+            host.controller->setChoice(id, {storedID, QStringLiteral("Stored")});
+        const WidgetConfiguration before = host.controller->instances().first().configuration;
+
+        host.controller->editWidget(id);
+        WidgetEditDialog* dialog = host.controller->editDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QComboBox*>()->currentText(), shown);
+        dialog->accept();
+        QCOMPARE(host.controller->instances().first().configuration, before);
+    }
+
+    // Widgets added from a widget's menu lie wholly on the screen, each beside the others, never on them.
+    void addedWidgetsLieOnTheScreenBesideTheOthers() {
+        Host host;
+        host.controller->start();
+        WidgetHostWindow* first = host.controller->window(host.controller->instances().first().id);
+        for (const WidgetFamily family :
+             {WidgetFamily::systemMedium, WidgetFamily::systemSmall, WidgetFamily::systemSmall})
+            Q_EMIT first->addRequested(family);
+        QCOMPARE(host.controller->instances().size(), 4);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QList<QRect> frames;
+        for (const WidgetInstanceRecord& record : host.controller->instances()) {
+            QVERIFY(record.position);
+            const QRect frame(*record.position, WidgetFamilies::size(record.family));
+            QVERIFY2(
+                screen.contains(frame),
+                qPrintable(
+                    QStringLiteral("a widget at %1,%2 leaves the screen").arg(frame.x()).arg(frame.y())));
+            for (const QRect& other : std::as_const(frames))
+                QVERIFY2(
+                    !other.intersects(frame),
+                    qPrintable(
+                        QStringLiteral("a widget at %1,%2 covers another").arg(frame.x()).arg(frame.y())));
+            frames.append(frame);
+            QCOMPARE(host.controller->window(record.id)->pos(), frame.topLeft());
+        }
     }
 
     void editingWithoutAStoreSaysWhy() {

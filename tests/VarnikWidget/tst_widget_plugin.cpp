@@ -2,6 +2,7 @@
 
 #include "App/AppTestSupport.h"
 #include "Reminders/ReminderFixtures.h"
+#include "Services/BoardService.h"
 #include "Services/Reminders/ReminderForwardingScheduler.h"
 #include "VarnikWidget/Plugin/TodoCompletionButton.h"
 #include "VarnikWidget/Plugin/TodoTimelineEntry.h"
@@ -253,6 +254,35 @@ private Q_SLOTS:
         const auto choices = plugin.suggestedChoices();
         QVERIFY(choices);
         QVERIFY(choices->contains(WidgetChoice{uuidText(board->id()), QStringLiteral("Work")}));
+    }
+
+    // What Edit Widget… opens on: the Inbox for a widget without a board, though another board comes first
+    // among the choices; the survivor of a merged board; nothing for an archived board.
+    void theShownChoiceIsTheBoardTheWidgetShows() {
+        SharedStoreFile store;
+        auto& context = store.seed->mainContext();
+        addBoard(context, QStringLiteral("Home"));
+        QVERIFY(BoardService{context}.initializeDefaultBoards(100, true));
+        Board* inbox = valueOf(BoardService{context}.inboxBoard());
+        Board* work = addBoard(context, QStringLiteral("Work"));
+        Board* merged = addBoard(context, QStringLiteral("Merged"));
+        merged->setMergedIntoBoardID(work->id());
+        Board* old = addBoard(context, QStringLiteral("Old"), true);
+        QVERIFY(context.save());
+        VarnikWidgets plugin;
+        plugin.openStore = store.factory();
+        QVERIFY(valueOf(plugin.suggestedChoices()).first().id != uuidText(inbox->id()));
+
+        const auto shown = [&plugin](const Board* board) {
+            const WidgetConfiguration configuration =
+                board ? WidgetConfiguration{WidgetChoice{uuidText(board->id()), board->name()}}
+                      : WidgetConfiguration{};
+            return valueOf(plugin.shownChoiceID(configuration));
+        };
+        QCOMPARE(shown(nullptr), std::optional(uuidText(inbox->id())));
+        QCOMPARE(shown(work), std::optional(uuidText(work->id())));
+        QCOMPARE(shown(merged), std::optional(uuidText(work->id())));
+        QCOMPARE(shown(old), std::nullopt);
     }
 };
 

@@ -10,14 +10,13 @@
 #include "Features/Editor/FormattingPanel.h"
 #include "Features/Editor/InsertLinkDialog.h"
 #include "Features/Editor/ListFormatting.h"
-#include "Features/Editor/PastedLists.h"
+#include "Features/Editor/PastedHtml.h"
 #include "Features/Editor/RichTextFormatting.h"
 #include "Features/Editor/RichTextView.h"
 #include "Features/Editor/TableCellGeometry.h"
 #include "Features/Editor/TableControlsView.h"
 #include "Features/Editor/TableGridLines.h"
 #include "RichText/CodeSyntax.h"
-#include "RichText/ResourceFreeDocument.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
 #include "RichText/RtfReader.h"
@@ -493,10 +492,7 @@ bool RichTextEditor::tab(bool backwards) {
 }
 
 bool RichTextEditor::pasteHtml(const QString& html) {
-    ResourceFreeDocument scratch;
-    scratch.setHtml(html);
-    PastedLists::markItems(scratch);
-    return pasteText(pastedText(DocumentConversion::read(scratch)));
+    return pasteText(pastedText(PastedHtml::read(html)));
 }
 
 bool RichTextEditor::pasteRtf(const QByteArray& rtf) {

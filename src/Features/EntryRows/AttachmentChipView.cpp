@@ -1,5 +1,6 @@
 #include "Features/EntryRows/AttachmentChipView.h"
 
+#include "Features/Common/FileSizeText.h"
 #include "Features/Common/PlainTextMarkup.h"
 #include "Features/Common/SymbolPixmap.h"
 
@@ -77,9 +78,7 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     QFont medium = name->font();
     medium.setWeight(QFont::Medium);
     name->setFont(medium);
-    // Decimal units with one decimal, as the desktop's file manager writes sizes and as the strip's caption
-    // states its limits ("10 MB per file").
-    auto* size = new QLabel(QLocale().formattedDataSize(m_options.size, 1, QLocale::DataSizeSIFormat), this);
+    auto* size = new QLabel(FileSizeText::of(m_options.size), this);
     size->setForegroundRole(QPalette::PlaceholderText);
     size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* arrow = new QLabel(this);

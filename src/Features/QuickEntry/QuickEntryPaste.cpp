@@ -1,6 +1,6 @@
 #include "Features/QuickEntry/QuickEntryPaste.h"
 
-#include "RichText/ResourceFreeDocument.h"
+#include "Features/Editor/PastedHtml.h"
 #include "RichText/RtfReader.h"
 
 #include <QMimeData>
@@ -24,7 +24,7 @@ QuickEntryPaste QuickEntryPaste::decide(const QMimeData& data) {
     if (data.hasText())
         return {Outcome::insert, data.text()};
     if (hasHtml)
-        return {Outcome::insert, ResourceFreeDocument::plainTextOfHtml(data.html())};
+        return {Outcome::insert, PastedHtml::read(data.html()).string()};
     if (hasRtf) {
         if (const auto text = RtfReader::read(rtf))
             return {Outcome::insert, text->string()};

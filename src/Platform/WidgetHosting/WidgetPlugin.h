@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace varnik {
 
@@ -35,6 +36,9 @@ public:
 
     // The values offered in the configuration, best first. Fails when they cannot be read.
     virtual Result<QList<WidgetChoice>> suggestedChoices() = 0;
+    // The identifier, among the suggested choices, of what a widget with this configuration shows (the
+    // plug-in's default when nothing is chosen); none when it shows none of them.
+    virtual Result<std::optional<QString>> shownChoiceID(const WidgetConfiguration& configuration) = 0;
 
     // A stand-in entry shown while a real one is built.
     virtual WidgetTimelineEntryPointer placeholder(const WidgetContext& context) = 0;

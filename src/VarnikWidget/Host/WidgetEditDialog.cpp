@@ -12,8 +12,31 @@
 
 namespace varnik {
 
+namespace {
+
+// What the widget shows among the choices: nothing to show without them, and none when the plug-in cannot
+// tell.
+std::optional<QString> shownAmong(const Result<QList<WidgetChoice>>& choices, WidgetPlugin& plugin,
+                                  const WidgetConfiguration& configuration) {
+    if (!choices)
+        return std::nullopt;
+    const auto shown = plugin.shownChoiceID(configuration);
+    return shown ? *shown : std::nullopt;
+}
+
+} // namespace
+
+WidgetEditDialog::WidgetEditDialog(const QString& instanceID, WidgetPlugin& plugin,
+                                   const WidgetConfiguration& configuration, QWidget* parent)
+    : WidgetEditDialog(instanceID, plugin.suggestedChoices(), plugin, configuration, parent) {}
+
 WidgetEditDialog::WidgetEditDialog(const QString& instanceID, const Result<QList<WidgetChoice>>& choices,
-                                   const std::optional<WidgetChoice>& current, QWidget* parent)
+                                   WidgetPlugin& plugin, const WidgetConfiguration& configuration,
+                                   QWidget* parent)
+    : WidgetEditDialog(instanceID, choices, shownAmong(choices, plugin, configuration), parent) {}
+
+WidgetEditDialog::WidgetEditDialog(const QString& instanceID, const Result<QList<WidgetChoice>>& choices,
+                                   const std::optional<QString>& shownID, QWidget* parent)
     : QDialog(parent)
     , m_instanceID(instanceID)
     , m_boards(new QComboBox(this)) {
@@ -38,10 +61,9 @@ WidgetEditDialog::WidgetEditDialog(const QString& instanceID, const Result<QList
         m_choices = *choices;
     for (const WidgetChoice& choice : std::as_const(m_choices))
         m_boards->addItem(DisplayText::bounded(choice.title), choice.id);
-    if (current) {
-        const int index = m_boards->findData(current->id);
-        m_boards->setCurrentIndex(index >= 0 ? index : 0);
-    }
+    // A widget showing none of the choices (its board is gone) opens with none selected.
+    m_shownIndex = shownID ? m_boards->findData(*shownID) : -1;
+    m_boards->setCurrentIndex(m_shownIndex);
 
     if (!choices || m_choices.isEmpty()) {
         m_boards->setEnabled(false);
@@ -61,6 +83,10 @@ WidgetEditDialog::WidgetEditDialog(const QString& instanceID, const Result<QList
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(this, &QDialog::accepted, this, [this] {
+        // The choice shown at opening stays as it is stored: no choice keeps following the default, and a
+        // merged board keeps its stored identifier.
+        if (m_boards->currentIndex() == m_shownIndex)
+            return;
         if (const auto choice = selectedChoice())
             Q_EMIT choiceAccepted(m_instanceID, *choice);
     });

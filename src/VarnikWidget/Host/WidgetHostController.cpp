@@ -4,6 +4,7 @@
 #include "VarnikWidget/Host/WidgetHostBus.h"
 #include "VarnikWidget/Host/WidgetHostWindow.h"
 #include "VarnikWidget/Host/WidgetLinkOpener.h"
+#include "VarnikWidget/Host/WidgetPlacement.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -22,13 +23,13 @@ struct WidgetHostController::Instance {
 namespace {
 
 constexpr int saveDelayMs = 500;
-constexpr int cascadeOffset = 24;
 
-QPoint firstPosition(WidgetFamily family) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    const QSize size = WidgetFamilies::size(family);
-    return {area.right() - size.width() - 40, area.top() + 40};
+// The free area of the screen that shows `near`, else of the primary screen.
+QRect screenArea(const std::optional<QRect>& near) {
+    const QScreen* screen = near ? QGuiApplication::screenAt(near->center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
 }
 
 } // namespace
@@ -114,9 +115,8 @@ void WidgetHostController::showInstance(const WidgetInstanceRecord& record) {
     WidgetHostWindow* window = instance->window.get();
     if (record.position)
         window->move(*record.position);
-    connect(window, &WidgetHostWindow::addRequested, this, [this, window](WidgetFamily family) {
-        addWidget(family, window->pos() + QPoint(cascadeOffset, cascadeOffset));
-    });
+    connect(window, &WidgetHostWindow::addRequested, this,
+            [this, id](WidgetFamily family) { addWidget(family, placement(family, id)); });
     connect(window, &WidgetHostWindow::editRequested, this, &WidgetHostController::editWidget);
     connect(window, &WidgetHostWindow::removeRequested, this, &WidgetHostController::removeWidget,
             Qt::QueuedConnection);
@@ -131,7 +131,7 @@ QString WidgetHostController::addWidget(WidgetFamily family, std::optional<QPoin
     WidgetInstanceRecord record;
     record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     record.family = family;
-    record.position = position ? position : std::optional(firstPosition(family));
+    record.position = position ? *position : placement(family, {});
     m_records.append(record);
     showInstance(record);
     save();
@@ -143,6 +143,19 @@ QString WidgetHostController::addWidget(WidgetFamily family, std::optional<QPoin
     return record.id;
 }
 
+QPoint WidgetHostController::placement(WidgetFamily family, const QString& nearID) const {
+    QList<QRect> others;
+    std::optional<QRect> near;
+    for (const WidgetInstanceRecord& placed : m_records) {
+        if (!placed.position)
+            continue;
+        others.append(QRect(*placed.position, WidgetFamilies::size(placed.family)));
+        if (placed.id == nearID)
+            near = others.constLast();
+    }
+    return WidgetPlacement::position(screenArea(near), others, WidgetFamilies::size(family), near);
+}
+
 void WidgetHostController::editWidget(const QString& instanceID) {
     const WidgetInstanceRecord* current = record(instanceID);
     if (!current)
@@ -150,8 +163,7 @@ void WidgetHostController::editWidget(const QString& instanceID) {
     if (m_editDialog)
         m_editDialog->close();
     // A window of its own: as a child of a widget kept below the others it could open hidden behind them.
-    auto* dialog =
-        new WidgetEditDialog(instanceID, m_plugin.suggestedChoices(), current->configuration.choice);
+    auto* dialog = new WidgetEditDialog(instanceID, m_plugin, current->configuration);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (const WidgetHostWindow* widget = window(instanceID))
         dialog->move(widget->pos());

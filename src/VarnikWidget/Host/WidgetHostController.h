@@ -42,6 +42,7 @@ public:
     // Shows the remembered widgets; with none remembered, puts a first medium widget on the desktop.
     void start();
 
+    // A new widget at `position`, else at a free place on the screen (see WidgetPlacement).
     QString addWidget(WidgetFamily family, std::optional<QPoint> position = std::nullopt);
     void editWidget(const QString& instanceID);
     void setChoice(const QString& instanceID, const WidgetChoice& choice);
@@ -69,6 +70,8 @@ private:
     struct Instance;
 
     void showInstance(const WidgetInstanceRecord& record);
+    // A free place for a new widget, beside the widget `nearID` when it names one.
+    QPoint placement(WidgetFamily family, const QString& nearID) const;
     void reload(const QStringList& instanceIDs);
     void perform(const QString& instanceID, const WidgetAction& action);
     void recordPosition(const QString& instanceID, const QPoint& position);

@@ -68,7 +68,7 @@ int run(WidgetPlugin& plugin) {
         face->show(plugin.timeline(configuration, {.family = *family}).entry);
         ok = view && saved(*view, path);
     } else if (scene == QLatin1String("edit")) {
-        WidgetEditDialog dialog(QString(), plugin.suggestedChoices(), configuration.choice);
+        WidgetEditDialog dialog(QString(), plugin, configuration);
         ok = saved(dialog, path);
     }
     if (!ok)

@@ -1,5 +1,6 @@
 #include "VarnikWidget/Plugin/TodoTimelineProvider.h"
 
+#include "Models/Board.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "VarnikWidget/Plugin/TodoWidgetQuery.h"
@@ -21,24 +22,40 @@ std::optional<QUuid> configuredBoard(const TodoWidgetConfiguration& configuratio
     return configuration.board->id;
 }
 
+// Runs `read` on a context of its own over the store, kept open for the call only.
+template <typename Read>
+auto readStore(const CompleteTodoIntent::ContainerFactory& openStore, Read read)
+    -> decltype(read(std::declval<ModelContext&>())) {
+    if (!openStore)
+        return Error(QStringLiteral("varnik.WidgetTimeline"), 1, {});
+    auto container = openStore();
+    if (!container)
+        return container.error();
+    const std::shared_ptr<ModelContext> context = (*container)->makeContext();
+    context->setAutosaveEnabled(false);
+    return read(*context);
+}
+
 } // namespace
 
 TodoWidgetEntry TodoTimelineProvider::load(WidgetFamily family, const std::optional<QUuid>& boardID) const {
-    auto loaded = [&]() -> Result<TodoWidgetEntry> {
-        if (!openStore)
-            return Error(QStringLiteral("varnik.WidgetTimeline"), 1, {});
-        auto container = openStore();
-        if (!container)
-            return container.error();
-        const std::shared_ptr<ModelContext> context = (*container)->makeContext();
-        context->setAutosaveEnabled(false);
-        return TodoWidgetQuery::load(*context, family, boardID);
-    }();
+    const auto loaded = readStore(
+        openStore, [&](ModelContext& context) { return TodoWidgetQuery::load(context, family, boardID); });
     if (loaded)
         return *loaded;
     qCWarning(logWidgetTimeline, "Unable to load shared store: %s (%lld)",
               qUtf8Printable(loaded.error().domain()), static_cast<long long>(loaded.error().code()));
     return TodoWidgetEntry::unavailableEntry(now());
+}
+
+Result<std::optional<QUuid>>
+TodoTimelineProvider::shownBoardID(const TodoWidgetConfiguration& configuration) const {
+    return readStore(openStore, [&](ModelContext& context) -> Result<std::optional<QUuid>> {
+        auto board = TodoWidgetQuery::shownBoard(context, configuredBoard(configuration));
+        if (!board)
+            return board.error();
+        return *board ? std::optional((*board)->id()) : std::nullopt;
+    });
 }
 
 TodoWidgetEntry TodoTimelineProvider::snapshot(const TodoWidgetConfiguration& configuration,

@@ -26,6 +26,9 @@ struct TodoTimelineProvider {
     // The sample entry for a preview, else the configured board read now.
     TodoWidgetEntry snapshot(const TodoWidgetConfiguration& configuration,
                              const WidgetContext& context) const;
+    // The identifier of the board the configuration shows (the Inbox when none is chosen, the survivor of a
+    // merged board); none when it shows no board (a deleted or archived one).
+    Result<std::optional<QUuid>> shownBoardID(const TodoWidgetConfiguration& configuration) const;
     // One entry read now, reloaded at the next day boundary or the next due date of its rows.
     Timeline timeline(const TodoWidgetConfiguration& configuration, const WidgetContext& context) const;
 

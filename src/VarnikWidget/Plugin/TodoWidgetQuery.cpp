@@ -26,14 +26,22 @@ int rowLimit(WidgetFamily family) {
     return 3;
 }
 
-Result<TodoWidgetEntry> load(ModelContext& context, WidgetFamily family,
-                             const std::optional<QUuid>& boardID) {
+Result<const Board*> shownBoard(ModelContext& context, const std::optional<QUuid>& boardID) {
     const BoardService boards{context};
     auto found = boardID ? boards.board(*boardID) : boards.inboxBoard();
     if (!found)
         return found.error();
     const Board* board = *found;
-    if (!board || board->isArchived()) {
+    return board && !board->isArchived() ? board : nullptr;
+}
+
+Result<TodoWidgetEntry> load(ModelContext& context, WidgetFamily family,
+                             const std::optional<QUuid>& boardID) {
+    auto found = shownBoard(context, boardID);
+    if (!found)
+        return found.error();
+    const Board* board = *found;
+    if (!board) {
         TodoWidgetEntry entry;
         entry.date = now();
         if (boardID) {

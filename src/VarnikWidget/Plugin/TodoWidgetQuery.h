@@ -10,6 +10,7 @@
 
 namespace varnik {
 
+class Board;
 class ModelContext;
 
 // Reads one board and its open todos into a widget entry. It only reads: nothing is inserted, changed or
@@ -18,6 +19,10 @@ namespace TodoWidgetQuery {
 
 // How many rows a widget of the family shows.
 int rowLimit(WidgetFamily family);
+
+// The board a widget configured with `boardID` shows: that board, the board it was merged into, or the
+// Inbox when none is configured. None for a deleted or archived board, or a store without an Inbox.
+Result<const Board*> shownBoard(ModelContext& context, const std::optional<QUuid>& boardID);
 
 // The configured board (the Inbox when none is configured; a merged board stands for the board it went
 // into) with its first open todos in board order. A deleted or archived board gives the missing-board

@@ -54,6 +54,13 @@ Result<QList<WidgetChoice>> VarnikWidgets::suggestedChoices() {
     return choices;
 }
 
+Result<std::optional<QString>> VarnikWidgets::shownChoiceID(const WidgetConfiguration& configuration) {
+    auto shown = TodoTimelineProvider{openStore}.shownBoardID(boardConfiguration(configuration));
+    if (!shown)
+        return shown.error();
+    return *shown ? std::optional(uuidText(**shown)) : std::nullopt;
+}
+
 TodoWidgetConfiguration VarnikWidgets::boardConfiguration(const WidgetConfiguration& configuration) {
     TodoWidgetConfiguration board;
     if (configuration.choice) {

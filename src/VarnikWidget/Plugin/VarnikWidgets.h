@@ -23,6 +23,7 @@ public:
 
     void prepareProcess() override;
     Result<QList<WidgetChoice>> suggestedChoices() override;
+    Result<std::optional<QString>> shownChoiceID(const WidgetConfiguration& configuration) override;
 
     WidgetTimelineEntryPointer placeholder(const WidgetContext& context) override;
     WidgetTimelineEntryPointer snapshot(const WidgetConfiguration& configuration,

@@ -87,6 +87,21 @@ private Q_SLOTS:
         QCOMPARE(filter.apply({milk, bread}, nowAt, calendar).size(), 2);
     }
 
+    // The search field folds case fully ("ß" is "ss"), on the texts as given and as kept between filterings.
+    void queryFoldsCaseFully() {
+        TodoListItem street = completedTodo(1, at(2026, 3, 9));
+        street.entry.content = QString::fromUtf8("Sweep the Straße");
+        TodoListItem other = completedTodo(2, at(2026, 3, 9));
+        other.entry.content = QStringLiteral("Strase");
+        const QList<TodoListItem> entries{street, other};
+        CompletedFilter::SearchableTexts texts;
+        CompletedFilter::prepare(texts, entries);
+        CompletedFilter filter;
+        filter.query = QStringLiteral("STRASSE");
+        QCOMPARE(numbers(filter.apply(entries, nowAt, calendar)), QList<int>{1});
+        QCOMPARE(numbers(filter.apply(entries, nowAt, calendar, &texts)), QList<int>{1});
+    }
+
     void period_data() {
         QTest::addColumn<int>("period");
         QTest::addColumn<Timestamp>("start");

@@ -25,6 +25,11 @@ private Q_SLOTS:
             << QString::fromUtf8("cafe\u0301 au lait") << "café" << QList<TextRange>{{0, 5}};
         QTest::newRow("capital accented letters")
             << QString::fromUtf8("Un ÉTÉ") << "été" << QList<TextRange>{{3, 3}};
+        // A letter that folds to two covers both of them, and the match maps back to the letters typed.
+        QTest::newRow("sharp s in the text")
+            << QString::fromUtf8("die Straße") << "STRASSE" << QList<TextRange>{{4, 6}};
+        QTest::newRow("sharp s in the query")
+            << "STRASSE" << QString::fromUtf8("straße") << QList<TextRange>{{0, 7}};
         QTest::newRow("after a surrogate pair")
             << QString::fromUtf8("😀 note") << "note" << QList<TextRange>{{3, 4}};
         QTest::newRow("apart, never overlapping") << "aaaa"

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputMethodEvent>
@@ -313,6 +314,41 @@ private Q_SLOTS:
         QVERIFY(f.panel().isVisible());
         QTRY_VERIFY(f.panel().isActiveWindow());
         QCOMPARE(f.state().content(), QStringLiteral("Kept while away"));
+    }
+
+    // Images in pasted or dropped HTML leave nothing in the stored text, not even the character that stood
+    // for them in the document it was read into.
+    void pastedAndDroppedImagesLeaveNothing_data() {
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("paste") << false;
+        QTest::newRow("drop") << true;
+    }
+    void pastedAndDroppedImagesLeaveNothing() {
+        QFETCH(bool, drop);
+        PanelFixture f;
+        QTest::keyClick(&f.input(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(f.state().entryType(), EntryType::text);
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<p>Before <img src=\"a.png\" width=\"20\" height=\"20\">after"
+                                     "<img src=\"b.png\"></p>"));
+        if (drop) {
+            // As a drag from another application arrives: it enters, moves, then drops.
+            const QPoint at = f.input().viewport()->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(f.input().viewport(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(f.input().viewport(), &move);
+            QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(f.input().viewport(), &dropped);
+            delete data;
+        } else {
+            QGuiApplication::clipboard()->setMimeData(data);
+            f.input().paste();
+        }
+        QCOMPARE(f.state().content(), QStringLiteral("Before after"));
+        QTest::keyClick(&f.input(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(f.inbox(), QStringList{QStringLiteral("Before after")});
     }
 
     // A window already open when the panel showed (Settings asked for again, a window clicked) comes in front

@@ -1,0 +1,16 @@
+#include "Features/Editor/PastedHtml.h"
+
+#include "Features/Editor/DocumentConversion.h"
+#include "Features/Editor/PastedLists.h"
+#include "RichText/ResourceFreeDocument.h"
+
+namespace varnik::PastedHtml {
+
+AttributedString read(const QString& html) {
+    ResourceFreeDocument scratch;
+    scratch.setHtml(html);
+    PastedLists::markItems(scratch);
+    return DocumentConversion::read(scratch);
+}
+
+} // namespace varnik::PastedHtml

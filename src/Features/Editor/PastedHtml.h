@@ -1,0 +1,18 @@
+#pragma once
+
+#include "RichText/AttributedString.h"
+
+#include <QString>
+
+namespace varnik {
+
+// HTML from another application read as an entry takes it in, wherever it is pasted or dropped: nothing it
+// names is loaded, its lists keep their markers as text (PastedLists), and its images leave nothing behind,
+// not even the character that stood for them.
+namespace PastedHtml {
+
+AttributedString read(const QString& html);
+
+} // namespace PastedHtml
+
+} // namespace varnik
