@@ -1,19 +1,12 @@
 #include "App/AlertTitleRoom.h"
 
 #include <QApplication>
-#include <QGridLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
-#include <QSpacerItem>
 
 namespace varnik {
-
-namespace {
-
-// Marks an alert that already has the room, so that showing it again adds none.
-constexpr char roomProperty[] = "varnikTitleRoom";
-
-} // namespace
 
 AlertTitleRoom::AlertTitleRoom(QObject* parent)
     : QObject(parent) {
@@ -40,16 +33,17 @@ int AlertTitleRoom::titleBarWidth(const QMessageBox& alert) {
 }
 
 bool AlertTitleRoom::eventFilter(QObject* watched, QEvent* event) {
-    // Before the alert's own show handling, which fixes its size from its layout's.
+    // Before the alert's own show handling, which fixes its size from its layout's. The room goes to its
+    // text, which the alert keeps however often it lays itself out again.
     if (event->type() == QEvent::Show) {
         auto* alert = qobject_cast<QMessageBox*>(watched);
-        auto* grid = alert ? qobject_cast<QGridLayout*>(alert->layout()) : nullptr;
-        if (grid && !alert->property(roomProperty).toBool()) {
-            alert->setProperty(roomProperty, true);
-            const QMargins margins = grid->contentsMargins();
-            grid->addItem(new QSpacerItem(titleBarWidth(*alert) - margins.left() - margins.right(), 0,
-                                          QSizePolicy::Minimum, QSizePolicy::Fixed),
-                          grid->rowCount(), 0, 1, grid->columnCount());
+        auto* text = alert ? alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+        if (text && alert->layout()) {
+            const auto* icon = alert->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+            const QMargins margins = alert->layout()->contentsMargins();
+            const int beside = margins.left() + margins.right() +
+                               (icon ? icon->sizeHint().width() + alert->layout()->spacing() : 0);
+            text->setMinimumWidth(std::max(titleBarWidth(*alert) - beside, 0));
         }
     }
     return QObject::eventFilter(watched, event);
