@@ -1,5 +1,6 @@
 // A switch of the appearance while windows are open reaches every widget's text, including widgets that
 // carry a style sheet (which otherwise keep the palette they had when the sheet was applied).
+#include "App/AlertTitleRoom.h"
 #include "App/AppearanceController.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -65,12 +67,56 @@ private Q_SLOTS:
         for (const QWidget* widget : widgets)
             QCOMPARE(widget->palette().color(QPalette::ColorRole(role)), dark);
     }
+
+    // An alert opened in either appearance is drawn in it, and is wide enough for its whole title as the
+    // window manager shows it: bold, followed by the application's name, beside the title bar's buttons.
+    void alertsShowInTheAppearanceWithTheirWholeTitle_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("light, short text") << false << QStringLiteral("Entry too large");
+        QTest::newRow("dark, short text") << true << QStringLiteral("Entry too large");
+        QTest::newRow("dark, longer title") << true << QStringLiteral("Unable to Complete Action");
+    }
+    void alertsShowInTheAppearanceWithTheirWholeTitle() {
+        QFETCH(bool, dark);
+        QFETCH(QString, title);
+        AppPreferences preferences(std::make_shared<AppPreferencesMemoryBackend>());
+        AppearanceController appearance(preferences);
+        appearance.apply();
+        const AlertTitleRoom room;
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        preferences.setAppearance(dark ? AppPreferences::Appearance::dark
+                                       : AppPreferences::Appearance::light);
+        QCoreApplication::processEvents();
+        // As the editor's "Entry too large" is made: the title is also the text.
+        auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, &window);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setInformativeText(QStringLiteral("Shorten the text."));
+        alert->open();
+        QTRY_VERIFY(alert->isVisible());
+        QFont bold = alert->font();
+        bold.setBold(true);
+        const int titleBar =
+            QFontMetrics(bold).horizontalAdvance(title + QStringLiteral(" \u2014 Varnik")) + 80;
+        QVERIFY2(
+            alert->width() >= titleBar,
+            qPrintable(QStringLiteral("%1 wide for a title bar of %2").arg(alert->width()).arg(titleBar)));
+        const QPalette expected =
+            dark ? AppearanceController::darkPalette() : AppearanceController::lightPalette();
+        const QImage drawn = alert->grab().toImage();
+        QCOMPARE(drawn.pixelColor(2, drawn.height() / 2), expected.color(QPalette::Window));
+        alert->reject();
+    }
 };
 
 int main(int argc, char** argv) {
     varnik::test::prepareHome();
     AppearanceController::prepareApplication();
     QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnik"));
     AppearanceControllerTests tests;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tests, argc, argv);

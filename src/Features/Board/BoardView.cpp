@@ -222,18 +222,29 @@ void BoardView::refresh() {
     m_nameButton->setText(QString(shown).replace(u'&', QStringLiteral("&&")));
     m_nameButton->setAccessibleName(tr("Rename %1").arg(shown));
     setWindowTitle(shown);
-    const QColor tint = BoardSymbols::iconTint(values.iconColor, palette().color(QPalette::Highlight));
-    m_iconButton->setIcon(BoardSymbols::icon(values.iconSystemName, tint));
-    m_optionsButton->setIcon(
-        BoardSymbols::icon(QStringLiteral("ellipsis.circle"), palette().color(QPalette::WindowText)));
+    showIcons();
     m_optionsButton->setVisible(values.exists && !values.isProtected);
     m_archiveAction->setText(values.isArchived ? tr("Restore Board") : tr("Archive"));
-    m_archiveAction->setIcon(BoardSymbols::icon(values.isArchived ? QStringLiteral("arrow.uturn.backward")
-                                                                  : QStringLiteral("archivebox"),
-                                                palette().color(QPalette::WindowText)));
     m_archivedNoteRow->setVisible(values.isArchived);
     if (m_popover)
         m_popover->setBoard(values.icon, values.iconColor, values.iconSystemName);
+}
+
+void BoardView::showIcons() {
+    const QColor tint = BoardSymbols::iconTint(m_values.iconColor, palette().color(QPalette::Highlight));
+    m_iconButton->setIcon(BoardSymbols::icon(m_values.iconSystemName, tint));
+    m_optionsButton->setIcon(
+        BoardSymbols::icon(QStringLiteral("ellipsis.circle"), palette().color(QPalette::WindowText)));
+    m_archiveAction->setIcon(BoardSymbols::icon(m_values.isArchived ? QStringLiteral("arrow.uturn.backward")
+                                                                    : QStringLiteral("archivebox"),
+                                                palette().color(QPalette::WindowText)));
+}
+
+void BoardView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The symbols are drawn in the palette's colours: a switch between light and dark draws them again.
+    if (event->type() == QEvent::PaletteChange && m_archiveAction)
+        showIcons();
 }
 
 Status BoardView::withBoard(const std::function<Status(const BoardService&, Board&)>& change) const {

@@ -45,6 +45,9 @@ public:
     // Asks before deleting the board and its entries.
     void confirmDelete();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Values {
         QString name;
@@ -59,6 +62,8 @@ private:
 
     Values read() const;
     void refresh();
+    // The board's symbol, the options button's and the archive item's, in the palette's colours.
+    void showIcons();
     bool commitEditors() const;
     // Runs a change on the shown board; entryUnavailable when it is gone.
     Status withBoard(const std::function<Status(const BoardService&, Board&)>& change) const;

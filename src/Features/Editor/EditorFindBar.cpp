@@ -116,6 +116,7 @@ void EditorFindBar::showMatches(bool moveCaret) {
         caret.setPosition(int(m_find.ranges().at(*current).location));
         m_text.setTextCursor(caret);
     }
+    onMatchesShown();
 }
 
 bool EditorFindBar::eventFilter(QObject* watched, QEvent* event) {

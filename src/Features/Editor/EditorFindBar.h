@@ -23,6 +23,8 @@ public:
     explicit EditorFindBar(QTextEdit& text, QWidget* parent = nullptr);
 
     std::function<void()> onClose = [] {};
+    // After the matches are shown again (the current one may have changed).
+    std::function<void()> onMatchesShown = [] {};
 
     QLineEdit& field() const { return *m_field; }
     // Puts the query in the field (selected, ready to be typed over) and focuses it.

@@ -94,6 +94,10 @@ public:
         , m_editor(editor) {}
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return m_editor.heightForWidth(width); }
+    void setGeometry(const QRect& rect) override {
+        QVBoxLayout::setGeometry(rect);
+        m_editor.placeFindBar();
+    }
 
 private:
     RichTextEditor& m_editor;
@@ -1011,10 +1015,8 @@ void RichTextEditor::followCaret() {
         return;
     // The page that scrolls this editor: the nearest scroll area around it. It also follows when it grows
     // (a new line made the editor taller), which happens a few event-loop turns after the keystroke.
-    QScrollArea* page = nullptr;
-    for (QWidget* up = parentWidget(); up && !page; up = up->parentWidget())
-        page = qobject_cast<QScrollArea*>(up);
-    if (!page || !page->widget() || !page->widget()->isAncestorOf(this))
+    QScrollArea* page = enclosingPage();
+    if (!page)
         return;
     if (m_followedPage != page) {
         m_followedPage = page;
@@ -1024,6 +1026,43 @@ void RichTextEditor::followCaret() {
     const QRect caret = m_textView->cursorRect();
     const QPoint center = m_textView->viewport()->mapTo(page->widget(), caret.center());
     page->ensureVisible(center.x(), center.y(), 8, caret.height() / 2 + 8);
+}
+
+QScrollArea* RichTextEditor::enclosingPage() const {
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* page = qobject_cast<QScrollArea*>(up))
+            return page->widget() && page->widget()->isAncestorOf(this) ? page : nullptr;
+    }
+    return nullptr;
+}
+
+void RichTextEditor::placeFindBar() {
+    if (!isShowingFind())
+        return;
+    // The bar keeps its place above the text while the editor's top is in view, and stays at the top of
+    // the page's view while the page shows a part further down: it never leaves the screen with the text.
+    int top = m_layout->contentsRect().top();
+    if (const QScrollArea* page = enclosingPage()) {
+        const int visibleTop = mapFrom(page->viewport(), QPoint(0, 0)).y();
+        top = std::max(top, std::min(visibleTop, height() - m_findBar->height()));
+    }
+    if (m_findBar->y() != top)
+        m_findBar->move(m_findBar->x(), top);
+    m_findBar->raise();
+}
+
+void RichTextEditor::showCurrentMatch() {
+    const std::optional<TextRange> match = m_findBar ? m_findBar->currentMatch() : std::nullopt;
+    QScrollArea* page = enclosingPage();
+    if (!match || !page || !isShowingFind())
+        return;
+    // The page shows the match below the bar that stays at its top.
+    QTextCursor cursor(m_textView->document());
+    cursor.setPosition(int(match->location));
+    const QRect shown = m_textView->cursorRect(cursor);
+    const QPoint center = m_textView->viewport()->mapTo(page->widget(), shown.center());
+    page->ensureVisible(center.x(), center.y(), 8, shown.height() / 2 + m_findBar->height() + 8);
+    placeFindBar();
 }
 
 // ---- Find
@@ -1044,8 +1083,18 @@ void RichTextEditor::showFind() {
         m_findBar = new EditorFindBar(*m_textView, this);
         m_findBar->hide();
         m_findBar->onClose = [this] { hideFind(); };
+        m_findBar->onMatchesShown = [this] { showCurrentMatch(); };
         m_findBar->field().installEventFilter(this);
+        // Drawn over the text while it stays at the top of the page's view.
+        m_findBar->setAutoFillBackground(true);
         m_layout->insertWidget(0, m_findBar);
+    }
+    if (QScrollArea* page = enclosingPage()) {
+        connect(page->verticalScrollBar(), &QScrollBar::valueChanged, this, &RichTextEditor::placeFindBar,
+                Qt::UniqueConnection);
+        // The bar's own room moves the text down a few turns later: the match is shown again then.
+        connect(page->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RichTextEditor::showCurrentMatch,
+                Qt::UniqueConnection);
     }
     // A selection within one line is what a person wants to find.
     const QTextCursor cursor = m_textView->textCursor();
@@ -1061,6 +1110,7 @@ void RichTextEditor::showFind() {
         m_heightCache.revision = -1;
         updateGeometry();
     }
+    placeFindBar();
 }
 
 void RichTextEditor::hideFind() {

@@ -117,6 +117,8 @@ public:
     void hideFind();
     EditorFindBar* findBar() const { return m_findBar; }
     bool isShowingFind() const;
+    // Keeps the find bar on screen: at the top of the part of the editor the page around it shows.
+    void placeFindBar();
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -181,6 +183,10 @@ private:
     void chooseLanguage();
     // Scrolls the page around the editor, if any, to show the caret.
     void followCaret();
+    // The scroll area whose page holds the editor, if any.
+    QScrollArea* enclosingPage() const;
+    // Scrolls the page to show the find bar's current match below the bar.
+    void showCurrentMatch();
     void find(int step);
 
     Options m_options;

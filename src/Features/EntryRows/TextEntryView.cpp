@@ -88,6 +88,21 @@ AttributedString TextEntryView::storedText() const {
     return RichTextSerializer::richText(stored->richTextData(), stored->content());
 }
 
+bool TextEntryView::editorHoldsStoredText(const AttributedString& stored) const {
+    const AttributedString editing = m_editor->text();
+    if (editing == stored)
+        return true;
+    // A text read from the store holds tables of its own (tables compare by identity) in their stored form:
+    // the editor's text is the stored one when it stores as the same bytes.
+    if (editing.string() != stored.string())
+        return false;
+    const Entry* entry = EntryViewActions::entry(m_options.environment, m_options.entry.id);
+    if (!entry || !entry->richTextData())
+        return false;
+    const Result<QByteArray> encoded = RichTextSerializer::encode(editing);
+    return encoded && *encoded == *entry->richTextData();
+}
+
 void TextEntryView::load() {
     // Decoded by the row for the entry as it is now: taken once, later loads read the store again.
     const std::shared_ptr<const AttributedString> decoded = std::exchange(m_options.storedText, nullptr);
@@ -119,8 +134,9 @@ void TextEntryView::setEntry(const BoardEntrySnapshot& entry,
         const AttributedString stored = storedText();
         if (!m_draft->reload(stored))
             return; // the unsaved draft wins until it is stored or discarded
-        // Our own store read back: leave the editor (and its caret) alone when it already holds it.
-        if (m_editor && !(m_editor->text() == stored))
+        // Our own store read back: leave the editor (its caret and its undo history) alone when it already
+        // holds it.
+        if (m_editor && !editorHoldsStoredText(stored))
             m_editor->setText(stored);
     }
     updateDisplay();

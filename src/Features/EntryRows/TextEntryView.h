@@ -68,6 +68,8 @@ protected:
 
 private:
     AttributedString storedText() const;
+    // Whether the editor holds the text stored for the entry (which is `stored`, read from the store).
+    bool editorHoldsStoredText(const AttributedString& stored) const;
     void load();
     void showEditor();
     void removeEditor();

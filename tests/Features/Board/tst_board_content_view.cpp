@@ -11,6 +11,7 @@
 #include "Features/Board/FileDropHintView.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Common/BoardRecords.h"
+#include "Features/Common/ControlContrast.h"
 #include "Features/Common/EntryDragPayload.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/EntryInsertionMenu.h"
@@ -35,6 +36,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -903,6 +905,42 @@ private Q_SLOTS:
                                 .arg(window.left())
                                 .arg(window.right())));
         QCOMPARE(opened.right(), options->mapToGlobal(QPoint(options->width() - 1, 0)).x());
+    }
+
+    // The header's symbols follow a switch between light and dark: the options button reads at 3:1 or better
+    // against the window, either way round.
+    void theOptionsButtonFollowsTheAppearance_data() {
+        QTest::addColumn<bool>("toDark");
+        QTest::newRow("light to dark") << true;
+        QTest::newRow("dark to light") << false;
+    }
+    void theOptionsButtonFollowsTheAppearance() {
+        QFETCH(bool, toDark);
+        QPalette light;
+        light.setColor(QPalette::Window, QColor(0xf5, 0xf5, 0xf7));
+        light.setColor(QPalette::WindowText, QColor(0x1d, 0x1d, 0x1f));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x27));
+        dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xed));
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(original); });
+        QApplication::setPalette(toDark ? light : dark);
+        PageFixture f(threeEntries);
+        QApplication::setPalette(toDark ? dark : light);
+        f.settle();
+        auto* options = f.page.findChild<QToolButton*>(QStringLiteral("boardOptionsButton"));
+        QVERIFY(options && options->isVisible());
+        const QImage symbol = options->icon().pixmap(options->iconSize()).toImage();
+        const QColor window = f.page.palette().color(QPalette::Window);
+        double best = 1;
+        for (int y = 0; y < symbol.height(); ++y) {
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor pixel = symbol.pixelColor(x, y);
+                if (pixel.alphaF() > 0.9)
+                    best = std::max(best, ControlContrast::ratio(pixel, window));
+            }
+        }
+        QVERIFY2(best >= ControlContrast::controlMinimum, qPrintable(QString::number(best)));
     }
 
     void theInboxHasNoOptionsMenu_data() {

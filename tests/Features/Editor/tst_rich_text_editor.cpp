@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -768,6 +770,61 @@ private Q_SLOTS:
         QCOMPARE(f.view().textCursor().selectedText(), QString::fromUtf8("Bêta"));
         QVERIFY(f.view().extraSelections().isEmpty());
         QCOMPARE(ended, 0);
+    }
+
+    // In an entry taller than the page's view, the find bar stays on screen: opened far down the text, and
+    // while the page shows a match further down, which the bar does not cover.
+    void theFindBarStaysOnScreenInATallEntry() {
+        QWidget window;
+        window.resize(500, 300);
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new QScrollArea(&window);
+        page->setWidgetResizable(true);
+        layout->addWidget(page);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* editor = new RichTextEditor({}, content);
+        column->addWidget(editor);
+        page->setWidget(content);
+        QStringList lines;
+        for (int line = 1; line <= 80; ++line)
+            lines << QStringLiteral("line %1 of the notes").arg(line);
+        lines << QStringLiteral("the needle at the end");
+        editor->setText(body(lines.join(u'\n')));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTextEdit& view = editor->textView();
+        view.setFocus();
+        QTRY_VERIFY(view.hasFocus());
+        QTextCursor middle(view.document());
+        middle.setPosition(view.document()->findBlockByNumber(40).position());
+        view.setTextCursor(middle);
+        QTRY_VERIFY(page->verticalScrollBar()->value() > 0);
+        const auto onScreen = [&](QWidget* widget, QRect rect) {
+            const QRect shown(widget->mapTo(page->viewport(), rect.topLeft()), rect.size());
+            return page->viewport()->rect().contains(shown);
+        };
+        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+        EditorFindBar* bar = editor->findBar();
+        QVERIFY(bar && bar->field().hasFocus());
+        QTRY_VERIFY2(onScreen(bar, bar->rect()),
+                     qPrintable(QString::number(bar->mapTo(page->viewport(), QPoint()).y())));
+        QTest::keyClicks(&bar->field(), QStringLiteral("needle"));
+        QTest::keyClick(&bar->field(), Qt::Key_Return);
+        // The match below the bar, both on screen.
+        const auto matchShown = [&] {
+            QTextCursor match(view.document());
+            match.setPosition(int(bar->currentMatch().value().location));
+            const QRect found = view.cursorRect(match);
+            const QRect barShown(bar->mapTo(page->viewport(), QPoint()), bar->size());
+            return onScreen(bar, bar->rect()) && onScreen(view.viewport(), found) &&
+                   view.viewport()->mapTo(page->viewport(), found.topLeft()).y() >= barShown.bottom();
+        };
+        QTRY_VERIFY(matchShown());
+        // Scrolled back to the top, the bar is in its place above the text again.
+        page->verticalScrollBar()->setValue(0);
+        QCOMPARE(bar->mapTo(editor, QPoint()).y(), editor->layout()->contentsRect().top());
     }
 
     void twoEditorsInAWindowKeepOneFocus() {

@@ -1,20 +1,25 @@
 #include "Entries/EntryFixtures.h"
 #include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/Editor/DocumentConversion.h"
+#include "Features/Editor/RichTextEditor.h"
+#include "Features/Editor/RichTextView.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TextEntryView.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QWindow>
 
 using namespace varnik;
@@ -113,6 +118,46 @@ private Q_SLOTS:
         QCOMPARE(row.text().textCursor().anchor(), 8);
         QCOMPARE(row.text().textCursor().position(), 12);
         QVERIFY(!row.view->hasUnsavedChanges());
+    }
+
+    // Typing in a table cell of a stored entry stays undoable after the autosave has read the entry back,
+    // for a table made in the editor and one pasted from elsewhere.
+    void typingInACellIsUndoneAfterTheAutosave_data() {
+        QTest::addColumn<QString>("html"); // empty: the table the "/" menu makes
+        QTest::newRow("made") << QString();
+        QTest::newRow("pasted") << QStringLiteral("<table border=1><tr><td>Plant</td><td>Month</td></tr>"
+                                                  "<tr><td>Basil</td><td>May</td></tr></table>");
+    }
+    void typingInACellIsUndoneAfterTheAutosave() {
+        QFETCH(QString, html);
+        Row row;
+        if (html.isEmpty()) {
+            QVERIFY(row.store.plainService().updateText(*row.store["t"], RichTextTable::make(2, 2),
+                                                        varnik::now()));
+        } else {
+            row.view->setEditing(true);
+            row.text().clear();
+            QMimeData pasted;
+            pasted.setHtml(html);
+            static_cast<RichTextView&>(row.text()).insertFromMimeData(&pasted);
+            row.view->setEditing(false);
+            QVERIFY(row.store["t"]->content().contains(QStringLiteral("Basil")));
+        }
+        row.refresh();
+        row.view->setEditing(true);
+        QTextCursor cursor(row.text().document());
+        cursor.setPosition(row.text().document()->rootFrame()->childFrames().constFirst()->firstPosition());
+        QVERIFY(cursor.currentTable());
+        row.text().setTextCursor(cursor);
+        const QString before = row.view->editor()->text().string();
+        const int updates = row.updates;
+        QTest::keyClicks(&row.text(), QStringLiteral("W"));
+        QTRY_COMPARE_WITH_TIMEOUT(row.updates, updates + 1, 3000);
+        row.refresh();
+        QVERIFY(row.view->editor()->text().string().contains(QLatin1Char('W')));
+        QVERIFY(row.text().document()->isUndoAvailable());
+        QTest::keyClick(&row.text(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(row.view->editor()->text().string(), before);
     }
 
     void aFailedStoreKeepsTheDraftOverChangesFromElsewhere() {
