@@ -93,6 +93,38 @@ bool SingleInstance::forward(const LaunchArguments& arguments) {
     return true;
 }
 
+std::optional<QDBusMessage> SingleInstance::standardReply(const QDBusMessage& call) const {
+    if (!call.signature().isEmpty())
+        return std::nullopt;
+    const QString& interface = call.interface();
+    const QString& member = call.member();
+    const auto is = [&interface](QLatin1String name) { return interface.isEmpty() || interface == name; };
+    if (member == QLatin1String("Introspect") && is(QLatin1String("org.freedesktop.DBus.Introspectable"))) {
+        const QString xml =
+            QStringLiteral(
+                "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+                "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
+                "<node>"
+                "<interface name=\"org.freedesktop.DBus.Introspectable\">"
+                "<method name=\"Introspect\"><arg name=\"xml_data\" type=\"s\" direction=\"out\"/></method>"
+                "</interface>"
+                "<interface name=\"org.freedesktop.DBus.Peer\">"
+                "<method name=\"Ping\"/>"
+                "<method name=\"GetMachineId\"><arg name=\"machine_uuid\" type=\"s\" "
+                "direction=\"out\"/></method>"
+                "</interface>%1</node>\n")
+                .arg(introspect(call.path()));
+        return call.createReply(xml);
+    }
+    if (is(QLatin1String("org.freedesktop.DBus.Peer"))) {
+        if (member == QLatin1String("Ping"))
+            return call.createReply();
+        if (member == QLatin1String("GetMachineId"))
+            return call.createReply(QString::fromLatin1(QDBusConnection::localMachineId()));
+    }
+    return std::nullopt;
+}
+
 QDBusMessage SingleInstance::openCall(const LaunchArguments& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall(ReminderForwarding::busService(), busPath(),
                                                        busInterface(), QStringLiteral("Open"));
@@ -110,6 +142,12 @@ QString SingleInstance::introspect(const QString&) const {
 bool SingleInstance::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
+    // Desktop tools (busctl, d-feet, qdbus) describe and ping every object they find; those calls carry no
+    // arguments and read nothing of ours, so they are answered like any object's.
+    if (const std::optional<QDBusMessage> reply = standardReply(message)) {
+        connection.send(*reply);
+        return true;
+    }
     const bool isOpen = message.member() == QLatin1String("Open") &&
                         (message.interface().isEmpty() || message.interface() == busInterface());
     if (!isOpen) {
