@@ -93,13 +93,12 @@ bool SingleInstance::forward(const LaunchArguments& arguments) {
     return true;
 }
 
-std::optional<QDBusMessage> SingleInstance::standardReply(const QDBusMessage& call) const {
+std::optional<QDBusMessage> SingleInstance::introspectionReply(const QDBusMessage& call) const {
     if (!call.signature().isEmpty())
         return std::nullopt;
     const QString& interface = call.interface();
-    const QString& member = call.member();
-    const auto is = [&interface](QLatin1String name) { return interface.isEmpty() || interface == name; };
-    if (member == QLatin1String("Introspect") && is(QLatin1String("org.freedesktop.DBus.Introspectable"))) {
+    if (call.member() == QLatin1String("Introspect") &&
+        (interface.isEmpty() || interface == QLatin1String("org.freedesktop.DBus.Introspectable"))) {
         const QString xml =
             QStringLiteral(
                 "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
@@ -116,12 +115,7 @@ std::optional<QDBusMessage> SingleInstance::standardReply(const QDBusMessage& ca
                 .arg(introspect(call.path()));
         return call.createReply(xml);
     }
-    if (is(QLatin1String("org.freedesktop.DBus.Peer"))) {
-        if (member == QLatin1String("Ping"))
-            return call.createReply();
-        if (member == QLatin1String("GetMachineId"))
-            return call.createReply(QString::fromLatin1(QDBusConnection::localMachineId()));
-    }
+    // The Peer calls (Ping, GetMachineId) are answered by the bus library before they reach an object.
     return std::nullopt;
 }
 
@@ -142,9 +136,9 @@ QString SingleInstance::introspect(const QString&) const {
 bool SingleInstance::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
-    // Desktop tools (busctl, d-feet, qdbus) describe and ping every object they find; those calls carry no
-    // arguments and read nothing of ours, so they are answered like any object's.
-    if (const std::optional<QDBusMessage> reply = standardReply(message)) {
+    // Desktop tools (busctl, d-feet, qdbus) describe every object they find; the call carries no arguments
+    // and reads nothing of ours, so it is answered like any object's.
+    if (const std::optional<QDBusMessage> reply = introspectionReply(message)) {
         connection.send(*reply);
         return true;
     }

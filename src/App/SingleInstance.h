@@ -14,7 +14,7 @@ namespace varnik {
 // the session bus and receives the arguments of every later start, which hands them over and exits.
 // Any process on the bus can call it, so a call is looked at as a message (its signature, how many
 // arguments and how long they are) before anything reads what it says; a call no start of ours would make
-// is answered with an error and logged in one line. The standard Introspectable and Peer calls are answered,
+// is answered with an error and logged in one line. Introspect is answered (the bus library answers Peer),
 // so desktop tools can describe and ping the object.
 class SingleInstance final : public QDBusVirtualObject {
     Q_OBJECT
@@ -45,8 +45,8 @@ Q_SIGNALS:
 
 private:
     static QDBusMessage openCall(const LaunchArguments& arguments);
-    // The answer to a call of the standard interfaces every object has (Introspectable, Peer), if it is one.
-    std::optional<QDBusMessage> standardReply(const QDBusMessage& call) const;
+    // The answer to an Introspect call (the one standard call that reaches the object), if it is one.
+    std::optional<QDBusMessage> introspectionReply(const QDBusMessage& call) const;
 
     QDBusConnection m_bus;
     bool m_exported = false;
