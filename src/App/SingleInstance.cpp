@@ -93,6 +93,32 @@ bool SingleInstance::forward(const LaunchArguments& arguments) {
     return true;
 }
 
+std::optional<QDBusMessage> SingleInstance::introspectionReply(const QDBusMessage& call) const {
+    if (!call.signature().isEmpty())
+        return std::nullopt;
+    const QString& interface = call.interface();
+    if (call.member() == QLatin1String("Introspect") &&
+        (interface.isEmpty() || interface == QLatin1String("org.freedesktop.DBus.Introspectable"))) {
+        const QString xml =
+            QStringLiteral(
+                "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+                "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
+                "<node>"
+                "<interface name=\"org.freedesktop.DBus.Introspectable\">"
+                "<method name=\"Introspect\"><arg name=\"xml_data\" type=\"s\" direction=\"out\"/></method>"
+                "</interface>"
+                "<interface name=\"org.freedesktop.DBus.Peer\">"
+                "<method name=\"Ping\"/>"
+                "<method name=\"GetMachineId\"><arg name=\"machine_uuid\" type=\"s\" "
+                "direction=\"out\"/></method>"
+                "</interface>%1</node>\n")
+                .arg(introspect(call.path()));
+        return call.createReply(xml);
+    }
+    // The Peer calls (Ping, GetMachineId) are answered by the bus library before they reach an object.
+    return std::nullopt;
+}
+
 QDBusMessage SingleInstance::openCall(const LaunchArguments& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall(ReminderForwarding::busService(), busPath(),
                                                        busInterface(), QStringLiteral("Open"));
@@ -110,6 +136,12 @@ QString SingleInstance::introspect(const QString&) const {
 bool SingleInstance::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
+    // Desktop tools (busctl, d-feet, qdbus) describe every object they find; the call carries no arguments
+    // and reads nothing of ours, so it is answered like any object's.
+    if (const std::optional<QDBusMessage> reply = introspectionReply(message)) {
+        connection.send(*reply);
+        return true;
+    }
     const bool isOpen = message.member() == QLatin1String("Open") &&
                         (message.interface().isEmpty() || message.interface() == busInterface());
     if (!isOpen) {

@@ -6,13 +6,16 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 
+#include <optional>
+
 namespace varnik {
 
 // One running application per session: the first start owns the well-known name "org.varnik.Varnik" on
 // the session bus and receives the arguments of every later start, which hands them over and exits.
 // Any process on the bus can call it, so a call is looked at as a message (its signature, how many
 // arguments and how long they are) before anything reads what it says; a call no start of ours would make
-// is answered with an error and logged in one line.
+// is answered with an error and logged in one line. Introspect is answered (the bus library answers Peer),
+// so desktop tools can describe and ping the object.
 class SingleInstance final : public QDBusVirtualObject {
     Q_OBJECT
 public:
@@ -42,6 +45,8 @@ Q_SIGNALS:
 
 private:
     static QDBusMessage openCall(const LaunchArguments& arguments);
+    // The answer to an Introspect call (the one standard call that reaches the object), if it is one.
+    std::optional<QDBusMessage> introspectionReply(const QDBusMessage& call) const;
 
     QDBusConnection m_bus;
     bool m_exported = false;

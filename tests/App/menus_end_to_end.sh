@@ -120,18 +120,19 @@ wait_window '^New Board$' >/dev/null || fail "the New Board dialog did not open"
 xdotool type --delay 30 'Work'
 xdotool key Return
 expect "the board Work is made" "select count(*) from board where name = 'Work'" "1"
+# Sets `dialog` (never called inside a command substitution: a `fail` there would print into the variable).
 ask_delete() {
     before=$(visible_windows)
     xdotool mousemove --window "$window" 80 251 click 3
     new_window "$before" >/dev/null || fail "the board's menu did not open"
     xdotool key --clearmodifiers Up Return
-    wait_window '^Delete Board\?$' || fail "the Delete Board? confirmation did not open"
+    dialog=$(wait_window '^Delete Board\?$') || fail "the Delete Board? confirmation did not open"
 }
-dialog=$(ask_delete)
+ask_delete
 xdotool key --clearmodifiers Return
 wait_until "Return closes the confirmation" 5 -- bash -c "! xdotool search --onlyvisible --name '^Delete Board\\?\$'"
 expect "Return in Delete Board? keeps the board" "select count(*) from board where name = 'Work'" "1"
-dialog=$(ask_delete)
+ask_delete
 xdotool key --clearmodifiers Tab Return
 expect "Tab, then Return deletes the board" "select count(*) from board where name = 'Work'" "0"
 

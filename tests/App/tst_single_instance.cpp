@@ -100,6 +100,105 @@ private Q_SLOTS:
         instance.reset();
         QVERIFY(QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.varnik.Varnik")));
     }
+
+    // Desktop tools walk the bus from "/" down to the object, describe it and ping it: those standard calls
+    // are answered; any other call but "Open" is refused as before.
+    void standardCallsAreAnswered_data() {
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("error");  // empty when the call is answered
+        QTest::addColumn<QString>("answer"); // a text the first answer holds
+        const QString introspectable = QStringLiteral("org.freedesktop.DBus.Introspectable");
+        const QString peer = QStringLiteral("org.freedesktop.DBus.Peer");
+        const QString unknown = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
+        QTest::newRow("Introspect") << introspectable << "Introspect" << QVariantList{} << QString()
+                                    << "<method name=\"Open\">";
+        QTest::newRow("Introspect, no interface named")
+            << QString() << "Introspect" << QVariantList{} << QString()
+            << "<interface name=\"org.varnik.Application\">";
+        QTest::newRow("Ping") << peer << "Ping" << QVariantList{} << QString() << QString();
+        QTest::newRow("GetMachineId") << peer << "GetMachineId" << QVariantList{} << QString()
+                                      << QString::fromLatin1(QDBusConnection::localMachineId());
+        QTest::newRow("Introspect with an argument")
+            << introspectable << "Introspect" << QVariantList{QStringLiteral("x")} << unknown << QString();
+        QTest::newRow("another Peer method") << peer << "Quit" << QVariantList{} << unknown << QString();
+        QTest::newRow("Properties") << "org.freedesktop.DBus.Properties"
+                                    << "GetAll" << QVariantList{QStringLiteral("org.varnik.Application")}
+                                    << unknown << QString();
+        QTest::newRow("another method of ours") << "org.varnik.Application"
+                                                << "Quit" << QVariantList{} << unknown << QString();
+    }
+    void standardCallsAreAnswered() {
+        QFETCH(QString, interface);
+        QFETCH(QString, member);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, error);
+        QFETCH(QString, answer);
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus");
+        auto instance = std::make_unique<SingleInstance>();
+        QCOMPARE(instance->claim(), SingleInstance::Role::primary);
+        std::vector<LaunchArguments> received;
+        connect(instance.get(), &SingleInstance::argumentsReceived,
+                [&received](const LaunchArguments& got) { received.push_back(got); });
+        const QString callerName = QStringLiteral("desktop-tool");
+        {
+            QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, callerName);
+            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.varnik.Varnik"),
+                                                               SingleInstance::busPath(), interface, member);
+            call.setArguments(arguments);
+            const QDBusPendingCall pending = caller.asyncCall(call);
+            QTRY_VERIFY(pending.isFinished());
+            if (error.isEmpty()) {
+                QVERIFY2(!pending.isError(), qPrintable(pending.error().message()));
+                const QVariantList reply = pending.reply().arguments();
+                if (!answer.isEmpty())
+                    QVERIFY2(reply.value(0).toString().contains(answer),
+                             qPrintable(reply.value(0).toString()));
+            } else {
+                QVERIFY(pending.isError());
+                QCOMPARE(pending.error().name(), error);
+            }
+        }
+        QDBusConnection::disconnectFromBus(callerName);
+        QVERIFY(received.empty());
+        instance.reset();
+        QVERIFY(QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.varnik.Varnik")));
+    }
+
+    // busctl's "tree": each node from "/" names the next one down, to the object with its interface.
+    void theObjectIsFoundFromTheRoot() {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus");
+        auto instance = std::make_unique<SingleInstance>();
+        QCOMPARE(instance->claim(), SingleInstance::Role::primary);
+        const QString callerName = QStringLiteral("tree-walker");
+        {
+            QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, callerName);
+            QString path = QStringLiteral("/");
+            for (const QString& next : {QStringLiteral("org"), QStringLiteral("varnik"),
+                                        QStringLiteral("Application"), QString()}) {
+                const QDBusMessage call = QDBusMessage::createMethodCall(
+                    QStringLiteral("org.varnik.Varnik"), path,
+                    QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+                const QDBusPendingCall pending = caller.asyncCall(call);
+                QTRY_VERIFY(pending.isFinished());
+                QVERIFY2(!pending.isError(),
+                         qPrintable(path + QStringLiteral(": ") + pending.error().message()));
+                const QString xml = pending.reply().arguments().value(0).toString();
+                if (next.isEmpty()) {
+                    QVERIFY2(xml.contains(QStringLiteral("<interface name=\"org.varnik.Application\">")),
+                             qPrintable(xml));
+                    break;
+                }
+                QVERIFY2(xml.contains(QStringLiteral("<node name=\"%1\"").arg(next)),
+                         qPrintable(path + QStringLiteral(": ") + xml));
+                path = (path == QStringLiteral("/") ? path : path + QStringLiteral("/")) + next;
+            }
+        }
+        QDBusConnection::disconnectFromBus(callerName);
+        instance.reset();
+        QVERIFY(QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.varnik.Varnik")));
+    }
 };
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QLoggingCategory>
 #include <QPluginLoader>
 
 #include <cstdio>
@@ -20,6 +21,10 @@
 using namespace varnik;
 
 int main(int argc, char** argv) {
+    // Started from a terminal, the host prints only what needs a person: warnings and errors, named as its
+    // own. QT_LOGGING_RULES and QT_MESSAGE_PATTERN still take precedence, to see what it does.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    qSetMessagePattern(QStringLiteral("varnik-widget-host: %{if-category}%{category}: %{endif}%{message}"));
     // Widgets with style sheets follow a later switch of the desktop's colour scheme too.
     QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
     QApplication app(argc, argv);

@@ -39,23 +39,41 @@ expect "Ctrl+Shift+Down moved it back below" "$order" "Buy milk|Call mom"
 
 # 3. Completed with a click on its check box. The window is placed at 1000 x 700 at the screen's corner, so the
 # first row's completion box (after the row's own check box, handle and insert menu) has a known place. The
-# rows settle before the click. A just-completed todo shows its completed look for a moment before it
-# leaves: 0.2 s after the click (the moment this checks, not a wait) its circle is filled green with a white
-# check mark, and a line is drawn through its text.
+# rows settle before the click. A just-completed todo shows its completed look for a moment (half a second)
+# before it leaves: its circle filled green with a white check mark, and a line drawn through its text. How
+# soon after the click that shows depends on the machine's load, so the window is grabbed as fast as it can
+# be from the click until a second after the store has the completion, and one of those grabs must show it.
 wait_still "the board after the moves" "${board[@]}"
-circle_x=$((X + 351)) circle_y=$((Y + 162))
-xdotool mousemove --sync $circle_x $circle_y click 1
-sleep 0.2
-grab completed
-green=$(region_count completed $((circle_x - 7)) $((circle_y - 7)) 15 15 34c759 40)
-mark=$(region_count completed $((circle_x - 4)) $((circle_y - 4)) 9 9 ffffff 40)
-[ "$green" -ge 60 ] && [ "$mark" -ge 4 ] ||
-    { echo "FAIL: no check mark 0.2 s after the click (green $green, white $mark)"; cat "$log"; exit 1; }
+circle_x=351 circle_y=162
+completed() { [ "$(query "select is_completed from entry where content = 'Buy milk'")" = 1 ]; }
+millis() { echo $(($(date +%s%N) / 1000000)); }
+xdotool mousemove --sync $((X + circle_x)) $((Y + circle_y)) click 1
+frames=0 stored_at=""
+while [ "$frames" -lt 60 ]; do
+    frames=$((frames + 1))
+    xwd -id "$window" -silent >"$home/completed-$frames.xwd"
+    [ -z "$stored_at" ] && completed && stored_at=$(millis)
+    [ -n "$stored_at" ] && [ $(($(millis) - stored_at)) -ge 1000 ] && break
+done
+shown="" best="none"
+for frame in $(seq "$frames"); do
+    grabbed=$home/completed-$frame.xwd
+    green=$(python3 "$support_dir/screen.py" count "$grabbed" $((circle_x - 7)) $((circle_y - 7)) 15 15 34c759 40)
+    mark=$(python3 "$support_dir/screen.py" count "$grabbed" $((circle_x - 4)) $((circle_y - 4)) 9 9 ffffff 40)
+    if [ "$green" -ge 60 ] && [ "$mark" -ge 4 ]; then
+        shown=$grabbed
+        break
+    fi
+    best="green $green, white $mark"
+done
+[ -n "$shown" ] ||
+    { echo "FAIL: no check mark in $frames grabs after the click (the last: $best)"; cat "$log"; exit 1; }
 echo "ok: the completed todo shows its check mark"
-struck=$(region_line completed $((circle_x + 22)) $((circle_y - 9)) 40 19)
+struck=$(python3 "$support_dir/screen.py" line "$shown" $((circle_x + 22)) $((circle_y - 9)) 40 19)
 [ "$struck" = "1.00" ] ||
     { echo "FAIL: the completed todo's text is not struck through (best line $struck)"; cat "$log"; exit 1; }
 echo "ok: the completed todo is struck through"
+rm -f "$home"/completed-*.xwd
 expect "the todo is completed" "select is_completed from entry where content = 'Buy milk'" "1"
 
 # 4. A text entry, deleted with Delete, back with Ctrl+Z.

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Checks the end-to-end shell scripts under a folder for a check run inside a command substitution.
+
+A function that can fail the run (it calls `fail`, `exit` or another such function) prints its "FAIL: ..."
+into the variable when it runs inside `$(...)`, and the script then ends without saying why. Such a function
+is called on its own line and hands back what it found in a variable.
+
+    end_to_end_script_rules.py TESTS_DIR
+"""
+import pathlib
+import re
+import sys
+
+DEFINITION = re.compile(r"^\s*([A-Za-z_][A-Za-z0-9_]*)\(\)\s*\{")
+HEREDOC = re.compile(r"<<-?\s*['\"]?([A-Za-z_]+)['\"]?")
+SUBSTITUTION = re.compile(r"\$\(\s*([A-Za-z_][A-Za-z0-9_]*)")
+ENDS_RUN = re.compile(r"(^|[\s;&|{(])(exit|fail)\b")
+CALL = re.compile(r"(^|[\s;&|{(!])([A-Za-z_][A-Za-z0-9_]*)\b")
+
+
+def without_heredocs(text):
+    """The script's lines with here-documents (embedded Python, SQL) blanked, keeping line numbers."""
+    lines, out, end = text.split("\n"), [], None
+    for line in lines:
+        if end is not None:
+            out.append("")
+            if line.strip() == end:
+                end = None
+            continue
+        out.append(line)
+        found = HEREDOC.search(line)
+        if found:
+            end = found.group(1)
+    return out
+
+
+def functions(lines):
+    """Each function defined in the lines: name -> body text."""
+    found, index = {}, 0
+    while index < len(lines):
+        match = DEFINITION.match(lines[index])
+        if not match:
+            index += 1
+            continue
+        depth, body = 0, []
+        while index < len(lines):
+            line = lines[index]
+            body.append(line)
+            depth += line.count("{") - line.count("}")
+            index += 1
+            if depth <= 0:
+                break
+        found[match.group(1)] = "\n".join(body)
+    return found
+
+
+def ending_runs(defined):
+    """The names of the functions that can end the run: directly or through another such function."""
+    ends = {name for name, body in defined.items() if ENDS_RUN.search(body.split("{", 1)[1])}
+    changed = True
+    while changed:
+        changed = False
+        for name, body in defined.items():
+            if name in ends:
+                continue
+            called = {m.group(2) for m in CALL.finditer(body.split("{", 1)[1])}
+            if called & ends:
+                ends.add(name)
+                changed = True
+    return ends
+
+
+def main(argv):
+    root = pathlib.Path(argv[1])
+    scripts = sorted(root.rglob("*.sh"))
+    support = {}
+    for path in scripts:
+        if path.parent.name == "Support":
+            support.update(functions(without_heredocs(path.read_text())))
+    problems = []
+    for path in scripts:
+        lines = without_heredocs(path.read_text())
+        defined = dict(support)
+        defined.update(functions(lines))
+        ends = ending_runs(defined)
+        for number, line in enumerate(lines, 1):
+            if line.lstrip().startswith("#"):
+                continue
+            for match in SUBSTITUTION.finditer(line):
+                if match.group(1) in ends:
+                    problems.append(f"{path.relative_to(root)}:{number}: $({match.group(1)} ...) can fail the run "
+                                    f"inside a command substitution")
+    for problem in problems:
+        print("FAIL: " + problem)
+    if problems:
+        return 1
+    print(f"ok: {len(scripts)} scripts run no check inside a command substitution")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
