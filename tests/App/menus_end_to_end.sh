@@ -13,7 +13,7 @@ varnik=$1
 source "$(dirname "$0")/../Support/desktop_session.sh"
 command -v xclip >/dev/null || { echo "FAIL: xclip is missing (run scripts/bootstrap)"; exit 1; }
 
-fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
+fail() { echo "FAIL: $1"; describe_windows; cat "$log"; exit 1; }
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 visible_windows() { xdotool search --onlyvisible --classname . 2>/dev/null | sort; }
 # Waits for a window that was not among `before` (a list of visible windows) and prints it.

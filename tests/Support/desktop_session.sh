@@ -35,6 +35,7 @@ wait_until() { # description, seconds, --, command...
         sleep 0.1
     done
     echo "FAIL: waited ${seconds} s for: $description"
+    describe_windows
     [ -f "$log" ] && cat "$log"
     exit 1
 }
@@ -65,6 +66,7 @@ expect() { # description, query, expected
         sleep 0.1
     done
     echo "FAIL: $1: expected '$3', got '$got'"
+    describe_windows
     cat "$log"
     exit 1
 }
@@ -114,6 +116,16 @@ window_geometry() {
     HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
+# Prints every shown window (id, name, place) and which has the keyboard: what a failed check saw on the screen.
+describe_windows() {
+    local id active
+    active=$(xdotool getactivewindow 2>/dev/null || echo none)
+    echo "shown windows (the active one is $active):"
+    for id in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
+        echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)' $(xwininfo -id "$id" 2>/dev/null |
+            awk '/-geometry/ {print $2}')"
+    done
+}
 # Another process (sqlite3) takes the store's write lock and holds it until `release_write_lock`.
 hold_write_lock() {
     mkfifo "$home/lock.in"
