@@ -17,7 +17,7 @@ QT_QPA_PLATFORM=offscreen "$seed" >/dev/null 2>&1 || { echo "FAIL: the demo stor
 printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
 
 start_app
-find_alert() { xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1; }
+find_alert() { search_windows --onlyvisible --name "^$1" 2>/dev/null | head -n1; }
 # Grabs a window by itself (the screen's grab leaves a freshly mapped dialog unpainted under Xvfb).
 grab_window() { # name, window
     xwd -id "$2" -silent >"$home/$1.xwd"
@@ -51,7 +51,7 @@ too_large() { # grab name, expected background
     wait_until "the Entry too large alert ($1)" 10 -- find_alert 'Entry too large'
     check_alert "$1" "$(find_alert 'Entry too large')" "$2"
     xdotool key Return
-    wait_until "the alert closes ($1)" 10 -- bash -c "! xdotool search --onlyvisible --name '^Entry too large' | grep -q ."
+    wait_until "the alert closes ($1)" 10 -- bash -c "! search_windows --onlyvisible --name '^Entry too large' | grep -q ."
     xdotool key Escape
     settle
 }

@@ -17,7 +17,7 @@ printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.jso
 start_app
 # Places inside the main window (1000 x 700) as absolute screen points.
 eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "ox=" $4} /Absolute upper-left Y/ {print "oy=" $4}')"
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 
 # Regions of the main window's texts: x y w h inside the window.
 declare -A texts=(

@@ -9,7 +9,7 @@ varnik=$1
 
 source "$(dirname "$0")/../Support/desktop_session.sh"
 
-panel_id() { xdotool search --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1; }
+panel_id() { search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1; }
 inbox_todos() {
     query "SELECT e.content FROM entry e JOIN board b ON e.board_pk = b.pk
            WHERE b.system_identifier = 'inbox' AND e.type_raw_value = 'todo' ORDER BY e.sort_order"
@@ -26,7 +26,7 @@ panel=$(panel_id)
 xdotool windowfocus --sync "$panel" 2>/dev/null || true
 grab kept-draft
 xdotool key --clearmodifiers Return
-wait_until "Return saves the kept draft and hides the panel" 10 -- bash -c '! xdotool search --onlyvisible --name "^Quick Entry$"'
+wait_until "Return saves the kept draft and hides the panel" 10 -- bash -c '! search_windows --onlyvisible --name "^Quick Entry$"'
 expect "the kept draft is in the Inbox" "SELECT count(*) FROM entry WHERE content = 'Pay the rent'" "1"
 [ ! -e "$XDG_DATA_HOME/varnik/quick-entry-draft.json" ] || { echo "FAIL: the kept draft file stayed"; exit 1; }
 
@@ -74,7 +74,7 @@ xwd -id "$panel" -silent >"$home/refused-quit.xwd"
 echo "ok: Ctrl+Q with a draft that cannot be saved leaves Varnik running with the panel shown"
 expect "nothing of the draft was stored" "SELECT count(*) FROM entry WHERE content = 'Buy milk'" "0"
 xdotool key Escape
-wait_until "Escape cancels the draft" 10 -- bash -c '! xdotool search --onlyvisible --name "^Quick Entry$"'
+wait_until "Escape cancels the draft" 10 -- bash -c '! search_windows --onlyvisible --name "^Quick Entry$"'
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 quit_app
 

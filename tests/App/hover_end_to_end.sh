@@ -26,10 +26,10 @@ inbox_plain=$(look plain 216)
 # 1. "New Board", hovered, then its dialog, closed with Escape while the pointer rests on the board.
 after_change "the pointer hovers New Board" 14 276 190 28 -- move_to 80 290
 xdotool click 1
-wait_until "the New Board dialog" 10 -- xdotool search --onlyvisible --name '^New Board$'
+wait_until "the New Board dialog" 10 -- search_windows --onlyvisible --name '^New Board$'
 move_to 600 450
 xdotool key Escape
-wait_until "the dialog closes" 10 -- bash -c "! xdotool search --onlyvisible --name '^New Board\$' | grep -q ."
+wait_until "the dialog closes" 10 -- bash -c "! search_windows --onlyvisible --name '^New Board\$' | grep -q ."
 move_to 620 460
 wait_still "the window after the dialog" 0 0 "$WIDTH" "$HEIGHT"
 grab after_dialog
@@ -37,10 +37,10 @@ grab after_dialog
 echo "ok: New Board lost its hover fill with the dialog"
 
 # 2. The Inbox's context menu (the Inbox is not the pane shown), opened on it, closed with Escape with the pointer away.
-before=$(xdotool search --onlyvisible --pid "$app" | sort)
+before=$(search_windows --onlyvisible --pid "$app" | sort)
 move_to 80 216
 xdotool click 3
-wait_until "the board's menu" 10 -- bash -c "[ \"\$(xdotool search --onlyvisible --pid $app | sort)\" != \"$before\" ]"
+wait_until "the board's menu" 10 -- bash -c "[ \"\$(search_windows --onlyvisible --pid $app | sort)\" != \"$before\" ]"
 move_to 600 450
 xdotool key Escape
 move_to 620 460

@@ -15,7 +15,7 @@ fail() {
     cat "$log" 2>/dev/null || true
     exit 1
 }
-panel_shown() { xdotool search --onlyvisible --name '^Quick Entry' >/dev/null 2>&1; }
+panel_shown() { search_windows --onlyvisible --name '^Quick Entry' >/dev/null 2>&1; }
 panel_hidden() { ! panel_shown; }
 active_is() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == $1* ]]; }
 # Waits up to `tenths` tenths of a second for a command; answers whether it succeeded.
@@ -46,7 +46,7 @@ echo "ok: ten hot-key presses, each 0.4 s after the panel went, showed Quick Ent
 # 2. Text mode, the file chooser opened from Attach and cancelled, then typing.
 xdotool key --clearmodifiers ctrl+alt+space
 within 20 panel_shown || fail "the hot key did not show Quick Entry"
-panel=$(xdotool search --onlyvisible --name '^Quick Entry' | head -n1)
+panel=$(search_windows --onlyvisible --name '^Quick Entry' | head -n1)
 within 20 active_is "Quick Entry" || fail "Quick Entry does not have the keyboard"
 xdotool key --clearmodifiers ctrl+2
 wait_window_still "Quick Entry in Text mode" "$panel"
@@ -57,7 +57,7 @@ within 50 active_is "Attach Files" || fail "the Attach button did not open the f
 chooser=$(xdotool getactivewindow)
 wait_window_still "the file chooser" "$chooser"
 xdotool key Escape
-within 50 eval '! xdotool search --onlyvisible --name "^Attach Files" >/dev/null 2>&1' ||
+within 50 eval '! search_windows --onlyvisible --name "^Attach Files" >/dev/null 2>&1' ||
     fail "Escape did not close the file chooser"
 # No wait for the focus: the person types at once, and the keys must reach the text.
 xdotool type --delay 40 "Typed after the chooser"

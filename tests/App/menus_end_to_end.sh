@@ -15,7 +15,7 @@ command -v xclip >/dev/null || { echo "FAIL: xclip is missing (run scripts/boots
 
 fail() { echo "FAIL: $1"; describe_windows; cat "$log"; exit 1; }
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
-visible_windows() { xdotool search --onlyvisible --classname . 2>/dev/null | sort; }
+visible_windows() { search_windows --onlyvisible --classname . 2>/dev/null | sort; }
 # Waits for a window that was not among `before` (a list of visible windows) and prints it.
 new_window() { # before, [tries of 0.1 s]
     local found=""
@@ -26,7 +26,7 @@ new_window() { # before, [tries of 0.1 s]
     done
     return 1
 }
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
+find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 wait_window() { # name pattern; prints the window once it has the keyboard
     local found=""
     for _ in $(seq 100); do
@@ -130,7 +130,7 @@ ask_delete() {
 }
 ask_delete
 xdotool key --clearmodifiers Return
-wait_until "Return closes the confirmation" 5 -- bash -c "! xdotool search --onlyvisible --name '^Delete Board\\?\$'"
+wait_until "Return closes the confirmation" 5 -- bash -c "! search_windows --onlyvisible --name '^Delete Board\\?\$'"
 expect "Return in Delete Board? keeps the board" "select count(*) from board where name = 'Work'" "1"
 ask_delete
 xdotool key --clearmodifiers Tab Return

@@ -43,7 +43,7 @@ write_new "Ctrl+N in Completed" "from completed" text xdotool key --clearmodifie
 after_change "Ctrl+F opens the search" "${detail[@]}" -- xdotool key --clearmodifiers ctrl+f
 xdotool type --delay 20 "from"
 wait_still "the search results" "${detail[@]}"
-visible_windows() { xdotool search --onlyvisible --classname . 2>/dev/null | sort; }
+visible_windows() { search_windows --onlyvisible --classname . 2>/dev/null | sort; }
 menu_opened() { [ -n "$(comm -13 <(echo "$1") <(visible_windows))" ]; }
 # Alt+F opens the File menu with its first item, New Todo, highlighted; Return chooses it.
 file_new_todo() {

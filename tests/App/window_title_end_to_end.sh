@@ -18,7 +18,7 @@ expect_title() {
     wait_until "the window's title reads '$1'" 10 -- titled "$1"
     echo "ok: the title reads '$1'"
 }
-wait_dialog() { wait_until "the $1 dialog" 10 -- xdotool search --onlyvisible --name "^$1\$"; }
+wait_dialog() { wait_until "the $1 dialog" 10 -- search_windows --onlyvisible --name "^$1\$"; }
 
 start_app
 expect_title "Inbox"
@@ -46,7 +46,7 @@ expect_title "Search"
 click_at 80 251
 expect_title "Garden Plans"
 xdotool mousemove --sync $((X + 80)) $((Y + 251)) click 3
-wait_until "the board's menu" 10 -- bash -c "xdotool search --onlyvisible --pid $app | wc -l | grep -qv '^1$'"
+wait_until "the board's menu" 10 -- bash -c "search_windows --onlyvisible --pid $app | wc -l | grep -qv '^1$'"
 xdotool key Down Down Down Down Return
 wait_dialog "Rename Board"
 xdotool key ctrl+a

@@ -17,7 +17,7 @@ printf '#!/bin/sh\nLC_ALL=en_US.UTF-8 exec "%s" "$@"\n' "$real_varnik" >"$varnik
 chmod +x "$varnik"
 
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
+find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 wait_window() { # name pattern; prints the window
     local found=""
     for _ in $(seq 100); do
@@ -77,7 +77,7 @@ panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appe
 expect_on_screen "the Quick Entry panel" "$panel"
 wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
 # The list opens over the picker, a window of its own: Inbox, then Work.
-visible_windows() { xdotool search --onlyvisible --classname . 2>/dev/null | wc -l; }
+visible_windows() { search_windows --onlyvisible --classname . 2>/dev/null | wc -l; }
 more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
 at_most_windows() { [ "$(visible_windows)" -le "$1" ]; }
 windows_before=$(visible_windows)
@@ -99,10 +99,10 @@ expect "the typed todo went to the chosen board, whole" \
 timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
 panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appear again"
 wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
-windows_before=$(xdotool search --onlyvisible --classname . 2>/dev/null | sort)
+windows_before=$(search_windows --onlyvisible --classname . 2>/dev/null | sort)
 xdotool mousemove --window "$panel" 835 99 click 1
 wait_until "the schedule editor opens" 5 -- more_windows_than "$(wc -l <<<"$windows_before")"
-editor=$(comm -13 <(echo "$windows_before") <(xdotool search --onlyvisible --classname . | sort) | head -n1)
+editor=$(comm -13 <(echo "$windows_before") <(search_windows --onlyvisible --classname . | sort) | head -n1)
 height_of() { xwininfo -id "$1" | awk '/^  Height/{print $2}'; }
 taller_than() { [ "$(height_of "$1")" -gt "$2" ]; }
 editor_height=$(height_of "$editor")
@@ -135,7 +135,7 @@ is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 click_active() { is_active "$1" || { xdotool mousemove --window "$1" 300 8 click 1; sleep 0.2; is_active "$1"; }; }
 wait_until "Settings is the active window" 5 -- click_active "$settings"
 xdotool key --clearmodifiers alt+F4
-wait_until "Settings closes" 5 -- bash -c "! xdotool search --onlyvisible --name '^Settings\$' | grep -q ."
+wait_until "Settings closes" 5 -- bash -c "! search_windows --onlyvisible --name '^Settings\$' | grep -q ."
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+comma
 settings=$(wait_window '^Settings$') || fail "Settings did not open again"

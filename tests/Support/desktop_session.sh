@@ -1,6 +1,8 @@
 # Shared by the end-to-end scripts: a private home, an Xvfb display with the openbox window manager (its default
 # configuration, as a person has it) and a session bus of their own, removed on exit, and store checks. Source it after setting `varnik`; it fails, never skips, when a tool is missing.
 
+source "$(dirname "${BASH_SOURCE[0]}")/window_search.sh"
+
 for tool in Xvfb openbox xdotool dbus-daemon sqlite3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
 done
@@ -96,7 +98,7 @@ start_app() {
 # of its other windows nor a dialog. It is named after the pane it shows, so no fixed name finds it.
 main_window() {
     local id name
-    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
         name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
         [[ $name =~ ^(Settings|Desktop\ Board|Quick\ Entry)(\ —\ Varnik)?$ ]] && continue
         xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && continue
@@ -121,7 +123,7 @@ describe_windows() {
     local id active
     active=$(xdotool getactivewindow 2>/dev/null || echo none)
     echo "shown windows (the active one is $active):"
-    for id in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
+    for id in $(search_windows --onlyvisible --classname . 2>/dev/null); do
         echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)' $(xwininfo -id "$id" 2>/dev/null |
             awk '/-geometry/ {print $2}')"
     done

@@ -6,7 +6,7 @@
 wait_for_popover() {
     popup=""
     for _ in $(seq 100); do
-        popup=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1 || true)
+        popup=$(search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1 || true)
         [ -n "$popup" ] && break
         sleep 0.1
     done
@@ -17,7 +17,7 @@ wait_for_popover() {
     window_geometry "$popup"
     PX=$X PY=$Y PW=$WIDTH PH=$HEIGHT X=$main_x Y=$main_y
 }
-popover_shown() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window"; }
+popover_shown() { search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window"; }
 popover_gone() { ! popover_shown; }
 
 # A todo of its own for the scripts' checks; `todo` selects it in the store.

@@ -5,7 +5,7 @@ open_notification_settings() {
     xdotool key --clearmodifiers ctrl+comma
     settings=""
     for _ in $(seq 100); do
-        settings=$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -n1 || true)
+        settings=$(search_windows --onlyvisible --name '^Settings$' 2>/dev/null | head -n1 || true)
         [ -n "$settings" ] && break
         sleep 0.1
     done

@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Checks the end-to-end shell scripts under a folder for a check run inside a command substitution.
+"""Checks the end-to-end shell scripts under a folder, and scripts/screenshots beside it, for two ways a run
+ends or goes wrong without saying why.
 
 A function that can fail the run (it calls `fail`, `exit` or another such function) prints its "FAIL: ..."
 into the variable when it runs inside `$(...)`, and the script then ends without saying why. Such a function
 is called on its own line and hands back what it found in a variable.
+
+A bare `xdotool search` dies of an X error, with the status of "nothing found", when a window it listed is
+destroyed before it reads it: a dialog that just closed makes a shown window look missing, or ends a `set -e`
+script silently. Windows are searched through `search_windows` (Support/window_search.sh), which repeats such
+a search.
 
     end_to_end_script_rules.py TESTS_DIR
 """
@@ -15,6 +21,9 @@ DEFINITION = re.compile(r"^\s*([A-Za-z_][A-Za-z0-9_]*)\(\)\s*\{")
 HEREDOC = re.compile(r"<<-?\s*['\"]?([A-Za-z_]+)['\"]?")
 SUBSTITUTION = re.compile(r"\$\(\s*([A-Za-z_][A-Za-z0-9_]*)")
 ENDS_RUN = re.compile(r"(^|[\s;&|{(])(exit|fail)\b")
+BARE_SEARCH = re.compile(r"\bxdotool\s+search\b")
+# The helper itself, and its check, which shows a bare search failing.
+SEARCH_HELPERS = {"window_search.sh", "window_search_check.sh"}
 CALL = re.compile(r"(^|[\s;&|{(!])([A-Za-z_][A-Za-z0-9_]*)\b")
 
 
@@ -73,6 +82,7 @@ def ending_runs(defined):
 def main(argv):
     root = pathlib.Path(argv[1])
     scripts = sorted(root.rglob("*.sh"))
+    screenshots = root.parent / "scripts" / "screenshots"
     support = {}
     for path in scripts:
         if path.parent.name == "Support":
@@ -90,11 +100,19 @@ def main(argv):
                 if match.group(1) in ends:
                     problems.append(f"{path.relative_to(root)}:{number}: $({match.group(1)} ...) can fail the run "
                                     f"inside a command substitution")
+    for path in scripts + ([screenshots] if screenshots.exists() else []):
+        if path.name in SEARCH_HELPERS:
+            continue
+        for number, line in enumerate(without_heredocs(path.read_text()), 1):
+            if not line.lstrip().startswith("#") and BARE_SEARCH.search(line):
+                problems.append(f"{path.relative_to(root.parent)}:{number}: a bare 'xdotool search' fails when a "
+                                f"window closes during it; use search_windows")
     for problem in problems:
         print("FAIL: " + problem)
     if problems:
         return 1
-    print(f"ok: {len(scripts)} scripts run no check inside a command substitution")
+    print(f"ok: {len(scripts)} scripts run no check inside a command substitution and search windows through "
+          f"search_windows")
     return 0
 
 

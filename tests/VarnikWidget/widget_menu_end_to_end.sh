@@ -14,7 +14,7 @@ host_log=$home/host.log
 : >"$host_log"
 settings=$XDG_CONFIG_HOME/varnik/widget-host.json
 fail() { echo "FAIL: $1"; echo "--- host"; cat "$host_log"; [ -f "$settings" ] && cat "$settings"; exit 1; }
-widgets() { xdotool search --onlyvisible --name '^Varnik Board Todos$'; }
+widgets() { search_windows --onlyvisible --name '^Varnik Board Todos$'; }
 widget_count() { widgets | wc -l; }
 has_widgets() { [ "$(widget_count)" -eq "$1" ]; }
 # The widget's menu, opened with the right button over its header.
@@ -25,7 +25,7 @@ open_menu() {
 }
 # A menu is a window of the host besides its widgets.
 menu_shown() {
-    [ "$(xdotool search --onlyvisible --class '^varnik-widget-host$' | wc -l)" -gt "$(widget_count)" ]
+    [ "$(search_windows --onlyvisible --class '^varnik-widget-host$' | wc -l)" -gt "$(widget_count)" ]
 }
 menu_closed() { ! menu_shown; }
 
@@ -69,11 +69,11 @@ echo "ok: the new widget lies wholly on the screen, beside the first"
 # Edit Widget… (after the submenu and its separator-free neighbours), then OK as it opened.
 open_menu "$first"
 xdotool key Down Down Return
-wait_until "the Edit Widget dialog opens" 10 -- xdotool search --onlyvisible --name '^Edit Widget'
-dialog=$(xdotool search --onlyvisible --name '^Edit Widget' | head -n1)
+wait_until "the Edit Widget dialog opens" 10 -- search_windows --onlyvisible --name '^Edit Widget'
+dialog=$(search_windows --onlyvisible --name '^Edit Widget' | head -n1)
 xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
 xdotool key Return
-dialog_closed() { ! xdotool search --onlyvisible --name '^Edit Widget'; }
+dialog_closed() { ! search_windows --onlyvisible --name '^Edit Widget'; }
 wait_until "the dialog closes" 10 -- dialog_closed
 grep -q '"boardID"' "$settings" && fail "OK without another choice stored a board for the widget"
 echo "ok: OK without another choice keeps the widget on the Inbox"

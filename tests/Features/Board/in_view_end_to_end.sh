@@ -22,7 +22,7 @@ read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/{w=$2} /^
 # MENU_X, MENU_Y, MENU_W and MENU_H to its place on the screen.
 open_menu() {
     local id info
-    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
         [ "$id" = "$window" ] && continue
         info=$(xwininfo -id "$id")
         if grep -q "Override Redirect State: yes" <<<"$info" ||

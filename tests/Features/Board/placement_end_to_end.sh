@@ -43,7 +43,7 @@ for n in 1 2 3 4; do printf 'scan %s\n' "$n" >"$home/scan-$n.txt"; files+=("$hom
 "$drag_source" "${files[@]}" >"$home/drag.log" 2>&1 &
 pids+=($!)
 source_window=""
-find_source() { source_window=$(xdotool search --onlyvisible --name '^File Drag Source$' 2>/dev/null | head -n1); [ -n "$source_window" ]; }
+find_source() { source_window=$(search_windows --onlyvisible --name '^File Drag Source$' 2>/dev/null | head -n1); [ -n "$source_window" ]; }
 wait_until "the drag source shows" 10 -- find_source
 xdotool windowmove --sync "$source_window" 1080 300 2>/dev/null || true
 source_x=1140
@@ -131,7 +131,7 @@ expect "nothing was attached" "select count(*) from entry_attachment" "0"
 # the buttons at its right edge, stands out from the popover: its track (the most frequent colour other
 # than the popover's background) by 3:1 or more.
 popup=""
-find_popup() { popup=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1); [ -n "$popup" ]; }
+find_popup() { popup=$(search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1); [ -n "$popup" ]; }
 popup_geometry() {
     read -r px py pw ph < <(xwininfo -id "$popup" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
                                                        /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}')
@@ -149,7 +149,7 @@ open_grown_popover() {
 }
 close_popover() {
     xdotool key Escape
-    wait_until "the popover closes" 10 -- bash -c "! xdotool search --onlyvisible --pid $app | grep -qx $popup"
+    wait_until "the popover closes" 10 -- bash -c "! search_windows --onlyvisible --pid $app | grep -qx $popup"
 }
 track_contrast() { # grab, x, y, w, h
     python3 - "$support_dir/screen.py" "$home/$1.xwd" "${@:2}" <<'EOF'
@@ -189,7 +189,7 @@ frame_of() {
     echo "$((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))"
 }
 desktop_board=""
-find_desktop_board() { desktop_board=$(xdotool search --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1); [ -n "$desktop_board" ]; }
+find_desktop_board() { desktop_board=$(search_windows --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1); [ -n "$desktop_board" ]; }
 xdotool mousemove --sync $((screen_width - 40)) $((screen_height - 40))
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers alt+w

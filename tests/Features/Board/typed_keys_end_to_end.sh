@@ -30,7 +30,7 @@ fail() {
 content_of() { query "select group_concat(content, '|') from (select content from entry where $1 order by sort_order)"; }
 # The alert of the application that is open now, if any: a shown window of its own other than the main one.
 alert_window() {
-    xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vxF "$window" | head -n1
+    search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vxF "$window" | head -n1
 }
 no_alert() { [ -z "$(alert_window || true)" ]; }
 failures() { grep -c "persistence failed" "$log" || true; }

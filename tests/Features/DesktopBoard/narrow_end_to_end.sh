@@ -10,9 +10,9 @@ varnik=$1
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
-visible_windows() { xdotool search --onlyvisible --classname . 2>/dev/null | wc -l; }
+visible_windows() { search_windows --onlyvisible --classname . 2>/dev/null | wc -l; }
 more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
-find_board() { xdotool search --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1; }
+find_board() { search_windows --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1; }
 
 # The Desktop Board's own pixels (a grab of the root misses this window's contents), written like `grab`.
 grab_board() { # name

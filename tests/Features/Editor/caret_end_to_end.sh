@@ -16,7 +16,7 @@ column_left=335
 # The formatting panel: the application's small window beside the main one, as "ID X Y WIDTH HEIGHT".
 panel_window() {
     local id info
-    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
         [ "$id" = "$window" ] && continue
         info=$(xwininfo -id "$id")
         local w h

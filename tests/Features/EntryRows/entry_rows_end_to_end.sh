@@ -15,9 +15,9 @@ wait_for_window() { # description [name pattern]
     popup=""
     for _ in $(seq 100); do
         if [ $# -gt 1 ]; then
-            popup=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -vx "$window" | head -n1 || true)
+            popup=$(search_windows --onlyvisible --name "$2" 2>/dev/null | grep -vx "$window" | head -n1 || true)
         else
-            popup=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1 || true)
+            popup=$(search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1 || true)
         fi
         [ -n "$popup" ] && return 0
         sleep 0.1
@@ -28,7 +28,7 @@ wait_for_window() { # description [name pattern]
 }
 wait_until_gone() { # description
     for _ in $(seq 100); do
-        xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window" || return 0
+        search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window" || return 0
         sleep 0.1
     done
     echo "FAIL: $1 did not close"

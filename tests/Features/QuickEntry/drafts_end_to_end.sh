@@ -28,14 +28,14 @@ fail() {
 other_window() { # [ids to leave out...]
     local found=""
     for _ in $(seq 150); do
-        found=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vxF -e "$window" "${@/#/-e}" | head -n1 || true)
+        found=$(search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vxF -e "$window" "${@/#/-e}" | head -n1 || true)
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.1
     done
     return 1
 }
 quick_entry_panel() {
-    xdotool search --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1
+    search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1
 }
 wait_panel() { # description
     local found=""
@@ -76,7 +76,7 @@ part_reminder() {
     window_geometry "$editor"
     xdotool mousemove --sync $((X + WIDTH - 45)) $((Y + HEIGHT - 30)) click 1
     for _ in $(seq 100); do
-        xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$editor" || break
+        search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$editor" || break
         sleep 0.1
     done
     window_geometry "$window"
@@ -141,7 +141,7 @@ part_lock() {
     release_write_lock
     xdotool key Return # OK
     for _ in $(seq 100); do
-        xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$alert" || break
+        search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$alert" || break
         sleep 0.1
     done
     window_geometry "$window"

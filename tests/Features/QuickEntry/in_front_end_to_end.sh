@@ -31,7 +31,7 @@ fail() {
     cat "$log"
     exit 1
 }
-quick_entry_panel() { xdotool search --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1; }
+quick_entry_panel() { search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1; }
 panel_hidden() { [ -z "$(quick_entry_panel || true)" ]; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //' | xargs printf '%d\n'; }
 is_active() { [ "$(active_window)" = "$1" ]; }
@@ -56,7 +56,7 @@ show_panel() {
 }
 # The first visible window of the application that is neither the main window nor the panel.
 other_window() {
-    xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vxF -e "$window" -e "$panel" | head -n1
+    search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vxF -e "$window" -e "$panel" | head -n1
 }
 # The window in front: above the panel, with the keyboard.
 expect_in_front() { # description, window
@@ -75,13 +75,13 @@ part_settings() {
     show_panel
     xdotool type --delay 20 "Draft kept while in Settings"
     xdotool key --clearmodifiers ctrl+comma
-    wait_until "Ctrl+, opens Settings" 10 -- xdotool search --onlyvisible --name '^Settings$'
+    wait_until "Ctrl+, opens Settings" 10 -- search_windows --onlyvisible --name '^Settings$'
     local settings
-    settings=$(xdotool search --onlyvisible --name '^Settings$' | head -n1)
+    settings=$(search_windows --onlyvisible --name '^Settings$' | head -n1)
     expect_in_front "Settings" "$settings"
     grab settings_in_front
     xdotool key --clearmodifiers alt+F4
-    wait_until "Alt+F4 closes Settings" 10 -- bash -c '! xdotool search --onlyvisible --name "^Settings$"'
+    wait_until "Alt+F4 closes Settings" 10 -- bash -c '! search_windows --onlyvisible --name "^Settings$"'
     expect_panel_back "Settings"
     xdotool key Return
     wait_until "Return saves the draft and hides the panel" 10 -- panel_hidden
@@ -92,9 +92,9 @@ part_settings() {
 part_open() {
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     xdotool key --clearmodifiers ctrl+comma
-    wait_until "Ctrl+, opens Settings from the main window" 10 -- xdotool search --onlyvisible --name '^Settings$'
+    wait_until "Ctrl+, opens Settings from the main window" 10 -- search_windows --onlyvisible --name '^Settings$'
     local settings
-    settings=$(xdotool search --onlyvisible --name '^Settings$' | head -n1)
+    settings=$(search_windows --onlyvisible --name '^Settings$' | head -n1)
     wait_until "Settings has the keyboard" 10 -- is_active "$settings"
     timeout 30 "$varnik" --quick-entry >>"$home/second.log" 2>&1 || fail "the second start did not hand over --quick-entry"
     wait_until "varnik --quick-entry shows Quick Entry" 10 -- quick_entry_panel
@@ -106,14 +106,14 @@ part_open() {
     xdotool key --clearmodifiers ctrl+comma
     expect_in_front "Settings, open already and asked for again" "$settings"
     xdotool key --clearmodifiers ctrl+w
-    wait_until "Ctrl+W closes Settings" 10 -- bash -c '! xdotool search --onlyvisible --name "^Settings$"'
+    wait_until "Ctrl+W closes Settings" 10 -- bash -c '! search_windows --onlyvisible --name "^Settings$"'
     expect_panel_back "Settings closed with Ctrl+W"
     wait_until "the panel is always on top again" 10 -- is_on_top "$panel"
     xdotool type --delay 20 " and after"
 
     xdotool key --clearmodifiers ctrl+comma
-    wait_until "Ctrl+, opens Settings again" 10 -- xdotool search --onlyvisible --name '^Settings$'
-    settings=$(xdotool search --onlyvisible --name '^Settings$' | head -n1)
+    wait_until "Ctrl+, opens Settings again" 10 -- search_windows --onlyvisible --name '^Settings$'
+    settings=$(search_windows --onlyvisible --name '^Settings$' | head -n1)
     expect_in_front "Settings opened again" "$settings"
     # Settings at the screen's corner, where part of it shows beside the centred panel.
     xdotool windowmove --sync "$settings" 0 0 2>/dev/null || true
@@ -128,7 +128,7 @@ part_open() {
     xdotool mousemove --sync $((X + 40)) $((Y + HEIGHT / 2)) click 1
     expect_in_front "Settings, clicked where it shows beside the panel" "$settings"
     xdotool key --clearmodifiers ctrl+w
-    wait_until "Ctrl+W closes Settings again" 10 -- bash -c '! xdotool search --onlyvisible --name "^Settings$"'
+    wait_until "Ctrl+W closes Settings again" 10 -- bash -c '! search_windows --onlyvisible --name "^Settings$"'
     expect_panel_back "Settings clicked and closed"
     xdotool type --delay 20 " and a click"
     xdotool key Return

@@ -20,7 +20,7 @@ wait_window() { # name pattern, [gone]
         if [ "$1" = main ]; then
             found=$(main_window || true)
         else
-            found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+            found=$(search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
         fi
         if [ "${2:-}" = gone ]; then [ -z "$found" ] && return 0; else [ -n "$found" ] && { echo "$found"; return 0; }; fi
         sleep 0.1
@@ -37,7 +37,7 @@ timeout 30 "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
     { echo "FAIL: the second start did not hand over --quick-entry"; cat "$home/second.log"; exit 1; }
 panel=""
 for _ in $(seq 150); do
-    panel=$(xdotool search --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1 || true)
+    panel=$(search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1 || true)
     [ -n "$panel" ] && break
     sleep 0.1
 done
@@ -51,10 +51,10 @@ xdotool type --delay 20 "Call the bank"
 xdotool key --clearmodifiers Return
 
 for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Quick Entry$' >/dev/null 2>&1 || break
+    search_windows --onlyvisible --name '^Quick Entry$' >/dev/null 2>&1 || break
     sleep 0.1
 done
-if xdotool search --onlyvisible --name '^Quick Entry$' >/dev/null 2>&1; then
+if search_windows --onlyvisible --name '^Quick Entry$' >/dev/null 2>&1; then
     echo "FAIL: the panel stayed open after Return"; cat "$log"; exit 1
 fi
 

@@ -13,7 +13,7 @@ refused=$home/refused.varnikbackup
 printf 'not a backup\n' >"$refused"
 
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
+find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 focus() { # window
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
 }

@@ -26,7 +26,7 @@ QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1
 app=$!
 pids+=("$app")
 
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
+find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 main=""
 wait_for 'main=$(main_window); [ -n "$main" ]' 300 || fail "the main window did not appear"
 focus() { # window

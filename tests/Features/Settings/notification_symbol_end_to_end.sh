@@ -8,7 +8,7 @@ varnik=$1
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 
 check_appearance() { # light | dark
     printf '{"showsMenuBarExtra":false,"appearance":"%s"}\n' "$1" >"$XDG_CONFIG_HOME/varnik/preferences.json"

@@ -46,7 +46,7 @@ row_y() { echo $((216 + 35 * $1)); }
 wait_window() {
     local found=""
     for _ in $(seq 100); do
-        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+        found=$(search_windows --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
         [ -n "$found" ] && break
         sleep 0.1
     done
