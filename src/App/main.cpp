@@ -5,8 +5,13 @@
 #include "App/WindowSnapshot.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char** argv) {
+    // Started from a terminal, Varnik prints only what needs a person: warnings and errors. What it does
+    // (info) and its debugging lines stay quiet unless QT_LOGGING_RULES, which takes precedence, asks for
+    // them.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     {
         // A later start (a desktop shortcut running `varnik --quick-entry`) hands its arguments to the
         // running application before it loads widgets, styles or the store.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace varnik {
@@ -26,8 +27,13 @@ protected:
     };
 
     // Turns `current` into `rows`. Rows need `id` and `==`.
+    template <class Row> void applyRows(std::vector<Row>& current, std::vector<Row> rows) {
+        // Not a default argument: clang refuses one that needs ParallelRows' member initializers before the
+        // enclosing class is complete.
+        applyRows(current, std::move(rows), ParallelRows{});
+    }
     template <class Row>
-    void applyRows(std::vector<Row>& current, std::vector<Row> rows, const ParallelRows& parallel = {}) {
+    void applyRows(std::vector<Row>& current, std::vector<Row> rows, const ParallelRows& parallel) {
         QSet<QUuid> wanted;
         wanted.reserve(qsizetype(rows.size()));
         for (const Row& row : rows)
