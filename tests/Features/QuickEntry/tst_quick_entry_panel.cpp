@@ -34,9 +34,12 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
+
+#include <algorithm>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -434,9 +437,17 @@ private Q_SLOTS:
         } else {
             opened->reject();
         }
-        QTRY_VERIFY(!opened || !opened->isVisible());
-        // The window manager's choice once the dialog has gone.
+        QTRY_VERIFY(!opened);
+        QTRY_VERIFY(f.panel().isActiveWindow());
+        // The window manager's choice once the dialog has gone: the window behind.
+        QSignalSpy focus(qApp, &QGuiApplication::focusWindowChanged);
         behind.activateWindow();
+        const auto behindHadTheKeyboard = [&] {
+            return std::any_of(focus.begin(), focus.end(), [&](const QList<QVariant>& arguments) {
+                return arguments.value(0).value<QWindow*>() == behind.windowHandle();
+            });
+        };
+        QTRY_VERIFY(behindHadTheKeyboard());
         QTRY_VERIFY(f.panel().isActiveWindow());
         QVERIFY(onTop());
         QCOMPARE(f.state().content(), QStringLiteral("kept draft "));
