@@ -45,7 +45,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // A window opened over the panel: a dialog of its own (an alert, the file chooser) or a popup.
+    // A window the panel opened (an alert, the file chooser, a control's popup); its dialogs are those that
+    // are no popup, and take the keyboard from the panel while they show.
     bool isOwnWindow(const QWidget& window) const;
     bool isOwnDialog(const QWidget& window) const;
     // A window of its own or a popup already stands above the panel.
