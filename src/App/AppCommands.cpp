@@ -9,6 +9,16 @@
 
 namespace varnik {
 
+namespace {
+
+// The window of the application the person works in, when it is one of its windows (not a panel or dialog).
+QWidget* frontWindow() {
+    QWidget* front = QApplication::activeWindow();
+    return front && front->windowType() == Qt::Window ? front : nullptr;
+}
+
+} // namespace
+
 AppCommands::AppCommands(Handlers handlers, QObject* parent)
     : QObject(parent)
     , m_handlers(std::move(handlers)) {
@@ -32,12 +42,15 @@ AppCommands::AppCommands(Handlers handlers, QObject* parent)
         [this] { m_handlers.openSettings(); });
     add(QStringLiteral("showDesktopBoard"), tr("Show Desktop Board"), {},
         [this] { m_handlers.showDesktopBoard(); });
-    // Closes the window it is pressed in; the Quick Entry panel (a tool window) only hides with Escape or
-    // Cancel, so its draft is never thrown away by this key.
+    // Close Window and Minimize act on the window they are pressed in; the Quick Entry panel (a tool window)
+    // only hides with Escape or Cancel, so its draft is never thrown away or hidden by these keys.
     add(QStringLiteral("closeWindow"), tr("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W), [] {
-        QWidget* front = QApplication::activeWindow();
-        if (front && front->windowType() == Qt::Window)
+        if (QWidget* front = frontWindow())
             front->close();
+    });
+    add(QStringLiteral("minimize"), tr("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [] {
+        if (QWidget* front = frontWindow())
+            front->showMinimized();
     });
     QAction* quit = add(QStringLiteral("quit"), tr("Quit Varnik"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                         [this] { m_handlers.quit(); });

@@ -12,9 +12,9 @@ class QWidget;
 namespace varnik {
 
 // The commands that act from every window of the application, as one menu bar would: New Todo, New Text,
-// Quick Entry, Settings, Show Desktop Board, Close Window and Quit. Each is one action: the main window's
-// menus show these very actions, and every other window of the application (the Desktop Board, Settings, the
-// Quick Entry panel) takes their keys from the moment it shows. Dialogs and popups take none.
+// Quick Entry, Settings, Show Desktop Board, Close Window, Minimize and Quit. Each is one action: the main
+// window's menus show these very actions, and every other window of the application (the Desktop Board,
+// Settings, the Quick Entry panel) takes their keys from the moment it shows. Dialogs and popups take none.
 class AppCommands final : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
     ~AppCommands() override;
 
     // By object name: "newTodo", "newText", "quickEntry", "settings", "showDesktopBoard", "closeWindow",
-    // "quit".
+    // "minimize", "quit".
     QAction* command(const QString& name) const;
 
     // The window takes the commands' keys (done for every window as it shows).

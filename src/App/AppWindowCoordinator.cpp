@@ -2,6 +2,7 @@
 
 #include "App/AppLogging.h"
 #include "App/WindowFrameStore.h"
+#include "Features/Common/FrontWindow.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
@@ -171,10 +172,7 @@ void AppWindowCoordinator::correctDesktopFrame() {
 
 void AppWindowCoordinator::show(QWidget* window, AppWindowKind kind) {
     if (window && (window->isVisible() || window->isMinimized())) {
-        if (window->isMinimized())
-            window->showNormal();
-        window->raise();
-        window->activateWindow();
+        FrontWindow::bring(*window);
         return;
     }
     if (m_openWindow)

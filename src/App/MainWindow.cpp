@@ -134,8 +134,7 @@ void MainWindow::buildMenus() {
     fullScreen->setCheckable(true);
 
     QMenu* window = menuBar()->addMenu(tr("&Window"));
-    addCommand(window, QStringLiteral("minimize"), tr("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M),
-               [this] { showMinimized(); });
+    window->addAction(commands.command(QStringLiteral("minimize")));
     window->addSeparator();
     window->addAction(commands.command(QStringLiteral("showDesktopBoard")));
 

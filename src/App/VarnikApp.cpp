@@ -15,6 +15,7 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/QuickEntryControl.h"
+#include "Features/Common/FrontWindow.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
@@ -349,9 +350,7 @@ void VarnikApp::openWindow(AppWindowKind kind) {
             WindowFrameStore::keepFrame(m_frames, *m_mainWindow, mainWindowFrameName,
                                         MainWindow::defaultSize);
         }
-        m_mainWindow->show();
-        m_mainWindow->raise();
-        m_mainWindow->activateWindow();
+        FrontWindow::bring(*m_mainWindow);
         return;
     }
     if (!m_desktopWindow) {
@@ -360,9 +359,7 @@ void VarnikApp::openWindow(AppWindowKind kind) {
         m_windows->registerWindow(m_desktopWindow, AppWindowKind::desktop,
                                   {.desktopAlwaysOnTop = m_preferences->desktopBoardAlwaysOnTop()});
     }
-    m_desktopWindow->show();
-    m_desktopWindow->raise();
-    m_desktopWindow->activateWindow();
+    FrontWindow::bring(*m_desktopWindow);
 }
 
 void VarnikApp::openSettings() {
@@ -377,9 +374,7 @@ void VarnikApp::openSettings() {
                                                                .automaticBackups = m_automaticBackups.get(),
                                                                .reminders = m_reminders.get()});
     }
-    m_settingsWindow->show();
-    m_settingsWindow->raise();
-    m_settingsWindow->activateWindow();
+    FrontWindow::bring(*m_settingsWindow);
 }
 
 } // namespace varnik

@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -49,6 +50,14 @@
 using namespace varnik;
 
 namespace {
+
+QWidget* settingsWindow() {
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (shown->objectName() == QStringLiteral("settings"))
+            return shown;
+    }
+    return nullptr;
+}
 
 QByteArray contents(const QString& path) {
     QFile file(path);
@@ -447,21 +456,26 @@ private Q_SLOTS:
         QTRY_VERIFY(stored());
     }
 
-    // Ctrl+W (File > Close Window) closes the window it is pressed in, whichever window of the application
-    // that is. The Quick Entry panel only hides with Escape or Cancel: there it keeps the panel and its
-    // draft.
-    void closeWindowClosesTheWindowItIsPressedIn_data() {
+    // Ctrl+W (File > Close Window) closes, and Ctrl+M (Window > Minimize) minimises, the window it is pressed
+    // in, whichever window of the application that is. The Quick Entry panel only hides with Escape or
+    // Cancel: there both keep the panel and its draft.
+    void windowKeysActOnTheWindowTheyArePressedIn_data() {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("Settings") << "settings" << true;
-        QTest::newRow("Desktop Board") << "desktop" << true;
-        QTest::newRow("main window") << "main" << true;
-        QTest::newRow("Quick Entry") << "quick entry" << false;
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("acts");
+        for (const auto& [key, name] :
+             {std::pair{int(Qt::Key_W), "Ctrl+W"}, std::pair{int(Qt::Key_M), "Ctrl+M"}}) {
+            QTest::addRow("%s in Settings", name) << "settings" << key << true;
+            QTest::addRow("%s in the Desktop Board", name) << "desktop" << key << true;
+            QTest::addRow("%s in the main window", name) << "main" << key << true;
+            QTest::addRow("%s in Quick Entry", name) << "quick entry" << key << false;
+        }
     }
-    void closeWindowClosesTheWindowItIsPressedIn() {
+    void windowKeysActOnTheWindowTheyArePressedIn() {
         QFETCH(QString, window);
-        QFETCH(bool, closes);
-        LaunchedApp launched(QStringLiteral("close-window-") +
+        QFETCH(int, key);
+        QFETCH(bool, acts);
+        LaunchedApp launched(QStringLiteral("window-keys-") +
                              QString(QTest::currentDataTag()).replace(' ', '-'));
         VarnikApp& app = launched.app;
         auto* quickEntry = dynamic_cast<QuickEntryWindow*>(app.quickEntry());
@@ -469,10 +483,7 @@ private Q_SLOTS:
         QPointer<QWidget> target;
         if (window == QStringLiteral("settings")) {
             app.openSettings();
-            for (QWidget* shown : QApplication::topLevelWidgets()) {
-                if (shown->objectName() == QStringLiteral("settings"))
-                    target = shown;
-            }
+            target = settingsWindow();
         } else if (window == QStringLiteral("desktop")) {
             app.openWindow(AppWindowKind::desktop);
             target = app.windows().desktopWindow();
@@ -486,13 +497,86 @@ private Q_SLOTS:
         QVERIFY(target);
         QVERIFY(QTest::qWaitForWindowActive(target));
         QWidget* keys = target->focusWidget() ? target->focusWidget() : target.data();
-        QTest::keyClick(keys, Qt::Key_W, Qt::ControlModifier);
-        if (closes) {
-            QTRY_VERIFY(!target || !target->isVisible());
+        QTest::keyClick(keys, Qt::Key(key), Qt::ControlModifier);
+        if (!acts) {
+            QVERIFY(target->isVisible() && !target->isMinimized());
+            QCOMPARE(quickEntry->state().content(), QStringLiteral("Kept"));
             return;
         }
-        QVERIFY(target->isVisible());
-        QCOMPARE(quickEntry->state().content(), QStringLiteral("Kept"));
+        if (key == Qt::Key_W)
+            QTRY_VERIFY(!target || !target->isVisible());
+        else
+            QTRY_VERIFY(target->isMinimized());
+    }
+
+    // A window asked for while the Quick Entry panel shows, by any path (Ctrl+, , the tray's "Settings…",
+    // "Open Main App" and "Show Desktop Board", a varnik:// link), comes in front of it with the keyboard,
+    // whether it was open already or not; the panel steps down from the always-on-top layer. The panel has
+    // just taken the keyboard and nothing was typed into it, as when the person goes straight to the tray.
+    void aWindowAskedForWhileQuickEntryShowsComesInFront_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("open");
+        for (const bool open : {true, false}) {
+            const char* state = open ? "open already" : "not open yet";
+            QTest::addRow("Ctrl+, , Settings %s", state) << "Ctrl+," << open;
+            QTest::addRow("the tray's Settings, %s", state) << "tray settings" << open;
+            QTest::addRow("Open Main App, %s", state) << "tray main" << open;
+            QTest::addRow("Show Desktop Board, %s", state) << "tray desktop" << open;
+            QTest::addRow("a link, the main window %s", state) << "link" << open;
+        }
+    }
+    void aWindowAskedForWhileQuickEntryShowsComesInFront() {
+        QFETCH(QString, path);
+        QFETCH(bool, open);
+        LaunchedApp launched(QStringLiteral("asked-for-") +
+                             QString(QTest::currentDataTag())
+                                 .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
+        VarnikApp& app = launched.app;
+        auto* quickEntry = dynamic_cast<QuickEntryWindow*>(app.quickEntry());
+        QVERIFY(quickEntry);
+        const bool settings = path == QStringLiteral("Ctrl+,") || path == QStringLiteral("tray settings");
+        const bool desktop = path == QStringLiteral("tray desktop");
+        const auto asked = [&]() -> QWidget* {
+            if (settings)
+                return settingsWindow();
+            if (desktop)
+                return app.windows().desktopWindow();
+            return app.mainWindow();
+        };
+        if (open) {
+            if (settings)
+                app.openSettings();
+            else if (desktop)
+                app.openWindow(AppWindowKind::desktop);
+            QVERIFY(asked() && QTest::qWaitForWindowActive(asked()));
+        } else if (!settings && !desktop) {
+            launched.window->close();
+            QTRY_VERIFY(!app.mainWindow() || !app.mainWindow()->isVisible());
+        }
+        quickEntry->show();
+        QuickEntryPanel* panel = quickEntry->panel();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        const auto onTop = [panel] {
+            return panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        };
+        QVERIFY(onTop());
+
+        if (path == QStringLiteral("Ctrl+,"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Comma, Qt::ControlModifier);
+        else if (path == QStringLiteral("tray settings"))
+            app.menuBar().performAction(int(MenuBarController::Action::settings));
+        else if (path == QStringLiteral("tray main"))
+            app.menuBar().performAction(int(MenuBarController::Action::main));
+        else if (desktop)
+            app.menuBar().performAction(int(MenuBarController::Action::desktop));
+        else
+            app.handle(LaunchArguments::parse({QStringLiteral("varnik://board/inbox")}));
+
+        QTRY_VERIFY(asked() && asked()->isVisible());
+        QPointer<QWidget> window = asked();
+        QTRY_VERIFY(window->isActiveWindow());
+        QVERIFY(!onTop());
+        QVERIFY(panel->isVisible());
     }
 
     // The Edit menu opened with Alt+E and walked with the keys acts on the text that had the focus, every

@@ -1,5 +1,6 @@
 #include "Features/QuickEntry/QuickEntryPanel.h"
 
+#include "Features/Common/FrontWindow.h"
 #include "Features/QuickEntry/QuickEntryKeys.h"
 #include "Shared/Translate.h"
 
@@ -44,14 +45,20 @@ bool QuickEntryPanel::handleShortcut(const QKeyEvent& event) {
 
 bool QuickEntryPanel::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
-    if (type == QEvent::Show || type == QEvent::Hide) {
+    if (type == QEvent::Show || type == QEvent::Hide || FrontWindow::isRequest(*event)) {
         auto* window = qobject_cast<QWidget*>(watched);
         if (!window || !window->isWindow() || window == this)
             return false;
-        if (type == QEvent::Hide)
-            windowInFrontClosed(*window);
-        else if (isVisible() && !opensAbove(*window))
+        if (type == QEvent::Hide) {
+            if (isOwnDialog(*window))
+                ownDialogClosed(*window);
+            else
+                windowInFrontClosed(*window);
+        } else if (isVisible() && !opensAbove(*window)) {
+            // Opened, or asked for by the person while already open (its activation may come while the
+            // panel is still taking the keyboard back, and would be refused then).
             giveWayTo(*window);
+        }
         return false;
     }
     if (type == QEvent::WindowActivate) {
@@ -81,7 +88,9 @@ bool QuickEntryPanel::eventFilter(QObject* watched, QEvent* event) {
     return handleShortcut(key);
 }
 
-bool QuickEntryPanel::opensAbove(const QWidget& window) const {
+namespace {
+
+bool isPopup(const QWidget& window) {
     switch (window.windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:
@@ -89,13 +98,41 @@ bool QuickEntryPanel::opensAbove(const QWidget& window) const {
     case Qt::Desktop:
         return true;
     default:
-        break;
+        return false;
     }
+}
+
+} // namespace
+
+bool QuickEntryPanel::isOwnWindow(const QWidget& window) const {
     for (const QWidget* parent = window.parentWidget(); parent; parent = parent->parentWidget()) {
         if (parent == this)
             return true;
     }
     return false;
+}
+
+bool QuickEntryPanel::isOwnDialog(const QWidget& window) const {
+    return !isPopup(window) && isOwnWindow(window);
+}
+
+bool QuickEntryPanel::opensAbove(const QWidget& window) const {
+    return isPopup(window) || isOwnWindow(window);
+}
+
+void QuickEntryPanel::ownDialogClosed(const QWidget& closed) {
+    if (!isVisible())
+        return;
+    m_inFront.removeAll(nullptr);
+    if (!m_inFront.isEmpty())
+        return;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &closed && window->isVisible() && isOwnDialog(*window))
+            return;
+    }
+    // The window manager hands the keyboard of a closed dialog (an alert, the file chooser) to a window of
+    // its choosing, often one behind the panel: the panel takes it back, and stays on top.
+    takeKeyboard();
 }
 
 void QuickEntryPanel::giveWayTo(QWidget& window) {

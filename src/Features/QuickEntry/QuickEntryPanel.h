@@ -16,7 +16,10 @@ namespace varnik {
 // Ctrl+Return) before any of its controls does, except while the input method composes text. A window of
 // the application that opens or becomes active while it shows (Settings, an alert, a window clicked) comes in
 // front of it with the keyboard: the panel leaves the always-on-top layer until the last such window has
-// closed, or until it is brought forward itself, then takes the keyboard back with its draft as it was.
+// closed, or until it is brought forward itself, then takes the keyboard back with its draft as it was. A
+// window the application brings forward at the person's request (FrontWindow) comes in front the same
+// way, also when it was open already. Once a dialog of the panel's own closes, the panel takes the keyboard
+// back, on top.
 class QuickEntryPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -42,8 +45,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // A window of its own (the file chooser) or a popup already stands above the panel.
+    // A window the panel opened (an alert, the file chooser, a control's popup); its dialogs are those that
+    // are no popup, and take the keyboard from the panel while they show.
+    bool isOwnWindow(const QWidget& window) const;
+    bool isOwnDialog(const QWidget& window) const;
+    // A window of its own or a popup already stands above the panel.
     bool opensAbove(const QWidget& window) const;
+    void ownDialogClosed(const QWidget& closed);
     void giveWayTo(QWidget& window);
     void windowActivated(QWidget& window);
     void windowInFrontClosed(QWidget& window);

@@ -31,11 +31,15 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
+
+#include <algorithm>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -380,6 +384,78 @@ private Q_SLOTS:
         other.hide();
         QVERIFY(onTop());
         QVERIFY(f.panel().isActiveWindow());
+    }
+
+    // Once a dialog of the panel's own closes ("Entry too large", the file chooser whose files are refused or
+    // that is cancelled), the window manager hands the keyboard to a window behind the panel (the main
+    // window, Settings or the Desktop Board). The panel takes it back and stays on top; Escape then cancels,
+    // and the cancelled draft is never stored.
+    void ownDialogsGiveTheKeyboardAndTheTopBack_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("Entry too large") << "limit";
+        QTest::newRow("the file chooser, a file over 10 MB refused") << "refused file";
+        QTest::newRow("the file chooser, cancelled") << "cancelled chooser";
+    }
+    void ownDialogsGiveTheKeyboardAndTheTopBack() {
+        QFETCH(QString, dialog);
+        QWidget behind;
+        behind.resize(200, 100);
+        behind.show();
+        QVERIFY(QTest::qWaitForWindowActive(&behind));
+        PanelFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.panel()));
+        const auto onTop = [&f] {
+            return f.panel().windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        };
+        QTest::keyClick(&f.input(), Qt::Key_2, Qt::ControlModifier);
+        QTest::keyClicks(&f.input(), QStringLiteral("kept draft "));
+        // A file over the 10 MB an attachment may have.
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("large.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(10 * 1024 * 1024 + 1));
+        file.close();
+
+        QPointer<QDialog> opened;
+        if (dialog == QStringLiteral("limit")) {
+            QGuiApplication::clipboard()->setText(
+                QString(EntryContentLimit::maximumLength + 1, QLatin1Char('x')));
+            f.input().paste();
+            QTRY_VERIFY((opened = f.panel().findChild<QMessageBox*>()) && opened->isVisible());
+        } else {
+            auto* attach = f.panel().findChild<QToolButton*>(QStringLiteral("quick-entry-attach"));
+            QVERIFY(attach);
+            attach->click();
+            QTRY_VERIFY((opened = f.panel().findChild<QFileDialog*>()) && opened->isVisible());
+        }
+        QVERIFY(onTop());
+        if (dialog == QStringLiteral("refused file")) {
+            static_cast<QFileDialog*>(opened.data())->selectFile(file.fileName());
+            opened->accept();
+            QTRY_VERIFY(f.state().errorMessage().has_value());
+        } else if (dialog == QStringLiteral("limit")) {
+            opened->accept();
+        } else {
+            opened->reject();
+        }
+        QTRY_VERIFY(!opened);
+        QTRY_VERIFY(f.panel().isActiveWindow());
+        // The window manager's choice once the dialog has gone: the window behind.
+        QSignalSpy focus(qApp, &QGuiApplication::focusWindowChanged);
+        behind.activateWindow();
+        const auto behindHadTheKeyboard = [&] {
+            return std::any_of(focus.begin(), focus.end(), [&](const QList<QVariant>& arguments) {
+                return arguments.value(0).value<QWindow*>() == behind.windowHandle();
+            });
+        };
+        QTRY_VERIFY(behindHadTheKeyboard());
+        QTRY_VERIFY(f.panel().isActiveWindow());
+        QVERIFY(onTop());
+        QCOMPARE(f.state().content(), QStringLiteral("kept draft "));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!f.panel().isVisible());
+        QCOMPARE(f.state().content(), QString());
+        QCOMPARE(f.inbox(), QStringList());
     }
 
     // An edit past the entry limits (a line break or a letter typed at the length limit, a paste of five

@@ -1,0 +1,33 @@
+#include "Features/Common/FrontWindow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace varnik::FrontWindow {
+
+namespace {
+
+QEvent::Type requestType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+} // namespace
+
+void bring(QWidget& window) {
+    QEvent request(requestType());
+    QCoreApplication::sendEvent(&window, &request);
+    if (window.isMinimized())
+        window.showNormal();
+    else
+        window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+bool isRequest(const QEvent& event) {
+    return event.type() == requestType();
+}
+
+} // namespace varnik::FrontWindow
