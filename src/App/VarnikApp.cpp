@@ -32,6 +32,7 @@
 #include "Services/BoardService.h"
 #include "Services/CloudSyncStatusService.h"
 #include "Services/DataIntegrityService.h"
+#include "Services/Intents/CompleteTodoIntent.h"
 #include "Services/Reminders/NativeNotificationClient.h"
 #include "Services/Reminders/ReminderForwardingService.h"
 #include "Services/Reminders/ReminderScheduler.h"
@@ -154,6 +155,16 @@ VarnikApp::VarnikApp(Options options)
     m_notificationDelegate = std::make_unique<TodoNotificationDelegate>(
         [this](std::optional<QUuid> entryID) { notificationOpened(entryID); }, m_reminders);
     m_notificationCenter->setDelegate(m_notificationDelegate.get());
+    // A save that waits for another process's lock on the store gives way at once when the process is told
+    // to end: the ending runs in the event loop, which the wait holds up.
+    if (m_modelContainer)
+        m_modelContainer->database().setLockWaitEnds(&UnixSignalNotifier::hasPendingSignal);
+    m_notificationDelegate->setContainerFactory([]() -> Result<std::shared_ptr<ModelContainer>> {
+        auto container = CompleteTodoIntent::openExistingSharedStore();
+        if (container)
+            (*container)->database().setLockWaitEnds(&UnixSignalNotifier::hasPendingSignal);
+        return container;
+    });
     // The widget host forwards its reminder requests here.
     m_reminderForwarding = ReminderForwardingService::exportOn(options.bus, m_reminders.get());
 

@@ -8,8 +8,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -288,7 +286,7 @@ BackupRowsQuery::ExportOrderReading::open(const QString& storePath, int connecti
     if (connections > 1) {
         if (auto db = Database::open(storePath, Database::Mode::readWrite)) {
             // A save under way ends within moments; a longer write (a restore) is not waited for.
-            sqlite3_busy_timeout((*db)->handle(), lockWaitMilliseconds);
+            (*db)->setLockWait(lockWaitMilliseconds);
             if (auto held = Transaction::begin(**db, Transaction::Kind::immediate)) {
                 lockHolder = std::move(db).value();
                 lock = std::move(held).value();

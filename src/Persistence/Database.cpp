@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -250,7 +251,6 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
         return error;
     }
     sqlite3_extended_result_codes(db, 0);
-    sqlite3_busy_timeout(db, defaultLockWaitMilliseconds);
     // Direct only: a trigger or view in a store file must not reach our code.
     if (const int defined = sqlite3_create_function_v2(db, "text_passes", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                                        nullptr, textPasses, nullptr, nullptr, nullptr);
@@ -259,7 +259,30 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
         sqlite3_close_v2(db);
         return error;
     }
-    return std::unique_ptr<Database>(new Database(db, path));
+    std::unique_ptr<Database> database(new Database(db, path));
+    sqlite3_busy_handler(db, &Database::waitForLock, database.get());
+    return database;
+}
+
+int Database::waitForLock(void* data, int attempts) {
+    auto& database = *static_cast<Database*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        database.m_lockWaitStarted = now;
+    if (database.m_lockWaitEnds && database.m_lockWaitEnds())
+        return 0;
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - database.m_lockWaitStarted).count();
+    const auto left = database.m_lockWaitMilliseconds.load() - waited;
+    if (left <= 0)
+        return 0;
+    // Short sleeps, growing a little, so the lock is taken soon after it is freed and a condition that ends
+    // the wait is seen within one of them.
+    constexpr qint64 longestSleepMilliseconds = 20;
+    const qint64 sleep =
+        std::min({qint64(1) << std::min(attempts, 5), longestSleepMilliseconds, qint64(left)});
+    sqlite3_sleep(int(sleep));
+    return 1;
 }
 
 Database::~Database() {
@@ -323,7 +346,11 @@ bool Database::isReadOnly() const {
 }
 
 void Database::setLockWait(int milliseconds) {
-    sqlite3_busy_timeout(m_db, milliseconds);
+    m_lockWaitMilliseconds = milliseconds;
+}
+
+void Database::setLockWaitEnds(std::function<bool()> ends) {
+    m_lockWaitEnds = std::move(ends);
 }
 
 qint64 Database::lastInsertRowId() const {

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +116,10 @@ public:
     // How long a statement waits for another connection's lock before it fails as busy.
     static constexpr int defaultLockWaitMilliseconds = 5000;
     void setLockWait(int milliseconds);
+    // A condition that ends such a wait early: looked at between the short sleeps of the wait (on the thread
+    // that waits), and once it holds the statement fails as busy at once. A process asked to end must not
+    // sit out another process's lock first.
+    void setLockWaitEnds(std::function<bool()> ends);
     qint64 lastInsertRowId() const;
     Error lastError() const;
     sqlite3* handle() const { return m_db; }
@@ -123,8 +129,13 @@ private:
     Database(sqlite3* db, QString path)
         : m_db(db)
         , m_path(std::move(path)) {}
+    static int waitForLock(void* database, int attempts);
+
     sqlite3* m_db = nullptr;
     QString m_path;
+    std::atomic<int> m_lockWaitMilliseconds = defaultLockWaitMilliseconds;
+    std::function<bool()> m_lockWaitEnds;
+    std::chrono::steady_clock::time_point m_lockWaitStarted;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
 };
 

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -14,6 +15,9 @@ namespace {
 
 // [0] is written by the handler, [1] read by the notifier.
 int s_pair[2] = {-1, -1};
+// Set by the handler, cleared once the event loop reads the signals; lock-free, so the handler may set it.
+std::atomic<bool> s_pending = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 } // namespace
 
@@ -22,6 +26,7 @@ void UnixSignalNotifier::handle(int signal) {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(s_pair[0], &number, 1);
+    s_pending = true;
     errno = saved;
 }
 
@@ -60,7 +65,13 @@ UnixSignalNotifier::~UnixSignalNotifier() {
     s_pair[0] = s_pair[1] = -1;
 }
 
+bool UnixSignalNotifier::hasPendingSignal() {
+    return s_pending;
+}
+
 void UnixSignalNotifier::readPending() {
+    // Cleared before reading: a signal that comes meanwhile sets it again and is read in a later turn.
+    s_pending = false;
     unsigned char number = 0;
     while (::read(s_pair[1], &number, 1) == 1)
         Q_EMIT received(number);

@@ -20,6 +20,9 @@ public:
 
     // False when the socket pair or a handler could not be set up; no signal is then watched.
     bool isWatching() const { return m_notifier != nullptr; }
+    // Whether a watched signal has come and the event loop has not yet read it: work that holds the main
+    // thread (a wait for another process's lock) asks this to give way to the ending. Any thread.
+    static bool hasPendingSignal();
 
 Q_SIGNALS:
     void received(int signal);

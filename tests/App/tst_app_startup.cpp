@@ -19,6 +19,8 @@
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
+#include "Persistence/Database.h"
+#include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
 #include "RichText/AttributedString.h"
@@ -31,6 +33,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,7 +48,10 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <thread>
+#include <unistd.h>
 
 using namespace varnik;
 
@@ -329,6 +335,45 @@ private Q_SLOTS:
         QVERIFY(std::none_of(entries->begin(), entries->end(), [](const Entry* entry) {
             return entry->content() == QStringLiteral("Buy milk");
         }));
+    }
+
+    // A save that already waits for another process's lock when the session ends gives way at once, so the
+    // ending does not first sit out the wait: the Quick Entry draft is kept for the next start and the
+    // application ends.
+    void aSaveWaitingOnTheLockGivesWayToTheSessionEnd() {
+        const QString draftPath = QuickEntryKeptDraft::defaultPath();
+        QuickEntryKeptDraft::discard(draftPath);
+        LaunchedApp launched(QStringLiteral("lock-at-session-end"));
+        VarnikApp& app = launched.app;
+        int terminated = 0;
+        app.delegate().terminate = [&] { ++terminated; };
+        auto* quickEntry = dynamic_cast<QuickEntryWindow*>(app.quickEntry());
+        QVERIFY(quickEntry);
+        auto holder = Database::open(app.modelContainer()->database().path(), Database::Mode::readWrite);
+        QVERIFY(holder.ok());
+        QVERIFY((*holder)->exec("BEGIN EXCLUSIVE").ok());
+        // Far longer than the test may take: only the ending can cut it short.
+        constexpr int lockWaitMilliseconds = 60000;
+        app.modelContainer()->database().setLockWait(lockWaitMilliseconds);
+        const QString text = QStringLiteral("Typed while another process writes");
+        quickEntry->state().setContent(text);
+        // The session ends while the save waits on the main thread.
+        std::thread session([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(::getpid(), SIGTERM);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        const bool saved = quickEntry->state().save();
+        const qint64 elapsed = waited.elapsed();
+        session.join();
+        QVERIFY(!saved);
+        QVERIFY2(elapsed < lockWaitMilliseconds / 2,
+                 qPrintable(QStringLiteral("the save waited %1 ms after the session ended").arg(elapsed)));
+        QTRY_COMPARE(terminated, 1);
+        QVERIFY((*holder)->exec("ROLLBACK").ok());
+        QVERIFY(contents(draftPath).contains(text.toUtf8()));
+        QuickEntryKeptDraft::discard(draftPath);
     }
 
     // What the first frame does not need waits for the main window's first frame, and then happens: reading

@@ -26,12 +26,16 @@ private Q_SLOTS:
         {
             UnixSignalNotifier notifier;
             QVERIFY(notifier.isWatching());
+            QVERIFY(!UnixSignalNotifier::hasPendingSignal());
             QSignalSpy received(&notifier, &UnixSignalNotifier::received);
             QCOMPARE(::raise(SIGHUP), 0);
             QCOMPARE(::raise(SIGTERM), 0);
             QCOMPARE(::raise(SIGINT), 0);
             QCOMPARE(received.count(), 0); // nothing runs inside the handler
+            // Work that holds the main thread can already tell that the process is asked to end.
+            QVERIFY(UnixSignalNotifier::hasPendingSignal());
             QTRY_COMPARE(received.count(), 3);
+            QVERIFY(!UnixSignalNotifier::hasPendingSignal());
             QCOMPARE(received.at(0).at(0).toInt(), SIGHUP);
             QCOMPARE(received.at(1).at(0).toInt(), SIGTERM);
             QCOMPARE(received.at(2).at(0).toInt(), SIGINT);

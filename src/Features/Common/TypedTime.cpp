@@ -97,9 +97,12 @@ QTime TypedTime::time() const {
     int hour = parts->hours.isEmpty() ? from.hour() : parts->hours.toInt();
     const int minute = parts->minutes.isEmpty() ? from.minute() : parts->minutes.toInt();
     // On a 12-hour clock the marker sets the half of the day, else the one the field showed stays; an hour
-    // past 12 is read on the 24-hour clock.
-    if (m_options.twelveHour && (parts->hours.isEmpty() || hour <= 12))
-        hour = hour % 12 + (parts->pm.value_or(from.hour() >= 12) ? 12 : 0);
+    // past 12 is read on the 24-hour clock, and so is an hour of 0 without a marker: just after midnight.
+    if (m_options.twelveHour && (parts->hours.isEmpty() || hour <= 12)) {
+        const bool typedZero = !parts->hours.isEmpty() && hour == 0;
+        const bool pm = parts->pm.value_or(!typedZero && from.hour() >= 12);
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
     return QTime(hour, minute);
 }
 

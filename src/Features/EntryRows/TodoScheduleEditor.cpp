@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/DateTexts.h"
+#include "Features/Common/PickerMenu.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Common/SymbolView.h"
 #include "Features/Common/TimeField.h"
@@ -325,7 +326,7 @@ QWidget* TodoScheduleEditor::buildReminderSection() {
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(8);
     auto* presetRow = new QHBoxLayout;
-    m_preset = new QComboBox(m_reminderContent);
+    m_preset = new PickerMenu(m_reminderContent);
     m_preset->setAccessibleName(tr("Remind me"));
     for (TodoReminderPreset preset : allTodoReminderPresets)
         m_preset->addItem(title(preset), int(preset));

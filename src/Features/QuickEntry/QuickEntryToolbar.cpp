@@ -2,6 +2,7 @@
 
 #include "Features/Common/BoardSymbols.h"
 #include "Features/Common/FileChooserDialog.h"
+#include "Features/Common/PickerMenu.h"
 #include "Features/Common/Popover.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/EntryRows/TodoScheduleEditor.h"
@@ -39,7 +40,7 @@ QuickEntryToolbar::QuickEntryToolbar(QuickEntryState& state, EntryViewEnvironmen
     m_traySymbol->setObjectName(QStringLiteral("quick-entry-tray"));
     layout->addWidget(m_traySymbol);
 
-    m_boardPicker = new QComboBox(this);
+    m_boardPicker = new PickerMenu(this);
     m_boardPicker->setObjectName(QStringLiteral("quick-entry-board-picker"));
     m_boardPicker->setAccessibleName(tr("Board Picker"));
     m_boardPicker->setMaximumWidth(220);
@@ -65,7 +66,7 @@ QuickEntryToolbar::QuickEntryToolbar(QuickEntryState& state, EntryViewEnvironmen
 
     m_styleLabel = new QLabel(tr("Text Style"), this);
     layout->addWidget(m_styleLabel);
-    m_stylePicker = new QComboBox(this);
+    m_stylePicker = new PickerMenu(this);
     m_stylePicker->setObjectName(QStringLiteral("quick-entry-text-style"));
     m_stylePicker->setAccessibleName(tr("Text Style"));
     m_stylePicker->setToolTip(tr("Style for the entire text entry"));

@@ -10,14 +10,18 @@
 #   lock  edits a text entry while another process holds the lock: types "A", and "BCD" while the autosave
 #         waits on the lock; the alert opens after them, they stay in the draft (stored once the lock is
 #         gone), and none of them acts on the alert; then, with the lock held and the alert open again,
-#         SIGTERM ends the application within a second.
+#         SIGTERM ends the application within a second;
+#   ending  with another process holding the lock, SIGTERM ends the application within a second also while
+#         an autosave waits on the lock: sent a second after "Q" was typed into a text entry (the first
+#         save waits), and sent 0.3 s after the alert of that save opened, "RST" having been typed while it
+#         waited (their own save waits by then). What was stored before stays.
 # The parts run in this order, or only those named after the binary. Needs Xvfb, openbox, xdotool and sqlite3:
 # without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 shift
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(todo fast lock)
+[ ${#parts[@]} -gt 0 ] || parts=(todo fast lock ending)
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 source "$(dirname "$0")/../../Support/board_steps.sh"
@@ -107,18 +111,23 @@ part_fast() {
     settle
 }
 
-part_lock() {
+# Stores a new text entry through the composer and opens its editor with the caret at its end.
+edit_new_text_entry() { # text
     keys ctrl+shift+n
     settle
-    xdotool type --delay 20 "Notes"
+    xdotool type --delay 20 "$1"
     xdotool key Return
-    expect "the text entry is stored" "select count(*) from entry where content = 'Notes'" "1"
+    expect "the text entry '$1' is stored" "select count(*) from entry where content = '$1'" "1"
     xdotool key Escape
     settle
     # The entry just stored stays selected: Return opens its editor, Ctrl+End puts the caret at its end.
     xdotool key Return
     settle
     xdotool key ctrl+End
+}
+
+part_lock() {
+    edit_new_text_entry "Notes"
     hold_write_lock
     local count
     count=$(failures)
@@ -155,14 +164,45 @@ part_lock() {
     wait_until "the autosave fails under the lock again" 30 -- bash -c "[ \$(grep -c 'persistence failed' '$log') -gt $count ]"
     wait_until "the alert opens again" 10 -- alert_window
     wait_window_still "the alert" "$(alert_window)"
+    expect_ended_on_sigterm "with the alert open"
+    release_write_lock
+}
+
+# SIGTERM, and the application has ended within a second.
+expect_ended_on_sigterm() { # when
     kill -TERM "$app"
     for _ in $(seq 10); do
         has_ended "$app" && break
         sleep 0.1
     done
-    has_ended "$app" || fail "SIGTERM with the alert open did not end the application within a second"
-    echo "ok: SIGTERM with the alert open ended the application within a second"
-    release_write_lock
+    has_ended "$app" || fail "SIGTERM $1 did not end the application within a second"
+    echo "ok: SIGTERM $1 ended the application within a second"
+}
+
+part_ending() {
+    local member count text
+    for member in "first save" "second save"; do
+        has_ended "$app" && start_app
+        text="Ending ${member%% *}"
+        edit_new_text_entry "$text"
+        hold_write_lock
+        count=$(failures)
+        xdotool type "Q"
+        # The autosave runs half a second after the key and then waits on the lock.
+        sleep 1
+        if [ "$member" = "first save" ]; then
+            expect_ended_on_sigterm "while the autosave waits on the lock"
+        else
+            xdotool type --delay 20 "RST"
+            wait_until "the autosave fails under the lock ($member)" 30 -- bash -c "[ \$(grep -c 'persistence failed' '$log') -gt $count ]"
+            wait_until "the alert opens ($member)" 10 -- alert_window
+            sleep 0.3
+            expect_ended_on_sigterm "with the alert open and the next autosave waiting on the lock"
+        fi
+        release_write_lock
+        expect "what was stored before the lock stays ($member)" \
+            "select count(*) from entry where content = '$text'" "1"
+    done
 }
 
 start_app

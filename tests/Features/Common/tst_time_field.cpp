@@ -108,6 +108,28 @@ private Q_SLOTS:
             << "en_US" << afternoon << QStringList{"select all", "1:45a"} << QTime(1, 45);
         row("12-hour, a marker in capitals")
             << "en_US" << QTime(9, 0) << QStringList{"select all", "1:45 PM"} << QTime(13, 45);
+        // An hour of 0 is just after midnight whichever half the field showed; 12 keeps the half shown.
+        const QTime morning(9, 0);
+        const struct {
+            const char* typed;
+            QTime fromAfternoon;
+            QTime fromMorning;
+        } hours[] = {
+            {"0:00", QTime(0, 0), QTime(0, 0)},      {"0:15", QTime(0, 15), QTime(0, 15)},
+            {"00:15", QTime(0, 15), QTime(0, 15)},   {"0015", QTime(0, 15), QTime(0, 15)},
+            {"0", QTime(0, 30), QTime(0, 0)},        {"12:15", QTime(12, 15), QTime(0, 15)},
+            {"23:59", QTime(23, 59), QTime(23, 59)}, {"0:15 pm", QTime(12, 15), QTime(12, 15)},
+            {"0:15 am", QTime(0, 15), QTime(0, 15)}, {"12:15 am", QTime(0, 15), QTime(0, 15)},
+        };
+        for (const auto& each : hours) {
+            const QString typed = QLatin1String(each.typed);
+            QTest::addRow("12-hour, PM shown, %s", each.typed)
+                << "en_US" << afternoon << QStringList{"select all", typed} << each.fromAfternoon;
+            QTest::addRow("12-hour, AM shown, %s", each.typed)
+                << "en_US" << morning << QStringList{"select all", typed} << each.fromMorning;
+        }
+        row("24-hour, an hour of 0") << "en_GB" << afternoon << QStringList{"select all", "0:15"}
+                                     << QTime(0, 15);
     }
     void typedTimes() {
         QFETCH(QString, locale);

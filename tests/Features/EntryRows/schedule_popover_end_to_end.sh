@@ -4,7 +4,8 @@
 # button, turns the reminder on, clicks into its date and time field, selects all, types a date and time and clicks Save once: the reminder is stored
 # and the popover closes. Each time, before Save, the popover's bottom margin and border are checked on the
 # screen; done in the light appearance and again, changing the reminder, in the dark one. In the light one the
-# time window's warning is also brought up: the popover grows under it and nothing inside moves. Needs Xvfb, xdotool,
+# time window's warning is also brought up: the popover grows under it and nothing inside moves, and Escape in
+# the open "Remind me" list closes the list alone, the popover keeping what was typed. Needs Xvfb, xdotool,
 # xwd and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
@@ -13,9 +14,11 @@ source "$(dirname "$0")/../../Support/desktop_session.sh"
 source "$(dirname "$0")/../../Support/schedule_popover_steps.sh"
 
 # From the popover's top, with the Due Date off: the Reminder switch's row and, once it is on, the date and
-# time field's row (both above anything that opens or closes while the reminder is typed). With the Due Date
+# time field's row (both above anything that opens or closes while the reminder is typed), and between them
+# the "Remind me" list's button. With the Due Date
 # on: its switch at 57, Include Time at 277, Time window at 305 and the Start field's hours at 339.
 SWITCH_Y=106
+LIST_Y=137
 FIELD_Y=167
 
 # The popover's own pixels (a grab of the root can miss a popup window), written like `grab`.
@@ -25,6 +28,9 @@ grab_popover() { # name
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
     fi
 }
+# The "Remind me" list: a shown window of the application besides the main window and the popover.
+list_shown() { search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vx -e "$window" -e "$popup" | grep -q .; }
+list_gone() { ! list_shown; }
 first_colour() { region_colours "$@" | head -n1 | cut -d' ' -f1; }
 
 # The bottom edge is drawn: the last pixel row is the border, in the colour of the top one, and above it lies
@@ -71,6 +77,23 @@ for appearance in light dark; do
         wait_for_popover
         type_reminder_and_save "$appearance" "17 Dec 2026, 08:15"
         expect "the typed reminder is stored" "$stored_reminder" "2026-12-17 08:15"
+        # Opened again, a new reminder typed, then the "Remind me" list opened and Escape pressed in it: the
+        # list closes alone, the popover stays with what was typed, and Save stores it.
+        xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1
+        wait_for_popover
+        xdotool mousemove --sync $((PX + 80)) $((PY + FIELD_Y)) click 1
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 30 "19 Dec 2026, 07:45"
+        xdotool mousemove --sync $((PX + PW - 80)) $((PY + LIST_Y)) click 1
+        wait_until "the Remind me list opens" 10 -- list_shown
+        xdotool key Escape
+        wait_until "Escape closes the Remind me list" 10 -- list_gone
+        popover_shown || { echo "FAIL: Escape in the Remind me list closed the schedule popover as well"; cat "$log"; exit 1; }
+        echo "ok: Escape in the Remind me list closes the list alone"
+        wait_for_popover
+        xdotool mousemove --sync $((PX + PW - 50)) $((PY + PH - 32)) click 1
+        wait_until "Save closes the popover" 10 -- popover_gone
+        expect "the reminder typed before the list opened is stored" "$stored_reminder" "2026-12-19 07:45"
         # Opened again: Due Date, Include Time and Time window on, then the Start hour stepped past the end
         # with the arrow key: the warning shows, the popover grows under it and its content stays in place.
         xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1

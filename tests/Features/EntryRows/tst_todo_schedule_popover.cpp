@@ -8,6 +8,7 @@
 #include "Features/EntryRows/TodoScheduleButton.h"
 #include "Features/EntryRows/TodoScheduleEditor.h"
 #include "Shared/CalendarDays.h"
+#include "Support/NamedControl.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -24,22 +25,6 @@ using namespace varnik;
 using namespace varnik::test;
 
 namespace {
-
-// The control named `name`, by its accessible name or its text.
-template <typename Widget> Widget* named(const QWidget& parent, const QString& name) {
-    for (Widget* each : parent.findChildren<Widget*>()) {
-        if (each->accessibleName() == name || each->text() == name)
-            return each;
-    }
-    return nullptr;
-}
-
-void settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(1);
-    }
-}
 
 // The editor fills the popover inside its frame at exactly its ideal height for its width, so its bottom
 // margin below the buttons is shown in full.
