@@ -53,6 +53,9 @@ constexpr int maximumLineBreaks = int(EntryContentLimit::maximumLength + 1);
 // Qt's time per element is small but not nothing: a megabyte of empty paragraphs would take seconds.
 // Pasted text within the limits has far fewer, even with a run of its own for every word.
 constexpr int maximumElements = 20'000;
+// The same for attributes: tags carry a few, a paste of a whole page's markup a few per element.
+constexpr int maximumAttributesPerTag = 32;
+constexpr int maximumAttributes = 100'000;
 
 // Elements that hold cells or rows, not text: Qt drops text written straight into them.
 bool holdsNoText(QStringView name) {
@@ -82,7 +85,8 @@ private:
     const int m_depth;
     qsizetype m_pos = 0;
     QString m_out;
-    QList<QString> m_open; // the elements written and not yet closed, outermost first
+    QList<QString> m_open;           // the elements written and not yet closed, outermost first
+    QHash<QString, int> m_openNames; // how many of each name `m_open` holds
     // Elements left out, by name, until one of them closes or an element around them does.
     QHash<QString, int> m_leftOut;
     qsizetype m_leftOutOpen = 0;
@@ -90,6 +94,7 @@ private:
     int m_items = 0;             // list items written
     int m_cells = 0;             // table cells written
     int m_lineBreaks = 0;        // line breaks written
+    int m_attributes = 0;        // attributes written
     bool m_breakPending = false; // a block was left out since the last text
     bool m_wroteText = false;
 
@@ -181,6 +186,7 @@ private:
     void readStartTag() {
         const QString name = readName();
         QString attributes;
+        int count = 0;
         bool selfClosing = false;
         while (m_pos < m_in.size()) {
             const QChar c = m_in[m_pos];
@@ -194,7 +200,7 @@ private:
                 ++m_pos;
                 selfClosing = at(m_pos) == u'>';
             } else {
-                readAttribute(attributes);
+                readAttribute(attributes, count);
             }
         }
         // A tag the text ends in the middle of is no tag.
@@ -202,7 +208,7 @@ private:
 
     // One attribute, written double-quoted with what its value meant to Qt: entities in a double-quoted or
     // unquoted value are Qt's to decode, a single-quoted value is taken as it stands.
-    void readAttribute(QString& attributes) {
+    void readAttribute(QString& attributes, int& count) {
         const qsizetype start = m_pos;
         while (m_pos < m_in.size() && !isSpace(m_in[m_pos]) && m_in[m_pos] != u'>' && m_in[m_pos] != u'/' &&
                (m_in[m_pos] != u'=' || m_pos == start))
@@ -234,7 +240,8 @@ private:
             }
             value.replace(u'"', QLatin1String("&quot;"));
         }
-        if (name.isEmpty() || !std::all_of(name.begin(), name.end(), isNameCharacter))
+        if (name.isEmpty() || !std::all_of(name.begin(), name.end(), isNameCharacter) ||
+            ++count > maximumAttributesPerTag || ++m_attributes > maximumAttributes)
             return;
         attributes += u' ';
         attributes += name;
@@ -257,6 +264,8 @@ private:
     void popTo(qsizetype size) {
         if (size >= m_open.size())
             return;
+        for (qsizetype i = size; i < m_open.size(); ++i)
+            --m_openNames[m_open[i]];
         m_open.resize(size);
         // Whatever was left out opened inside the element that just closed, so it is closed too.
         m_leftOut.clear();
@@ -316,6 +325,7 @@ private:
             return;
         }
         m_open.append(name);
+        ++m_openNames[name];
         write(name, attributes, false);
     }
 
@@ -339,6 +349,8 @@ private:
             m_breakPending = m_breakPending || isBlock(name);
             return;
         }
+        if (m_openNames.value(name) == 0)
+            return; // an end tag that closes nothing open: Qt would skip it too
         for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
             if (m_open[i] == name) {
                 popTo(i);
@@ -346,7 +358,6 @@ private:
                 return;
             }
         }
-        // An end tag that closes nothing open: Qt would skip it too.
     }
 };
 

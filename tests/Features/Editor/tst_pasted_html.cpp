@@ -69,7 +69,8 @@ private Q_SLOTS:
                  QStringLiteral("•\ta\n\t•\tb"));
     }
 
-    // Many items, cells, lines or paragraphs side by side: the first and the last keep their text.
+    // Many items, cells, lines, paragraphs, attributes or stray end tags side by side: the first and the last
+    // keep their text.
     void wideShapesKeepTheirText_data() {
         QTest::addColumn<QString>("html");
         const auto repeated = [](const QString& first, const QString& each, const QString& last,
@@ -87,6 +88,11 @@ private Q_SLOTS:
                         QStringLiteral("<td>last"), 100'000);
         QTest::newRow("150,000 line breaks") << repeated(QStringLiteral("first"), QStringLiteral("<br>a"),
                                                          QStringLiteral("<br>last"), 150'000);
+        QTest::newRow("200,000 attributes") << repeated(QStringLiteral("first<b"), QStringLiteral(" a=1"),
+                                                        QStringLiteral(">a</b>last"), 200'000);
+        QTest::newRow("140,000 end tags that close nothing")
+            << repeated(QStringLiteral("<b>").repeated(128) + QStringLiteral("first a"),
+                        QStringLiteral("</x>"), QStringLiteral("last"), 140'000);
         QTest::newRow("200,000 paragraphs") << repeated(QStringLiteral("<p>first"), QStringLiteral("<p>a"),
                                                         QStringLiteral("<p>last"), 200'000);
     }
