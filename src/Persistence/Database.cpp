@@ -66,6 +66,24 @@ Status checkStoreFile(const QString& path) {
     return PersistenceError::notAStore;
 }
 
+// The write-ahead log and its index, which the engine opens beside the store, must be regular files too:
+// a pipe, a folder or a device there lets the store open and then fails every save as a disk error. The
+// engine never makes them links, so a link there is refused even when it leads to a file. Nothing there is
+// fine: the engine creates them.
+Status checkSideFiles(const QString& path) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        const Status kind = FileSafety::checkRegularFile(side);
+        if (kind || !FileSafety::isForeignFile(kind.error()))
+            continue;
+        qCWarning(logPersistence).noquote()
+            << QStringLiteral("The store is not opened: its %1 file: %2")
+                   .arg(QLatin1String(suffix + 1), FileSafety::refusalReason(kind.error()));
+        return PersistenceError::unusableFiles;
+    }
+    return {};
+}
+
 QByteArray readOnlyUri(const QString& path, const char* parameters) {
     // A URI so that the path is taken literally.
     return "file:" + QUrl::toPercentEncoding(QFile::encodeName(path), "/") + parameters;
@@ -213,6 +231,9 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
     [[maybe_unused]] static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     if (mode != Mode::memory)
         VARNIK_TRY(checkStoreFile(path));
+    // Read as it stands, the store never touches its side files.
+    if (mode != Mode::memory && mode != Mode::immutable)
+        VARNIK_TRY(checkSideFiles(path));
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     QByteArray name;

@@ -102,7 +102,8 @@ Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfig
         return std::shared_ptr<ModelContainer>(
             new ModelContainer(std::move(effective), std::move(*writable)));
     const Error reason = writable.error();
-    if (!existed || !(reason.is(PersistenceError::readOnly) || reason.is(PersistenceError::diskFull)))
+    if (!existed || !(reason.is(PersistenceError::readOnly) || reason.is(PersistenceError::diskFull) ||
+                      reason.is(PersistenceError::unusableFiles)))
         return reason;
     auto readable = openReadable(configuration.url, plan);
     if (!readable)
@@ -118,7 +119,8 @@ Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfig
 std::optional<Error> ModelContainer::saveRefusal(const Error& readOnly) const {
     if (m_configuration.allowsSave)
         return std::nullopt;
-    if (m_readOnlyReason && m_readOnlyReason->is(PersistenceError::diskFull))
+    if (m_readOnlyReason && (m_readOnlyReason->is(PersistenceError::diskFull) ||
+                             m_readOnlyReason->is(PersistenceError::unusableFiles)))
         return *m_readOnlyReason;
     return readOnly;
 }

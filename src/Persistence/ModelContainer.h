@@ -40,17 +40,19 @@ class ModelContainer : public QObject, public std::enable_shared_from_this<Model
 public:
     // Opens (creating a missing file) and upgrades an older store to the current schema in one exclusive
     // transaction: a failed upgrade leaves the file as it was. An existing store at the current schema that
-    // cannot be written (read-only file, folder or disk, or no free space) opens for reading only: its
-    // configuration then does not allow saving and readOnlyReason() says why.
+    // cannot be written (read-only file, folder or disk, no free space, or side files that are no regular
+    // files) opens for reading only: its configuration then does not allow saving and readOnlyReason() says
+    // why.
     static Result<std::shared_ptr<ModelContainer>>
     create(const ModelConfiguration& configuration, const MigrationPlan& plan = VarnikMigrationPlan::plan());
     ~ModelContainer() override;
 
     const ModelConfiguration& configuration() const { return m_configuration; }
-    // Why a store asked for writable was opened for reading only (PersistenceError::readOnly or ::diskFull).
+    // Why a store asked for writable was opened for reading only (PersistenceError::readOnly, ::diskFull or
+    // ::unusableFiles).
     const std::optional<Error>& readOnlyReason() const { return m_readOnlyReason; }
-    // Why a save must be refused, none when saving is allowed: a full disk says so, every other reason is
-    // `readOnly` (the caller's own read-only error).
+    // Why a save must be refused, none when saving is allowed: a full disk or unusable side files say so,
+    // every other reason is `readOnly` (the caller's own read-only error).
     std::optional<Error> saveRefusal(const Error& readOnly) const;
     std::vector<ModelConfiguration> configurations() const { return {m_configuration}; }
 

@@ -25,6 +25,8 @@ QString ErrorTraits<PersistenceError>::description(PersistenceError e) {
         return tr("The data store is in use by another process. Try again.");
     case PersistenceError::diskFull:
         return tr("The disk is full. Free some space, then try again.");
+    case PersistenceError::unusableFiles:
+        return tr("The data store's files are not usable, so changes cannot be saved.");
     }
     return tr("The data store could not be read or written.");
 }

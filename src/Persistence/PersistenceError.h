@@ -14,6 +14,7 @@ enum class PersistenceError {
     invalidRecord = 6, // a record of another context, or one already deleted
     busy = 7,          // another process holds the store
     diskFull = 8,      // no space left for the store or its write-ahead log
+    unusableFiles = 9, // the write-ahead log or its index is no regular file (a pipe, a folder, a link)
 };
 
 template <> struct ErrorTraits<PersistenceError> {

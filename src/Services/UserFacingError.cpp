@@ -17,8 +17,10 @@ QString message(const Error& error) {
         return tr("The formatted text could not be encoded.");
     if (error.isDomain<AttachmentError>())
         return error.errorDescription();
-    // A store that cannot be written, or a full disk, is said plainly: the person can act on it.
-    if (error.is(PersistenceError::readOnly) || error.is(PersistenceError::diskFull))
+    // A store that cannot be written, a full disk or unusable store files are said plainly: the person can
+    // act on them.
+    if (error.is(PersistenceError::readOnly) || error.is(PersistenceError::diskFull) ||
+        error.is(PersistenceError::unusableFiles))
         return error.errorDescription();
     qCWarning(logPersistence, "Action failed: %s (%lld)", qUtf8Printable(error.domain()),
               static_cast<long long>(error.code()));

@@ -1,5 +1,5 @@
-// A store that cannot be written (read-only file, read-only folder or mount, full disk), a store that is no
-// regular file, and the sentences people see for store failures.
+// A store that cannot be written (read-only file, read-only folder or mount, full disk), a store or side file
+// that is no regular file, and the sentences people see for store failures.
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/Database.h"
@@ -238,6 +238,67 @@ private Q_SLOTS:
         const Status refused = context.save();
         QVERIFY(refused.error().is(PersistenceError::diskFull));
         QCOMPARE(UserFacingError::message(refused.error()), fullDisk);
+    }
+
+    // The write-ahead log and its index are looked at as the store file is. One that is no regular file
+    // opens the store for reading as it stands, and every save then names the store's files, not the disk.
+    void sideFilesThatAreNoRegularFilesOpenTheStoreForReading_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        for (const char* suffix : {"-wal", "-shm"}) {
+            for (const char* kind : {"pipe", "folder", "link to a file", "link to nothing"})
+                QTest::addRow("%s %s", suffix + 1, kind)
+                    << QString::fromLatin1(suffix) << QString::fromLatin1(kind);
+        }
+    }
+    void sideFilesThatAreNoRegularFilesOpenTheStoreForReading() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Primary.store"));
+        makeStore(path);
+        const QString side = path + suffix;
+        QVERIFY(!QFileInfo::exists(side));
+        std::optional<test::FifoProbe> pipe;
+        if (kind == QStringLiteral("pipe")) {
+            pipe.emplace(side);
+        } else if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkdir(side));
+        } else {
+            const QString target = dir.filePath(QStringLiteral("elsewhere"));
+            if (kind == QStringLiteral("link to a file")) {
+                QFile file(target);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+            QVERIFY(QFile::link(target, side));
+        }
+
+        // Every open that would use them refuses, the widget's look at an existing store included.
+        const auto refusedAsUnusable = [](const auto& opened) {
+            return !opened.ok() && opened.error().is(PersistenceError::unusableFiles);
+        };
+        QVERIFY(refusedAsUnusable(Database::open(path, Database::Mode::readWrite)));
+        QVERIFY(refusedAsUnusable(readStoreMetadata(path)));
+        auto container = ModelContainer::create(fileConfiguration(path));
+        QVERIFY(container.ok());
+        QVERIFY(!(*container)->configuration().allowsSave);
+        QVERIFY((*container)->readOnlyReason()->is(PersistenceError::unusableFiles));
+        ModelContext& context = (*container)->mainContext();
+        context.setAutosaveEnabled(false);
+        QCOMPARE(context.fetch(EntryFetch{})->size(), 1u);
+
+        const QString unusable =
+            QStringLiteral("The data store's files are not usable, so changes cannot be saved.");
+        Board* board = context.fetch(BoardFetch{})->front();
+        const auto created = EntryService{context}.createTodos({QStringLiteral("new")}, *board, std::nullopt,
+                                                               std::nullopt, 0, {}, {});
+        QVERIFY(!created.ok());
+        QCOMPARE(UserFacingError::message(created.error()), unusable);
+        addEntry(context, QStringLiteral("not saved"));
+        const Status refused = context.save();
+        QCOMPARE(UserFacingError::message(refused.error()), unusable);
+        if (pipe)
+            QVERIFY(!pipe->wasOpened());
     }
 
     // The widget opens only a store that exists; one that cannot be written opens for reading there too,

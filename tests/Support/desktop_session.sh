@@ -144,6 +144,21 @@ release_write_lock() {
     wait_until "the other process releases the lock" 10 -- has_ended "$lock_holder"
     rm -f "$home/lock.in"
 }
+# Asks the running application for Quick Entry from a second start (`varnik --quick-entry`, which hands it over
+# and exits), waits for the panel and focuses it; sets `panel` to its window.
+open_quick_entry() {
+    timeout 30 "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
+        { echo "FAIL: the second start did not hand over --quick-entry"; cat "$home/second.log"; exit 1; }
+    panel=""
+    for _ in $(seq 150); do
+        panel=$(search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1 || true)
+        [ -n "$panel" ] && break
+        sleep 0.1
+    done
+    [ -n "$panel" ] || { echo "FAIL: the Quick Entry panel did not appear"; cat "$log"; exit 1; }
+    xdotool windowfocus --sync "$panel" 2>/dev/null || true
+    wait_window_still "the Quick Entry panel" "$panel"
+}
 quit_app() {
     xdotool key --clearmodifiers ctrl+q
     wait_until "Ctrl+Q quits" 30 -- has_ended "$app"

@@ -608,6 +608,10 @@ void appendBlock(AttributedString& text, const QTextBlock& block, const QTextBlo
         QString chunk = fragment.text();
         if (charFormat.isImageFormat())
             chunk.remove(QChar::ObjectReplacementCharacter);
+        // Qt breaks a line inside a paragraph (Shift+Return, a pasted <br>, stored text that has one) with
+        // its line separator; the text stores a plain line feed, which search, lists, copies and backups
+        // read.
+        chunk.replace(QChar::LineSeparator, QLatin1Char('\n'));
         TextAttributes attributes = characterAttributes(charFormat);
         attributes.paragraphStyle = style;
         lastAttributes = attributes;

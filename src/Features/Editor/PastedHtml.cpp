@@ -1,6 +1,7 @@
 #include "Features/Editor/PastedHtml.h"
 
 #include "Features/Editor/DocumentConversion.h"
+#include "Features/Editor/HtmlNesting.h"
 #include "Features/Editor/PastedLists.h"
 #include "RichText/ResourceFreeDocument.h"
 
@@ -8,7 +9,7 @@ namespace varnik::PastedHtml {
 
 AttributedString read(const QString& html) {
     ResourceFreeDocument scratch;
-    scratch.setHtml(html);
+    scratch.setHtml(HtmlNesting::bounded(html));
     PastedLists::markItems(scratch);
     return DocumentConversion::read(scratch);
 }

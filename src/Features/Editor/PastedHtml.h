@@ -8,7 +8,8 @@ namespace varnik {
 
 // HTML from another application read as an entry takes it in, wherever it is pasted or dropped: nothing it
 // names is loaded, its lists keep their markers as text (PastedLists), and its images leave nothing behind,
-// not even the character that stood for them.
+// not even the character that stood for them. Its nesting and its counts of items, cells and lines are
+// bounded first (HtmlNesting), so reading it takes a moment whatever it holds.
 namespace PastedHtml {
 
 AttributedString read(const QString& html);

@@ -82,7 +82,6 @@ private Q_SLOTS:
         QTest::newRow("emoji and surrogates")
             << concat({plain(QStringLiteral("😀 𝒳 ")),
                        styled(QStringLiteral("👍🏽🇩🇪"), [](auto& a) { a.font->bold = true; })});
-        QTest::newRow("line separator") << plain(QStringLiteral("one\u2028two"));
         QTest::newRow("table alone") << table(2, 2, {"a", "b", "c", "d"});
         QTest::newRow("text table text")
             << concat({plain("before\n"), table(2, 3, {"h1", "h2", "h3", "x", "", "z"}), plain("after")});
@@ -104,6 +103,16 @@ private Q_SLOTS:
                             QStringLiteral(" vs ") + text.string().toUtf8().toPercentEncoding()));
         // The block objects come back as the same objects, so the texts are equal outright.
         QVERIFY(back == text);
+    }
+
+    // Qt's line separator, from Shift+Return or a pasted line break, reads as the line feed the text stores,
+    // and positions still map one to one.
+    void aLineSeparatorReadsAsALineFeed() {
+        QTextDocument document;
+        DocumentConversion::write(plain(QStringLiteral("one\u2028two")), document, appearance());
+        const auto reading = DocumentConversion::readWithPositions(document);
+        QCOMPARE(reading.text.string(), QStringLiteral("one\ntwo"));
+        QCOMPARE(reading.map.position(4), 4);
     }
 
     void positionsFollowTheText() {

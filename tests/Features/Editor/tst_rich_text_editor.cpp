@@ -349,6 +349,40 @@ private Q_SLOTS:
         QVERIFY(submittedBefore.isEmpty());
     }
 
+    // What an editor hands on is what search, lists, copies, backups and the widget read: a line broken with
+    // Shift+Return, or one stored before as the editor's line separator, is a plain line feed there.
+    void brokenLinesAreLineFeeds_data() {
+        QTest::addColumn<bool>("formatting");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("submits");
+        // Composer, entry and Desktop Board editors are rich; a todo's title is plain.
+        QTest::newRow("Shift+Return, rich") << true << QString() << true;
+        QTest::newRow("Shift+Return, rich without submitting") << true << QString() << false;
+        QTest::newRow("Shift+Return, plain") << false << QString() << true;
+        QTest::newRow("stored separator, rich") << true << QStringLiteral("one\u2028two") << true;
+        QTest::newRow("stored separator, plain") << false << QStringLiteral("one\u2028two") << true;
+    }
+    void brokenLinesAreLineFeeds() {
+        QFETCH(bool, formatting);
+        QFETCH(QString, stored);
+        QFETCH(bool, submits);
+        RichTextEditor::Options options{.allowsFormatting = formatting};
+        if (submits)
+            options.onSubmit = [](const AttributedString&, const AttributedString&) {};
+        Fixture f(std::move(options));
+        if (stored.isEmpty()) {
+            QTest::keyClicks(&f.view(), QStringLiteral("one"));
+            QTest::keyClick(&f.view(), Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(&f.view(), QStringLiteral("two"));
+        } else {
+            f.editor->setText(body(stored));
+        }
+        f.settle();
+        QCOMPARE(f.editor->text().string(), QStringLiteral("one\ntwo"));
+        if (stored.isEmpty())
+            QCOMPARE(f.published.string(), QStringLiteral("one\ntwo"));
+    }
+
     void escapeAndControlReturn() {
         int escapes = 0;
         Fixture f(RichTextEditor::Options{.onEscape = [&] { ++escapes; }});

@@ -56,7 +56,9 @@ xdotool type --delay 20 "Gamma line"
 wait_until "the composer shows all three lines" 5 -- shows_lines composer-three-lines 3 140 110
 echo "ok: the composer shows all three lines"
 xdotool key Escape
-expect "the three lines are stored" "select count(*) from entry where content like 'Alpha line%Beta line%Gamma line'" "1"
+# Shift+Return is stored as a plain line feed, as search, lists, copies and backups read it.
+expect "the three lines are stored with line feeds" \
+    "select count(*) from entry where content = 'Alpha line' || char(10) || 'Beta line' || char(10) || 'Gamma line'" "1"
 
 # 2. A Python code block from the "/" menu: Text, Todo, Table, Code Block.
 compose_code_block

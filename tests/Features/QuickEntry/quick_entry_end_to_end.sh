@@ -33,17 +33,7 @@ xdotool key --clearmodifiers ctrl+w
 wait_window main gone || { echo "FAIL: Ctrl+W did not close the main window"; cat "$log"; exit 1; }
 
 # The second start forwards --quick-entry to the running one and exits.
-timeout 30 "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
-    { echo "FAIL: the second start did not hand over --quick-entry"; cat "$home/second.log"; exit 1; }
-panel=""
-for _ in $(seq 150); do
-    panel=$(search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1 || true)
-    [ -n "$panel" ] && break
-    sleep 0.1
-done
-[ -n "$panel" ] || { echo "FAIL: the Quick Entry panel did not appear"; cat "$log"; exit 1; }
-xdotool windowfocus --sync "$panel" 2>/dev/null || true
-wait_window_still "the Quick Entry panel" "$panel"
+open_quick_entry
 
 xdotool type --delay 20 "Buy milk"
 xdotool key --clearmodifiers shift+Return

@@ -1,0 +1,370 @@
+#include "Features/Editor/HtmlNesting.h"
+
+#include "Shared/EntryContentLimit.h"
+
+#include <QHash>
+#include <QList>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace varnik::HtmlNesting {
+
+namespace {
+
+bool isSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+bool isLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isNameCharacter(QChar c) {
+    return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u':' || c == u'.';
+}
+
+bool isOneOf(QStringView name, std::initializer_list<QStringView> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Elements that hold nothing. They are written self-closed, which Qt honours for every tag: an unknown
+// one such as <input> would otherwise stay open in Qt and take everything after it as its content.
+bool isVoid(QStringView name) {
+    return isOneOf(name, {u"area", u"base", u"basefont", u"br", u"col", u"embed", u"frame", u"hr", u"img",
+                          u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track", u"wbr"});
+}
+
+// Elements whose text starts a line of its own.
+bool isBlock(QStringView name) {
+    return isOneOf(name,
+                   {u"address", u"article", u"aside",   u"blockquote", u"caption", u"center", u"dd",  u"div",
+                    u"dl",      u"dt",      u"figure",  u"footer",     u"form",    u"h1",     u"h2",  u"h3",
+                    u"h4",      u"h5",      u"h6",      u"header",     u"li",      u"main",   u"nav", u"ol",
+                    u"p",       u"pre",     u"section", u"table",      u"td",      u"th",     u"tr",  u"ul"});
+}
+
+// Past these counts a paste is over the entry's limits whatever its structure, since each list item
+// gives at least its marker, a tab and its line end, and each table cell or line break at least one
+// character. Qt's time for a list, a table or a paragraph's lines grows with the square of their number.
+constexpr int maximumListItems = int(EntryContentLimit::maximumLength / 3 + 1);
+constexpr int maximumTableCells = int(EntryContentLimit::maximumLength + 1);
+constexpr int maximumLineBreaks = int(EntryContentLimit::maximumLength + 1);
+// Qt's time per element is small but not nothing: a megabyte of empty paragraphs would take seconds.
+// Pasted text within the limits has far fewer, even with a run of its own for every word.
+constexpr int maximumElements = 20'000;
+// The same for attributes: tags carry a few, a paste of a whole page's markup a few per element.
+constexpr int maximumAttributesPerTag = 32;
+constexpr int maximumAttributes = 100'000;
+
+// Elements that hold cells or rows, not text: Qt drops text written straight into them.
+bool holdsNoText(QStringView name) {
+    return isOneOf(name, {u"table", u"tr", u"thead", u"tbody", u"tfoot", u"colgroup"});
+}
+
+class Flattener {
+public:
+    Flattener(QStringView html, int depth)
+        : m_in(html)
+        , m_depth(std::max(depth, 1)) {
+        m_out.reserve(html.size() + html.size() / 8);
+    }
+
+    QString run() {
+        while (m_pos < m_in.size()) {
+            if (m_in[m_pos] == u'<' && opensMarkup(m_pos))
+                readMarkup();
+            else
+                readText();
+        }
+        return std::move(m_out);
+    }
+
+private:
+    QStringView m_in;
+    const int m_depth;
+    qsizetype m_pos = 0;
+    QString m_out;
+    QList<QString> m_open;           // the elements written and not yet closed, outermost first
+    QHash<QString, int> m_openNames; // how many of each name `m_open` holds
+    // Elements left out, by name, until one of them closes or an element around them does.
+    QHash<QString, int> m_leftOut;
+    qsizetype m_leftOutOpen = 0;
+    int m_elements = 0;          // elements written (not counting line breaks)
+    int m_items = 0;             // list items written
+    int m_cells = 0;             // table cells written
+    int m_lineBreaks = 0;        // line breaks written
+    int m_attributes = 0;        // attributes written
+    bool m_breakPending = false; // a block was left out since the last text
+    bool m_wroteText = false;
+
+    QChar at(qsizetype index) const { return index < m_in.size() ? m_in[index] : QChar(); }
+
+    bool opensMarkup(qsizetype index) const {
+        const QChar next = at(index + 1);
+        return isLetter(next) || next == u'!' || next == u'?' || (next == u'/' && isLetter(at(index + 2)));
+    }
+
+    void readText() {
+        for (; m_pos < m_in.size(); ++m_pos) {
+            const QChar c = m_in[m_pos];
+            if (c == u'<' && opensMarkup(m_pos))
+                return;
+            if (!isSpace(c)) {
+                placeText();
+                if (m_breakPending && m_wroteText)
+                    writeLineBreak({});
+                m_breakPending = false;
+                m_wroteText = true;
+            }
+            if (c == u'<')
+                m_out += QLatin1String("&lt;");
+            else
+                m_out += c;
+        }
+    }
+
+    // Text inside elements left out may come straight into a table or a row that was written: it goes
+    // after them instead, where Qt keeps it.
+    void placeText() {
+        if (m_leftOutOpen == 0)
+            return;
+        while (!m_open.isEmpty() && holdsNoText(m_open.last())) {
+            writeEnd(m_open.last());
+            popTo(m_open.size() - 1);
+        }
+    }
+
+    void writeLineBreak(const QString& attributes) {
+        if (++m_lineBreaks > maximumLineBreaks) {
+            m_out += u' ';
+            return;
+        }
+        m_out += QLatin1String("<br");
+        m_out += attributes;
+        m_out += QLatin1String(" />");
+    }
+
+    void writeEnd(const QString& name) {
+        m_out += QLatin1String("</");
+        m_out += name;
+        m_out += u'>';
+        if (isBlock(name))
+            m_breakPending = false;
+    }
+
+    void skipPast(QStringView end) {
+        const qsizetype found = m_in.indexOf(end, m_pos);
+        m_pos = found < 0 ? m_in.size() : found + end.size();
+    }
+
+    QString readName() {
+        const qsizetype start = m_pos;
+        while (m_pos < m_in.size() && isNameCharacter(m_in[m_pos]))
+            ++m_pos;
+        return m_in.sliced(start, m_pos - start).toString().toLower();
+    }
+
+    void readMarkup() {
+        ++m_pos; // '<'
+        const QChar first = m_in[m_pos];
+        if (first == u'!' && m_in.sliced(m_pos).startsWith(u"!--")) {
+            m_pos += 3;
+            skipPast(u"-->");
+        } else if (first == u'!' || first == u'?') {
+            skipPast(u">");
+        } else if (first == u'/') {
+            ++m_pos;
+            const QString name = readName();
+            skipPast(u">");
+            close(name);
+        } else {
+            readStartTag();
+        }
+    }
+
+    void readStartTag() {
+        const QString name = readName();
+        QString attributes;
+        int count = 0;
+        bool selfClosing = false;
+        while (m_pos < m_in.size()) {
+            const QChar c = m_in[m_pos];
+            if (isSpace(c)) {
+                ++m_pos;
+            } else if (c == u'>') {
+                ++m_pos;
+                open(name, attributes, selfClosing);
+                return;
+            } else if (c == u'/') {
+                ++m_pos;
+                selfClosing = at(m_pos) == u'>';
+            } else {
+                readAttribute(attributes, count);
+            }
+        }
+        // A tag the text ends in the middle of is no tag.
+    }
+
+    // One attribute, written double-quoted with what its value meant to Qt: entities in a double-quoted or
+    // unquoted value are Qt's to decode, a single-quoted value is taken as it stands.
+    void readAttribute(QString& attributes, int& count) {
+        const qsizetype start = m_pos;
+        while (m_pos < m_in.size() && !isSpace(m_in[m_pos]) && m_in[m_pos] != u'>' && m_in[m_pos] != u'/' &&
+               (m_in[m_pos] != u'=' || m_pos == start))
+            ++m_pos;
+        const QStringView name = m_in.sliced(start, m_pos - start);
+        qsizetype after = m_pos;
+        while (after < m_in.size() && isSpace(m_in[after]))
+            ++after;
+        QString value;
+        bool hasValue = false;
+        if (at(after) == u'=') {
+            hasValue = true;
+            m_pos = after + 1;
+            while (m_pos < m_in.size() && isSpace(m_in[m_pos]))
+                ++m_pos;
+            const QChar quote = at(m_pos);
+            if (quote == u'"' || quote == u'\'') {
+                const qsizetype end = m_in.indexOf(quote, m_pos + 1);
+                const qsizetype stop = end < 0 ? m_in.size() : end;
+                const QStringView raw = m_in.sliced(m_pos + 1, stop - m_pos - 1);
+                value =
+                    quote == u'\'' ? raw.toString().replace(u'&', QLatin1String("&amp;")) : raw.toString();
+                m_pos = end < 0 ? m_in.size() : end + 1;
+            } else {
+                const qsizetype valueStart = m_pos;
+                while (m_pos < m_in.size() && !isSpace(m_in[m_pos]) && m_in[m_pos] != u'>')
+                    ++m_pos;
+                value = m_in.sliced(valueStart, m_pos - valueStart).toString();
+            }
+            value.replace(u'"', QLatin1String("&quot;"));
+        }
+        if (name.isEmpty() || !std::all_of(name.begin(), name.end(), isNameCharacter) ||
+            ++count > maximumAttributesPerTag || ++m_attributes > maximumAttributes)
+            return;
+        attributes += u' ';
+        attributes += name;
+        if (hasValue) {
+            attributes += QLatin1String("=\"");
+            attributes += value;
+            attributes += u'"';
+        }
+    }
+
+    void write(const QString& name, const QString& attributes, bool selfClosing) {
+        m_out += u'<';
+        m_out += name;
+        m_out += attributes;
+        m_out += selfClosing ? QLatin1String(" />") : QLatin1String(">");
+        if (isBlock(name))
+            m_breakPending = false;
+    }
+
+    void popTo(qsizetype size) {
+        if (size >= m_open.size())
+            return;
+        for (qsizetype i = size; i < m_open.size(); ++i)
+            --m_openNames[m_open[i]];
+        m_open.resize(size);
+        // Whatever was left out opened inside the element that just closed, so it is closed too.
+        m_leftOut.clear();
+        m_leftOutOpen = 0;
+    }
+
+    qsizetype nearest(std::initializer_list<QStringView> names) const {
+        for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
+            if (isOneOf(m_open[i], names))
+                return i;
+        }
+        return -1;
+    }
+
+    // Where Qt itself closes an element that a new one cannot go inside, and only there: counting an
+    // element as still open when Qt has closed it can only flatten sooner, never let Qt nest deeper.
+    void closeImplied(const QString& name) {
+        // Inside elements left out, the parent Qt would look for may be one of them: nothing is closed.
+        if (m_leftOutOpen > 0)
+            return;
+        qsizetype parent = -1;
+        if (name == u"li" || name == u"p") {
+            // Neither nests directly in itself.
+            if (!m_open.isEmpty() && m_open.last() == name)
+                popTo(m_open.size() - 1);
+            return;
+        }
+        if (name == u"td" || name == u"th")
+            parent = nearest({u"tr"});
+        else if (name == u"tr")
+            parent = nearest({u"table", u"thead", u"tbody", u"tfoot"});
+        else if (isOneOf(name, {u"thead", u"tbody", u"tfoot", u"caption"}))
+            parent = nearest({u"table"});
+        else if (name == u"dd")
+            parent = nearest({u"dt", u"dl"});
+        else if (name == u"dt")
+            parent = nearest({u"dl"});
+        // Without such a parent Qt makes one up or goes to the top; counting from here is the deeper count.
+        if (parent >= 0)
+            popTo(parent + 1);
+    }
+
+    void open(const QString& name, const QString& attributes, bool selfClosing) {
+        if (name == u"br") {
+            writeLineBreak(attributes);
+            return;
+        }
+        if (selfClosing || isVoid(name)) {
+            write(name, attributes, true);
+            return;
+        }
+        closeImplied(name);
+        if (m_open.size() >= m_depth || !withinCounts(name)) {
+            ++m_leftOut[name];
+            ++m_leftOutOpen;
+            m_breakPending = m_breakPending || isBlock(name);
+            return;
+        }
+        m_open.append(name);
+        ++m_openNames[name];
+        write(name, attributes, false);
+    }
+
+    // Past the counts, elements keep their text without their structure.
+    bool withinCounts(const QString& name) {
+        if (++m_elements > maximumElements)
+            return false;
+        if (name == u"li")
+            return ++m_items <= maximumListItems;
+        if (name == u"td" || name == u"th")
+            return ++m_cells <= maximumTableCells;
+        if (isOneOf(name, {u"table", u"tr", u"thead", u"tbody", u"tfoot", u"caption", u"colgroup"}))
+            return m_cells < maximumTableCells;
+        return true;
+    }
+
+    void close(const QString& name) {
+        if (const auto leftOut = m_leftOut.find(name); leftOut != m_leftOut.end() && *leftOut > 0) {
+            --*leftOut;
+            --m_leftOutOpen;
+            m_breakPending = m_breakPending || isBlock(name);
+            return;
+        }
+        if (m_openNames.value(name) == 0)
+            return; // an end tag that closes nothing open: Qt would skip it too
+        for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
+            if (m_open[i] == name) {
+                popTo(i);
+                writeEnd(name);
+                return;
+            }
+        }
+    }
+};
+
+} // namespace
+
+QString bounded(QStringView html, int depth) {
+    return Flattener(html, depth).run();
+}
+
+} // namespace varnik::HtmlNesting
