@@ -63,6 +63,21 @@ QDialogButtonBox::ButtonRole boxRole(AlertDialog::Button::Role role) {
     return QDialogButtonBox::AcceptRole;
 }
 
+// The width a window titled `title` needs for its whole title bar, never wider than `limit`: the title
+// followed by the application's name, in a bold face of about the alert's size, beside the bar's icon and
+// buttons.
+int titleBarWidth(const QString& title, const QFont& font, int limit) {
+    QString shown = title;
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (!name.isEmpty() && !shown.endsWith(name))
+        shown += QStringLiteral(" \u2014 ") + name;
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The bar's icon and buttons take about six lines' height beside the title.
+    return std::min(metrics.horizontalAdvance(shown) + 6 * metrics.height(), limit);
+}
+
 } // namespace
 
 AlertDialog::AlertDialog(Content content, QWidget* parent)
@@ -158,18 +173,6 @@ QString AlertDialog::heading() const {
 
 QString AlertDialog::message() const {
     return m_message->text();
-}
-
-int AlertDialog::titleBarWidth(const QString& title, const QFont& font, int limit) {
-    QString shown = title;
-    const QString name = QGuiApplication::applicationDisplayName();
-    if (!name.isEmpty() && !shown.endsWith(name))
-        shown += QStringLiteral(" \u2014 ") + name;
-    QFont bold = font;
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    // The bar's icon and buttons take about six lines' height beside the title.
-    return std::min(metrics.horizontalAdvance(shown) + 6 * metrics.height(), limit);
 }
 
 void AlertDialog::setVisible(bool visible) {

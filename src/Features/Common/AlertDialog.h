@@ -52,11 +52,6 @@ public:
     QString heading() const;
     QString message() const;
 
-    // The width a window titled `title` needs for its whole title bar in `font`, never wider than `limit`:
-    // the title followed by the application's name, in a bold face of about that size, beside the bar's
-    // icon and buttons.
-    static int titleBarWidth(const QString& title, const QFont& font, int limit);
-
     void setVisible(bool visible) override;
 
 protected:
