@@ -8,6 +8,7 @@
 #include "App/MenuBarFocus.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/StoreHub.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/Common/ContentUnavailableView.h"
 #include "Shared/Translate.h"
 
@@ -16,10 +17,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
@@ -295,14 +296,11 @@ void MainWindow::find() {
 }
 
 void MainWindow::showAbout() {
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(tr("About %1").arg(QStringLiteral("Varnik")));
-    box->setIconPixmap(QIcon(QStringLiteral(":/icons/varnik.svg")).pixmap(64, 64));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Varnik %1").arg(QStringLiteral(VARNIK_VERSION)));
-    box->setInformativeText(tr("Notes, beautifully simple."));
-    box->setStandardButtons(QMessageBox::Ok);
+    auto* box = new AlertDialog({.title = tr("About %1").arg(QStringLiteral("Varnik")),
+                                 .message = tr("Notes, beautifully simple."),
+                                 .heading = QStringLiteral("Varnik %1").arg(QStringLiteral(VARNIK_VERSION)),
+                                 .symbol = QIcon(QStringLiteral(":/icons/varnik.svg")).pixmap(64, 64)},
+                                this);
     box->open();
 }
 

@@ -1,7 +1,6 @@
 #include "App/VarnikApp.h"
 
 #include "App/AfterFirstFrame.h"
-#include "App/AlertTitleRoom.h"
 #include "App/AppCommands.h"
 #include "App/AppStyle.h"
 #include "App/AppearanceController.h"
@@ -102,8 +101,6 @@ VarnikApp::VarnikApp(Options options)
     connect(m_reduceMotion.get(), &DesktopReduceMotion::reduceMotionChanged, this, &ListMotion::setReduced);
     // Rows and sidebar items lose their hover look when the pointer left them under a menu or a dialog.
     m_hoverRepair = std::make_unique<HoverRepair>();
-    // Alerts show their whole title.
-    m_alertTitleRoom = std::make_unique<AlertTitleRoom>();
 
     // The notification centre is the process's one; the reminder scheduler works over it.
     m_notificationCenter = options.notificationCenter;

@@ -23,7 +23,6 @@ class AppearanceController;
 class AutomaticBackupService;
 class DesktopColorScheme;
 class DesktopReduceMotion;
-class AlertTitleRoom;
 class HoverRepair;
 class LaunchAtLoginManager;
 class CloudSyncStatusService;
@@ -119,7 +118,6 @@ private:
     std::unique_ptr<DesktopColorScheme> m_colorScheme;
     std::unique_ptr<DesktopReduceMotion> m_reduceMotion;
     std::unique_ptr<HoverRepair> m_hoverRepair;
-    std::unique_ptr<AlertTitleRoom> m_alertTitleRoom;
     std::shared_ptr<ModelContainer> m_modelContainer;
     QuickEntryControl* m_quickEntry = nullptr; // comes with the Quick Entry panel
     std::unique_ptr<QuickEntryWindow> m_quickEntryController;

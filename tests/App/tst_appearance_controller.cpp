@@ -1,15 +1,14 @@
 // A switch of the appearance while windows are open reaches every widget's text, including widgets that
 // carry a style sheet (which otherwise keep the palette they had when the sheet was applied).
-#include "App/AlertTitleRoom.h"
 #include "App/AppearanceController.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
+#include "Features/Common/AlertDialog.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -83,7 +82,6 @@ private Q_SLOTS:
         AppPreferences preferences(std::make_shared<AppPreferencesMemoryBackend>());
         AppearanceController appearance(preferences);
         appearance.apply();
-        const AlertTitleRoom room;
         QWidget window;
         window.resize(600, 400);
         window.show();
@@ -91,10 +89,8 @@ private Q_SLOTS:
         preferences.setAppearance(dark ? AppPreferences::Appearance::dark
                                        : AppPreferences::Appearance::light);
         QCoreApplication::processEvents();
-        // As the editor's "Entry too large" is made: the title is also the text.
-        auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, &window);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->setInformativeText(QStringLiteral("Shorten the text."));
+        auto* alert =
+            new AlertDialog({.title = title, .message = QStringLiteral("Shorten the text.")}, &window);
         alert->open();
         QTRY_VERIFY(alert->isVisible());
         QFont bold = alert->font();

@@ -16,6 +16,10 @@
     screen.py band FILE X Y W H                  the height in pixel rows of the region's first line of text
                                                  (the first of the bands `lines` counts): the height of its
                                                  glyphs
+    screen.py extents FILE X Y W H               the lines of text `lines` counts, one a line: "LEFT RIGHT" the
+                                                 first and the last pixel column of the line that holds text
+    screen.py tinted FILE X Y W H                the last pixel column of the region that holds a coloured pixel
+                                                 (a symbol's, not text's grey), or -1
     screen.py hash FILE X Y W H                  a digest of the region's pixels, to tell whether it changed
     screen.py differ FILE OTHER X Y W H          how many of the region's pixels differ between two grabs
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
@@ -118,6 +122,25 @@ def text_lines(path, x, y, w, h):
     return len(text_bands(path, x, y, w, h))
 
 
+def text_extents(path, x, y, w, h):
+    """The first and last pixel column holding text of each band of `text_bands`."""
+    width, height, pixel = read_xwd(path)
+    x0, x1 = max(0, x), min(width, x + w)
+    background = region(path, x, y, w, h).most_common(1)[0][0]
+    extents = []
+    for top, rows in text_bands(path, x, y, w, h):
+        ink = [px for px in range(x0, x1)
+               if any(contrast(pixel(px, py), background) >= 2 for py in range(top, top + rows))]
+        extents.append((ink[0], ink[-1]))
+    return extents
+
+
+def last_tinted_column(path, x, y, w, h):
+    pixel, xs, ys = clipped(path, x, y, w, h)
+    tinted = [px for px in xs if any(max(pixel(px, py)) - min(pixel(px, py)) > 80 for py in ys)]
+    return tinted[-1] if tinted else -1
+
+
 def write_png(path, out):
     width, height, pixel = read_xwd(path)
     raw = bytearray()
@@ -153,6 +176,13 @@ def main(argv):
     x, y, w, h = (int(v) for v in argv[3:7])
     if command == "lines":
         print(text_lines(path, x, y, w, h))
+        return
+    if command == "extents":
+        for left, right in text_extents(path, x, y, w, h):
+            print(left, right)
+        return
+    if command == "tinted":
+        print(last_tinted_column(path, x, y, w, h))
         return
     if command == "band":
         bands = text_bands(path, x, y, w, h)

@@ -9,6 +9,7 @@
 #include "Features/Board/BoardSelectionToolbar.h"
 #include "Features/Board/ComposerPlacement.h"
 #include "Features/Board/KeysToNextEditor.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/EntryRows/NewEntryView.h"
 
 #include <QAction>
@@ -468,7 +469,7 @@ void BoardContentView::showError() {
     if (!state.isShowingError || m_errorShown)
         return;
     m_errorShown = true;
-    BoardErrorDialog* dialog = BoardErrorDialog::open(state.errorMessage, this);
+    AlertDialog* dialog = BoardErrorDialog::open(state.errorMessage, this);
     connect(dialog, &QDialog::finished, this, [this] {
         m_errorShown = false;
         m_controller.dismissError();

@@ -1,23 +1,15 @@
 #include "Features/Board/BoardErrorDialog.h"
 
-namespace varnik {
+#include "Features/Common/AlertDialog.h"
+#include "Shared/Translate.h"
 
-BoardErrorDialog::BoardErrorDialog(const QString& message, QWidget* parent)
-    : QMessageBox(parent) {
-    setObjectName(QStringLiteral("boardErrorAlert"));
-    setIcon(QMessageBox::Warning);
-    setWindowTitle(tr("Unable to Complete Action"));
-    // The sentence may quote what the user typed: shown exactly, never as markup.
-    setTextFormat(Qt::PlainText);
-    setText(message);
-    setStandardButtons(QMessageBox::Ok);
-    setAttribute(Qt::WA_DeleteOnClose);
+namespace varnik::BoardErrorDialog {
+
+AlertDialog* open(const QString& message, QWidget* parent) {
+    auto* alert = new AlertDialog({.title = tr("Unable to Complete Action"), .message = message}, parent);
+    alert->setObjectName(QStringLiteral("boardErrorAlert"));
+    alert->open();
+    return alert;
 }
 
-BoardErrorDialog* BoardErrorDialog::open(const QString& message, QWidget* parent) {
-    auto* dialog = new BoardErrorDialog(message, parent);
-    dialog->QMessageBox::open();
-    return dialog;
-}
-
-} // namespace varnik
+} // namespace varnik::BoardErrorDialog

@@ -3,10 +3,11 @@
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
 #include "Features/Board/BoardAppearancePopover.h"
+#include "Features/Board/BoardDeletionDialog.h"
 #include "Features/Board/BoardErrorDialog.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/Common/BoardRecords.h"
 #include "Features/Common/BoardSymbols.h"
-#include "Features/Common/IrreversibleConfirmationDialog.h"
 #include "Features/Common/SymbolView.h"
 #include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/Editor/EditorCommitView.h"
@@ -24,8 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -263,7 +264,7 @@ void BoardView::report(const Status& status) {
     if (status || m_isShowingError)
         return;
     m_isShowingError = true;
-    BoardErrorDialog* dialog = BoardErrorDialog::open(UserFacingError::message(status.error()), this);
+    AlertDialog* dialog = BoardErrorDialog::open(UserFacingError::message(status.error()), this);
     connect(dialog, &QDialog::finished, this, [this] {
         m_isShowingError = false;
         // Back to the field for a correction or for Escape.
@@ -354,17 +355,10 @@ void BoardView::confirmDelete() {
     const Board* board = context ? BoardRecords::board(*context, m_options.boardID) : nullptr;
     if (!board)
         return;
-    auto* confirm = new QMessageBox(QMessageBox::Warning, tr("Delete Board?"), board->deletionMessage(),
-                                    QMessageBox::NoButton, this);
-    confirm->setObjectName(QStringLiteral("deleteBoardConfirmation"));
-    confirm->setTextFormat(Qt::PlainText);
-    QPushButton* cancel = confirm->addButton(QMessageBox::Cancel);
-    QPushButton* remove = confirm->addButton(tr("Delete Board"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDeleteBoard"));
-    IrreversibleConfirmationDialog::arrange(*confirm, *cancel, *remove);
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    connect(remove, &QPushButton::clicked, this, &BoardView::deleteBoard);
-    confirm->open();
+    BoardDeletionDialog::open(this, board->deletionMessage(), [view = QPointer(this)] {
+        if (view)
+            view->deleteBoard();
+    });
 }
 
 void BoardView::deleteBoard() {

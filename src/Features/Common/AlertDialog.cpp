@@ -1,65 +1,216 @@
 #include "Features/Common/AlertDialog.h"
 
 #include "Features/Common/IrreversibleConfirmationDialog.h"
-#include "Features/Common/PlainTextMarkup.h"
 #include "Shared/Translate.h"
 
-#include <QMessageBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
-#include <memory>
+#include <algorithm>
 
-namespace varnik::AlertDialog {
+namespace varnik {
 
-void show(QWidget* parent, const QString& title, const QString& message, std::vector<Button> buttons) {
-    if (buttons.empty())
-        buttons.push_back({.title = tr("OK"), .role = Button::Role::cancel});
-    auto* box = new QMessageBox(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    // The box reads its informative text as markup whenever it looks like some, and the sentence may quote
-    // a path or a name: escaped, it shows exactly as written and names nothing to load or follow.
-    box->setInformativeText(PlainTextMarkup::escaped(message));
-    auto actions = std::make_shared<std::vector<std::pair<QAbstractButton*, std::function<void()>>>>();
-    std::function<void()> cancelAction;
-    bool hasCancel = false;
-    for (const Button& button : buttons) {
-        QString label = button.title;
-        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const auto role = button.role == Button::Role::cancel        ? QMessageBox::RejectRole
-                          : button.role == Button::Role::destructive ? QMessageBox::DestructiveRole
-                                                                     : QMessageBox::AcceptRole;
-        QPushButton* added = box->addButton(label, role);
+namespace {
+
+// About sixty characters a line: a sentence longer than that wraps rather than stretching the alert.
+constexpr int readingMeasure = 60;
+
+QLabel* textLabel(const QString& text, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+int widest(const QFontMetrics& metrics, const QStringList& parts) {
+    int width = 0;
+    for (const QString& part : parts)
+        width = std::max(width, metrics.horizontalAdvance(part));
+    return width;
+}
+
+int longestLine(const QFontMetrics& metrics, const QString& text) {
+    return widest(metrics, text.split(QLatin1Char('\n')));
+}
+
+int widestWord(const QFontMetrics& metrics, const QString& text) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return widest(metrics, text.split(space, Qt::SkipEmptyParts));
+}
+
+QDialogButtonBox::ButtonRole boxRole(AlertDialog::Button::Role role) {
+    switch (role) {
+    case AlertDialog::Button::Role::cancel:
+        return QDialogButtonBox::RejectRole;
+    case AlertDialog::Button::Role::destructive:
+        return QDialogButtonBox::DestructiveRole;
+    case AlertDialog::Button::Role::normal:
+        break;
+    }
+    return QDialogButtonBox::AcceptRole;
+}
+
+// The width a window titled `title` needs for its whole title bar, never wider than `limit`: the title
+// followed by the application's name, in a bold face of about the alert's size, beside the bar's icon and
+// buttons.
+int titleBarWidth(const QString& title, const QFont& font, int limit) {
+    QString shown = title;
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (!name.isEmpty() && !shown.endsWith(name))
+        shown += QStringLiteral(" \u2014 ") + name;
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The bar's icon and buttons take about six lines' height beside the title.
+    return std::min(metrics.horizontalAdvance(shown) + 6 * metrics.height(), limit);
+}
+
+} // namespace
+
+AlertDialog::AlertDialog(Content content, QWidget* parent)
+    : QDialog(parent, Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
+    , m_choices(std::move(content.buttons)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(content.title);
+    if (m_choices.empty())
+        m_choices.push_back({.title = tr("OK"), .role = Button::Role::cancel});
+
+    m_symbol = new QLabel(this);
+    m_symbol->setObjectName(QStringLiteral("alertSymbol"));
+    if (content.symbol.isNull()) {
+        const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        content.symbol = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side);
+    }
+    m_symbol->setPixmap(content.symbol);
+    m_heading = textLabel(content.heading.isEmpty() ? content.title : content.heading,
+                          QStringLiteral("alertHeading"), this);
+    QFont bold = m_heading->font();
+    bold.setBold(true);
+    m_heading->setFont(bold);
+    m_message = textLabel(content.message, QStringLiteral("alertMessage"), this);
+    m_message->setVisible(!content.message.isEmpty());
+
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(m_heading);
+    texts->addWidget(m_message);
+    auto* beside = new QHBoxLayout;
+    beside->addWidget(m_symbol, 0, Qt::AlignTop);
+    beside->addLayout(texts);
+
+    m_buttonBox = new QDialogButtonBox(this);
+    QPushButton* preferred = nullptr;
+    for (const Button& button : m_choices) {
+        QString title = button.title;
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QPushButton* added = m_buttonBox->addButton(title, boxRole(button.role));
         if (button.role == Button::Role::destructive)
             IrreversibleConfirmationDialog::showDestructive(*added);
-        actions->emplace_back(added, button.action);
-        if (button.role == Button::Role::cancel && !hasCancel) {
-            hasCancel = true;
-            cancelAction = button.action;
-            box->setEscapeButton(added);
-            box->setDefaultButton(added);
-        }
+        if (button.role == Button::Role::cancel && !preferred)
+            preferred = added;
+        m_buttons.push_back(added);
     }
-    QObject::connect(box, &QMessageBox::finished, box, [box, actions, cancelAction](int) {
-        QAbstractButton* clicked = box->clickedButton();
-        for (const auto& [button, action] : *actions) {
-            if (button == clicked) {
-                if (action)
-                    action();
-                return;
-            }
-        }
-        if (cancelAction)
-            cancelAction();
+    // Left to itself the row makes its first accepting button the default, which may be the destructive one.
+    preferred = preferred ? preferred : m_buttons.front();
+    for (QPushButton* button : m_buttons)
+        button->setDefault(button == preferred);
+    preferred->setFocus(Qt::OtherFocusReason);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(beside);
+    column->addWidget(m_buttonBox);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_buttonBox, &QDialogButtonBox::clicked, this, [this](QAbstractButton* button) {
+        m_clicked = button;
+        const auto at = std::find(m_buttons.begin(), m_buttons.end(), button);
+        const bool cancels =
+            at != m_buttons.end() && m_choices[size_t(at - m_buttons.begin())].role == Button::Role::cancel;
+        cancels ? reject() : accept();
     });
+    connect(this, &QDialog::finished, this, [this] {
+        const auto at = std::find(m_buttons.begin(), m_buttons.end(), m_clicked);
+        if (at != m_buttons.end()) {
+            if (const auto& action = m_choices[size_t(at - m_buttons.begin())].action)
+                action();
+            return;
+        }
+        const auto cancel = std::find_if(m_choices.begin(), m_choices.end(), [](const Button& button) {
+            return button.role == Button::Role::cancel;
+        });
+        if (cancel != m_choices.end() && cancel->action)
+            cancel->action();
+    });
+}
+
+AlertDialog* AlertDialog::show(QWidget* parent, const QString& title, const QString& message,
+                               std::vector<Button> buttons) {
+    auto* alert =
+        new AlertDialog({.title = title, .message = message, .buttons = std::move(buttons)}, parent);
     // Keys typed while the work behind the alert held the main thread are still queued for the window they
     // were typed in: they go there first (an editor keeps them), and none of them presses a button of an
     // alert not yet seen. Two turns: a turn may run its queued calls before the input it has read.
-    QTimer::singleShot(0, box, [box] { QTimer::singleShot(0, box, [box] { box->open(); }); });
+    QTimer::singleShot(0, alert, [alert] { QTimer::singleShot(0, alert, [alert] { alert->open(); }); });
+    return alert;
 }
 
-} // namespace varnik::AlertDialog
+QString AlertDialog::heading() const {
+    return m_heading->text();
+}
+
+QString AlertDialog::message() const {
+    return m_message->text();
+}
+
+void AlertDialog::setVisible(bool visible) {
+    // Sized before the dialog places itself over its parent.
+    if (visible)
+        fitText();
+    QDialog::setVisible(visible);
+}
+
+bool AlertDialog::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitText();
+    return handled;
+}
+
+void AlertDialog::fitText() {
+    QLayout* column = layout();
+    if (!column)
+        return;
+    const QMargins margins = column->contentsMargins();
+    const int besideText =
+        margins.left() + margins.right() + m_symbol->sizeHint().width() + std::max(column->spacing(), 0);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1280;
+    const int limit = std::max(screenWidth * 9 / 10 - besideText, 1);
+
+    const QFontMetrics heading(m_heading->font());
+    const QFontMetrics message(m_message->font());
+    const QString sentence = m_message->isVisibleTo(this) ? m_message->text() : QString();
+    int wanted = std::min(longestLine(message, sentence), message.averageCharWidth() * readingMeasure);
+    wanted = std::max({wanted, longestLine(heading, m_heading->text()), widestWord(message, sentence),
+                       m_buttonBox->sizeHint().width() - besideText + margins.left() + margins.right(),
+                       titleBarWidth(windowTitle(), font(), screenWidth) - besideText});
+    wanted = std::clamp(wanted, 1, limit);
+    m_heading->setFixedWidth(wanted);
+    m_message->setFixedWidth(wanted);
+    column->activate();
+}
+
+} // namespace varnik

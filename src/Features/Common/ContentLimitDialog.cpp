@@ -1,19 +1,16 @@
 #include "Features/Common/ContentLimitDialog.h"
 
+#include "Features/Common/AlertDialog.h"
 #include "Shared/EntryServiceError.h"
 #include "Shared/Translate.h"
-
-#include <QMessageBox>
 
 namespace varnik::ContentLimitDialog {
 
 void show(QWidget& window, std::function<void()> onClosed) {
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Entry too large"), tr("Entry too large"),
-                                  QMessageBox::Ok, &window);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(ErrorTraits<EntryServiceError>::description(EntryServiceError::contentTooLong));
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
+    auto* alert = new AlertDialog(
+        {.title = tr("Entry too large"),
+         .message = ErrorTraits<EntryServiceError>::description(EntryServiceError::contentTooLong)},
+        &window);
     QObject::connect(alert, &QDialog::finished, alert, [onClosed = std::move(onClosed)] {
         if (onClosed)
             onClosed();

@@ -1,7 +1,6 @@
 #include "Features/Common/IrreversibleConfirmationDialog.h"
 
 #include <QEvent>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace varnik::IrreversibleConfirmationDialog {
@@ -34,14 +33,6 @@ protected:
 };
 
 } // namespace
-
-void arrange(QMessageBox& box, QPushButton& cancel, QPushButton& destructive) {
-    // Left to itself the box makes the first button in its row the default, which may be the destructive one.
-    box.setDefaultButton(&cancel);
-    box.setEscapeButton(&cancel);
-    destructive.setDefault(false);
-    showDestructive(destructive);
-}
 
 void showDestructive(QPushButton& button) {
     paintRed(button);

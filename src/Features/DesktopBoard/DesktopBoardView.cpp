@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
+#include "Features/Board/BoardErrorDialog.h"
 #include "Features/Common/BoardSymbols.h"
 #include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
@@ -18,7 +19,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QShortcut>
 #include <QToolButton>
@@ -252,11 +252,7 @@ void DesktopBoardView::archiveShownBoard() {
 }
 
 void DesktopBoardView::showError(const QString& message) {
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Unable to Complete Action"), message,
-                                  QMessageBox::Ok, this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
+    BoardErrorDialog::open(message, this);
 }
 
 } // namespace varnik

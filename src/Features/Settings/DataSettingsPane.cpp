@@ -4,8 +4,8 @@
 #include "AppState/QuickEntryControl.h"
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/Common/FileChooserDialog.h"
-#include "Features/Common/IrreversibleConfirmationDialog.h"
 #include "Features/Common/SymbolView.h"
 #include "Features/Settings/AutomaticBackupSettingsView.h"
 #include "Features/Settings/DataBackupFlow.h"
@@ -21,7 +21,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -203,24 +203,36 @@ void DataSettingsPane::showOpenDialog() {
 }
 
 void DataSettingsPane::showConfirmation(const QString& title, const QString& message) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, window());
-    box->setObjectName(QStringLiteral("replaceConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    QPushButton* replace = box->addButton(tr("Replace Current Data"), QMessageBox::DestructiveRole);
-    replace->setObjectName(QStringLiteral("replaceCurrentData"));
-    IrreversibleConfirmationDialog::arrange(*box, *cancel, *replace);
-    connect(box, &QMessageBox::buttonClicked, m_flow, [this, replace](QAbstractButton* button) {
-        if (button == replace)
-            m_flow->confirmReplace();
-        else
-            m_flow->cancelConfirmation();
-    });
+    const QPointer<DataBackupFlow> flow(m_flow);
+    openReplaceConfirmation(
+        window(), title, message,
+        [flow] {
+            if (flow)
+                flow->cancelConfirmation();
+        },
+        [flow] {
+            if (flow)
+                flow->confirmReplace();
+        });
+}
+
+AlertDialog* DataSettingsPane::openReplaceConfirmation(QWidget* parent, const QString& title,
+                                                       const QString& message, std::function<void()> onCancel,
+                                                       std::function<void()> onReplace) {
+    using Role = AlertDialog::Button::Role;
     // Closed by Escape or the window's close button: the same as Cancel.
-    connect(box, &QDialog::finished, m_flow, [this] { m_flow->cancelConfirmation(); });
-    m_confirmation = box;
+    auto* box = new AlertDialog(
+        {.title = title,
+         .message = message,
+         .buttons = {{.title = tr("Cancel"), .role = Role::cancel, .action = std::move(onCancel)},
+                     {.title = tr("Replace Current Data"),
+                      .role = Role::destructive,
+                      .action = std::move(onReplace)}}},
+        parent);
+    box->setObjectName(QStringLiteral("replaceConfirmation"));
+    box->buttons().back()->setObjectName(QStringLiteral("replaceCurrentData"));
     box->open();
+    return box;
 }
 
 } // namespace varnik

@@ -2,15 +2,16 @@
 
 #include "Features/Settings/SettingsWindow.h"
 
-#include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
-class QMessageBox;
 class QPushButton;
 
 namespace varnik {
 
+class AlertDialog;
 class DataBackupFlow;
 class SettingsCaptionView;
 class SymbolView;
@@ -28,6 +29,11 @@ public:
     DataBackupFlow& flow() { return *m_flow; }
     // The flows over the application's store, windows, preferences and Quick Entry.
     static DataBackupServices backupServices(const SettingsServices& services);
+    // The confirmation before a backup replaces the current data: "Cancel" (also Escape and closing it) and
+    // "Replace Current Data", opened over `parent` without blocking.
+    static AlertDialog* openReplaceConfirmation(QWidget* parent, const QString& title, const QString& message,
+                                                std::function<void()> onCancel,
+                                                std::function<void()> onReplace);
 
 private:
     void refresh();
@@ -45,7 +51,6 @@ private:
     QWidget* m_statusLine = nullptr;
     QWidget* m_busyLine = nullptr;
     QPushButton* m_cancel = nullptr;
-    QPointer<QMessageBox> m_confirmation;
 };
 
 } // namespace varnik

@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -149,7 +148,7 @@ void ArchivedBoardsView::changeEvent(QEvent* event) {
 void ArchivedBoardsView::confirmDeletion(const QUuid& boardID) {
     if (m_alert)
         m_alert->close();
-    if (QMessageBox* confirmation = BoardAlertDialog::openDeletion(this, *m_controller, boardID))
+    if (AlertDialog* confirmation = BoardAlertDialog::openDeletion(this, *m_controller, boardID))
         m_alert = confirmation;
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "Features/Common/AlertDialog.h"
 #include "Features/Sidebar/SidebarBoardItem.h"
 #include "Features/Sidebar/SidebarController.h"
 
 #include <QIcon>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
-class QMessageBox;
 class QVBoxLayout;
 
 namespace varnik {
@@ -30,7 +29,7 @@ public:
 
     void setBoards(const std::vector<SidebarBoardItem>& boards);
     void confirmDeletion(const QUuid& boardID);
-    QMessageBox* alert() const { return m_alert; }
+    AlertDialog* alert() const { return m_alert; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -45,7 +44,7 @@ private:
     QWidget* m_empty = nullptr;
     QWidget* m_list = nullptr;
     std::vector<SidebarBoardItem> m_boards;
-    QPointer<QMessageBox> m_alert;
+    QPointer<AlertDialog> m_alert;
 };
 
 } // namespace varnik

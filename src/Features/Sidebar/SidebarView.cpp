@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -214,7 +213,7 @@ void SidebarView::beginRenaming(const QUuid& boardID) {
 void SidebarView::confirmDeletion(const QUuid& boardID) {
     if (m_alert)
         m_alert->close();
-    if (QMessageBox* confirmation = BoardAlertDialog::openDeletion(this, *m_controller, boardID))
+    if (AlertDialog* confirmation = BoardAlertDialog::openDeletion(this, *m_controller, boardID))
         m_alert = confirmation;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AppState/SidebarSelection.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/Sidebar/BoardNameDialog.h"
 #include "Features/Sidebar/SidebarBoardItem.h"
 #include "Features/Sidebar/SidebarController.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +16,6 @@
 #include <vector>
 
 class QLabel;
-class QMessageBox;
 class QToolButton;
 
 namespace varnik {
@@ -49,7 +48,7 @@ public:
     void beginRenaming(const QUuid& boardID);
     void confirmDeletion(const QUuid& boardID);
     BoardNameDialog* nameDialog() const { return m_nameDialog; }
-    QMessageBox* alert() const { return m_alert; }
+    AlertDialog* alert() const { return m_alert; }
 
 private:
     void showError(const QString& message);
@@ -66,7 +65,7 @@ private:
     SidebarButtonWidget* m_archived = nullptr;
     std::optional<SidebarSelection> m_selection;
     QPointer<BoardNameDialog> m_nameDialog;
-    QPointer<QMessageBox> m_alert;
+    QPointer<AlertDialog> m_alert;
 };
 
 } // namespace varnik

@@ -10,6 +10,7 @@
 #include "Features/Board/EntryContextMenu.h"
 #include "Features/Board/FileDropHintView.h"
 #include "Features/Board/LeavingRowView.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/Common/BoardRecords.h"
 #include "Features/Common/ControlContrast.h"
 #include "Features/Common/EntryDragPayload.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -409,9 +409,9 @@ private Q_SLOTS:
         QVERIFY(f.controller().state().isComposing());
         QVERIFY(editor());
         QCOMPARE(editor()->text().string(), QStringLiteral("New under lock"));
-        QMessageBox* alert = nullptr;
-        QTRY_VERIFY((alert = f.page.window()->findChild<QMessageBox*>()) && alert->isVisible());
-        QCOMPARE(alert->text(), QStringLiteral("Unable to Create Entry"));
+        AlertDialog* alert = nullptr;
+        QTRY_VERIFY((alert = f.page.window()->findChild<AlertDialog*>()) && alert->isVisible());
+        QCOMPARE(alert->heading(), QStringLiteral("Unable to Create Entry"));
 
         failSaves(*f.store.container, false);
         alert->reject();
@@ -504,9 +504,9 @@ private Q_SLOTS:
         QCOMPARE(editor()->textView().toPlainText(), full);
 
         QTest::keyClick(&editor()->textView(), Qt::Key_Y);
-        QMessageBox* alert = nullptr;
-        QTRY_VERIFY((alert = f.page.window()->findChild<QMessageBox*>()) && alert->isVisible());
-        QCOMPARE(alert->text(), QStringLiteral("Entry too large"));
+        AlertDialog* alert = nullptr;
+        QTRY_VERIFY((alert = f.page.window()->findChild<AlertDialog*>()) && alert->isVisible());
+        QCOMPARE(alert->heading(), QStringLiteral("Entry too large"));
         f.settle();
         QCOMPARE(f.stored(), before);
         QVERIFY(f.controller().state().isComposing());
@@ -1012,7 +1012,7 @@ private Q_SLOTS:
 
         // Deleting asks first.
         f.page.confirmDelete();
-        auto* confirm = f.page.findChild<QMessageBox*>(QStringLiteral("deleteBoardConfirmation"));
+        auto* confirm = f.page.findChild<AlertDialog*>(QStringLiteral("deleteBoardConfirmation"));
         QVERIFY(confirm);
         confirm->findChild<QPushButton*>(QStringLiteral("confirmDeleteBoard"))->click();
         f.settle();

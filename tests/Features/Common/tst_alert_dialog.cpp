@@ -7,7 +7,6 @@
 #include "Support/ShownText.h"
 
 #include <QLabel>
-#include <QMessageBox>
 
 using namespace varnik;
 
@@ -31,12 +30,12 @@ private Q_SLOTS:
         parent.resize(400, 300);
         parent.show();
         AlertDialog::show(&parent, QStringLiteral("Unable to Attach Files"), message);
-        auto* box = parent.findChild<QMessageBox*>();
+        auto* box = parent.findChild<AlertDialog*>();
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());
         box->grab(); // lays the sentence out and paints it
         QVERIFY2(!pipe.wasOpened(), "the alert's sentence opened a file it names");
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("alertMessage"));
         QVERIFY(label);
         QCOMPARE(test::shownText(label->text(), label->textFormat()), message);
         box->reject();

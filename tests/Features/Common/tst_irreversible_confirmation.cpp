@@ -2,9 +2,9 @@
 // the destructive button is one Tab away, whatever order the buttons were added in.
 
 #include "App/AppTestSupport.h"
-#include "Features/Common/IrreversibleConfirmationDialog.h"
+#include "Features/Common/AlertDialog.h"
 
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -35,20 +35,20 @@ private Q_SLOTS:
         parent.resize(400, 300);
         parent.show();
         QVERIFY(QTest::qWaitForWindowActive(&parent));
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Board?"),
-                                    QStringLiteral("This can’t be undone."), QMessageBox::NoButton, &parent);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* destructive = nullptr;
-        QPushButton* cancel = nullptr;
-        if (destructiveFirst)
-            destructive = box->addButton(QStringLiteral("Delete Board"), QMessageBox::DestructiveRole);
-        cancel = box->addButton(QMessageBox::Cancel);
-        if (!destructiveFirst)
-            destructive = box->addButton(QStringLiteral("Delete Board"), QMessageBox::DestructiveRole);
-        IrreversibleConfirmationDialog::arrange(*box, *cancel, *destructive);
         bool deleted = false;
-        connect(destructive, &QPushButton::clicked, this, [&] { deleted = true; });
-        QPointer<QMessageBox> open(box);
+        using Role = AlertDialog::Button::Role;
+        std::vector<AlertDialog::Button> buttons{{.title = QStringLiteral("Cancel"), .role = Role::cancel},
+                                                 {.title = QStringLiteral("Delete Board"),
+                                                  .role = Role::destructive,
+                                                  .action = [&] { deleted = true; }}};
+        if (destructiveFirst)
+            std::swap(buttons.front(), buttons.back());
+        auto* box = new AlertDialog({.title = QStringLiteral("Delete Board?"),
+                                     .message = QStringLiteral("This can’t be undone."),
+                                     .buttons = std::move(buttons)},
+                                    &parent);
+        QPushButton* cancel = box->buttons()[destructiveFirst ? 1 : 0];
+        QPointer<AlertDialog> open(box);
         box->open();
         QTRY_COMPARE(box->focusWidget(), cancel);
         for (const int key : keys)

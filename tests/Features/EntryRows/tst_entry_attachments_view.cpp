@@ -1,11 +1,11 @@
 #include "Entries/EntryFixtures.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/EntryRows/AttachmentChipView.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/EntryFileDrop.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,7 +33,7 @@ int closeAlerts() {
         QCoreApplication::processEvents();
     int closed = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+        if (auto* box = qobject_cast<AlertDialog*>(widget); box && box->isVisible()) {
             box->reject();
             ++closed;
         }

@@ -1,4 +1,5 @@
 #include "Entries/EntryFixtures.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/RichTextEditor.h"
@@ -12,7 +13,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QSet>
 #include <QTest>
@@ -60,7 +60,7 @@ void closeAlerts() {
     for (int turn = 0; turn < 3; ++turn)
         QCoreApplication::processEvents();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+        if (auto* box = qobject_cast<AlertDialog*>(widget); box && box->isVisible())
             box->reject();
     }
     QCoreApplication::processEvents();
@@ -204,8 +204,8 @@ private Q_SLOTS:
             }
         };
         QTest::keyClicks(&row.text(), QStringLiteral("A"));
-        QMessageBox* alert = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((alert = row.view->findChild<QMessageBox*>()) && alert->isVisible(), 3000);
+        AlertDialog* alert = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((alert = row.view->findChild<AlertDialog*>()) && alert->isVisible(), 3000);
         QCOMPARE(row.text().toPlainText(), QStringLiteral("tABCD "));
         QVERIFY(row.view->hasUnsavedChanges());
         QVERIFY2(alert->isVisible(), "a key typed before the alert closed it");

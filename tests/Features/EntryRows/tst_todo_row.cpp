@@ -1,4 +1,5 @@
 #include "Entries/EntryFixtures.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/Common/Popover.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/OversizedEntryView.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,7 +70,7 @@ void closeAlerts() {
     for (int turn = 0; turn < 3; ++turn)
         QCoreApplication::processEvents();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+        if (auto* box = qobject_cast<AlertDialog*>(widget); box && box->isVisible())
             box->reject();
     }
     QCoreApplication::processEvents();
@@ -78,7 +78,7 @@ void closeAlerts() {
 
 bool alertShown() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+        if (auto* box = qobject_cast<AlertDialog*>(widget); box && box->isVisible())
             return true;
     }
     return false;

@@ -6,6 +6,7 @@
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/Common/AlertDialog.h"
 #include "Features/QuickEntry/QuickEntryAttachmentStripView.h"
 #include "Features/QuickEntry/QuickEntryFooter.h"
 #include "Features/QuickEntry/QuickEntryKeptDraft.h"
@@ -29,7 +30,6 @@
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPromise>
@@ -493,8 +493,8 @@ private Q_SLOTS:
             f.input().paste();
         };
         const auto alerts = [&f] {
-            QList<QMessageBox*> shown;
-            for (QMessageBox* alert : f.panel().findChildren<QMessageBox*>()) {
+            QList<AlertDialog*> shown;
+            for (AlertDialog* alert : f.panel().findChildren<AlertDialog*>()) {
                 if (alert->isVisible())
                     shown.append(alert);
             }
@@ -505,9 +505,8 @@ private Q_SLOTS:
 
         refuse();
         QTRY_COMPARE(alerts().size(), 1);
-        QCOMPARE(alerts().front()->text(), QStringLiteral("Entry too large"));
-        QCOMPARE(alerts().front()->informativeText(),
-                 Error(EntryServiceError::contentTooLong).errorDescription());
+        QCOMPARE(alerts().front()->heading(), QStringLiteral("Entry too large"));
+        QCOMPARE(alerts().front()->message(), Error(EntryServiceError::contentTooLong).errorDescription());
         refuse();
         QCOMPARE(alerts().size(), 1);
         QCOMPARE(f.input().toPlainText(), before);
