@@ -420,7 +420,7 @@ private Q_SLOTS:
             QGuiApplication::clipboard()->setText(
                 QString(EntryContentLimit::maximumLength + 1, QLatin1Char('x')));
             f.input().paste();
-            QTRY_VERIFY((opened = f.panel().findChild<QMessageBox*>()) && opened->isVisible());
+            QTRY_VERIFY((opened = f.panel().findChild<AlertDialog*>()) && opened->isVisible());
         } else {
             auto* attach = f.panel().findChild<QToolButton*>(QStringLiteral("quick-entry-attach"));
             QVERIFY(attach);
