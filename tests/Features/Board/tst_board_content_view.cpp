@@ -192,6 +192,21 @@ bool openEditorBeforeReturn(PageFixture& f, const QString& start) {
            QTest::qWaitFor([&] { return todo ? f.content().list().hasFocus() : text->hasFocus(); });
 }
 
+// The shown editor of what the board edits: the composer's, or the edited entry's (a closed one stays hidden
+// until it is deleted).
+RichTextEditor* openEditor(PageFixture& f) {
+    const auto& editing = f.controller().state().editing;
+    QWidget* holder = !editing                ? nullptr
+                      : editing->isComposer() ? f.content().composer()
+                                              : f.content().row(editing->entryID);
+    for (RichTextEditor* editor :
+         holder ? holder->findChildren<RichTextEditor*>() : QList<RichTextEditor*>()) {
+        if (!editor->isHidden())
+            return editor;
+    }
+    return nullptr;
+}
+
 // Who has the keyboard: the open editor, the entry list, another widget (by class), or none.
 QString focusHolder(PageFixture& f) {
     QWidget* focused = QApplication::focusWidget();
@@ -199,15 +214,8 @@ QString focusHolder(PageFixture& f) {
         return QStringLiteral("none");
     if (focused == &f.content().list())
         return QStringLiteral("list");
-    const auto& editing = f.controller().state().editing;
-    QWidget* holder = !editing                ? nullptr
-                      : editing->isComposer() ? f.content().composer()
-                                              : f.content().row(editing->entryID);
-    for (RichTextEditor* editor :
-         holder ? holder->findChildren<RichTextEditor*>() : QList<RichTextEditor*>()) {
-        if (!editor->isHidden() && &editor->textView() == focused)
-            return QStringLiteral("editor");
-    }
+    if (RichTextEditor* editor = openEditor(f); editor && &editor->textView() == focused)
+        return QStringLiteral("editor");
     return QString::fromLatin1(focused->metaObject()->className());
 }
 
@@ -216,13 +224,8 @@ QString outcome(PageFixture& f) {
     const auto& editing = f.controller().state().editing;
     QString open = QStringLiteral("-");
     if (editing) {
-        QWidget* holder = editing->isComposer() ? f.content().composer() : f.content().row(editing->entryID);
-        QString text;
-        for (RichTextEditor* editor :
-             holder ? holder->findChildren<RichTextEditor*>() : QList<RichTextEditor*>()) {
-            if (!editor->isHidden())
-                text = editor->text().string();
-        }
+        const RichTextEditor* editor = openEditor(f);
+        QString text = editor ? editor->text().string() : QString();
         text.replace(QLatin1Char('\t'), QStringLiteral("<tab>"))
             .replace(QChar::LineSeparator, QStringLiteral("<br>"));
         open = (editing->isComposer() ? QStringLiteral("composer \"") : QStringLiteral("entry \"")) + text +
@@ -231,6 +234,7 @@ QString outcome(PageFixture& f) {
     return f.stored().join(QLatin1Char('|')) + QStringLiteral(" / ") + open + QStringLiteral(" / ") +
            focusHolder(f);
 }
+
 } // namespace
 
 class BoardContentViewTests : public QObject {
