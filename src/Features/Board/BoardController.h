@@ -149,8 +149,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void stateChanged();
-    // Return saved an edit and opened the next editor (the composer below, or the entry a split made): the
-    // keys typed right after Return belong to it.
+    // Return saved an edit and opened the next editor (the composer below, or the entry a split made), or
+    // began editing the selected entry: the keys typed right after Return belong to that editor.
     void editingMovedOn();
     void errorRaised(const QString& message);
     void todoCompleted(const QUuid& id);

@@ -947,14 +947,18 @@ bool RichTextEditor::isFocused() const {
 }
 
 void RichTextEditor::setFocused(bool focused) {
+    const quint64 request = ++m_focusRequest;
     if (!focused) {
         if (m_textView->hasFocus())
             m_textView->clearFocus();
         return;
     }
     QPointer<RichTextView> view = m_textView;
-    QTimer::singleShot(0, this, [this, view] {
-        if (!view || view->hasFocus())
+    QTimer::singleShot(0, this, [this, view, request] {
+        // Answered already: the text took the keyboard since (handed over to it while keys typed right
+        // after opening it were still queued, and those may have moved it on: Escape, Tab), or a later
+        // call asked otherwise.
+        if (!view || request != m_focusRequest || view->hasFocus())
             return;
         // One editor holds the focus in a window: never take it from another editor that has it, nor
         // from this editor's own find bar.
@@ -996,6 +1000,8 @@ bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         focusEnded();
     if (watched == m_textView) {
+        if (event->type() == QEvent::FocusIn)
+            ++m_focusRequest;
         if (event->type() == QEvent::FocusIn && !m_isFocused) {
             m_isFocused = true;
             Q_EMIT focusedChanged(true);

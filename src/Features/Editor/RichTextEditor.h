@@ -73,7 +73,9 @@ public:
     void setText(const AttributedString& text);
 
     bool isFocused() const;
-    // True: the editor takes keyboard focus on the next turn of the event loop.
+    // True: the editor takes keyboard focus on the next turn of the event loop, unless it has taken it by
+    // then some other way (keys typed in the meantime may already have moved it on) or a later call said
+    // otherwise.
     void setFocused(bool focused);
     // The user's text size over the standard one: the text is shown magnified by it, and keeps its own
     // sizes.
@@ -219,6 +221,8 @@ private:
     OncePerTurn m_selectionFollowUpLater{this, [this] { followSelection(); }};
     std::optional<QUuid> m_lastCommandID;
     bool m_isFocused = false;
+    // Counts the focus requests and focus gains: a deferred request acts only while it is the latest.
+    quint64 m_focusRequest = 0;
     std::optional<QString> m_draftCodeLanguage;
     double m_scale = 1;
     mutable struct {

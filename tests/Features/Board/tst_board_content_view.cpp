@@ -116,6 +116,125 @@ struct PageFixture {
 
 const QStringList threeEntries{"a A todo 0", "b A text 1", "c A todo 2"};
 
+// The text a key press carries on X11: its letter, or its control character.
+QString keyText(QKeyCombination combination) {
+    const int key = combination.key();
+    const bool control = combination.keyboardModifiers() & Qt::ControlModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return control ? QString(QChar(key - Qt::Key_A + 1)) : QString(QChar(key - Qt::Key_A + 'a'));
+    switch (key) {
+    case Qt::Key_Return:
+        return QStringLiteral("\r");
+    case Qt::Key_Escape:
+        return QStringLiteral("\x1b");
+    case Qt::Key_Tab:
+        return QStringLiteral("\t");
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    default:
+        return {};
+    }
+}
+
+// Queues keys ("x Escape Ctrl+Z", as QKeySequence names them) for the window as the windowing system does:
+// each is checked against the shortcuts and then delivered to the window, all of them in one later turn of
+// the event loop, before anything they or the keys before them leave for a turn after that.
+void queueKeys(QWindow* window, const QString& keys) {
+    for (const QString& name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QKeyCombination combination = QKeySequence::fromString(name)[0];
+        QMetaObject::invokeMethod(
+            qApp,
+            [window = QPointer<QWindow>(window), combination] {
+                if (!window)
+                    return;
+                const QString text = keyText(combination);
+                qt_handleKeyEvent(window, QEvent::KeyPress, combination.key(),
+                                  combination.keyboardModifiers(), text);
+                qt_handleKeyEvent(window, QEvent::KeyRelease, combination.key(),
+                                  combination.keyboardModifiers(), text);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+// Opens what Return is pressed in for the keys test: a composer holding "new", a todo's editor with the caret
+// at its end, a text entry's editor with the caret inside its text, or a selected entry, as a click selects
+// it. True once it has the keyboard.
+bool openEditorBeforeReturn(PageFixture& f, const QString& start) {
+    const auto editorOf = [&](const QString& label) { return f.row(label)->findChild<RichTextEditor*>(); };
+    if (start.endsWith(QLatin1String("composer"))) {
+        if (!f.startComposer(start.startsWith(QLatin1String("todo")) ? EntryType::todo : EntryType::text))
+            return false;
+        QTest::keyClicks(&f.composerEditor()->textView(), QStringLiteral("new"));
+        f.settle();
+        return true;
+    }
+    if (start.endsWith(QLatin1String("editor")) || start.endsWith(QLatin1String("split"))) {
+        const QString label =
+            start.startsWith(QLatin1String("todo")) ? QStringLiteral("a") : QStringLiteral("bd");
+        f.controller().beginEditing(f.id(label));
+        f.settle();
+        RichTextEditor* editor = editorOf(label);
+        if (!editor || !QTest::qWaitFor([&] { return editor->textView().hasFocus(); }))
+            return false;
+        editor->textView().moveCursor(QTextCursor::End);
+        if (label == QLatin1String("bd"))
+            editor->textView().moveCursor(QTextCursor::Left);
+        return true;
+    }
+    // A click on the entry's text: a todo's row gives the list the keyboard, a text entry's text keeps it.
+    const bool todo = start.endsWith(QLatin1String("todo"));
+    BoardEntryRow* row = f.row(todo ? QStringLiteral("a") : QStringLiteral("bd"));
+    QWidget* text = todo ? static_cast<QWidget*>(row) : row->findChild<RichTextDisplayView*>();
+    QTest::mouseClick(text, Qt::LeftButton, {}, todo ? QPoint(row->width() - 5, 5) : QPoint(4, 4));
+    f.settle();
+    return f.controller().state().selectedEntryID == row->entryID() &&
+           QTest::qWaitFor([&] { return todo ? f.content().list().hasFocus() : text->hasFocus(); });
+}
+
+// The shown editor of what the board edits: the composer's, or the edited entry's (a closed one stays hidden
+// until it is deleted).
+RichTextEditor* openEditor(PageFixture& f) {
+    const auto& editing = f.controller().state().editing;
+    QWidget* holder = !editing                ? nullptr
+                      : editing->isComposer() ? f.content().composer()
+                                              : f.content().row(editing->entryID);
+    for (RichTextEditor* editor :
+         holder ? holder->findChildren<RichTextEditor*>() : QList<RichTextEditor*>()) {
+        if (!editor->isHidden())
+            return editor;
+    }
+    return nullptr;
+}
+
+// Who has the keyboard: the open editor, the entry list, another widget (by class), or none.
+QString focusHolder(PageFixture& f) {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return QStringLiteral("none");
+    if (focused == &f.content().list())
+        return QStringLiteral("list");
+    if (RichTextEditor* editor = openEditor(f); editor && &editor->textView() == focused)
+        return QStringLiteral("editor");
+    return QString::fromLatin1(focused->metaObject()->className());
+}
+
+// The stored entries, the open editor and its text, and who has the keyboard.
+QString outcome(PageFixture& f) {
+    const auto& editing = f.controller().state().editing;
+    QString open = QStringLiteral("-");
+    if (editing) {
+        const RichTextEditor* editor = openEditor(f);
+        QString text = editor ? editor->text().string() : QString();
+        text.replace(QLatin1Char('\t'), QStringLiteral("<tab>"))
+            .replace(QChar::LineSeparator, QStringLiteral("<br>"));
+        open = (editing->isComposer() ? QStringLiteral("composer \"") : QStringLiteral("entry \"")) + text +
+               QLatin1Char('"');
+    }
+    return f.stored().join(QLatin1Char('|')) + QStringLiteral(" / ") + open + QStringLiteral(" / ") +
+           focusHolder(f);
+}
+
 } // namespace
 
 class BoardContentViewTests : public QObject {
@@ -483,6 +602,87 @@ private Q_SLOTS:
         QCOMPARE(f.composerEditor()->text().string(), QString());
         f.controller().cancelComposer();
         f.settle();
+    }
+
+    // Every kind of key typed right after Return acts as it does once the next editor is ready. Return opens
+    // the next editor in a composer (another composer), in a todo's editor (the composer below it), in a text
+    // entry's editor with the caret inside its text (the entry the split made) and on a selected entry (its
+    // own editor). The keys after it are queued as the windowing system queues them, before the board has
+    // had a turn; a second run waits for the next editor before typing them, as a person a moment later.
+    // Each compares the stored entries, the open editor's text and where the keyboard is.
+    void everyKeyTypedRightAfterReturnActsAsOnAReadyEditor_data() {
+        QTest::addColumn<QString>("start"); // where Return is pressed
+        QTest::addColumn<QString>("keys");  // typed right after it
+        // The stored entries, the open editor and its text, and who has the keyboard (see outcome()).
+        QTest::addColumn<QString>("expected");
+        struct Start {
+            const char* name;
+            const char* stored;      // while the next editor is open
+            const char* editor;      // the next editor: a composer, or an entry's own
+            const char* afterCaret;  // the next editor's text after its caret
+            const char* afterEscape; // stored once "x" and Escape ended it
+        };
+        const Start starts[]{
+            {"todo composer", "a|bd|c|new", "composer", "", "a|bd|c|new|x"},
+            {"text composer", "a|bd|c|new", "composer", "", "a|bd|c|new|x"},
+            {"todo editor", "a|bd|c", "composer", "", "a|x|bd|c"},
+            {"text split", "a|b|d|c", "entry", "d", "a|b|xd|c"},
+            // Escape leaves a todo's editor without saving; a text entry's editor saves.
+            {"selected todo", "a|bd|c", "entry", "a", "a|bd|c"},
+            {"selected text", "a|bd|c", "entry", "bd", "a|xbd|c"},
+        };
+        struct Kind {
+            const char* name;
+            const char* keys;
+            const char* typed; // what the editor holds before its text after the caret; none: Escape ended it
+        };
+        const Kind kinds[]{
+            {"letters", "x y z", "xyz"},
+            {"Escape", "x Escape z", nullptr},
+            {"Tab", "x Tab z", "x<tab>z"},
+            {"arrows", "x y Left z", "xzy"},
+            {"Backspace", "x y Backspace z", "xz"},
+            {"Ctrl+Z", "x y Ctrl+Z z", "z"},
+            {"Ctrl+Return", "x Ctrl+Return z", "xz"},
+            {"Shift+Return", "x Shift+Return z", "x<br>z"},
+        };
+        for (const Start& start : starts) {
+            for (const Kind& kind : kinds) {
+                const QString expected =
+                    kind.typed ? QStringLiteral("%1 / %2 \"%3%4\" / editor")
+                                     .arg(QLatin1String(start.stored), QLatin1String(start.editor),
+                                          QLatin1String(kind.typed), QLatin1String(start.afterCaret))
+                               : QStringLiteral("%1 / - / list").arg(QLatin1String(start.afterEscape));
+                QTest::addRow("%s, %s", start.name, kind.name)
+                    << QString::fromLatin1(start.name) << QString::fromLatin1(kind.keys) << expected;
+            }
+        }
+    }
+    void everyKeyTypedRightAfterReturnActsAsOnAReadyEditor() {
+        QFETCH(QString, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, expected);
+        const auto run = [&](bool queued) {
+            PageFixture f({"a A todo 0", "bd A text 1", "c A todo 2"});
+            f.page.activateWindow();
+            if (!QTest::qWaitForWindowActive(&f.page))
+                return QStringLiteral("window not active");
+            if (!openEditorBeforeReturn(f, start))
+                return QStringLiteral("not ready for Return");
+            QWindow* window = f.page.windowHandle();
+            queueKeys(window, QStringLiteral("Return"));
+            if (!queued) {
+                if (!QTest::qWaitFor([&] { return focusHolder(f) == QLatin1String("editor"); }))
+                    return QStringLiteral("no editor after Return");
+                f.settle();
+            }
+            queueKeys(window, keys);
+            for (int i = 0; i < 3; ++i)
+                f.settle();
+            return outcome(f);
+        };
+        QCOMPARE(run(false), expected); // a moment later
+        QCOMPARE(run(true), expected);
     }
 
     // A keystroke refused at the size limit shows "Entry too large" and nothing else: the composer keeps its

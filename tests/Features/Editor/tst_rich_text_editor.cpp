@@ -889,6 +889,42 @@ private Q_SLOTS:
         QCOMPARE(focusChanges, 1);
     }
 
+    // A request for the keyboard is carried out a turn later, and only if nothing answered it by then: the
+    // editor took the keyboard some other way meanwhile (the keys it was handed may have moved it on), or a
+    // later call asked otherwise.
+    void aFocusRequestStandsDownOnceAnswered_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("editorFocused");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("taken, then moved on") << QStringLiteral("taken") << false;
+        QTest::newRow("a later release") << QStringLiteral("released") << false;
+    }
+    void aFocusRequestStandsDownOnceAnswered() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, editorFocused);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* editor = new RichTextEditor({}, &window);
+        auto* other = new QLineEdit(&window);
+        layout->addWidget(editor);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        editor->setFocused(true);
+        if (meanwhile == QLatin1String("taken")) {
+            editor->textView().setFocus();
+            other->setFocus();
+        } else if (meanwhile == QLatin1String("released")) {
+            editor->setFocused(false);
+        }
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(editor->textView().hasFocus(), editorFocused);
+        QCOMPARE(other->hasFocus(), !editorFocused);
+    }
+
     void commitViewCommitsOnOutsideClicks() {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
