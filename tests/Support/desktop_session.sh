@@ -44,7 +44,8 @@ wait_until() { # description, seconds, --, command...
 
 # Xvfb picks a free display itself and writes its number once it accepts connections, so two sessions never
 # race for one display, nor does one connect to a server that is still shutting down.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" >"$home/xvfb.log" 2>&1 &
+# A script may ask for another screen size by setting `session_screen` (WIDTHxHEIGHT) before sourcing this.
+Xvfb -displayfd 3 -screen 0 "${session_screen:-1280x800}x24" -nolisten tcp 3>"$home/display" >"$home/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
 [ -s "$home/display" ] || { echo "FAIL: Xvfb did not start"; cat "$home/xvfb.log"; exit 1; }
