@@ -163,7 +163,7 @@ region_colours() { python3 "$support_dir/screen.py" colours "$home/$1.xwd" "${@:
 region_contrast() { python3 "$support_dir/screen.py" contrast "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
 region_line() { python3 "$support_dir/screen.py" line "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
 region_count() { python3 "$support_dir/screen.py" count "$home/$1.xwd" "${@:2}"; } # NAME X Y W H RRGGBB TOL
-region_lines() { python3 "$support_dir/screen.py" lines "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
+region_lines() { python3 "$support_dir/screen.py" lines "$home/$1.xwd" "${@:2}"; } # NAME X Y W H [MIN_CONTRAST]
 region_band() { python3 "$support_dir/screen.py" band "$home/$1.xwd" "${@:2}"; }   # NAME X Y W H
 region_hash() { python3 "$support_dir/screen.py" hash "$home/$1.xwd" "${@:2}"; }           # NAME X Y W H
 # Waits until a screen region (X Y W H, relative to the main window) has stopped changing: two grabs 0.2 s

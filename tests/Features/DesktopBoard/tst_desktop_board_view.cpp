@@ -337,7 +337,7 @@ private Q_SLOTS:
     // whole at every text size, in a todo and in a text entry, whether the row is plain, under the pointer
     // or selected, light and dark: where the row is too narrow for the word and its controls, the controls
     // give way, and those that show stay inside the row beside the text. A todo's notification caption
-    // wraps inside the row; the composer's placeholder shows whole.
+    // wraps inside the row; the prompt at the list's end and the composer's placeholder show whole.
     void wordsStayWholeAtTheNarrowest_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("points");
@@ -398,6 +398,17 @@ private Q_SLOTS:
         BoardContentView* board = shown->findChild<BoardContentView*>();
         QVERIFY(board);
         if (kind == QLatin1String("composer")) {
+            // The prompt at the list's end and, once it opens, the composer's placeholder.
+            const auto* prompt = shown->findChild<QAbstractButton*>(QStringLiteral("newTextPrompt"));
+            QVERIFY(prompt && prompt->isVisible());
+            QVERIFY2(prompt->width() >= prompt->minimumSizeHint().width(),
+                     qPrintable(QStringLiteral("%1 px for a word of %2")
+                                    .arg(prompt->width())
+                                    .arg(prompt->minimumSizeHint().width())));
+            QVERIFY(prompt->height() >= prompt->heightForWidth(prompt->width()));
+            const auto* list = shown->findChild<QScrollArea*>(QStringLiteral("boardScroll"));
+            QVERIFY(list && list->viewport()->rect().contains(
+                                QRect(prompt->mapTo(list->viewport(), QPoint()), prompt->size())));
             board->controller().beginNew(EntryType::text, std::nullopt);
             f.settle();
             const NewEntryView* composer = shown->findChild<NewEntryView*>();
@@ -468,6 +479,16 @@ private Q_SLOTS:
                                     .arg(display->viewport()->width())));
         }
         QVERIFY(row->rect().contains(text));
+
+        // Where there is room for every control beside the word, they all show on the row being worked on.
+        if (!desktop && points == 13 && state != QLatin1String("plain")) {
+            for (const char* name : {"entrySelectionCheck", "entryDragHandle", "entryInsertBelow"}) {
+                const auto* control = row->findChild<QWidget*>(QLatin1String(name));
+                QVERIFY2(control && control->isVisible(), name);
+            }
+            if (todo)
+                QVERIFY(row->findChild<TodoScheduleButton*>()->isVisible());
+        }
 
         // The controls that show lie inside the row, beside the text, not over it.
         for (const QWidget* control : row->findChildren<QWidget*>()) {
