@@ -10,9 +10,6 @@ session_screen=1600x1000
 source "$(dirname "$0")/../Support/desktop_session.sh"
 
 fail() { echo "FAIL: $1"; describe_windows; cat "$log"; exit 1; }
-visible_windows() { search_windows --onlyvisible --classname . 2>/dev/null | wc -l; }
-more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
-find_board() { search_windows --onlyvisible --name '^Desktop Board$' 2>/dev/null | head -n1; }
 read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')
 
 # The frame around a window's client area (left top right bottom), from _NET_FRAME_EXTENTS.
@@ -35,12 +32,8 @@ is_maximised() { # window
 
 # A new person's first run: the main window where it opens, the Desktop Board from the Window menu.
 start_app --as-placed
-windows_before=$(visible_windows)
-xdotool key --clearmodifiers alt+w
-wait_until "the Window menu opens" 10 -- more_windows_than "$windows_before"
-xdotool key Down Return
-wait_until "the Desktop Board opens" 10 -- find_board
-board=$(find_board)
+open_desktop_board
+board=$desk
 wait_window_still "the Desktop Board" "$board"
 for _ in $(seq 30); do frame_is_on_screen "$board" && break; sleep 0.1; done
 frame_is_on_screen "$board" ||

@@ -119,6 +119,19 @@ window_geometry() {
     HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
+# The shown Desktop Board window, if any.
+shown_desktop_board() { search_windows --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1; }
+# Opens the Desktop Board from the main window's Window menu, as a person does; sets `desk` to its window.
+open_desktop_board() {
+    local before
+    before=$(search_windows --onlyvisible --classname . 2>/dev/null | wc -l)
+    xdotool key --clearmodifiers alt+w
+    wait_until "the Window menu opens" 10 -- \
+        bash -c "[ \$(search_windows --onlyvisible --classname . 2>/dev/null | wc -l) -gt $before ]"
+    xdotool key Down Return
+    wait_until "the Desktop Board opens" 10 -- shown_desktop_board
+    desk=$(shown_desktop_board)
+}
 # Prints every shown window (id, name, place) and which has the keyboard: what a failed check saw on the screen.
 describe_windows() {
     local id active

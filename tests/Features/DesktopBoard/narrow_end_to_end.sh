@@ -10,9 +10,6 @@ varnik=$1
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
 fail() { echo "FAIL: $1"; describe_windows; cat "$log"; exit 1; }
-visible_windows() { search_windows --onlyvisible --classname . 2>/dev/null | wc -l; }
-more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
-find_board() { search_windows --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1; }
 
 # The Desktop Board's own pixels (a grab of the root misses this window's contents), written like `grab`.
 grab_board() { # name
@@ -56,12 +53,7 @@ for appearance in light dark; do
         fi
 
         # Window > Show Desktop Board, narrowed to 280 points, the pointer away from it.
-        windows_before=$(visible_windows)
-        xdotool key --clearmodifiers alt+w
-        wait_until "the Window menu opens" 10 -- more_windows_than "$windows_before"
-        xdotool key Down Return
-        wait_until "the Desktop Board opens" 10 -- find_board
-        desk=$(find_board)
+        open_desktop_board
         xdotool windowsize --sync "$desk" 280 400
         xdotool mousemove --sync "${AWAY[@]}"
         wait_window_still "the Desktop Board at 280 points" "$desk"
