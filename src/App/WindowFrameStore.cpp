@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -35,13 +36,25 @@ public:
         written();
     }
     void removeFrame(const QString& name) override {
+        m_maximized.remove(name);
         if (m_frames.remove(name))
             written();
+    }
+    bool isMaximized(const QString& name) const override { return m_maximized.contains(name); }
+    void setMaximized(const QString& name, bool maximized) override {
+        if (maximized == isMaximized(name))
+            return;
+        if (maximized)
+            m_maximized.insert(name);
+        else
+            m_maximized.remove(name);
+        written();
     }
 
 protected:
     virtual void written() {}
     QHash<QString, QRect> m_frames;
+    QSet<QString> m_maximized;
 };
 
 class FileFrames final : public MemoryFrames {
@@ -55,19 +68,26 @@ public:
         const QJsonObject root = QJsonDocument::fromJson(*bytes).object();
         for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
             const QJsonArray values = it.value().toArray();
-            if (values.size() != 4)
+            if (values.size() != 4 && values.size() != 5)
                 continue;
             const QRect rect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt());
-            if (rect.isValid())
-                m_frames.insert(it.key(), rect);
+            if (!rect.isValid())
+                continue;
+            m_frames.insert(it.key(), rect);
+            if (values.size() == 5 && values[4].toInt() == 1)
+                m_maximized.insert(it.key());
         }
     }
 
 private:
     void written() override {
         QJsonObject root;
-        for (auto it = m_frames.constBegin(); it != m_frames.constEnd(); ++it)
-            root.insert(it.key(), QJsonArray{it->x(), it->y(), it->width(), it->height()});
+        for (auto it = m_frames.constBegin(); it != m_frames.constEnd(); ++it) {
+            QJsonArray values{it->x(), it->y(), it->width(), it->height()};
+            if (m_maximized.contains(it.key()))
+                values.append(1);
+            root.insert(it.key(), values);
+        }
         const Status folder = FileSafety::ensurePrivateDirectory(QFileInfo(m_path).absolutePath());
         const Status status =
             folder
@@ -108,9 +128,11 @@ protected:
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
+        case QEvent::WindowStateChange:
             // Only a shown window's frame is the user's; the frame of a maximised one is its normal one.
             if (m_window.isVisible() && m_window.normalGeometry().isValid()) {
                 m_frame = m_window.normalGeometry();
+                m_maximized = m_window.isMaximized();
                 m_pending.start();
             }
             break;
@@ -128,14 +150,17 @@ protected:
 private:
     void save() {
         m_pending.stop();
-        if (m_frame.isValid())
-            m_store->saveFrame(m_name, m_frame);
+        if (!m_frame.isValid())
+            return;
+        m_store->saveFrame(m_name, m_frame);
+        m_store->setMaximized(m_name, m_maximized);
     }
 
     std::shared_ptr<WindowFrameStore> m_store;
     QWidget& m_window;
     const QString m_name;
     QRect m_frame;
+    bool m_maximized = false;
     QTimer m_pending;
 };
 
@@ -147,6 +172,9 @@ void WindowFrameStore::keepFrame(std::shared_ptr<WindowFrameStore> store, QWidge
         OnScreenWindow::placeAt(window, *saved);
     else
         OnScreenWindow::placeOnPointerScreen(window, defaultSize);
+    // Shown maximised; its frame stays the one it goes back to.
+    if (store->isMaximized(name))
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
     OnScreenWindow::keepOnScreenWhenShown(window);
     new FrameSaver(std::move(store), window, name); // owned by the window
 }

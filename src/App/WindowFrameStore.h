@@ -16,8 +16,8 @@ namespace varnik {
 class WindowFrameStore {
 public:
     // Gives `window` the frame saved under `name`, kept wholly on the screens as they are now (the first
-    // time: `defaultSize`, centred on the pointer's screen), and saves its frame again whenever it moves or
-    // changes size, and when it closes.
+    // time: `defaultSize`, centred on the pointer's screen), maximised when it was, and saves its frame and
+    // whether it is maximised again whenever they change, and when it closes.
     static void keepFrame(std::shared_ptr<WindowFrameStore> store, QWidget& window, const QString& name,
                           QSize defaultSize);
 
@@ -38,11 +38,15 @@ public:
     virtual std::optional<QRect> frame(const QString& name) const = 0;
     virtual void saveFrame(const QString& name, const QRect& frame) = 0;
     virtual void removeFrame(const QString& name) = 0;
+    // Whether the window kept under `name` was maximised; its frame is then the one it had before.
+    virtual bool isMaximized(const QString& name) const = 0;
+    virtual void setMaximized(const QString& name, bool maximized) = 0;
 
     // Kept in memory only (tests).
     static std::unique_ptr<WindowFrameStore> inMemory();
-    // Kept in "window-frames.json" under $XDG_CONFIG_HOME/varnik/ (0600, written atomically). A file that
-    // cannot be read counts as holding no frames; it is replaced by the next save.
+    // Kept in "window-frames.json" under $XDG_CONFIG_HOME/varnik/ (0600, written atomically), each frame as
+    // [x, y, width, height], followed by 1 for a maximised window. A file that cannot be read counts as
+    // holding no frames; it is replaced by the next save.
     static std::unique_ptr<WindowFrameStore> jsonFile(const QString& path = defaultPath());
     static QString defaultPath();
 };

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace varnik;
 
@@ -125,6 +126,52 @@ private Q_SLOTS:
         QWidget reset;
         windows.registerWindow(&reset, AppWindowKind::desktop);
         QCOMPARE(reset.size(), AppWindowCoordinator::desktopDefaultSize);
+    }
+
+    // A window maximised when it closed (the application quitting) comes back maximised, and unmaximised
+    // goes back to the frame it had before; kept in memory and in the frames file between runs.
+    void aMaximisedWindowComesBackMaximised_data() {
+        QTest::addColumn<bool>("inFile");
+        QTest::newRow("in memory") << false;
+        QTest::newRow("in the frames file") << true;
+    }
+    void aMaximisedWindowComesBackMaximised() {
+        QFETCH(bool, inFile);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("window-frames.json"));
+        const auto open = [&] {
+            return std::shared_ptr<WindowFrameStore>(inFile ? WindowFrameStore::jsonFile(path)
+                                                            : WindowFrameStore::inMemory());
+        };
+        std::shared_ptr<WindowFrameStore> frames = open();
+        const QString name = QStringLiteral("Varnik.MainWindow");
+        const QRect normal(60, 80, 700, 500);
+        {
+            QWidget window;
+            WindowFrameStore::keepFrame(frames, window, name, QSize(900, 600));
+            window.setGeometry(normal);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.showMaximized();
+            QTRY_VERIFY(window.isMaximized());
+        } // gone, as when the application quits
+        if (inFile)
+            frames = open();
+        QVERIFY(frames->isMaximized(name));
+        QCOMPARE(frames->frame(name), std::optional(normal));
+
+        QWidget again;
+        WindowFrameStore::keepFrame(frames, again, name, QSize(900, 600));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QTRY_VERIFY(again.isMaximized());
+        again.showNormal();
+        QTRY_COMPARE(again.geometry(), normal);
+        QVERIFY(again.close());
+        if (inFile)
+            frames = open();
+        QVERIFY(!frames->isMaximized(name));
+        QCOMPARE(frames->frame(name), std::optional(normal));
     }
 
     // Without a saved frame the Desktop Board opens at its default size in the middle of the screen, placed

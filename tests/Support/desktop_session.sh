@@ -44,7 +44,8 @@ wait_until() { # description, seconds, --, command...
 
 # Xvfb picks a free display itself and writes its number once it accepts connections, so two sessions never
 # race for one display, nor does one connect to a server that is still shutting down.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" >"$home/xvfb.log" 2>&1 &
+# A script may ask for another screen size by setting `session_screen` (WIDTHxHEIGHT) before sourcing this.
+Xvfb -displayfd 3 -screen 0 "${session_screen:-1280x800}x24" -nolisten tcp 3>"$home/display" >"$home/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
 [ -s "$home/display" ] || { echo "FAIL: Xvfb did not start"; cat "$home/xvfb.log"; exit 1; }
@@ -118,6 +119,19 @@ window_geometry() {
     HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
+# The shown Desktop Board window, if any.
+shown_desktop_board() { search_windows --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1; }
+# Opens the Desktop Board from the main window's Window menu, as a person does; sets `desk` to its window.
+open_desktop_board() {
+    local before
+    before=$(search_windows --onlyvisible --classname . 2>/dev/null | wc -l)
+    xdotool key --clearmodifiers alt+w
+    wait_until "the Window menu opens" 10 -- \
+        bash -c "[ \$(search_windows --onlyvisible --classname . 2>/dev/null | wc -l) -gt $before ]"
+    xdotool key Down Return
+    wait_until "the Desktop Board opens" 10 -- shown_desktop_board
+    desk=$(shown_desktop_board)
+}
 # Prints every shown window (id, name, place) and which has the keyboard: what a failed check saw on the screen.
 describe_windows() {
     local id active
@@ -177,7 +191,7 @@ region_colours() { python3 "$support_dir/screen.py" colours "$home/$1.xwd" "${@:
 region_contrast() { python3 "$support_dir/screen.py" contrast "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
 region_line() { python3 "$support_dir/screen.py" line "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
 region_count() { python3 "$support_dir/screen.py" count "$home/$1.xwd" "${@:2}"; } # NAME X Y W H RRGGBB TOL
-region_lines() { python3 "$support_dir/screen.py" lines "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
+region_lines() { python3 "$support_dir/screen.py" lines "$home/$1.xwd" "${@:2}"; } # NAME X Y W H [MIN_CONTRAST]
 region_band() { python3 "$support_dir/screen.py" band "$home/$1.xwd" "${@:2}"; }   # NAME X Y W H
 region_hash() { python3 "$support_dir/screen.py" hash "$home/$1.xwd" "${@:2}"; }           # NAME X Y W H
 # Waits until a screen region (X Y W H, relative to the main window) has stopped changing: two grabs 0.2 s

@@ -10,9 +10,11 @@
     screen.py line FILE X Y W H                  the largest share (0 to 1) of one pixel row of the region
                                                  that contrasts (ratio 2 or more) with the region's most
                                                  frequent colour: a line drawn across it gives 1
-    screen.py lines FILE X Y W H                 how many lines of text the region shows: bands of pixel rows
-                                                 holding a pixel of contrast 2 or more against the region's
-                                                 most frequent colour, separated by rows without one
+    screen.py lines FILE X Y W H [MIN_CONTRAST]  how many lines of text the region shows: bands of pixel rows
+                                                 holding a pixel of contrast MIN_CONTRAST (default 2) or more
+                                                 against the region's most frequent colour, separated by rows
+                                                 without one; 7 counts the primary text alone, not grey
+                                                 placeholders or coloured symbols
     screen.py band FILE X Y W H                  the height in pixel rows of the region's first line of text
                                                  (the first of the bands `lines` counts): the height of its
                                                  glyphs
@@ -100,7 +102,7 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
-def text_bands(path, x, y, w, h):
+def text_bands(path, x, y, w, h, min_contrast=2):
     """The bands of pixel rows that hold text, as (first row, rows) pairs from the top."""
     width, height, pixel = read_xwd(path)
     x0, y0 = max(0, x), max(0, y)
@@ -109,7 +111,7 @@ def text_bands(path, x, y, w, h):
     bands = []
     inside = False
     for py in range(y0, y1):
-        ink = any(contrast(pixel(px, py), background) >= 2 for px in range(x0, x1))
+        ink = any(contrast(pixel(px, py), background) >= min_contrast for px in range(x0, x1))
         if ink and not inside:
             bands.append([py, 0])
         if ink:
@@ -118,8 +120,8 @@ def text_bands(path, x, y, w, h):
     return bands
 
 
-def text_lines(path, x, y, w, h):
-    return len(text_bands(path, x, y, w, h))
+def text_lines(path, x, y, w, h, min_contrast=2):
+    return len(text_bands(path, x, y, w, h, min_contrast))
 
 
 def text_extents(path, x, y, w, h):
@@ -175,7 +177,7 @@ def main(argv):
         return
     x, y, w, h = (int(v) for v in argv[3:7])
     if command == "lines":
-        print(text_lines(path, x, y, w, h))
+        print(text_lines(path, x, y, w, h, float(argv[7]) if len(argv) > 7 else 2))
         return
     if command == "extents":
         for left, right in text_extents(path, x, y, w, h):

@@ -45,6 +45,8 @@ private Q_SLOTS:
             << small << QList<QRect>{{10, 40, 364, 170}} << extraLarge << 0 << QPoint(26, 56);
         QTest::newRow("no free place, no menu's widget: the corner")
             << small << QList<QRect>{{10, 40, 364, 170}} << extraLarge << -1 << QPoint(11, 40);
+        QTest::newRow("no free place, the menu's widget in the far corner: a step back, not over all of it")
+            << small << QList<QRect>{{52, 218, 748, 382}} << extraLarge << 0 << QPoint(36, 202);
         QTest::newRow("larger than the screen: its top-left")
             << QRect(0, 0, 300, 200) << QList<QRect>{} << extraLarge << -1 << QPoint(0, 0);
     }
@@ -73,6 +75,33 @@ private Q_SLOTS:
                                                          .arg(next.height())));
             for (const QRect& other : std::as_const(placed))
                 QVERIFY(!other.intersects(next));
+            placed.append(next);
+        }
+    }
+
+    // On a full screen a new widget may overlap others, but never covers one wholly: each can still be seen
+    // and moved. Widgets added from the first one's menu and from the last one's.
+    void aFullScreenHidesNoWidget_data() {
+        QTest::addColumn<bool>("fromLast");
+        QTest::newRow("from the first widget's menu") << false;
+        QTest::newRow("from the last widget's menu") << true;
+    }
+    void aFullScreenHidesNoWidget() {
+        QFETCH(bool, fromLast);
+        const QRect screen(0, 0, 1600, 1000);
+        QList<QRect> placed;
+        for (int added = 0; added < 8; ++added) {
+            const std::optional<QRect> near =
+                placed.isEmpty() ? std::nullopt : std::optional(fromLast ? placed.last() : placed.first());
+            const QRect next(WidgetPlacement::position(screen, placed, extraLarge, near), extraLarge);
+            QVERIFY(screen.contains(next));
+            for (const QRect& other : std::as_const(placed))
+                QVERIFY2(!next.contains(other), qPrintable(QStringLiteral("widget %1 at %2,%3 covers %4,%5")
+                                                               .arg(added + 1)
+                                                               .arg(next.x())
+                                                               .arg(next.y())
+                                                               .arg(other.x())
+                                                               .arg(other.y())));
             placed.append(next);
         }
     }

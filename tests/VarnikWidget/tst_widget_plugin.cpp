@@ -101,6 +101,53 @@ private Q_SLOTS:
         QVERIFY(!labelTexts(large).contains(shortDate));
     }
 
+    // Every text of the header fits its place or ends in an ellipsis, never cut off mid-letter: the board's
+    // name and the date, at each size, with a long name and the longest dates.
+    void headerTextsShowWholeOrShortened_data() {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("board");
+        const QList<std::pair<const char*, WidgetFamily>> families{
+            {"small", WidgetFamily::systemSmall},
+            {"medium", WidgetFamily::systemMedium},
+            {"large", WidgetFamily::systemLarge},
+            {"extra large", WidgetFamily::systemExtraLarge}};
+        for (const auto& [name, family] : families) {
+            QTest::addRow("%s, a long weekday", name)
+                << family << QDate(2026, 9, 30) << QStringLiteral("Work");
+            QTest::addRow("%s, a long name", name)
+                << family << QDate(2026, 12, 14)
+                << QStringLiteral("Household and garden projects for the year");
+        }
+    }
+    void headerTextsShowWholeOrShortened() {
+        QFETCH(WidgetFamily, family);
+        QFETCH(QDate, date);
+        QFETCH(QString, board);
+        TodoWidgetEntry entry = TodoWidgetEntry::preview();
+        entry.boardName = board;
+        entry.date = timestampFromDateTime(QDateTime(date, QTime(12, 0)));
+        TodoWidgetView view(family);
+        view.setEntry(entry);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString longDate = QLocale().toString(date, QStringLiteral("dddd, MMM d"));
+        const QString shortDate = QLocale().toString(date, QStringLiteral("MMM d"));
+        int dates = 0;
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (text.isEmpty() || !label->isVisible())
+                continue;
+            QVERIFY2(
+                label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(),
+                qPrintable(QStringLiteral("'%1' in %2 px").arg(text).arg(label->contentsRect().width())));
+            const bool isDate = text == longDate || text == shortDate ||
+                                (text.endsWith(QChar(0x2026)) && longDate.startsWith(text.chopped(1)));
+            dates += isDate ? 1 : 0;
+        }
+        QCOMPARE(dates, 1);
+    }
+
     void rowsAreCutAndLaidOutPerSize_data() {
         QTest::addColumn<WidgetFamily>("family");
         QTest::addColumn<int>("rows");

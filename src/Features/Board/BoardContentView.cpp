@@ -331,7 +331,7 @@ QWidget* BoardContentView::buildComposer() {
         m_list);
     view->setObjectName(QStringLiteral("newEntry"));
     // Lined up with the rows' text.
-    view->setContentsMargins(62, 0, 0, 0);
+    view->setLeadingIndent(62);
     QTimer::singleShot(0, view, [view] { view->focusEditor(); });
     return view;
 }

@@ -5,6 +5,7 @@
 #include "Features/Board/EntryContextMenu.h"
 #include "Features/Board/EntryDragHandleView.h"
 #include "Features/Board/EntryDropDecision.h"
+#include "Features/Board/EntryRowControlRules.h"
 #include "Features/Board/FileDropHintView.h"
 #include "Features/Common/DragPicture.h"
 #include "Features/Common/EntryDragPayload.h"
@@ -34,6 +35,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 
 namespace varnik {
 
@@ -55,10 +57,8 @@ void keepSpaceWhenHidden(QWidget& widget, bool keep) {
     widget.setSizePolicy(policy);
 }
 
-// The longest word the text keeps whole beside the row's controls: shorter at the largest text size.
-int wholeWordLength(int points) {
-    return points <= int(AppPreferences::FontSize::size18) ? 12 : 8;
-}
+// The longest word the text keeps whole beside the row's controls, at every text size.
+constexpr int wholeWordLength = 12;
 
 } // namespace
 
@@ -271,18 +271,20 @@ void BoardEntryRow::rebuildContent() {
 
 void BoardEntryRow::updateAccessories() {
     const Flags& flags = m_options.flags;
-    const bool active = m_isHovered || flags.isSelected;
     m_check->setChecked(flags.isChecked);
-    keepSpaceWhenHidden(*m_handle, !m_isNarrow);
-    keepSpaceWhenHidden(*m_insert, !m_isNarrow);
-    WidgetVisibility::set(*m_handle, flags.canReorder && active);
-    WidgetVisibility::set(*m_insert, active);
-    const bool trailingShown = !m_isNarrow || active;
-    if (auto* todo = qobject_cast<TodoRow*>(m_content.data()))
-        todo->setTrailingButtonsShown(trailingShown);
+    const EntryRowControlRules::Shown shown = shownControls();
+    keepSpaceWhenHidden(*m_handle, shown.keepsHiddenSpace);
+    keepSpaceWhenHidden(*m_insert, shown.keepsHiddenSpace);
+    WidgetVisibility::set(*m_check, shown.check);
+    WidgetVisibility::set(*m_handle, shown.handle);
+    WidgetVisibility::set(*m_insert, shown.insert);
+    if (auto* todo = qobject_cast<TodoRow*>(m_content.data())) {
+        todo->setTrailingButtonsShown({.attachment = shown.attachment, .schedule = shown.schedule});
+        todo->setCompletionAboveText(shown.leadingAbove);
+    }
     if (m_attachmentButton) {
         m_attachmentButton->setEnabled(!flags.isEditing);
-        WidgetVisibility::set(*m_attachmentButton, trailingShown);
+        WidgetVisibility::set(*m_attachmentButton, shown.attachment);
     }
     // Just-completed todos linger a moment and take no clicks.
     setEnabled(!m_options.entry.isCompleted && !flags.isLingering);
@@ -303,30 +305,32 @@ void BoardEntryRow::alignControls() {
     }
 }
 
-bool BoardEntryRow::isNarrowAt(int width) const {
+EntryRowControlRules::Shown BoardEntryRow::shownControls() const {
+    const Flags& flags = m_options.flags;
+    const EntryRowControlRules::State state{.isActive = m_isHovered || flags.isSelected,
+                                            .canReorder = flags.canReorder};
     const int points = m_options.environment.preferences ? int(m_options.environment.preferences->fontSize())
                                                          : int(AppPreferences::FontSize::standard);
     QFont textFont = font();
     textFont.setPointSize(points);
     // A word of lowercase letters a little wider than most.
-    const int word =
-        QFontMetrics(textFont).horizontalAdvance(QString(wholeWordLength(points), QLatin1Char('n')));
-    // Everything beside the text with every control shown.
+    const int word = QFontMetrics(textFont).horizontalAdvance(QString(wholeWordLength, QLatin1Char('n')));
     const int spacing = m_line->spacing();
-    int controls = 2 * horizontalInset + 3 * (controlSide + spacing);
-    if (const auto* todo = qobject_cast<const TodoRow*>(m_content.data()))
-        controls += todo->controlsWidth();
-    if (m_attachmentButton)
-        controls += spacing + m_attachmentButton->sizeHint().width();
-    return width - controls < word;
-}
-
-void BoardEntryRow::updateNarrow() {
-    const bool narrow = testAttribute(Qt::WA_Resized) && isNarrowAt(width());
-    if (narrow == m_isNarrow)
-        return;
-    m_isNarrow = narrow;
-    updateAccessories();
+    const int control = controlSide + spacing;
+    EntryRowControlRules::Widths widths{.check = control, .handle = control, .insert = control};
+    int textRoom = width() - 2 * horizontalInset;
+    if (const auto* todo = qobject_cast<const TodoRow*>(m_content.data())) {
+        widths.leading = todo->textInset();
+        textRoom -= widths.leading;
+        widths.attachment = todo->attachmentWidth();
+        widths.schedule = todo->scheduleWidth();
+    } else if (m_attachmentButton) {
+        widths.attachment = m_attachmentButton->sizeHint().width() + spacing;
+    }
+    // Before the row has its width, as a wide one.
+    if (!testAttribute(Qt::WA_Resized))
+        textRoom = std::numeric_limits<int>::max() / 2;
+    return EntryRowControlRules::shown(textRoom, word, widths, state);
 }
 
 bool BoardEntryRow::event(QEvent* event) {
@@ -334,7 +338,7 @@ bool BoardEntryRow::event(QEvent* event) {
     // the row has other controls.
     if (event->type() == QEvent::LayoutRequest) {
         alignControls();
-        updateNarrow();
+        updateAccessories();
     }
     return QWidget::event(event);
 }
@@ -428,7 +432,8 @@ void BoardEntryRow::moveEvent(QMoveEvent* event) {
 
 void BoardEntryRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    updateNarrow();
+    if (event->size().width() != event->oldSize().width())
+        updateAccessories();
     placeFileHint();
     if (m_isHovered)
         refreshHover();

@@ -2,6 +2,7 @@
 
 #include "AppState/AppPreferences.h"
 #include "Features/Board/EntryFileDropState.h"
+#include "Features/Board/EntryRowControlRules.h"
 #include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Services/EntryOrdering.h"
@@ -92,10 +93,9 @@ private:
     void updateAccessories();
     // Puts the check box, handle, "+" and trailing buttons level with the first line of the entry's text.
     void alignControls();
-    // Whether the row is too narrow for the text to keep a long word whole beside every control; the
-    // handle, "+" and trailing buttons then take room only while they show (on hover or selection).
-    bool isNarrowAt(int width) const;
-    void updateNarrow();
+    // The controls shown beside the entry's text at the row's width: those that leave the text room for a
+    // long word (EntryRowControlRules).
+    EntryRowControlRules::Shown shownControls() const;
     void updateFileDropLine();
     void placeFileHint();
     // Watches the window's own drag events while files hover over the row: the row itself may be told
@@ -109,7 +109,6 @@ private:
     Options m_options;
     EntryFileDropState m_fileDrop;
     bool m_isHovered = false;
-    bool m_isNarrow = false;
     QVBoxLayout* m_layout = nullptr;
     QHBoxLayout* m_line = nullptr;
     QHBoxLayout* m_accessories = nullptr; // the check box, handle and "+"

@@ -6,7 +6,16 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace varnik {
+
+namespace {
+
+// Lined up with the rows' content: check box and handle stand before the menu.
+constexpr int rowIndent = 6 + 22 + 6 + 22 + 6;
+
+} // namespace
 
 BoardInsertionLineView::BoardInsertionLineView(Options options, QWidget* parent)
     : QWidget(parent)
@@ -14,8 +23,7 @@ BoardInsertionLineView::BoardInsertionLineView(Options options, QWidget* parent)
     setObjectName(QStringLiteral("boardInsertionLine"));
     auto* layout = new QHBoxLayout(this);
     const int inset = m_options.spacing == AppPreferences::BoardSpacing::comfortable ? 10 : 6;
-    // Lined up with the rows' content: check box and handle stand before the menu.
-    layout->setContentsMargins(6 + 22 + 6 + 22 + 6, inset, 6, inset);
+    layout->setContentsMargins(rowIndent, inset, 6, inset);
     layout->setSpacing(6);
     auto* menu = new EntryInsertionMenu(
         EntryInsertionMenu::Options{.onChoose =
@@ -26,6 +34,7 @@ BoardInsertionLineView::BoardInsertionLineView(Options options, QWidget* parent)
                                     .accessibilityTitle = tr("Choose entry type")},
         this);
     menu->setObjectName(QStringLiteral("insertionLineMenu"));
+    m_menu = menu;
     menu->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(menu, 0, Qt::AlignTop);
     auto* prompt = new InsertionPromptButton(tr("Write, or type / for commands…"), this);
@@ -51,6 +60,22 @@ void BoardInsertionLineView::applyFontSize() {
     font.setPointSize(
         int(m_options.preferences ? m_options.preferences->fontSize() : AppPreferences::FontSize::standard));
     m_prompt->setFont(font);
+    updateIndent();
+}
+
+void BoardInsertionLineView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateIndent();
+}
+
+void BoardInsertionLineView::updateIndent() {
+    QLayout* line = layout();
+    const QMargins margins = line->contentsMargins();
+    const int needed =
+        margins.right() + m_menu->sizeHint().width() + line->spacing() + m_prompt->minimumSizeHint().width();
+    const int indent = std::clamp(width() - needed, 0, rowIndent);
+    if (margins.left() != indent)
+        line->setContentsMargins(indent, margins.top(), margins.right(), margins.bottom());
 }
 
 void BoardInsertionLineView::mutePrompt() {

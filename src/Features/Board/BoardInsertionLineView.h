@@ -29,12 +29,17 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void mutePrompt();
     void applyFontSize();
+    // Lines the menu up with the rows' content where the line has room for it and the prompt's longest
+    // word; a narrower line gives up that indent before it would cut a word.
+    void updateIndent();
 
     Options m_options;
+    QWidget* m_menu = nullptr;
     QAbstractButton* m_prompt = nullptr;
 };
 

@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace varnik {
 
@@ -891,6 +892,16 @@ void RichTextEditor::resizeEvent(QResizeEvent* event) {
 
 // ---- Size
 
+int RichTextEditor::placeholderWordWidth() const {
+    const QFontMetrics metrics = m_textView->viewport()->fontMetrics();
+    int widest = 0;
+    for (const QString& word : m_options.placeholder.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    const QMargins margins = m_layout->contentsMargins();
+    return widest + int(std::ceil(2 * m_textView->document()->documentMargin())) + margins.left() +
+           margins.right();
+}
+
 bool RichTextEditor::hasHeightForWidth() const {
     return true;
 }
@@ -912,10 +923,16 @@ int RichTextEditor::heightForWidth(int width) const {
         copy->setTextWidth(layoutWidth);
         height = copy->size().height();
     }
-    // An empty editor shows its placeholder, which may be set larger than the text (one line of it).
-    if (document->isEmpty() && !m_options.placeholder.isEmpty())
-        height =
-            std::max(height, m_textView->viewport()->fontMetrics().height() + 2 * document->documentMargin());
+    // An empty editor shows its placeholder, which may be set larger than the text, on as many lines as
+    // it wraps to in the editor's width (as the text view draws it: word by word inside the margins).
+    if (document->isEmpty() && !m_options.placeholder.isEmpty()) {
+        const double margin = document->documentMargin();
+        const int room = std::max(1, textWidth - int(std::ceil(2 * margin)));
+        const QRect wrapped = m_textView->viewport()->fontMetrics().boundingRect(
+            QRect(0, 0, room, std::numeric_limits<int>::max() / 2), Qt::AlignTop | Qt::TextWordWrap,
+            m_options.placeholder);
+        height = std::max(height, wrapped.height() + 2 * margin);
+    }
     const QMargins inset = m_options.textContainerInset;
     const int minimum = minimumSizeHint().height();
     int total = std::max(int(std::ceil(height)), minimum) + margins.top() + margins.bottom();

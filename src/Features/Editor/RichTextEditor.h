@@ -122,6 +122,9 @@ public:
     // Keeps the find bar on screen: at the top of the part of the editor the page around it shows.
     void placeFindBar();
 
+    // The width the editor needs to show the longest word of its placeholder whole, its margins included.
+    int placeholderWordWidth() const;
+
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -15,6 +15,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace varnik {
 
 namespace {
@@ -136,6 +138,29 @@ void NewEntryView::applyFontSize() {
                                                              : AppPreferences::FontSize::standard);
     if (m_circle)
         m_circle->setTextPointSize(points);
+    // Once the editor's placeholder has the new size too.
+    QTimer::singleShot(0, this, &NewEntryView::updateIndent);
+}
+
+void NewEntryView::setLeadingIndent(int indent) {
+    m_leadingIndent = indent;
+    updateIndent();
+}
+
+void NewEntryView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateIndent();
+}
+
+void NewEntryView::updateIndent() {
+    // Beside the editor: the menu and a todo's circle with its spacing (as laid out above).
+    int beside = m_menu ? m_menu->sizeHint().width() : 0;
+    if (m_circle)
+        beside += (m_menu ? 6 : 0) + m_circle->width() + 2;
+    const int room = width() - beside - m_editor->placeholderWordWidth();
+    const int indent = std::clamp(room, 0, m_leadingIndent);
+    if (contentsMargins().left() != indent)
+        setContentsMargins(indent, 0, 0, 0);
 }
 
 void NewEntryView::focusEditor() {

@@ -48,11 +48,15 @@ public:
     // A kind chosen in the insertion menu or the editor's "/" menu.
     void chooseType(EntryType type, std::optional<RichTextAction> action);
     bool hasFinished() const { return m_finished; }
+    // Space before the composer, to line it up with the rows' text; less where the composer is too narrow
+    // for its placeholder's words beside it.
+    void setLeadingIndent(int indent);
     // A table, or text that is not blank.
     static bool hasContent(const AttributedString& text);
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void submit(const AttributedString& before, const AttributedString& after);
@@ -60,12 +64,14 @@ private:
     void updateMenu();
     // The placeholder and a todo's circle at the Font Size preference, as the rows show their text.
     void applyFontSize();
+    void updateIndent();
 
     Options m_options;
     RichTextEditor* m_editor = nullptr;
     EntryInsertionMenu* m_menu = nullptr;
     TodoCompletionButton* m_circle = nullptr; // a todo composer's circle
     EditorCommitView* m_commitView = nullptr;
+    int m_leadingIndent = 0;
     bool m_finished = false;
     bool m_choosingTableSize = false;
     bool m_showingError = false;

@@ -169,20 +169,44 @@ void TodoRow::showText() {
 
 int TodoRow::firstLineMiddle() const {
     const int top = layout()->contentsMargins().top();
+    // The row's controls stand level with the circle, on the line above the text.
+    if (m_completionAbove)
+        return top + m_complete->sizeHint().height() / 2;
     if (m_oversized)
         return top + m_oversized->firstLineMiddle();
     return top + QFontMetrics(m_text->font()).height() / 2;
 }
 
-int TodoRow::controlsWidth() const {
-    const int spacing = layout()->spacing();
-    return m_complete->sizeHint().width() + spacing + m_attach->sizeHint().width() + spacing +
-           m_scheduleButton->sizeHint().width() + spacing;
+int TodoRow::textInset() const {
+    return m_complete->sizeHint().width() + layout()->spacing();
 }
 
-void TodoRow::setTrailingButtonsShown(bool shown) {
-    WidgetVisibility::set(*m_attach, shown);
-    WidgetVisibility::set(*m_scheduleButton, shown || m_scheduleButton->isEditorShown());
+void TodoRow::setCompletionAboveText(bool above) {
+    if (above == m_completionAbove)
+        return;
+    m_completionAbove = above;
+    auto* line = static_cast<QHBoxLayout*>(layout());
+    if (above) {
+        line->removeWidget(m_complete);
+        m_column->insertWidget(0, m_complete, 0, Qt::AlignLeft);
+    } else {
+        m_column->removeWidget(m_complete);
+        line->insertWidget(0, m_complete, 0, Qt::AlignTop);
+    }
+    showText();
+}
+
+int TodoRow::attachmentWidth() const {
+    return m_attach->sizeHint().width() + layout()->spacing();
+}
+
+int TodoRow::scheduleWidth() const {
+    return m_scheduleButton->sizeHint().width() + layout()->spacing();
+}
+
+void TodoRow::setTrailingButtonsShown(TrailingButtons shown) {
+    WidgetVisibility::set(*m_attach, shown.attachment);
+    WidgetVisibility::set(*m_scheduleButton, shown.schedule || m_scheduleButton->isEditorShown());
 }
 
 void TodoRow::showEditor() {

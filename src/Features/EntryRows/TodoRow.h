@@ -52,12 +52,21 @@ public:
 
     // How far below the row's top the middle of the first line of its text lies.
     int firstLineMiddle() const;
-    // The width the completion circle, the trailing buttons and the spacing between them take beside the
-    // text, with the trailing buttons shown.
-    int controlsWidth() const;
+    // The width the completion circle and the spacing after it take before the text, when beside it.
+    int textInset() const;
+    // The width the attachment and the schedule button each take beside the text, spacing included.
+    int attachmentWidth() const;
+    int scheduleWidth() const;
+    struct TrailingButtons {
+        bool attachment = true;
+        bool schedule = true;
+    };
     // Shows or hides the attachment and schedule buttons; hidden, they leave their room to the text. The
     // schedule button stays while its popover is open.
-    void setTrailingButtonsShown(bool shown);
+    void setTrailingButtonsShown(TrailingButtons shown);
+    // Puts the completion circle on a line of its own above the text, which then takes the row's whole
+    // width: for a row too narrow for a long word beside the circle.
+    void setCompletionAboveText(bool above);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -82,6 +91,7 @@ private:
 
     TodoCompletionButton* m_complete = nullptr;
     QHBoxLayout* m_trailing = nullptr;
+    bool m_completionAbove = false;
     QVBoxLayout* m_column = nullptr;
     QLabel* m_text = nullptr;
     RichTextEditor* m_editor = nullptr;

@@ -30,6 +30,7 @@ SidebarBoardListView::SidebarBoardListView(QWidget* parent)
     setModel(&m_model);
     m_delegate = new SidebarBoardRowDelegate(this);
     m_delegate->isSelected = [this](const QUuid& id) { return m_selectedBoard == id; };
+    m_delegate->isFocused = [this](const QUuid& id) { return m_focusedBoard == id; };
     m_delegate->indicators = [this](const QUuid& id) {
         return m_dropBoard == id ? m_drop : SidebarDropIndicators{};
     };
@@ -94,6 +95,9 @@ void SidebarBoardListView::setBoards(std::vector<SidebarBoardItem> boards) {
     std::vector<QUuid> after;
     for (const SidebarBoardItem& board : m_model.boards())
         after.push_back(board.id);
+    // A board that left the list takes its focus with it; the current index moving on gives none.
+    if (m_focusedBoard && std::find(after.begin(), after.end(), *m_focusedBoard) == after.end())
+        setFocusedBoard(std::nullopt);
     if (!m_animatesReorder || ListMotion::isReduced() || before == after || before.empty() || !isVisible())
         return;
     if (m_motion.start(before, after, double(sizeHintForRow(0)))) {
@@ -116,6 +120,46 @@ void SidebarBoardListView::setSelectedBoard(const std::optional<QUuid>& id) {
         return;
     m_selectedBoard = id;
     viewport()->update();
+}
+
+void SidebarBoardListView::setFocusedBoard(const std::optional<QUuid>& id) {
+    if (m_focusedBoard == id)
+        return;
+    m_focusedBoard = id;
+    // Only while a row holds the focus are the window's clicks watched, for one outside the row.
+    if (id)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+    viewport()->update();
+}
+
+bool SidebarBoardListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && m_focusedBoard) {
+        const auto* press = static_cast<const QMouseEvent*>(event);
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        const bool plain =
+            press->button() == Qt::LeftButton && !press->modifiers().testFlag(Qt::ControlModifier);
+        // A press on the list itself is the list's own (mousePressEvent).
+        if (plain && widget && widget->window() == window() && widget != viewport() && widget != this)
+            setFocusedBoard(std::nullopt);
+    }
+    return QListView::eventFilter(watched, event);
+}
+
+void SidebarBoardListView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    // Reached with the keyboard: the current row takes the focus.
+    if ((event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
+        currentIndex().isValid())
+        setFocusedBoard(currentIndex().data(SidebarBoardListModel::IdRole).toUuid());
+}
+
+void SidebarBoardListView::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    // Another control took the focus; a menu or another window only borrows it.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        setFocusedBoard(std::nullopt);
 }
 
 int SidebarBoardListView::moveKeyOffset(const QKeyEvent& event) {
@@ -224,19 +268,31 @@ void SidebarBoardListView::keyPressEvent(QKeyEvent* event) {
         }
         break;
     case Qt::Key_Escape:
+        setFocusedBoard(std::nullopt);
         clearFocus();
         event->accept();
         return;
     default:
         break;
     }
+    const QModelIndex before = currentIndex();
     QListView::keyPressEvent(event);
+    // The arrow keys move the focus from row to row.
+    if (currentIndex() != before && currentIndex().isValid())
+        setFocusedBoard(currentIndex().data(SidebarBoardListModel::IdRole).toUuid());
 }
 
 void SidebarBoardListView::mousePressEvent(QMouseEvent* event) {
     m_pressPosition = event->button() == Qt::LeftButton ? std::optional(event->pos()) : std::nullopt;
-    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
         setFocus(Qt::MouseFocusReason);
+        // A row pressed takes the focus; a plain click on the list's empty space is one outside every row.
+        const QModelIndex index = indexAt(event->pos());
+        if (index.isValid())
+            setFocusedBoard(index.data(SidebarBoardListModel::IdRole).toUuid());
+        else if (event->button() == Qt::LeftButton && !event->modifiers().testFlag(Qt::ControlModifier))
+            setFocusedBoard(std::nullopt);
+    }
     QListView::mousePressEvent(event);
 }
 
@@ -250,6 +306,7 @@ void SidebarBoardListView::mouseMoveEvent(QMouseEvent* event) {
     m_pressPosition.reset();
     if (!index.isValid())
         return;
+    setFocusedBoard(std::nullopt);
     clearFocus();
     auto* drag = new QDrag(this);
     drag->setMimeData(

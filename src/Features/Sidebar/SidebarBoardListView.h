@@ -35,6 +35,11 @@ public:
     void setAnimatesReorder(bool animates);
     bool isAnimatingReorder() const { return m_motion.isMoving(); }
     void setSelectedBoard(const std::optional<QUuid>& id);
+    // The board whose row holds the keyboard focus: given by a click or a secondary click on the row, or by
+    // the keyboard; given up on Escape, when the row is dragged, on a plain click anywhere else in the
+    // window, when the focus moves to another control and when the board leaves the list. Its row shows the
+    // focus ring unless it is the selected one.
+    std::optional<QUuid> focusedBoard() const { return m_focusedBoard; }
 
     std::function<void(const QUuid&)> onSelect = [](const QUuid&) {};
     std::function<void(const QUuid&)> onRename = [](const QUuid&) {};
@@ -61,6 +66,9 @@ public:
     QMenu* makeMenu(int row, QWidget* parent);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -76,6 +84,7 @@ private:
     // Updates the indicators for a drag at `pos`; answers whether the row under it accepts the drag.
     bool trackDrag(const QPoint& pos, const QMimeData& mime, Qt::MouseButtons buttons);
     void clearDropIndicators();
+    void setFocusedBoard(const std::optional<QUuid>& id);
 
     SidebarBoardListModel m_model;
     SidebarReorderMotion m_motion;
@@ -83,6 +92,7 @@ private:
     bool m_animatesReorder = true;
     SidebarBoardRowDelegate* m_delegate = nullptr;
     std::optional<QUuid> m_selectedBoard;
+    std::optional<QUuid> m_focusedBoard;
     std::optional<QUuid> m_dropBoard;
     SidebarDropIndicators m_drop;
     std::optional<QPoint> m_pressPosition;

@@ -39,8 +39,8 @@ void SidebarBoardRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     }
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
     SidebarPainting::rowBackground(*painter, row, selected, hovered, primary);
-    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
-    if (focused && !selected) {
+    // The row's own focus, not the list's current index: that one moves to a neighbour when a row goes.
+    if (isFocused(id) && !selected) {
         QPainterPath ring;
         ring.addRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         painter->setPen(QPen(SidebarPainting::withAlpha(SidebarPainting::blue(), 0.5), 1));

@@ -19,6 +19,7 @@ public:
     explicit SidebarBoardRowDelegate(QObject* parent = nullptr);
 
     std::function<bool(const QUuid&)> isSelected = [](const QUuid&) { return false; };
+    std::function<bool(const QUuid&)> isFocused = [](const QUuid&) { return false; };
     std::function<SidebarDropIndicators(const QUuid&)> indicators = [](const QUuid&) {
         return SidebarDropIndicators{};
     };

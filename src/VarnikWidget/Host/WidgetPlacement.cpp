@@ -20,6 +20,26 @@ bool isFree(QPoint topLeft, QSize size, const QRect& area, const QList<QRect>& o
                         [&candidate](const QRect& other) { return other.intersects(candidate); });
 }
 
+// Whether a widget at `candidate` would lie over the whole of another one, leaving nothing of it to see or
+// to grab.
+bool hidesAnother(const QRect& candidate, const QList<QRect>& others) {
+    return std::any_of(others.cbegin(), others.cend(),
+                       [&candidate](const QRect& other) { return candidate.contains(other); });
+}
+
+// The first place that `accepts`, row by row from the top, each from the right, as the widgets began in the
+// top-right corner.
+template <typename Accepts>
+std::optional<QPoint> firstInRows(const QRect& area, QSize size, Accepts accepts) {
+    for (int y = area.top(); y + size.height() <= area.bottom() + 1; y += spacing) {
+        for (int x = area.right() + 1 - size.width(); x >= area.left(); x -= spacing) {
+            if (accepts(QPoint(x, y)))
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
 // The places touching `next` one spacing away: to its right, to its left, below and above, each slid along
 // that side as far as needed to stay inside the area.
 QList<QPoint> beside(const QRect& next, QSize size, const QRect& area) {
@@ -58,15 +78,24 @@ QPoint position(const QRect& area, const QList<QRect>& others, QSize size, const
         if (const auto found = firstFree(beside(other, size, area)))
             return *found;
     }
-    // Gaps that no side of a widget lines up with: row by row from the top, each from the right, as the
-    // widgets began in the top-right corner.
-    for (int y = area.top(); y + size.height() <= area.bottom() + 1; y += spacing) {
-        for (int x = area.right() + 1 - size.width(); x >= area.left(); x -= spacing) {
-            if (isFree({x, y}, size, area, others))
-                return {x, y};
+    // Gaps that no side of a widget lines up with.
+    if (const auto found =
+            firstInRows(area, size, [&](QPoint point) { return isFree(point, size, area, others); }))
+        return *found;
+    // No free place: the widget overlaps others, a step below and right of the menu's widget (or in the
+    // corner), but never covers one wholly. The steps go on diagonally, then row by row over the area.
+    const QPoint start = near ? near->topLeft() : corner - QPoint(spacing, spacing);
+    const QPoint preferred = clamped(start + QPoint(spacing, spacing), area, size);
+    const auto visible = [&](QPoint topLeft) { return !hidesAnother(QRect(topLeft, size), others); };
+    const int steps = std::max(area.width(), area.height()) / spacing + 1;
+    for (int step = 1; step <= steps; ++step) {
+        for (const int direction : {1, -1}) {
+            const QPoint candidate = clamped(start + direction * step * QPoint(spacing, spacing), area, size);
+            if (visible(candidate))
+                return candidate;
         }
     }
-    return clamped(near ? near->topLeft() + QPoint(spacing, spacing) : corner, area, size);
+    return firstInRows(area, size, visible).value_or(preferred);
 }
 
 } // namespace varnik::WidgetPlacement

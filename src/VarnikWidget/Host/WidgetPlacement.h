@@ -20,7 +20,8 @@ inline constexpr int cornerMargin = 40;
 // The top-left corner for a widget of `size` on the screen area `area`, next to `near` when given (the
 // widget whose menu added it), else next to any of `others`; the first widget goes to the top-right
 // corner. When the area has no free place left, it goes a step below and right of `near` (or into the
-// corner), still inside the area; a widget larger than the area starts at its top-left.
+// corner), still inside the area, and further steps on where that would cover another widget wholly; a
+// widget larger than the area starts at its top-left.
 QPoint position(const QRect& area, const QList<QRect>& others, QSize size,
                 const std::optional<QRect>& near = std::nullopt);
 

@@ -87,6 +87,12 @@ QWidget* messageLabel(const QString& text, TodoWidgetSymbol symbol, QWidget* par
     return message;
 }
 
+// Shows `text` on one line of `width`, ending in an ellipsis when it is longer.
+void shorten(QLabel& label, const QString& text, int width) {
+    label.setText(label.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, width)));
+    label.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
 QString entryDateText(Timestamp date, const QString& format) {
     return QLocale().toString(dateTimeFromTimestamp(date).toLocalTime().date(), format);
 }
@@ -222,9 +228,12 @@ QWidget* TodoWidgetView::makeHeader() {
     name->setFont(nameFont);
     name->setAccessibleName(m_entry.boardName);
     titles->addWidget(name);
-    if (!metrics.trailingDate)
-        titles->addWidget(textLabel(entryDateText(m_entry.date, QStringLiteral("dddd, MMM d")),
-                                    TodoWidgetMetrics::captionFontSize, true, header));
+    QLabel* dateBelow = nullptr;
+    if (!metrics.trailingDate) {
+        dateBelow = textLabel(entryDateText(m_entry.date, QStringLiteral("dddd, MMM d")),
+                              TodoWidgetMetrics::captionFontSize, true, header);
+        titles->addWidget(dateBelow);
+    }
     row->addLayout(titles, 1);
     int nameWidth = width() - 2 * TodoWidgetMetrics::padding - metrics.iconSize - row->spacing();
     if (metrics.trailingDate) {
@@ -233,10 +242,11 @@ QWidget* TodoWidgetView::makeHeader() {
         row->addWidget(date);
         nameWidth -= date->sizeHint().width() + row->spacing();
     }
-    // One line: a long board name ends in an ellipsis instead of widening the face.
-    name->setText(
-        QFontMetrics(nameFont).elidedText(m_entry.boardName, Qt::ElideRight, std::max(0, nameWidth)));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line each: a long board name, or a date under it, ends in an ellipsis instead of widening the
+    // face or being cut off.
+    shorten(*name, m_entry.boardName, nameWidth);
+    if (dateBelow)
+        shorten(*dateBelow, dateBelow->text(), nameWidth);
     return header;
 }
 

@@ -1,18 +1,23 @@
 // The Desktop Board offscreen: which board it shows and stores as the choice, its selector and window
-// menus, archiving the shown board, and its controls kept whole in a narrow window. With
-// VARNIK_DESKTOP_SCENES naming a folder, a ticked row at 280 and 400 px is written there as PNGs.
+// menus, archiving the shown board, its controls kept whole in a narrow window and words kept whole at
+// the narrowest (here and in the main window). With VARNIK_DESKTOP_SCENES naming a folder, a ticked row
+// at 280 and 400 px is written there as PNGs.
 
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
+#include "App/ContentView.h"
 #include "App/SceneSupport.h"
 #include "App/WindowFrameStore.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/Board/BoardContentView.h"
+#include "Features/Board/BoardController.h"
 #include "Features/Board/BoardEntryRow.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
+#include "Features/EntryRows/NewEntryView.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoScheduleButton.h"
@@ -23,12 +28,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QToolButton>
 
@@ -325,63 +333,188 @@ private Q_SLOTS:
                           QStringLiteral("desktop-board-ticked-%1").arg(width) + suffix));
     }
 
-    // At the window's narrowest a todo's text keeps its words whole at every text size (a word of 12
-    // letters up to 18 points, of 8 at 24) and its notification caption wraps inside the row. The handle,
-    // "+" and trailing buttons then show on a selected row.
-    void narrowestWindowKeepsWordsWhole_data() {
+    // At their narrowest, the Desktop Board (280 px) and the main window (640 px) keep a word of 12 letters
+    // whole at every text size, in a todo and in a text entry, whether the row is plain, under the pointer
+    // or selected, light and dark: where the row is too narrow for the word and its controls, the controls
+    // give way, and those that show stay inside the row beside the text. A todo's notification caption
+    // wraps inside the row; the prompt at the list's end and the composer's placeholder show whole.
+    void wordsStayWholeAtTheNarrowest_data() {
+        QTest::addColumn<QString>("window");
         QTest::addColumn<int>("points");
-        QTest::addColumn<QString>("word");
-        for (const int points : {13, 15, 18})
-            QTest::addRow("%d pt", points) << points << QStringLiteral("appointments");
-        QTest::addRow("24 pt") << 24 << QStringLiteral("homework");
-    }
-    void narrowestWindowKeepsWordsWhole() {
-        QFETCH(int, points);
-        QFETCH(QString, word);
-        useAppearance(false);
-        DesktopFixture f({}, {"call Inbox todo 0"});
-        f.preferences->setFontSize(AppPreferences::FontSize(points));
-        const QString content = QStringLiteral("Book ") + word + QStringLiteral(" soon");
-        f.store["call"]->setContent(content);
-        f.store["call"]->setReminderDate(now() + 86400);
-        QVERIFY(f.store.context->save().ok());
-        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.resize(280, 500);
-        f.settle();
-        QCOMPARE(window.width(), 280);
-        const auto* row = window.findChild<BoardEntryRow*>();
-        QVERIFY(row);
-        const QLabel* text = labelShowing(*row, content);
-        QVERIFY(text);
-        const int wordWidth = text->fontMetrics().horizontalAdvance(word);
-        QVERIFY2(text->contentsRect().width() >= wordWidth,
-                 qPrintable(QStringLiteral("a column of %1 for a word of %2")
-                                .arg(text->contentsRect().width())
-                                .arg(wordWidth)));
-        const QLabel* caption = labelShowing(*row, QStringLiteral("Notifications disabled on this desktop"));
-        QVERIFY(caption);
-        const QRect shown(caption->mapTo(row, QPoint()), caption->size());
-        QVERIFY2(row->rect().contains(shown), qPrintable(QStringLiteral("%1, %2 %3 x %4 in %5")
-                                                             .arg(shown.x())
-                                                             .arg(shown.y())
-                                                             .arg(shown.width())
-                                                             .arg(shown.height())
-                                                             .arg(row->width())));
-        QVERIFY(caption->height() >= caption->heightForWidth(caption->width()));
-        QVERIFY(caption->width() >=
-                caption->fontMetrics().horizontalAdvance(QStringLiteral("Notifications")));
-
-        window.findChild<QCheckBox*>(QStringLiteral("entrySelectionCheck"))->click();
-        f.settle();
-        for (const char* name : {"entryDragHandle", "entryInsertBelow"}) {
-            const auto* control = row->findChild<QWidget*>(QLatin1String(name));
-            QVERIFY2(control && control->isVisible(), name);
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("dark");
+        for (const char* window : {"desktop", "main"}) {
+            for (const int points : {13, 15, 18, 24}) {
+                for (const bool dark : {false, true}) {
+                    const char* look = dark ? "dark" : "light";
+                    for (const char* kind : {"todo", "text"}) {
+                        for (const char* state : {"plain", "hovered", "selected"})
+                            QTest::addRow("%s, %d pt, %s, %s, %s", window, points, kind, state, look)
+                                << QString::fromLatin1(window) << points << QString::fromLatin1(kind)
+                                << QString::fromLatin1(state) << dark;
+                    }
+                    QTest::addRow("%s, %d pt, composer, %s", window, points, look)
+                        << QString::fromLatin1(window) << points << QStringLiteral("composer")
+                        << QStringLiteral("plain") << dark;
+                }
+            }
         }
-        const auto* schedule = row->findChild<TodoScheduleButton*>();
-        QVERIFY(schedule && schedule->isVisible());
-        QVERIFY(row->rect().contains(QRect(schedule->mapTo(row, QPoint()), schedule->size())));
+    }
+    void wordsStayWholeAtTheNarrowest() {
+        QFETCH(QString, window);
+        QFETCH(int, points);
+        QFETCH(QString, kind);
+        QFETCH(QString, state);
+        QFETCH(bool, dark);
+        useAppearance(dark);
+        // The pointer away from every window; a row under it counts as hovered.
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+        const QString word = QStringLiteral("appointments");
+        const QString content = QStringLiteral("Book ") + word + QStringLiteral(" soon");
+        const bool todo = kind != QLatin1String("text");
+        DesktopFixture f({}, {QStringLiteral("e Inbox %1 0").arg(todo ? "todo" : "text")});
+        f.preferences->setFontSize(AppPreferences::FontSize(points));
+        f.store["e"]->setContent(content);
+        if (todo)
+            f.store["e"]->setReminderDate(now() + 86400);
+        QVERIFY(f.store.context->save().ok());
+        const bool desktop = window == QLatin1String("desktop");
+        std::unique_ptr<QWidget> shown;
+        if (desktop) {
+            shown = std::make_unique<DesktopBoardWindow>(f.windows, f.hub, *f.preferences);
+        } else {
+            f.preferences->setLaunchDestination(AppPreferences::LaunchDestination::board);
+            f.preferences->setLaunchBoardID(f.store.board(QStringLiteral("Inbox"))->id());
+            auto main = std::make_unique<QMainWindow>();
+            main->setCentralWidget(new ContentView(f.hub, f.windows, *f.preferences, main.get()));
+            shown = std::move(main);
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        shown->resize(desktop ? 280 : 640, 500);
+        f.settle();
+        QCOMPARE(shown->width(), desktop ? 280 : 640);
+        BoardContentView* board = shown->findChild<BoardContentView*>();
+        QVERIFY(board);
+        if (kind == QLatin1String("composer")) {
+            // The prompt at the list's end and, once it opens, the composer's placeholder.
+            const auto* prompt = shown->findChild<QAbstractButton*>(QStringLiteral("newTextPrompt"));
+            QVERIFY(prompt && prompt->isVisible());
+            QVERIFY2(prompt->width() >= prompt->minimumSizeHint().width(),
+                     qPrintable(QStringLiteral("%1 px for a word of %2")
+                                    .arg(prompt->width())
+                                    .arg(prompt->minimumSizeHint().width())));
+            QVERIFY(prompt->height() >= prompt->heightForWidth(prompt->width()));
+            const auto* list = shown->findChild<QScrollArea*>(QStringLiteral("boardScroll"));
+            QVERIFY(list && list->viewport()->rect().contains(
+                                QRect(prompt->mapTo(list->viewport(), QPoint()), prompt->size())));
+            board->controller().beginNew(EntryType::text, std::nullopt);
+            f.settle();
+            const NewEntryView* composer = shown->findChild<NewEntryView*>();
+            QVERIFY(composer && composer->isVisible());
+            const QTextEdit* editor = composer->findChild<QTextEdit*>();
+            QVERIFY(editor && editor->document()->isEmpty());
+            const QString placeholder = editor->placeholderText();
+            const int margin = int(editor->document()->documentMargin());
+            const QRect room = editor->viewport()->rect().adjusted(margin, margin, -margin, -margin);
+            const QFontMetrics metrics(editor->viewport()->font());
+            for (const QString& part : placeholder.split(QLatin1Char(' ')))
+                QVERIFY2(metrics.horizontalAdvance(part) <= room.width(),
+                         qPrintable(QStringLiteral("'%1' in %2 px").arg(part).arg(room.width())));
+            const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 10000),
+                                                      Qt::AlignTop | Qt::TextWordWrap, placeholder);
+            QVERIFY2(needed.height() <= room.height(), qPrintable(QStringLiteral("%1 lines of %2 px in %3 px")
+                                                                      .arg(needed.height() / metrics.height())
+                                                                      .arg(metrics.height())
+                                                                      .arg(room.height())));
+            QVERIFY(QRect(composer->mapTo(shown.get(), QPoint()), composer->size())
+                        .contains(QRect(editor->viewport()->mapTo(shown.get(), QPoint()), room.size())));
+            return;
+        }
+        auto* row = shown->findChild<BoardEntryRow*>();
+        QVERIFY(row);
+        if (state == QLatin1String("hovered")) {
+            const QPoint middle = row->rect().center();
+            QCursor::setPos(row->mapToGlobal(middle));
+            QEnterEvent enter(middle, middle, row->mapToGlobal(middle));
+            QCoreApplication::sendEvent(row, &enter);
+            f.settle();
+            QVERIFY(row->isHovered());
+        } else if (state == QLatin1String("selected")) {
+            board->controller().selectRow(row->entryID());
+            f.settle();
+            QVERIFY(row->flags().isSelected);
+        }
+        f.settle();
+
+        // The word lies on one line of the text.
+        QRect text;
+        if (todo) {
+            const QLabel* label = labelShowing(*row, content);
+            QVERIFY(label);
+            text = QRect(label->mapTo(row, label->contentsRect().topLeft()), label->contentsRect().size());
+            const int wordWidth = label->fontMetrics().horizontalAdvance(word);
+            QVERIFY2(text.width() >= wordWidth,
+                     qPrintable(
+                         QStringLiteral("a column of %1 for a word of %2").arg(text.width()).arg(wordWidth)));
+        } else {
+            const auto* display = row->findChild<RichTextDisplayView*>();
+            QVERIFY(display && display->isVisible());
+            text = QRect(display->viewport()->mapTo(row, QPoint()), display->viewport()->size());
+            const QTextBlock block = display->document()->begin();
+            const QTextLayout* layout = block.layout();
+            QVERIFY(layout && layout->lineCount() > 0);
+            const int start = int(content.indexOf(word));
+            const QTextLine first = layout->lineForTextPosition(start);
+            const QTextLine last = layout->lineForTextPosition(start + int(word.size()) - 1);
+            QVERIFY2(first.isValid() && first.lineNumber() == last.lineNumber(),
+                     qPrintable(QStringLiteral("broken over lines %1 and %2 at %3 px")
+                                    .arg(first.lineNumber())
+                                    .arg(last.lineNumber())
+                                    .arg(display->viewport()->width())));
+            QVERIFY2(first.naturalTextWidth() <= display->viewport()->width(),
+                     qPrintable(QStringLiteral("a line of %1 in %2 px")
+                                    .arg(first.naturalTextWidth())
+                                    .arg(display->viewport()->width())));
+        }
+        QVERIFY(row->rect().contains(text));
+
+        // Where there is room for every control beside the word, they all show on the row being worked on.
+        if (!desktop && points == 13 && state != QLatin1String("plain")) {
+            for (const char* name : {"entrySelectionCheck", "entryDragHandle", "entryInsertBelow"}) {
+                const auto* control = row->findChild<QWidget*>(QLatin1String(name));
+                QVERIFY2(control && control->isVisible(), name);
+            }
+            if (todo)
+                QVERIFY(row->findChild<TodoScheduleButton*>()->isVisible());
+        }
+
+        // The controls that show lie inside the row, beside the text, not over it.
+        for (const QWidget* control : row->findChildren<QWidget*>()) {
+            const QString name = control->objectName();
+            const bool isControl = name == QLatin1String("entrySelectionCheck") ||
+                                   name == QLatin1String("entryDragHandle") ||
+                                   name == QLatin1String("entryInsertBelow") ||
+                                   qobject_cast<const TodoScheduleButton*>(control) ||
+                                   qobject_cast<const TodoCompletionButton*>(control);
+            if (!isControl || !control->isVisible())
+                continue;
+            const QRect place(control->mapTo(row, QPoint()), control->size());
+            QVERIFY2(row->rect().contains(place), qPrintable(name));
+            QVERIFY2(!place.intersects(text), qPrintable(QStringLiteral("%1 over the text").arg(name)));
+        }
+
+        if (todo) {
+            const QLabel* caption =
+                labelShowing(*row, QStringLiteral("Notifications disabled on this desktop"));
+            QVERIFY(caption);
+            const QRect captionPlace(caption->mapTo(row, QPoint()), caption->size());
+            QVERIFY(row->rect().contains(captionPlace));
+            QVERIFY(caption->height() >= caption->heightForWidth(caption->width()));
+            QVERIFY(caption->width() >=
+                    caption->fontMetrics().horizontalAdvance(QStringLiteral("Notifications")));
+        }
     }
 
     // The check box, handle and "+" stand level with the first line of the entry's text at every text
@@ -406,7 +539,7 @@ private Q_SLOTS:
         DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.resize(420, 500);
+        window.resize(560, 500); // room for every control beside a long word at 24 points
         f.settle();
         auto* row = window.findChild<BoardEntryRow*>();
         QVERIFY(row);

@@ -37,6 +37,32 @@ struct Fixture {
         sidebar.resize(220, 600);
         sidebar.show();
     }
+    void refresh() {
+        sidebar.setBoards(
+            SidebarBoardItem::of(BoardService::activeBoards(*store.context->fetch(BoardFetch{}))));
+    }
+    QPoint rowCentre(int row) {
+        SidebarBoardListView& list = sidebar.boardList();
+        return list.visualRect(list.boardModel().index(row)).center();
+    }
+    // The names of the rows drawn with the blue focus ring: its stroke at the row's left edge.
+    QStringList ringedRows() {
+        SidebarBoardListView& list = sidebar.boardList();
+        QCoreApplication::processEvents();
+        const QImage shown = list.viewport()->grab().toImage();
+        QStringList names;
+        for (int row = 0; row < list.boardModel().rowCount(); ++row) {
+            const QRect rect = list.visualRect(list.boardModel().index(row));
+            bool ringed = false;
+            for (int x = 0; x <= 1; ++x) {
+                const QColor pixel = shown.pixelColor(rect.left() + x, rect.center().y());
+                ringed = ringed || pixel.blue() - pixel.red() > 60;
+            }
+            if (ringed)
+                names.append(list.boardModel().index(row).data().toString());
+        }
+        return names;
+    }
     QStringList menuTexts(int row) {
         std::unique_ptr<QMenu> menu(sidebar.boardList().makeMenu(row, nullptr));
         QStringList texts;
@@ -134,6 +160,79 @@ private Q_SLOTS:
         if (selects)
             QCOMPARE(f.asked.back(), SidebarSelection::board(f.store.board(QStringLiteral("A&B"))->id()));
         QCOMPARE(list.hasFocus(), keepsFocus);
+    }
+
+    // The blue ring marks the unselected row that holds the focus, given by a click or a secondary click on
+    // it or by the arrow keys; a plain click anywhere else in the window, Escape and the board leaving the
+    // list take it away, and no other row gets it without being clicked.
+    void theFocusRingFollowsTheRow_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("ringed");
+        QTest::newRow("a secondary click on a row") << QStringList{"menu C"} << QStringList{"C"};
+        QTest::newRow("its icon colour changed from its menu")
+            << QStringList{"menu C", "colour C"} << QStringList{"C"};
+        QTest::newRow("then the sort button twice")
+            << QStringList{"menu C", "colour C", "sort", "sort"} << QStringList{};
+        QTest::newRow("then New Board") << QStringList{"menu C", "colour C", "new board"} << QStringList{};
+        QTest::newRow("a click on Completed") << QStringList{"menu C", "completed"} << QStringList{};
+        QTest::newRow("its board archived from its menu")
+            << QStringList{"menu C", "archive C"} << QStringList{};
+        QTest::newRow("the arrow keys move it") << QStringList{"menu A&B", "Down"} << QStringList{"C"};
+        QTest::newRow("Escape") << QStringList{"menu C", "Escape"} << QStringList{};
+        QTest::newRow("on the selected row it shows none") << QStringList{"menu Inbox"} << QStringList{};
+    }
+    void theFocusRingFollowsTheRow() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, ringed);
+        Fixture f;
+        f.sidebar.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.sidebar));
+        SidebarBoardListView& list = f.sidebar.boardList();
+        list.setSelectedBoard(f.store.board(QStringLiteral("Inbox"))->id());
+        QCOMPARE(f.ringedRows(), QStringList{});
+        const auto rowOf = [&](const QString& name) {
+            for (int row = 0; row < list.boardModel().rowCount(); ++row) {
+                if (list.boardModel().index(row).data().toString() == name)
+                    return row;
+            }
+            return -1;
+        };
+        const auto clickOn = [](QWidget* widget) {
+            QVERIFY(widget);
+            QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        };
+        for (const QString& step : std::as_const(steps)) {
+            const QString board = step.section(QLatin1Char(' '), 1);
+            if (step.startsWith(QLatin1String("menu "))) {
+                QTest::mouseClick(list.viewport(), Qt::RightButton, {}, f.rowCentre(rowOf(board)));
+            } else if (step.startsWith(QLatin1String("colour "))) {
+                list.onSetIconColor(f.store.board(board)->id(), QStringLiteral("red"));
+                f.refresh();
+            } else if (step.startsWith(QLatin1String("archive "))) {
+                list.onArchive(f.store.board(board)->id());
+                f.refresh();
+            } else if (step == QLatin1String("sort")) {
+                clickOn(f.sidebar.findChild<QWidget*>(QStringLiteral("sortBoards")));
+                f.refresh();
+            } else if (step == QLatin1String("new board")) {
+                clickOn(f.sidebar.findChild<QWidget*>(QStringLiteral("newBoard")));
+                BoardNameDialog* dialog = f.sidebar.nameDialog();
+                QVERIFY(dialog && dialog->isVisible());
+                dialog->field().setText(QStringLiteral("Garden"));
+                dialog->acceptButton().click();
+                f.refresh();
+                f.sidebar.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&f.sidebar));
+            } else if (step == QLatin1String("completed")) {
+                for (auto* button : f.sidebar.findChildren<SidebarButtonWidget*>()) {
+                    if (button->accessibleName() == QLatin1String("Completed todos"))
+                        clickOn(button);
+                }
+            } else {
+                QTest::keyClick(&list, step == QLatin1String("Down") ? Qt::Key_Down : Qt::Key_Escape);
+            }
+        }
+        QCOMPARE(f.ringedRows(), ringed);
     }
 
     // Ctrl+Shift+arrows move the current board (window managers keep Ctrl+Alt and Alt+Shift arrows).
