@@ -1157,7 +1157,7 @@ private Q_SLOTS:
     // comes into view whole, at the smallest and the largest common Font Size, once it has settled: the
     // composer after Return in a composer (twice in a row), the composer after Return in a todo's editor,
     // the second half's editor after Return splits a text entry, a table created from the insertion line's
-    // menu, and a table (saved at once) or a code block chosen from the "/" menu of a composer.
+    // menu, and a table or a code block chosen from the "/" menu of a composer.
     void theNextEditorShowsWhole_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("points");
@@ -1186,8 +1186,8 @@ private Q_SLOTS:
             QTRY_VERIFY(editor && editor->textView().hasFocus());
             QTest::keyClicks(&editor->textView(), text);
         };
-        // What the person works on: the composer or the entry edited, else the entry saved and selected (a
-        // table chosen in a composer is saved at once).
+        // What the person works on: the composer or the entry edited, else the entry saved and selected (the
+        // test platform ends the composer's editing as the menu closes, which saves the table).
         const auto workedOn = [&]() -> QWidget* {
             const BoardState& state = f.controller().state();
             if (state.isComposing())
