@@ -133,6 +133,7 @@ selection_shown() { # what
     [ "$changed" -ge 2000 ] || fail "after $1 the newly selected row is not on the screen ($changed pixels changed by Escape)"
     echo "ok: after $1 the newly selected row shows ($changed pixels changed by Escape)"
 }
+printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
 start_app
 click_at 80 637
 wait_still "Completed" "${list[@]}"
@@ -143,7 +144,7 @@ selection_shown "restoring the long todo"
 # Down selects the first row, an ordinary one.
 keys Down
 xdotool key Delete
-expect "the row clicked is deleted" "select count(*) from entry where content like 'Done todo %'" "59"
+expect "the first row is deleted" "select count(*) from entry where content like 'Done todo %'" "59"
 selection_shown "deleting an ordinary row"
 click_at 80 602
 wait_still "Upcoming" "${list[@]}"
