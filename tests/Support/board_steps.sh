@@ -13,3 +13,27 @@ compose_code_block() {
     keys Down Down Down Down Return
     settle
 }
+# Starts and quits the application once, so that it writes its store, and sets `inbox` to the Inbox's key.
+write_store() {
+    start_app
+    quit_app
+    inbox=$(query "select pk from board order by pk limit 1")
+    [ -n "$inbox" ] || { echo "FAIL: the store has no board"; exit 1; }
+}
+# The SQL, for a store the application has written once, of the board "Later" and of `count` entries on the
+# board with the primary key `board_pk`: "Entry N on the Inbox", every third a text. Identifiers start with
+# `id_prefix` (26 hex digits), so that two scripts' stores never share one.
+long_board_sql() { # board_pk, count, id_prefix
+    local i type
+    echo "INSERT INTO board (id, name, sort_order, is_archived, created_at, updated_at)
+          SELECT X'${3}0B0A7D', 'Later', 1, 0, created_at, updated_at FROM board WHERE pk = $1;"
+    for i in $(seq 1 "$2"); do
+        type=todo
+        [ $((i % 3)) = 0 ] && type=text
+        printf "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)
+                VALUES (X'%s01%04X', '%s', 'Entry %d on the Inbox', 800000000, 800000000, %d, 0, %d);\n" \
+            "$3" "$i" "$type" "$i" "$i" "$1"
+    done
+}
+# A text of exactly 10,000 characters: numbered words, so that no two of its lines look alike.
+ten_thousand_characters() { python3 -c "print(' '.join(str(n) for n in range(1, 3000))[:9999] + 'x', end='')"; }

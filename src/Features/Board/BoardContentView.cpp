@@ -277,14 +277,20 @@ void BoardContentView::sync() {
                           .canComplete = m_controller.canCompleteSelected(),
                           .canDelete = m_controller.canDeleteSelected()});
 
-    if (state.selectedEntryID != m_lastSelection) {
+    // A new selection comes into view once its row is listed: an entry just created (a table, the second
+    // half of a split) joins the rows when the model next reads the store.
+    const bool selectionMoved = state.selectedEntryID != m_lastSelection &&
+                                (!state.selectedEntryID || m_displayed.contains(*state.selectedEntryID));
+    if (selectionMoved) {
         m_lastSelection = state.selectedEntryID;
         if (state.selectedEntryID)
             m_list->ensureVisible(*state.selectedEntryID);
     }
-    if (state.isComposing() != m_wasComposing) {
-        m_wasComposing = state.isComposing();
-        if (m_wasComposing)
+    // Every composer that opens comes into view, the next one after Return too; it is what the person
+    // writes in, so it stays in view after the entry saved just above it.
+    if (identity != m_shownComposer || (selectionMoved && identity)) {
+        m_shownComposer = identity;
+        if (identity)
             m_list->ensureVisible(BoardEntryListView::composerKey());
     }
     m_keysToNextEditor->handOver();

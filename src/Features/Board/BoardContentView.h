@@ -104,7 +104,7 @@ private:
     std::optional<QUuid> m_composerIdentity; // the state's composer id the composer widget was built for
     bool m_composerIsEditor = false;
     std::optional<QUuid> m_lastSelection;
-    bool m_wasComposing = false;
+    std::optional<QUuid> m_shownComposer; // the composer last brought into view
     OncePerTurn m_syncLater{this, [this] { sync(); }};
     bool m_errorShown = false;
     KeysToNextEditor* m_keysToNextEditor = nullptr;

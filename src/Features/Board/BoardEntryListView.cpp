@@ -40,6 +40,12 @@ BoardEntryListView::BoardEntryListView(QScrollArea& scrollArea, QWidget* parent)
         m_firstFramePending = false;
         scheduleLayout();
     });
+    // The person scrolled (the wheel, the scroll bar, a page key): what was being kept in view is theirs to
+    // place now.
+    connect(m_scrollArea.verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        m_revealing.reset();
+        m_following.reset();
+    });
 }
 
 const QUuid& BoardEntryListView::composerKey() {
@@ -87,6 +93,8 @@ void BoardEntryListView::reset() {
         }
     }
     m_leaving.clear();
+    m_revealing.reset();
+    m_following.reset();
     setSlots({});
 }
 
@@ -134,7 +142,16 @@ void BoardEntryListView::releaseWidget(const QUuid& key) {
 
 void BoardEntryListView::ensureVisible(const QUuid& key) {
     m_revealing = key;
+    m_following = key;
+    m_followedAt = {-1, -1};
     reveal();
+}
+
+std::optional<std::pair<int, int>> BoardEntryListView::placeOf(const QUuid& key) const {
+    const qsizetype index = m_slots.indexOf(Slot{key});
+    if (index < 0 || index >= m_tops.size())
+        return std::nullopt;
+    return std::pair(m_tops.at(index), m_heights.value(key, estimatedRowHeight));
 }
 
 void BoardEntryListView::reveal() {
@@ -150,18 +167,21 @@ void BoardEntryListView::reveal() {
         layoutNow();
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(&m_scrollArea, &request);
-        const qsizetype index = m_slots.indexOf(Slot{*m_revealing});
-        if (index < 0 || index >= m_tops.size()) {
+        const auto place = placeOf(*m_revealing);
+        if (!place) {
             m_revealing.reset();
             break;
         }
-        const int wanted = std::clamp(
-            ScrollIntoView::value(bar->value(), m_scrollArea.viewport()->height(), m_tops.at(index),
-                                  m_heights.value(*m_revealing, estimatedRowHeight)),
-            0, bar->maximum());
+        const auto [top, height] = *place;
+        const int wanted =
+            std::clamp(ScrollIntoView::value(bar->value(), m_scrollArea.viewport()->height(), top, height), 0,
+                       bar->maximum());
         if (wanted == bar->value()) {
-            if (m_builtLastLayout)
+            if (m_builtLastLayout) {
+                if (m_revealing == m_following)
+                    m_followedAt = *place;
                 m_revealing.reset();
+            }
             break;
         }
         bar->setValue(wanted);
@@ -236,6 +256,14 @@ void BoardEntryListView::layoutNow() {
         setMinimumHeight(y);
     m_builtLastLayout = builds;
     m_layingOut = false;
+    // A slot kept in view that moved or changed its height since it was shown is shown again.
+    if (m_following && !m_revealing && !m_inReveal) {
+        const auto place = placeOf(*m_following);
+        if (!place)
+            m_following.reset();
+        else if (*place != m_followedAt)
+            m_revealing = m_following;
+    }
     if (m_revealing)
         reveal();
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QScrollArea;
 
@@ -61,7 +62,9 @@ public:
     void releaseWidget(const QUuid& key);
     const QHash<QUuid, QPointer<QWidget>>& widgets() const { return m_widgets; }
     // Scrolls the least needed to show the slot whole, or as much of it as fits, once it is built and
-    // measured at its place (at once when it can be, else when the list is next laid out).
+    // measured at its place (at once when it can be, else when the list is next laid out). The slot stays
+    // shown while it settles (its editor opens and lays its text out, the rows around it are measured),
+    // until the person scrolls the list or another slot is to be shown.
     void ensureVisible(const QUuid& key);
     // Lays the slots out now (normally at the end of the event-loop turn).
     void layoutNow();
@@ -85,6 +88,8 @@ private:
     int measure(QWidget* widget) const;
     // Scrolls to the slot ensureVisible asked for, laying out until it stays put.
     void reveal();
+    // A slot's top and height at the last layout, once it has been laid out.
+    std::optional<std::pair<int, int>> placeOf(const QUuid& key) const;
     void leave(const QUuid& key, QWidget& widget, const QSet<QUuid>& staying);
     int placeLeaving(const std::optional<QUuid>& anchor, int y, int width);
 
@@ -107,6 +112,9 @@ private:
     bool m_firstFramePending = false; // shown, not painted yet: rows out of view wait
     int m_width = 0;
     std::optional<QUuid> m_revealing; // the slot to show, until it is shown where it was measured
+    // The slot last shown by ensureVisible, and its place and height then: shown again when they change.
+    std::optional<QUuid> m_following;
+    std::pair<int, int> m_followedAt{-1, -1};
     bool m_inReveal = false;
     bool m_builtLastLayout = false;
 };

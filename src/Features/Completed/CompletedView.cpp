@@ -292,6 +292,9 @@ void CompletedView::rebuild() {
         if (target)
             m_list->reveal(*target, m_list->viewport()->height() / 3);
     }
+    // The target stays in view while it is the selection; a click elsewhere or Escape lets it go.
+    if (m_controller->scrollTargetID() != selected)
+        m_list->stopFollowing();
     showErrorIfAny();
 }
 

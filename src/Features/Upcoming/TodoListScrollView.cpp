@@ -36,12 +36,22 @@ TodoListScrollView::TodoListScrollView(int rowSpacing, QWidget* parent)
         m_rowLimit += m_page;
         Q_EMIT moreRowsWanted();
     });
+    // The person scrolled (the wheel, the scroll bar, a page key): the list no longer holds a row in view.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_followed.reset(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_followed)
+            m_followLater.request();
+    });
     // Clicks are watched before they are delivered, wherever in the window they land (the search field, the
     // filter bar, the header), and always go on to their target.
     qApp->installEventFilter(this);
 }
 
 bool TodoListScrollView::eventFilter(QObject* watched, QEvent* event) {
+    // The rows moved under the row held in view: a row above it left or changed its height.
+    if (m_followed && watched == m_content &&
+        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        m_followLater.request();
     if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !isVisible())
         return false;
     const auto* press = static_cast<const QMouseEvent*>(event);
@@ -279,9 +289,17 @@ void TodoListScrollView::extendToInclude(qsizetype index) {
 }
 
 void TodoListScrollView::reveal(const QUuid& id, int margin) {
+    m_followed = id;
+    m_followedMargin = margin;
+    scrollToShow(id, margin);
+}
+
+void TodoListScrollView::scrollToShow(const QUuid& id, int margin) {
     const QWidget* shown = row(id);
-    if (!shown)
+    if (!shown) {
+        m_followed.reset(); // the row went
         return;
+    }
     const int top = shown->mapTo(m_content, QPoint()).y() - margin;
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(

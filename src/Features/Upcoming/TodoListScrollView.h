@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/OncePerTurn.h"
+
 #include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QHash>
@@ -52,8 +54,10 @@ public:
     // Makes the page long enough to hold the row at `index` of the whole list.
     void extendToInclude(qsizetype index);
     // Scrolls just far enough to show the row, keeping `margin` pixels around it: the whole row where it
-    // fits, else as much of it as fits.
+    // fits, else as much of it as fits. The row stays shown while the list moves under it (a row above it
+    // leaving, rows measured again) until the person scrolls, another row is revealed or stopFollowing().
     void reveal(const QUuid& id, int margin = 0);
+    void stopFollowing() { m_followed.reset(); }
     QWidget* content() const { return m_content; }
     // A click selected the row: the pane takes the keys, unless a control of that row took the focus.
     void giveKeysToPane(const QUuid& id, QWidget& pane) const;
@@ -84,6 +88,7 @@ private:
     // The pictures of rows that left, each kept in the layout below the row it followed.
     void placeLeaving();
     void leave(const QUuid& id, QWidget& gone);
+    void scrollToShow(const QUuid& id, int margin);
 
     struct Leaving {
         QPointer<LeavingRowView> view;
@@ -120,6 +125,13 @@ private:
     // The last pass stopped at its slice's end: the next one goes on with the same page.
     bool m_continues = false;
     bool m_sliceQueued = false;
+    // The row reveal() keeps in view, with its margin; shown again once the list has moved.
+    std::optional<QUuid> m_followed;
+    int m_followedMargin = 0;
+    OncePerTurn m_followLater{this, [this] {
+                                  if (m_followed)
+                                      scrollToShow(*m_followed, m_followedMargin);
+                              }};
 };
 
 } // namespace varnik

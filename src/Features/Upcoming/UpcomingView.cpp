@@ -87,6 +87,8 @@ void UpcomingView::rebuild() {
     m_list->setVisible(!groups.isEmpty());
     if (selected)
         m_list->reveal(*selected);
+    else
+        m_list->stopFollowing();
     showErrorIfAny();
 }
 

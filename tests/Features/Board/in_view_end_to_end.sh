@@ -40,25 +40,13 @@ no_menu() { ! open_menu; }
 
 # 1. The store, written once by the application; then, while it is closed, 300 entries on the Inbox and the
 # todos of Upcoming, on another board.
-start_app
-quit_app
-inbox=$(query "select pk from board order by pk limit 1")
-[ -n "$inbox" ] || fail "the store has no board"
-# Numbered words, so that no two of its lines look alike.
-long=$(python3 -c "print(' '.join(str(n) for n in range(1, 3000))[:9999] + 'x', end='')")
+write_store
+long=$(ten_thousand_characters)
 [ "${#long}" = 10000 ] || fail "the long todo is not 10,000 characters"
 soon=$(date -d '2 days' +%Y%m%d)
 {
     echo "BEGIN;"
-    echo "INSERT INTO board (id, name, sort_order, is_archived, created_at, updated_at)
-          SELECT X'5E1F00000000400080000000000B0A7D', 'Later', 1, 0, created_at, updated_at FROM board WHERE pk = $inbox;"
-    for i in $(seq 1 300); do
-        type=todo
-        [ $((i % 3)) = 0 ] && type=text
-        printf "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)
-                VALUES (X'5E1F000000004000800000000001%04X', '%s', 'Entry %d on the Inbox', 800000000, 800000000, %d, 0, %d);\n" \
-            "$i" "$type" "$i" "$i" "$inbox"
-    done
+    long_board_sql "$inbox" 300 5E1F0000000040008000000000
     for i in $(seq 1 160); do
         printf "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, due_day, board_pk)
                 VALUES (X'5E1F000000004000800000000002%04X', 'todo', 'Overdue todo %d', 800000000, 800000000, %d, 0, 20200101,

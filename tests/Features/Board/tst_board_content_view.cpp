@@ -1,4 +1,5 @@
 #include "App/AppTestSupport.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Board/BoardAppearancePopover.h"
@@ -56,10 +57,12 @@ namespace {
 struct PageFixture {
     EntryStore store;
     StoreHub hub;
+    AppPreferences* preferences = nullptr;
     BoardView page;
 
-    explicit PageFixture(const QStringList& entries)
+    explicit PageFixture(const QStringList& entries, AppPreferences* preferences = nullptr)
         : store(entries)
+        , preferences(preferences)
         , page(makeOptions(), nullptr) {
         page.resize(700, 500);
         page.show();
@@ -69,7 +72,10 @@ struct PageFixture {
 
     BoardView::Options makeOptions() {
         hub.setContext(store.container, *store.context);
-        return {.store = hub, .boardID = store.board("A")->id(), .undoManager = &store.undo};
+        return {.store = hub,
+                .boardID = store.board("A")->id(),
+                .undoManager = &store.undo,
+                .preferences = preferences};
     }
 
     BoardContentView& content() { return page.content(); }
@@ -89,6 +95,14 @@ struct PageFixture {
                QTest::qWaitFor([this] { return composerEditor()->textView().hasFocus(); });
     }
     BoardController& controller() { return page.content().controller(); }
+    // Whether the widget shows whole in the list's view, or fills it where it is taller.
+    bool showsWhole(const QWidget* widget) {
+        const QWidget* view = content().scrollArea().viewport();
+        if (!widget || !widget->isVisible())
+            return false;
+        const QRect at(widget->mapTo(view, QPoint()), widget->size());
+        return (at & view->rect()).height() == std::min(at.height(), view->height());
+    }
     QUuid id(const QString& label) const { return store[label]->id(); }
     BoardEntryRow* row(const QString& label) { return content().row(id(label)); }
 
@@ -1293,19 +1307,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&f.page));
         QScrollArea& scroll = f.content().scrollArea();
         QScrollBar* bar = scroll.verticalScrollBar();
-        // Whether the widget shows whole in the list's view, or fills it where it is taller.
-        const auto shownWhole = [&](const QWidget* widget) {
-            if (!widget || !widget->isVisible())
-                return false;
-            const QRect at(widget->mapTo(scroll.viewport(), QPoint()), widget->size());
-            return (at & scroll.viewport()->rect()).height() ==
-                   std::min(at.height(), scroll.viewport()->height());
-        };
         if (kind == QLatin1String("composer") || kind == QLatin1String("code block")) {
             f.key(Qt::Key_Escape);
             QTest::keyClick(&f.page, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
             QTRY_VERIFY(f.composerEditor() && f.composerEditor()->textView().hasFocus());
-            QTRY_VERIFY(shownWhole(f.content().composer()));
+            QTRY_VERIFY(f.showsWhole(f.content().composer()));
             if (kind == QLatin1String("code block")) {
                 f.composerEditor()->apply(RichTextAction::codeBlock());
                 for (int line = 1; line <= 12; ++line) {
@@ -1317,14 +1323,14 @@ private Q_SLOTS:
                             f.controller().state().selectedEntryID == f.content().displayedIds().last());
                 const QUuid saved = *f.controller().state().selectedEntryID;
                 QTRY_VERIFY(f.content().row(saved) && f.content().row(saved)->height() > 12 * 14);
-                QTRY_VERIFY(shownWhole(f.content().row(saved)));
+                QTRY_VERIFY(f.showsWhole(f.content().row(saved)));
             }
         } else {
             if (kind == QLatin1String("shown on")) {
                 f.page.hide();
                 f.content().applyNavigation(f.id("e290"), std::nullopt);
                 f.page.show();
-                QTRY_VERIFY(shownWhole(f.row("e290")));
+                QTRY_VERIFY(f.showsWhole(f.row("e290")));
                 return;
             }
             if (kind == QLatin1String("far above")) {
@@ -1334,17 +1340,150 @@ private Q_SLOTS:
             const QString target =
                 kind == QLatin1String("far below") ? QStringLiteral("e290") : QStringLiteral("e5");
             f.controller().select(f.id(target), true);
-            QTRY_VERIFY(shownWhole(f.row(target)));
+            QTRY_VERIFY(f.showsWhole(f.row(target)));
         }
         f.settle();
-        QVERIFY(shownWhole(kind == QLatin1String("composer") ? f.content().composer()
-                           : f.controller().state().selectedEntryID
-                               ? f.content().row(*f.controller().state().selectedEntryID)
-                               : nullptr));
+        QVERIFY(f.showsWhole(kind == QLatin1String("composer") ? f.content().composer()
+                             : f.controller().state().selectedEntryID
+                                 ? f.content().row(*f.controller().state().selectedEntryID)
+                                 : nullptr));
         if (f.content().composer() && f.composerEditor()) {
             f.controller().cancelComposer();
             f.settle();
         }
+    }
+
+    // Wherever editing moves on to another entry at the end of a long board, what takes the keys next
+    // comes into view whole, at the smallest and the largest common Font Size, once it has settled: the
+    // composer after Return in a composer (twice in a row), the composer after Return in a todo's editor,
+    // the second half's editor after Return splits a text entry, a table created from the insertion line's
+    // menu, and a table or a code block chosen from the "/" menu of a composer.
+    void theNextEditorShowsWhole_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("points");
+        for (const int points : {13, 24}) {
+            for (const char* path : {"text composer", "todo composer", "todo editor", "text split",
+                                     "table from the menu", "slash table", "slash code block"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 pt").arg(QLatin1String(path)).arg(points)))
+                    << QString::fromLatin1(path) << points;
+        }
+    }
+    void theNextEditorShowsWhole() {
+        QFETCH(QString, path);
+        QFETCH(int, points);
+        AppPreferences preferences(std::make_shared<AppPreferencesMemoryBackend>());
+        preferences.setFontSize(AppPreferences::FontSize(points));
+        // 160 entries; the last one is the entry edited, a todo for Return in a todo's editor.
+        QStringList many;
+        for (int i = 0; i < 159; ++i)
+            many.append(QStringLiteral("e%1 A %2 %1").arg(i).arg(i % 3 ? "todo" : "text"));
+        many.append(
+            QStringLiteral("last A %1 159").arg(path == QLatin1String("todo editor") ? "todo" : "text"));
+        PageFixture f(many, &preferences);
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        const auto typeInto = [](RichTextEditor* editor, const QString& text) {
+            QTRY_VERIFY(editor && editor->textView().hasFocus());
+            QTest::keyClicks(&editor->textView(), text);
+        };
+        // What the person works on: the composer or the entry edited, else the entry saved and selected (the
+        // test platform ends the composer's editing as the menu closes, which saves the table).
+        const auto workedOn = [&]() -> QWidget* {
+            const BoardState& state = f.controller().state();
+            if (state.isComposing())
+                return f.content().composer();
+            const std::optional<QUuid> id =
+                state.editing ? std::optional(state.editing->entryID) : state.selectedEntryID;
+            return id ? f.content().row(*id) : nullptr;
+        };
+        // The "/" menu of the composer's empty editor, and its item chosen with the keys.
+        const auto chooseFromSlashMenu = [&](const QString& item) {
+            QTest::keyClicks(&f.composerEditor()->textView(), QStringLiteral("/"));
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            const QList<QAction*> actions = menu->actions();
+            const auto chosen = std::find_if(actions.cbegin(), actions.cend(),
+                                             [&](const QAction* action) { return action->text() == item; });
+            QVERIFY(chosen != actions.cend());
+            for (auto at = actions.cbegin(); at <= chosen; ++at)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        };
+        const bool composes = path != QLatin1String("todo editor") && path != QLatin1String("text split") &&
+                              path != QLatin1String("table from the menu");
+        if (composes) {
+            // Nothing selected: the composer opens at the end of the list.
+            f.key(Qt::Key_Escape);
+            f.content().newEntry(path == QLatin1String("todo composer") ? EntryType::todo : EntryType::text);
+            QTRY_VERIFY(f.composerEditor() && f.composerEditor()->textView().hasFocus());
+            QTRY_VERIFY2(f.showsWhole(f.content().composer()), "the composer opened at the end");
+        }
+        if (path.endsWith(QLatin1String("composer"))) {
+            for (const QString& line : {QStringLiteral("far A"), QStringLiteral("far B")}) {
+                RichTextEditor* before = f.composerEditor();
+                typeInto(before, line);
+                if (QTest::currentTestFailed())
+                    return;
+                QTest::keyClick(&before->textView(), Qt::Key_Return);
+                QTRY_VERIFY(f.composerEditor() && f.composerEditor() != before);
+                QTRY_VERIFY2(f.showsWhole(f.content().composer()),
+                             qPrintable(QStringLiteral("the composer after \"%1\"").arg(line)));
+            }
+            QCOMPARE(f.stored().mid(160), QStringList({"far A", "far B"}));
+        } else if (path == QLatin1String("slash table") || path == QLatin1String("slash code block")) {
+            const int empty = f.content().composer()->height();
+            chooseFromSlashMenu(path == QLatin1String("slash table") ? QStringLiteral("Table")
+                                                                     : QStringLiteral("Code Block"));
+            if (QTest::currentTestFailed())
+                return;
+            if (path == QLatin1String("slash code block")) {
+                // Lines of code typed into the block make the composer grow.
+                QTRY_VERIFY(f.composerEditor() && f.composerEditor()->textView().hasFocus());
+                for (int line = 1; line <= 6; ++line) {
+                    QTest::keyClicks(&f.composerEditor()->textView(), QStringLiteral("print(%1)").arg(line));
+                    QTest::keyClick(&f.composerEditor()->textView(), Qt::Key_Return);
+                }
+                QVERIFY(f.controller().state().isComposing());
+            }
+            QTRY_VERIFY(workedOn() && workedOn()->height() > empty + 20);
+            QTRY_VERIFY2(f.showsWhole(workedOn()), "the block chosen from the menu");
+        } else if (path == QLatin1String("table from the menu")) {
+            f.key(Qt::Key_Escape);
+            f.controller().beginNew(EntryType::text, std::nullopt,
+                                    EntryInsertion{.table = EntryInsertion::TableSize{5, 7}});
+            QTRY_VERIFY(f.controller().state().editing && !f.controller().state().isComposing());
+            const QUuid created = f.controller().state().editing->entryID;
+            QTRY_VERIFY(f.content().row(created) && f.content().row(created)->height() > 5 * 20);
+            QTRY_VERIFY2(f.showsWhole(f.content().row(created)), "the new table's editor");
+        } else {
+            f.controller().beginEditing(f.id("last"));
+            const auto editor = [&]() -> RichTextEditor* {
+                return f.row("last") ? f.row("last")->findChild<RichTextEditor*>() : nullptr;
+            };
+            QTRY_VERIFY(editor() && editor()->textView().hasFocus());
+            QTextCursor cursor = editor()->textView().textCursor();
+            cursor.setPosition(path == QLatin1String("text split") ? 2 : 4);
+            editor()->textView().setTextCursor(cursor);
+            QTest::keyClick(&editor()->textView(), Qt::Key_Return);
+            if (path == QLatin1String("text split")) {
+                QTRY_COMPARE(f.stored().mid(159), QStringList({"la", "st"}));
+                QTRY_VERIFY(f.controller().state().editing &&
+                            f.controller().state().editing->entryID != f.id("last"));
+                const QUuid second = f.controller().state().editing->entryID;
+                QTRY_VERIFY2(f.showsWhole(f.content().row(second)), "the second half's editor");
+            } else {
+                QTRY_VERIFY(f.controller().state().isComposing() && f.composerEditor());
+                QTRY_VERIFY2(f.showsWhole(f.content().composer()), "the composer below the todo");
+            }
+        }
+        // Settled, it stays whole.
+        f.settle();
+        QVERIFY(f.showsWhole(workedOn()));
+        if (const auto& editing = f.controller().state().editing; editing && editing->isComposer())
+            f.controller().cancelComposer();
+        else if (editing)
+            f.controller().finishEditing(editing->entryID);
+        f.settle();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Features/Upcoming/UpcomingView.h"
 #include "Shared/ListMotion.h"
+#include "Shared/Timestamp.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
@@ -403,6 +404,87 @@ private Q_SLOTS:
             QCOMPARE(top, 0);
         else
             QCOMPARE(top + row->height(), page);
+    }
+
+    // A removal from the keyboard moves the selection to the next row, and that row is in view once the
+    // list has settled, the removed row taller than the list (a todo of 10,000 characters) or an ordinary
+    // one: Delete and Ctrl+Return (restore) in Completed, Delete in Upcoming. The rows stand near the top
+    // of a long list, the selected one clicked where it shows.
+    void theNextSelectionStaysInViewAfterARemoval_data() {
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("removed");
+        for (const char* removed : {"tall", "o2"}) {
+            const QString row =
+                QString::fromLatin1(removed) == QLatin1String("tall") ? "tall row" : "ordinary row";
+            QTest::newRow(qPrintable("Completed, Delete, " + row)) << true << "Delete" << QString(removed);
+            QTest::newRow(qPrintable("Completed, Ctrl+Return, " + row))
+                << true << "Ctrl+Return" << QString(removed);
+            QTest::newRow(qPrintable("Upcoming, Delete, " + row)) << false << "Delete" << QString(removed);
+        }
+    }
+    void theNextSelectionStaysInViewAfterARemoval() {
+        QFETCH(bool, completed);
+        QFETCH(QString, keys);
+        QFETCH(QString, removed);
+        Pane pane(completed, [&](EntryStore& store) {
+            // Completed: newest first, the long todo first of today, then 40 of today and 40 of the day
+            // before. Upcoming: overdue, the long todo due first.
+            const Timestamp t = varnik::now();
+            const auto completion = [&](double ago) {
+                return completed ? QStringLiteral("c %1").arg(t - ago, 0, 'f', 0) : QStringLiteral("- -");
+            };
+            QStringList specs{
+                QStringLiteral("tall A todo 500 %1 %2").arg(completion(60), completed ? "-" : "20200101")};
+            for (int i = 0; i < 80; ++i)
+                specs.append(QStringLiteral("o%1 A todo %2 %3 %4")
+                                 .arg(i)
+                                 .arg(501 + i)
+                                 .arg(completion(i < 40 ? 120 + 60 * i : 86400 + 60 * i),
+                                      completed ? "-" : "20200102"));
+            store.entries.add(*store.context, store.boards, specs);
+            store["tall"]->setContent(QStringLiteral("word ").repeated(2000));
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        auto* list = pane.widget->findChild<TodoListScrollView*>();
+        QTRY_VERIFY(pane.rowShowing(removed));
+        QWidget* row = pane.rowShowing(removed);
+        if (removed == QLatin1String("tall")) {
+            QTRY_VERIFY(row->height() > list->viewport()->height() + 200);
+        } else {
+            // Below the long todo: scrolled to, as with the wheel.
+            QScrollBar* bar = list->verticalScrollBar();
+            const int top = row->mapTo(list->content(), QPoint()).y();
+            QTRY_VERIFY(bar->maximum() > top);
+            bar->setValue(top - 100);
+        }
+        // Clicked in the part of it that shows.
+        const QRect inView =
+            QRect(row->mapTo(list->viewport(), QPoint()), row->size()) & list->viewport()->rect();
+        QVERIFY(!inView.isEmpty());
+        QTest::mouseClick(row, Qt::LeftButton, {},
+                          QPoint(row->width() - 4, row->mapFrom(list->viewport(), inView.center()).y()));
+        QCOMPARE(pane.selected(), std::optional(pane.id(removed)));
+        QTest::keySequence(pane.keyTarget(), QKeySequence(keys));
+        QTRY_VERIFY(!pane.rowShowing(removed));
+        const std::optional<QUuid> next = pane.selected();
+        QVERIFY(next && *next != pane.id(removed));
+        const auto settled = [&] {
+            for (const LeavingRowView* view : pane.widget->findChildren<LeavingRowView*>())
+                if (view->isVisible())
+                    return false;
+            return true;
+        };
+        const auto shown = [&] {
+            QWidget* selected = list->row(*next);
+            if (!selected || !selected->isVisible())
+                return false;
+            const QRect at(selected->mapTo(list->viewport(), QPoint()), selected->size());
+            return (at & list->viewport()->rect()).height() ==
+                   std::min(at.height(), list->viewport()->height());
+        };
+        QTRY_VERIFY2(settled() && shown(), "the newly selected row is in view");
+        QCOMPARE(pane.selected(), next);
     }
 
     // A right-click as the window delivers it: the press, then the context menu event to the widget under
