@@ -40,12 +40,13 @@ wait_gone() { # description, name pattern
 }
 
 # The line at X Y W H (screen) of grab NAME starts with a symbol: its first mark is at least 7 pixels high,
-# at most half again as wide as high, and followed by a gap of 4 or more blank columns.
+# at most half again as wide as high, and followed by a gap of 6 or more blank columns (a word space is 4 or
+# 5).
 check_lead() { # appearance, description, grab, X, Y, W, H
     local mark w h gap
     mark=$(region_lead "$3" "$4" "$5" "$6" "$7")
     read -r w h gap <<<"$mark"
-    if [ "$h" -ge 7 ] && [ $((w * 2)) -le $((h * 3)) ] && [ "$gap" -ge 4 ]; then
+    if [ "$h" -ge 7 ] && [ $((w * 2)) -le $((h * 3)) ] && [ "$gap" -ge 6 ]; then
         echo "ok: $1: $2 starts with a symbol (${w}x${h}, then $gap blank columns)"
     else
         echo "FAIL: $1: $2 starts with no symbol: its first mark is ${w}x${h} with $gap blank columns after it"
