@@ -22,6 +22,12 @@
                                                  first and the last pixel column of the line that holds text
     screen.py tinted FILE X Y W H                the last pixel column of the region that holds a coloured pixel
                                                  (a symbol's, not text's grey), or -1
+    screen.py lead FILE X Y W H                  what a line starts with: "W H GAP", the width and height of
+                                                 its first mark (ink, contrast 1.5 or more against the
+                                                 region's most frequent colour, up to 2 blank columns
+                                                 inside) and the blank columns after it: a symbol before a
+                                                 text is about as wide as high with a gap behind it, a word
+                                                 is wider than high
     screen.py hash FILE X Y W H                  a digest of the region's pixels, to tell whether it changed
     screen.py differ FILE OTHER X Y W H          how many of the region's pixels differ between two grabs
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
@@ -143,6 +149,25 @@ def last_tinted_column(path, x, y, w, h):
     return tinted[-1] if tinted else -1
 
 
+def lead(path, x, y, w, h):
+    """The first mark of a line, from the left: (width, height, blank columns after it)."""
+    pixel, xs, ys = clipped(path, x, y, w, h)
+    background = region(path, x, y, w, h).most_common(1)[0][0]
+    ink_rows = [[py for py in ys if contrast(pixel(px, py), background) >= 1.5] for px in xs]
+    columns = [i for i, rows in enumerate(ink_rows) if rows]
+    if not columns:
+        return 0, 0, 0
+    first = last = columns[0]
+    for column in columns[1:]:
+        if column - last > 3:
+            break
+        last = column
+    later = [c for c in columns if c > last]
+    gap = (later[0] if later else len(ink_rows)) - last - 1
+    rows = [py for rows in ink_rows[first:last + 1] for py in rows]
+    return last - first + 1, max(rows) - min(rows) + 1, gap
+
+
 def write_png(path, out):
     width, height, pixel = read_xwd(path)
     raw = bytearray()
@@ -189,6 +214,9 @@ def main(argv):
     if command == "band":
         bands = text_bands(path, x, y, w, h)
         print(bands[0][1] if bands else 0)
+        return
+    if command == "lead":
+        print("%d %d %d" % lead(path, x, y, w, h))
         return
     if command == "hash":
         digest = hashlib.md5()

@@ -18,6 +18,10 @@ IconButton::IconButton(Options options, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
+QColor IconButton::symbolColor() const {
+    return m_options.color.isValid() ? m_options.color : palette().color(m_options.colorRole);
+}
+
 QSize IconButton::sizeHint() const {
     return {22, 22};
 }
@@ -33,7 +37,7 @@ void IconButton::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(QRectF(rect()), 5, 5);
         painter.fillPath(shape, wash);
     }
-    QColor color = m_options.color.isValid() ? m_options.color : text;
+    QColor color = symbolColor();
     if (!isEnabled())
         color.setAlphaF(0.4);
     painter.drawPixmap(QRect(QPoint(4, 4), QSize(14, 14)),

@@ -13,12 +13,15 @@ public:
         QString iconName; // a resource icon ":/icons/<name>.svg"
         QString title;
         QString toolTip = {};
-        QColor color = {}; // the symbol's colour; none: the text colour
+        QColor color = {}; // the symbol's colour; none: colorRole of the palette, read when painted
+        QPalette::ColorRole colorRole = QPalette::WindowText;
     };
 
     explicit IconButton(Options options, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    const QString& symbolName() const { return m_options.iconName; }
+    QColor symbolColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -205,6 +205,7 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     connect(m_textView, &QTextEdit::selectionChanged, this, &RichTextEditor::updateSelectionFollowUp);
     connect(m_textView, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::updateSelectionFollowUp);
     connect(m_textView, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::followCaret);
+    connect(m_textView, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::dropCellFill);
     connect(m_textView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         scheduleTableControlsUpdate();
         if (m_panel)
@@ -1032,6 +1033,18 @@ bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---- The page follows the caret
+
+void RichTextEditor::dropCellFill() {
+    // In an empty table cell the caret takes the cell's own format, and with it the header row's fill: every
+    // letter typed there would carry a background that the text does not have and that is gone once saved.
+    // A letter has a background only where the text gives it one (a colour name of its own).
+    QTextCharFormat format = m_textView->currentCharFormat();
+    if (!format.hasProperty(QTextFormat::BackgroundBrush) ||
+        format.hasProperty(DocumentConversion::backgroundNameProperty))
+        return;
+    format.clearBackground();
+    m_textView->setCurrentCharFormat(format);
+}
 
 void RichTextEditor::followCaret() {
     if (!m_textView->hasFocus())

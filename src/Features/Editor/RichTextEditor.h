@@ -188,6 +188,7 @@ private:
     void chooseLanguage();
     // Scrolls the page around the editor, if any, to show the caret.
     void followCaret();
+    void dropCellFill();
     // The scroll area whose page holds the editor, if any.
     QScrollArea* enclosingPage() const;
     // Scrolls the page to show the find bar's current match below the bar.

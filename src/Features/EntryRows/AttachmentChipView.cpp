@@ -1,5 +1,6 @@
 #include "Features/EntryRows/AttachmentChipView.h"
 
+#include "Features/Common/BoardSymbols.h"
 #include "Features/Common/FileSizeText.h"
 #include "Features/Common/PlainTextMarkup.h"
 #include "Features/Common/SymbolPixmap.h"
@@ -169,14 +170,21 @@ void AttachmentChipView::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QUuid id = m_options.id;
-    menu->addAction(tr("Open"), this, [this, id] { Q_EMIT openRequested(id); });
-    menu->addAction(tr("Save As…"), this, [this, id] { Q_EMIT saveAsRequested(id); });
+    const QColor symbolColor = menu->palette().color(QPalette::WindowText);
+    const auto add = [&](const char* symbol, const QString& title, const QColor& color, auto&& act) {
+        QAction* action = menu->addAction(BoardSymbols::icon(QString::fromLatin1(symbol), color), title, this,
+                                          std::forward<decltype(act)>(act));
+        action->setIconVisibleInMenu(true);
+    };
+    add("arrow.up.forward.app", tr("Open"), symbolColor, [this, id] { Q_EMIT openRequested(id); });
+    add("square.and.arrow.down", tr("Save As…"), symbolColor, [this, id] { Q_EMIT saveAsRequested(id); });
     menu->addSeparator();
     if (m_options.canMoveEarlier)
-        menu->addAction(tr("Move Earlier"), this, [this, id] { Q_EMIT moveRequested(id, -1); });
+        add("arrow.left", tr("Move Earlier"), symbolColor, [this, id] { Q_EMIT moveRequested(id, -1); });
     if (m_options.canMoveLater)
-        menu->addAction(tr("Move Later"), this, [this, id] { Q_EMIT moveRequested(id, +1); });
-    menu->addAction(tr("Remove Attachment"), this, [this, id] { Q_EMIT removeRequested(id); });
+        add("arrow.right", tr("Move Later"), symbolColor, [this, id] { Q_EMIT moveRequested(id, +1); });
+    // Destructive, in the red the other menus' delete items carry.
+    add("trash", tr("Remove Attachment"), QColor(255, 59, 48), [this, id] { Q_EMIT removeRequested(id); });
     menu->popup(event->globalPos());
 }
 

@@ -1,12 +1,13 @@
 #include "Features/QuickEntry/QuickEntryAttachmentStripView.h"
 
+#include "Features/Common/IconButton.h"
 #include "Features/Common/PlainTextMarkup.h"
+#include "Features/Common/SymbolView.h"
 #include "Shared/Translate.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 
 namespace varnik {
 
@@ -43,17 +44,21 @@ void QuickEntryAttachmentStripView::setAttachments(const QList<EntryAttachment>&
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 7, 10, 7);
         row->setSpacing(6);
+        auto* symbol =
+            new SymbolView({.name = QStringLiteral("doc"), .colorRole = QPalette::PlaceholderText}, chip);
         auto* name = new QLabel(chip);
         name->setTextFormat(Qt::PlainText);
         name->setText(QFontMetrics(name->font()).elidedText(attachment.filename, Qt::ElideMiddle, 180));
         // Tool tips read text that looks like markup as markup: a file's name is escaped to show as written.
         name->setToolTip(PlainTextMarkup::escaped(attachment.filename));
-        auto* remove = new QToolButton(chip);
-        remove->setText(QStringLiteral("×"));
-        remove->setAutoRaise(true);
-        remove->setAccessibleName(tr("Remove attachment ") + attachment.filename);
-        remove->setToolTip(PlainTextMarkup::escaped(tr("Remove ") + attachment.filename));
+        auto* remove =
+            new IconButton({.iconName = QStringLiteral("xmark.circle.fill"),
+                            .title = tr("Remove attachment ") + attachment.filename,
+                            .toolTip = PlainTextMarkup::escaped(tr("Remove ") + attachment.filename),
+                            .colorRole = QPalette::PlaceholderText},
+                           chip);
         connect(remove, &QToolButton::clicked, this, [this, id = attachment.id] { m_onRemove(id); });
+        row->addWidget(symbol);
         row->addWidget(name);
         row->addWidget(remove);
         layout->addWidget(chip);

@@ -3,6 +3,8 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/StoreHub.h"
 #include "Features/Common/DateTexts.h"
+#include "Features/Common/IconButton.h"
+#include "Features/Common/SymbolView.h"
 #include "Features/QuickEntry/QuickEntryAttachmentStripView.h"
 #include "Features/QuickEntry/QuickEntryFooter.h"
 #include "Features/QuickEntry/QuickEntryState.h"
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +38,20 @@ QLabel* caption(const QString& text, QWidget* parent) {
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+// A caption after its symbol, drawn in the caption's colour and as high as its line.
+QWidget* symbolCaption(const QString& symbol, const QString& text, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    QLabel* label = caption(text, line);
+    auto* view = new SymbolView({.name = symbol, .colorRole = label->foregroundRole()}, line);
+    view->setFont(label->font());
+    layout->addWidget(view);
+    layout->addWidget(label, 1);
+    return line;
 }
 
 // The card around toolbar and input: a rounded, slightly raised surface with a thin edge.
@@ -162,11 +177,10 @@ QuickEntryView::QuickEntryView(QuickEntryState& state, StoreHub& store, EntryVie
     m_scheduleSummary = caption(QString(), m_scheduleRow);
     scheduleLayout->addWidget(m_scheduleSummary);
     scheduleLayout->addStretch(1);
-    auto* clearSchedule = new QToolButton(m_scheduleRow);
-    clearSchedule->setText(QStringLiteral("×"));
-    clearSchedule->setAutoRaise(true);
-    clearSchedule->setAccessibleName(tr("Clear Schedule"));
-    clearSchedule->setToolTip(tr("Clear Schedule"));
+    auto* clearSchedule = new IconButton({.iconName = QStringLiteral("xmark.circle.fill"),
+                                          .title = tr("Clear Schedule"),
+                                          .colorRole = QPalette::PlaceholderText},
+                                         m_scheduleRow);
     connect(clearSchedule, &QToolButton::clicked, this, [this] {
         m_state.setSchedule(TodoSchedule{});
         m_callbacks.onFocusInput();
@@ -187,7 +201,8 @@ QuickEntryView::QuickEntryView(QuickEntryState& state, StoreHub& store, EntryVie
     root->addWidget(card, 1);
 
     // Status lines.
-    m_conflictLine = caption(Error(AttachmentError::multipleTodos).errorDescription(), this);
+    m_conflictLine = symbolCaption(QStringLiteral("paperclip"),
+                                   Error(AttachmentError::multipleTodos).errorDescription(), this);
     root->addWidget(m_conflictLine);
     m_progressLine = caption(tr("Attaching files…"), this);
     root->addWidget(m_progressLine);
@@ -197,8 +212,8 @@ QuickEntryView::QuickEntryView(QuickEntryState& state, StoreHub& store, EntryVie
     m_errorLine = new QWidget(this);
     auto* errorLayout = new QHBoxLayout(m_errorLine);
     errorLayout->setContentsMargins(0, 0, 0, 0);
-    auto* errorIcon = new QLabel(m_errorLine);
-    errorIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(14, 14));
+    auto* errorIcon = new SymbolView(
+        {.name = QStringLiteral("exclamationmark.triangle.fill"), .color = QColor(255, 59, 48)}, m_errorLine);
     errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
     m_errorText = new QLabel(m_errorLine);
     m_errorText->setObjectName(QStringLiteral("quick-entry-error"));

@@ -61,7 +61,7 @@ private:
     QWidget* m_scheduleRow = nullptr;
     QLabel* m_scheduleSummary = nullptr;
     QuickEntryAttachmentStripView* m_attachments = nullptr;
-    QLabel* m_conflictLine = nullptr;
+    QWidget* m_conflictLine = nullptr;
     QLabel* m_progressLine = nullptr;
     QLabel* m_keptLine = nullptr;
     QWidget* m_errorLine = nullptr;

@@ -6,12 +6,14 @@
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Features/Settings/ShortcutChoicePanel.h"
 #include "Features/Settings/ShortcutRecorderWidget.h"
+#include "Features/Settings/SymbolTitleView.h"
 #include "Features/Settings/WindowingLimits.h"
 #include "Shared/DisplayText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,7 +51,9 @@ QuickEntrySettingsPane::QuickEntrySettingsPane(SettingsServices services, Settin
     m_recorder->setFixedSize(160, 28);
     m_recorder->setEnabled(quickEntryAvailable);
     m_recorder->setOnRecord([this](const QuickEntryShortcut& candidate) { return apply(candidate); });
-    form->addRow(tr("Global Shortcut"), m_recorder);
+    form->addRow(new SymbolTitleView({.name = QStringLiteral("keyboard"), .colorRole = QPalette::Highlight},
+                                     tr("Global Shortcut"), this),
+                 m_recorder);
     form->addRow(new SettingsCaptionView(
         tr("Click the shortcut, then press a key with Ctrl, Alt or Super. Esc cancels."), this));
 
@@ -70,9 +74,20 @@ QuickEntrySettingsPane::QuickEntrySettingsPane(SettingsServices services, Settin
     connect(m_chooser, &ShortcutChoicePanel::chosen, this,
             [this](const QuickEntryShortcut& shortcut) { apply(shortcut); });
 
-    m_issue = new SettingsCaptionView({}, this);
+    // Why a shortcut was refused, after a warning sign at the height of its first line.
+    m_issueLine = new QWidget(this);
+    auto* issueLayout = new QHBoxLayout(m_issueLine);
+    issueLayout->setContentsMargins(0, 0, 0, 0);
+    issueLayout->setSpacing(6);
+    m_issue = new SettingsCaptionView({}, m_issueLine);
     m_issue->setObjectName(QStringLiteral("shortcutIssue"));
-    form->addRow(m_issue);
+    auto* warning = new SymbolView(
+        {.name = QStringLiteral("exclamationmark.triangle"), .colorRole = m_issue->foregroundRole()},
+        m_issueLine);
+    warning->setFont(m_issue->font());
+    issueLayout->addWidget(warning, 0, Qt::AlignTop);
+    issueLayout->addWidget(m_issue, 1);
+    form->addRow(m_issueLine);
     m_previous = new SettingsCaptionView({}, this);
     m_previous->setObjectName(QStringLiteral("previousShortcut"));
     form->addRow(m_previous);
@@ -131,6 +146,7 @@ void QuickEntrySettingsPane::refresh() {
         QuickEntrySettingsRows::of(m_services.hotkey.issue(), m_services.hotkey.activeShortcut().has_value(),
                                    m_services.hotkey.isSupported());
     m_issue->showText(rows.issueWarning);
+    m_issueLine->setVisible(rows.issueWarning.has_value());
     m_previous->showText(rows.previousStillActive);
     m_desktopAdvice->showText(rows.desktopAdvice);
 }

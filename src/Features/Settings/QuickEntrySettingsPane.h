@@ -35,6 +35,7 @@ private:
     ShortcutRecorderWidget* m_recorder = nullptr;
     QPushButton* m_choose = nullptr;
     ShortcutChoicePanel* m_chooser = nullptr;
+    QWidget* m_issueLine = nullptr;
     SettingsCaptionView* m_issue = nullptr;
     SettingsCaptionView* m_previous = nullptr;
     SettingsCaptionView* m_desktopAdvice = nullptr;

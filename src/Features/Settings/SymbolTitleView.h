@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Common/SymbolView.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -12,6 +14,8 @@ class SymbolTitleView final : public QWidget {
 public:
     SymbolTitleView(const QString& symbol, const QColor& color, const QString& text,
                     QWidget* parent = nullptr);
+    // The symbol in a role of the palette (the accent), read when painted, so it follows the appearance.
+    SymbolTitleView(SymbolView::Options symbol, const QString& text, QWidget* parent = nullptr);
 };
 
 } // namespace varnik

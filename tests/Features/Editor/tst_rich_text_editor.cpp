@@ -497,6 +497,49 @@ private Q_SLOTS:
                  2);
     }
 
+    // A table typed into is drawn as it is saved: its cells' words carry no background of their own (the
+    // header row's fill belongs to the cell), wherever the caret came from.
+    void typedCellsLookAsSaved_data() {
+        QTest::addColumn<QString>("keys"); // "\t" between words: the next cell, by Tab or by a click
+        QTest::addColumn<bool>("clicked");
+        QTest::newRow("first cell") << "Qty" << false;
+        QTest::newRow("header cell after Tab") << "Qty\tNote" << false;
+        QTest::newRow("body cell after Tabs") << "Qty\tNote\t7" << false;
+        QTest::newRow("header cell clicked") << "Qty\tNote" << true;
+    }
+    void typedCellsLookAsSaved() {
+        QFETCH(QString, keys);
+        QFETCH(bool, clicked);
+        Fixture typed;
+        typed.editor->apply(RichTextAction::table(2, 2));
+        typed.settle();
+        const QStringList words = keys.split(u'\t');
+        for (qsizetype index = 0; index < words.size(); ++index) {
+            if (index > 0 && clicked)
+                typed.editor->setSelectedRange(
+                    TextRange{typed.editor->text().string().indexOf(u'\n') + 1, 0});
+            else if (index > 0)
+                QTest::keyClick(&typed.view(), Qt::Key_Tab);
+            QTest::keyClicks(&typed.view(), words[index]);
+        }
+        typed.settle();
+        Fixture saved;
+        saved.editor->setText(typed.editor->text());
+        saved.settle();
+        const auto backgrounds = [](QTextDocument& document) {
+            QStringList result;
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+                for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+                    result.append(
+                        fragment.fragment().text() + QLatin1Char(' ') +
+                        fragment.fragment().charFormat().background().color().name(QColor::HexArgb) +
+                        QString::number(fragment.fragment().charFormat().background().style()));
+            }
+            return result;
+        };
+        QCOMPARE(backgrounds(*typed.view().document()), backgrounds(*saved.view().document()));
+    }
+
     void codeBlockHeaderFollowsTheLanguage() {
         Fixture f;
         QVERIFY(!f.editor->codeLanguage());
