@@ -241,7 +241,7 @@ QString outcome(PageFixture& f) {
         const RichTextEditor* editor = openEditor(f);
         QString text = editor ? editor->text().string() : QString();
         text.replace(QLatin1Char('\t'), QStringLiteral("<tab>"))
-            .replace(QChar::LineSeparator, QStringLiteral("<br>"));
+            .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         open = (editing->isComposer() ? QStringLiteral("composer \"") : QStringLiteral("entry \"")) + text +
                QLatin1Char('"');
     }

@@ -95,9 +95,9 @@ read -r _ px py pw ph < <(panel_window)
 xdotool mousemove --sync $((px + pw - 20)) $((py + ph / 2)) click 1
 settle
 xdotool key Escape
-# Read with each line break (U+2028) as "|" and each bullet as "*".
+# Read with each line break (a line feed) as "|" and each bullet as "*".
 expect "only the two selected lines are bulleted" \
-    "select replace(replace(content, char(8232), '|'), char(8226), '*') from entry where content like '%Seeds%'" \
+    "select replace(replace(content, char(10), '|'), char(8226), '*') from entry where content like '%Seeds%'" \
     "Seeds to buy:|* Tomatoes|* Basil"
 quit_app
 echo "1 passed, 0 failed"
