@@ -164,7 +164,9 @@ void NewEntryView::updateIndent() {
 }
 
 void NewEntryView::focusEditor() {
-    m_editor->setFocused(true);
+    // A composer already finished (Escape typed right after the Return that opened it) keeps no keys.
+    if (!m_finished)
+        m_editor->setFocused(true);
 }
 
 void NewEntryView::updateMenu() {
