@@ -67,7 +67,7 @@ xdotool mousemove --window "$window" 875 33 click 1
 sleep 0.5
 xdotool key Down Down Down Return
 # The sidebar's blank space below its boards, in the light appearance.
-blank() { region_colours "$1" $((ox + 100)) $((oy + 420)) 10 10 | head -n1 | cut -d' ' -f1; }
+blank() { region_colours "$1" $((ox + 100)) $((oy + 420)) 10 10 | sed -n 1p | cut -d' ' -f1; }
 light_blank=$(blank light)
 dark_background() {
     grab dark

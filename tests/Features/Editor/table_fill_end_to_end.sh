@@ -36,7 +36,7 @@ check_appearance() { # light | dark
     # The header cells of the composer's table, 120 by 37 from 363, 201 (the window at the screen's corner):
     # their insides, clear of the cells' edges and the focus ring.
     local fill qty note
-    fill=$(region_colours "table_$look" $((X + 369)) $((Y + 205)) 108 28 | head -n1 | cut -d' ' -f1)
+    fill=$(region_colours "table_$look" $((X + 369)) $((Y + 205)) 108 28 | sed -n 1p | cut -d' ' -f1)
     qty=$(fill_share "table_$look" $((X + 369)) $((Y + 205)) 108 28 "$fill")
     note=$(fill_share "table_$look" $((X + 489)) $((Y + 205)) 108 28 "$fill")
     if [ $((qty - note)) -le 8 ]; then

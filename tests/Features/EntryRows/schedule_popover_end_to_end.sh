@@ -31,7 +31,7 @@ grab_popover() { # name
 # The "Remind me" list: a shown window of the application besides the main window and the popover.
 list_shown() { search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vx -e "$window" -e "$popup" | grep -q .; }
 list_gone() { ! list_shown; }
-first_colour() { region_colours "$@" | head -n1 | cut -d' ' -f1; }
+first_colour() { region_colours "$@" | sed -n 1p | cut -d' ' -f1; }
 
 # The bottom edge is drawn: the last pixel row is the border, in the colour of the top one, and above it lies
 # the bottom margin, one plain colour (the background) below the buttons.
