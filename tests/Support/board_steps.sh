@@ -4,15 +4,17 @@
 board=(230 40 760 560)
 settle() { wait_still "the board" "${board[@]}"; }
 keys() { after_change "the keys $*" "${board[@]}" -- xdotool key --clearmodifiers "$@"; }
-# Starts a new entry and makes it a code block from the "/" menu (Text, Todo, Table, Code Block).
-compose_code_block() {
+# Starts a new entry and chooses the "/" menu's item `downs` steps down (Text, Todo, Table, Code Block).
+compose_from_menu() { # downs
     keys ctrl+n
     settle
     after_change "the / menu opens" "${board[@]}" -- xdotool type "/"
     settle
-    keys Down Down Down Down Return
+    keys $(printf 'Down %.0s' $(seq "$1")) Return
     settle
 }
+compose_table() { compose_from_menu 3; }
+compose_code_block() { compose_from_menu 4; }
 # Starts and quits the application once, so that it writes its store, and sets `inbox` to the Inbox's key.
 write_store() {
     start_app

@@ -46,13 +46,7 @@ expect_bytes "the word is stored bold" "Make this bold" '\\plain\\f[0-9]+\\fs[0-
 expect_bytes "the start is not bold" "Make this bold" '\\plain\\f[0-9]+\\fs[0-9]+ Make this \\plain'
 
 # 2. A table from the "/" menu of an empty entry, left with a click elsewhere.
-keys ctrl+n
-settle
-after_change "the / menu opens" "${board[@]}" -- xdotool type "/"
-settle
-# The menu's items: Text, Todo, Table, ...
-keys Down Down Down Return
-settle
+compose_table
 xdotool type --delay 20 "First"
 settle
 # An empty stretch of the board below its entries.

@@ -21,13 +21,7 @@ check_appearance() { # light | dark
     local look=$1
     printf '{"showsMenuBarExtra":false,"appearance":"%s"}\n' "$look" >"$XDG_CONFIG_HOME/varnik/preferences.json"
     start_app
-    keys ctrl+n
-    settle
-    after_change "the / menu opens" "${board[@]}" -- xdotool type "/"
-    settle
-    # The menu's items: Text, Todo, Table, ...
-    keys Down Down Down Return
-    settle
+    compose_table
     xdotool type --delay 20 "Qty"
     xdotool key Tab
     xdotool type --delay 20 "Note"
