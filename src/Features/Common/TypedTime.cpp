@@ -58,7 +58,11 @@ std::optional<TypedTime::Parts> TypedTime::read(const QString& typed) const {
             if (parts.inMinutes || parts.hours.isEmpty())
                 return std::nullopt;
             parts.inMinutes = true;
-        } else if (m_options.twelveHour && !markerStarted && meridiem(c)) {
+        } else if (!markerStarted && meridiem(c)) {
+            // On either clock. An hour of 13 or more is on the 24-hour clock already: a marker after it
+            // is refused rather than read one way or the other.
+            if (!parts.hours.isEmpty() && parts.hours.toInt() > 12)
+                return std::nullopt;
             parts.pm = meridiem(c);
             markerStarted = true;
         } else if (markerStarted && (c.toLower() == u'm' || c == u'.')) {
@@ -96,12 +100,16 @@ QTime TypedTime::time() const {
         return from;
     int hour = parts->hours.isEmpty() ? from.hour() : parts->hours.toInt();
     const int minute = parts->minutes.isEmpty() ? from.minute() : parts->minutes.toInt();
-    // On a 12-hour clock the marker sets the half of the day, else the one the field showed stays; an hour
-    // past 12 is read on the 24-hour clock, and so is an hour of 0 without a marker: just after midnight.
-    if (m_options.twelveHour && (parts->hours.isEmpty() || hour <= 12)) {
+    // A marker sets the half of the day on either clock ("12:15 am" is just after midnight, "0:15 pm" just
+    // after noon). Without one, a 12-hour clock keeps the half of the day the field showed, a 24-hour clock
+    // takes the hour as typed; an hour past 12 is read on the 24-hour clock, and so is an hour of 0 without a
+    // marker: just after midnight.
+    if (parts->hours.isEmpty() || hour <= 12) {
         const bool typedZero = !parts->hours.isEmpty() && hour == 0;
-        const bool pm = parts->pm.value_or(!typedZero && from.hour() >= 12);
-        hour = hour % 12 + (pm ? 12 : 0);
+        if (parts->pm)
+            hour = hour % 12 + (*parts->pm ? 12 : 0);
+        else if (m_options.twelveHour)
+            hour = hour % 12 + (!typedZero && from.hour() >= 12 ? 12 : 0);
     }
     return QTime(hour, minute);
 }

@@ -9,7 +9,7 @@ namespace varnik {
 
 // A time typed into a time field, one key at a time, as a person writes it: the digits fill the hours,
 // then the minutes ("1830", "18:30", "6:30 pm"); a separator ends the hours early; an AM or PM marker sets
-// the half of the day in a 12-hour field. What has not been typed yet keeps the time the typing started
+// the half of the day on either clock. What has not been typed yet keeps the time the typing started
 // from, so "10" turns 15:30 into 10:30.
 class TypedTime {
 public:

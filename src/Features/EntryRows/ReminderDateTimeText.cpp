@@ -1,5 +1,6 @@
 #include "Features/EntryRows/ReminderDateTimeText.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -24,6 +25,14 @@ QStringList withEitherSeparator(const QStringList& formats) {
     return all;
 }
 
+// A marker after the time as people write it ("7:45pm", "7:45 p.m.", "7:45 PM") in the one form the
+// formats read: a space, then the letters alone.
+QString withPlainMarker(const QString& text) {
+    static const QRegularExpression marker(QStringLiteral("(\\d)\\s*([ap])\\.?\\s*m\\.?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return QString(text).replace(marker, QStringLiteral("\\1 \\2m"));
+}
+
 QStringList unique(QStringList list) {
     list.removeDuplicates();
     list.removeAll(QString());
@@ -34,7 +43,7 @@ QStringList unique(QStringList list) {
 
 std::optional<QDateTime> parse(const QString& typed, const QDateTime& current, const QString& dateFormat,
                                const QString& timeFormat, const QLocale& locale) {
-    const QString text = typed.simplified();
+    const QString text = withPlainMarker(typed.simplified());
     if (text.isEmpty())
         return std::nullopt;
     const QStringList dates = unique(

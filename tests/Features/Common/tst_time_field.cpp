@@ -4,6 +4,7 @@
 // keyboard sends them, with Shift pressed alone before ":" and released after it.
 
 #include "App/AppTestSupport.h"
+#include "Features/Common/TimeField.h"
 #include "Features/EntryRows/TodoScheduleEditor.h"
 #include "Shared/CalendarDays.h"
 #include "Support/KeyboardTyping.h"
@@ -193,6 +194,90 @@ private Q_SLOTS:
         take(field, QStringLiteral("12:45"));
         field->clearFocus();
         QCOMPARE(edited(), QTime(12, 45));
+    }
+
+    // "am" and "pm" typed after a time set the half of the day in every time field, on the 12-hour clock and
+    // on the 24-hour clock alike; without one, a 24-hour clock takes the hours as typed. The fields: the due
+    // time, the window's Start and End and the reminder (the schedule editor, which Quick Entry shows too),
+    // the reminder's whole text typed over its selection, and a field alone, as Settings shows the default
+    // reminder time.
+    void markersInEveryField_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("expected");
+        const struct {
+            const char* typed;
+            QTime expected;
+        } times[] = {
+            {"7:45 am", QTime(7, 45)},  {"7:45 pm", QTime(19, 45)},  {"7:45 AM", QTime(7, 45)},
+            {"7:45 PM", QTime(19, 45)}, {"7:45 a.m.", QTime(7, 45)}, {"7:45 p.m.", QTime(19, 45)},
+            {"12:15 am", QTime(0, 15)}, {"12:15 pm", QTime(12, 15)}, {"0:15 pm", QTime(12, 15)},
+        };
+        for (const char* field : {"Time", "Start", "End", "Remind me", "Remind me, whole", "alone"}) {
+            for (const char* locale : {"en_GB", "en_US"}) {
+                for (const auto& each : times) {
+                    QTest::addRow("%s, %s, %s", field, locale, each.typed)
+                        << field << locale << each.typed << each.expected;
+                }
+            }
+            // Without a marker the 24-hour clock takes the hours as typed.
+            QTest::addRow("%s, en_GB, 7:45", field) << field << "en_GB"
+                                                    << "7:45" << QTime(7, 45);
+            QTest::addRow("%s, en_GB, 19:45", field) << field << "en_GB"
+                                                     << "19:45" << QTime(19, 45);
+        }
+    }
+    void markersInEveryField() {
+        QFETCH(QString, field);
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QTime, expected);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        // Shown in the afternoon, where a 12-hour time typed without a marker would stay.
+        const QTime shown(15, 30);
+        TodoScheduleEditor::Options options;
+        if (field == QLatin1String("Start") || field == QLatin1String("End")) {
+            // A window of the whole day, which every typed Start and End keeps valid.
+            options.original.dueStartDate = CalendarDays::timestampOfLocal(day, QTime(0, 0), zone);
+            options.original.dueDate = CalendarDays::timestampOfLocal(day, QTime(23, 59), zone);
+        } else if (field.startsWith(QLatin1String("Remind me"))) {
+            options.original.reminderDate = CalendarDays::timestampOfLocal(day, shown, zone);
+        } else {
+            options.original.dueDate = CalendarDays::timestampOfLocal(day, shown, zone);
+        }
+        TodoScheduleEditor editor(options);
+        TimeField alone;
+        alone.setTime(shown);
+        QWidget& window = field == QLatin1String("alone") ? static_cast<QWidget&>(alone) : editor;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QDateTimeEdit* edit = nullptr;
+        for (QDateTimeEdit* each : window.findChildren<QDateTimeEdit*>()) {
+            if (field.startsWith(each->accessibleName()) && !each->accessibleName().isEmpty())
+                edit = each;
+        }
+        if (field == QLatin1String("alone"))
+            edit = &alone;
+        QVERIFY(edit && edit->isVisible());
+        QTest::mouseClick(edit->findChild<QLineEdit*>(), Qt::LeftButton);
+        QVERIFY(edit->hasFocus());
+        take(edit,
+             field == QLatin1String("Remind me") ? QStringLiteral("click") : QStringLiteral("select all"));
+        take(edit, typed);
+        edit->clearFocus();
+        const TodoSchedule draft = editor.draft();
+        const QTime stored = field == QLatin1String("alone") ? alone.time()
+                             : field == QLatin1String("Start")
+                                 ? CalendarDays::localTime(*draft.dueStartDate, zone)
+                             : field.startsWith(QLatin1String("Remind me"))
+                                 ? CalendarDays::localTime(*draft.reminderDate, zone)
+                                 : CalendarDays::localTime(*draft.dueDate, zone);
+        QCOMPARE(stored, expected);
     }
 
     // The reminder's date and time field takes digits typed after a click or Home as its time, on the day it

@@ -4,7 +4,8 @@
 # does (xdotool sends Shift alone before ":" and releases it after): into a todo's schedule popover, Due Date
 # and Include Time on, the Time field selected whole, then Save; and into Settings' default reminder time,
 # selected whole; and into the reminder's date and time field. The todo's due time and reminder are checked
-# in the store and the default in the preferences file.
+# in the store and the default in the preferences file. "am" and "pm" after a time are honoured on the
+# 24-hour clock as on the 12-hour one: "7:45 pm" is 19:45 and "12:15 am" is 00:15 in every field.
 # Needs Xvfb, xdotool and sqlite3: without them it fails, never skips.
 set -euo pipefail
 application=$1
@@ -40,6 +41,17 @@ type_due_time() { # text, expected
     expect "$locale: '$1' typed into the Time field is stored as $2" "$due_time" "$2"
 }
 
+# In the open popover with the reminder on: types `text` into the reminder's field, selected whole or after a
+# click in its text, and clicks Save; the stored reminder is `expected`.
+type_reminder() { # whole|"after a click", text, expected
+    xdotool mousemove --sync $((PX + 80)) $((PY + REMINDER_FIELD_Y)) click 1
+    if [ "$1" = whole ]; then xdotool key --clearmodifiers ctrl+a; fi
+    xdotool type --delay 40 "$2"
+    wait_window_still "the typed reminder" "$popup"
+    save_schedule "$2"
+    expect "$locale: '$2' typed into the reminder ($1) is stored as $3" "$reminder" "$3"
+}
+
 default_minutes() {
     python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get("defaultReminderMinutes", ""))' \
         "$preferences" 2>/dev/null || true
@@ -57,7 +69,10 @@ expect_default() { # description, expected
 # Opens Settings on its Notifications tab, selects the whole default reminder time and types `text`; the
 # preferences file then holds `expected` minutes. Settings stays open.
 type_default_time() { # text, expected
-    open_notification_settings
+    # Settings stays open from the time before, with the keyboard in its field.
+    if [ -z "${settings:-}" ] || ! xdotool getwindowname "$settings" >/dev/null 2>&1; then
+        open_notification_settings
+    fi
     # The time field, in the first row of the tab.
     xdotool mousemove --window "$settings" 230 90 click 1
     xdotool key --clearmodifiers ctrl+a
@@ -83,18 +98,13 @@ open_schedule
 # alone with ":".
 xdotool mousemove --sync $((PX + PW - 33)) $((PY + REMINDER_Y)) click 1
 wait_for_popover
-xdotool mousemove --sync $((PX + 80)) $((PY + REMINDER_FIELD_Y)) click 1
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 40 "17 Dec 2030, 08.00"
-wait_window_still "the typed reminder" "$popup"
-save_schedule "17 Dec 2030, 08.00"
-expect "'17 Dec 2030, 08.00' typed into the reminder is stored" "$reminder" "2030-12-17 08:00"
+type_reminder whole "17 Dec 2030, 08.00" "2030-12-17 08:00"
 open_schedule
-xdotool mousemove --sync $((PX + 80)) $((PY + REMINDER_FIELD_Y)) click 1
-xdotool type --delay 40 "7:05"
-wait_window_still "the typed reminder time" "$popup"
-save_schedule "7:05"
-expect "'7:05' typed after a click into the reminder is stored as its time" "$reminder" "2030-12-17 07:05"
+type_reminder "after a click" "7:05" "2030-12-17 07:05"
+open_schedule
+type_reminder "after a click" "7:45 pm" "2030-12-17 19:45"
+open_schedule
+type_reminder whole "17 Dec 2030, 12:15 am" "2030-12-17 00:15"
 open_schedule
 # Due Date on (its switch at the right of the section's header), then Include Time.
 xdotool mousemove --sync $((PX + PW - 33)) $((PY + DUE_Y)) click 1
@@ -104,8 +114,18 @@ wait_for_popover
 type_due_time "9:05" "09:05"
 open_schedule
 type_due_time "18:30" "18:30"
+open_schedule
+type_due_time "7:45 pm" "19:45"
+open_schedule
+type_due_time "12:15 am" "00:15"
+open_schedule
+type_due_time "0:15 pm" "12:15"
 type_default_time "07:45" 465
+type_default_time "7:45 pm" 1185
+type_default_time "12:15 am" 15
+type_default_time "7:45 a.m." 465
 quit_app
+settings=""
 
 in_locale en_US.UTF-8
 start_app
@@ -115,5 +135,6 @@ type_due_time "11:45" "23:45"
 open_schedule
 type_due_time "1:45a" "01:45"
 type_default_time "6:30" 390
+type_default_time "7:45 pm" 1185
 quit_app
-echo "9 passed, 0 failed"
+echo "18 passed, 0 failed"
