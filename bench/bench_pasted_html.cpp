@@ -1,6 +1,7 @@
 // Reading pasted HTML as an entry takes it in (PastedHtml::read), for the slowest shapes found, each beside a
 // plain paste of the same size: prose in paragraphs with a few bold words. The goal is well under a second
-// for any paste within the pasteboard's 1 MiB bound. "bounding" is the pass over the markup alone.
+// for any paste within the pasteboard's 1 MiB bound, stored or refused (readForEntry), tables spanning any
+// number of rows and columns included. "bounding" is the pass over the markup alone.
 #include "Features/Editor/HtmlNesting.h"
 #include "Features/Editor/PastedHtml.h"
 
@@ -43,14 +44,38 @@ QString shape(int index) {
     case 5:
         return filled(QStringLiteral("<table>"), QStringLiteral("<tr><td>a</td></tr>"),
                       QStringLiteral("</table>"), pasteSize);
-    default:
+    case 6:
         return filled({}, QStringLiteral("<p>a"), {}, pasteSize);
+    case 7:
+        return filled(QStringLiteral("<table>"),
+                      QStringLiteral("<tr><td colspan=\"65535\" rowspan=\"65535\">x</td></tr>"),
+                      QStringLiteral("</table>"), pasteSize);
+    case 8:
+        return filled(QStringLiteral("<table>"),
+                      QStringLiteral("<tr><td colspan=1000 rowspan=1000>x</td></tr>"),
+                      QStringLiteral("</table>"), pasteSize);
+    case 9:
+        return filled({}, QStringLiteral("<td colspan=\"2147483647\" rowspan=\"2147483647\">x</td>"), {},
+                      pasteSize);
+    default:
+        return filled(QStringLiteral("<ol>"), QStringLiteral("<li>a</li>"), QStringLiteral("</ol>"), 100'000);
     }
 }
 
+constexpr int shapeCount = 11;
+
 void setLabel(benchmark::State& state) {
-    static const char* const names[] = {"plain paste", "bold italic nested", "tables nested", "unclosed tags",
-                                        "long list",   "long table",         "paragraphs"};
+    static const char* const names[] = {"plain paste",
+                                        "bold italic nested",
+                                        "tables nested",
+                                        "unclosed tags",
+                                        "long list",
+                                        "long table",
+                                        "paragraphs",
+                                        "rows spanning 65535",
+                                        "rows spanning 1000",
+                                        "cells spanning 2147483647",
+                                        "list of 10,000 items (100 KB)"};
     state.SetLabel(names[state.range(0)]);
 }
 
@@ -60,7 +85,16 @@ void BM_ReadPastedHtml(benchmark::State& state) {
         benchmark::DoNotOptimize(PastedHtml::read(html));
     setLabel(state);
 }
-BENCHMARK(BM_ReadPastedHtml)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPastedHtml)->DenseRange(0, shapeCount - 1)->Unit(benchmark::kMillisecond);
+
+// What the composer waits for before it stores a paste or says it is too large.
+void BM_ReadPastedHtmlForEntry(benchmark::State& state) {
+    const QString html = shape(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PastedHtml::readForEntry(html));
+    setLabel(state);
+}
+BENCHMARK(BM_ReadPastedHtmlForEntry)->DenseRange(0, shapeCount - 1)->Unit(benchmark::kMillisecond);
 
 void BM_BoundHtml(benchmark::State& state) {
     const QString html = shape(int(state.range(0)));
@@ -68,7 +102,7 @@ void BM_BoundHtml(benchmark::State& state) {
         benchmark::DoNotOptimize(HtmlNesting::bounded(html));
     setLabel(state);
 }
-BENCHMARK(BM_BoundHtml)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoundHtml)->DenseRange(0, shapeCount - 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

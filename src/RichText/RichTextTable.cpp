@@ -15,9 +15,19 @@ double clampedColumnWidth(double width) {
     return std::clamp(width, minimumColumnWidth, maximumColumnWidth);
 }
 
+int boundedColumnCount(int columns) {
+    return std::clamp(columns, 1, maximumColumns);
+}
+
+void keepSpansWithinBounds(TableCellBlock& cell) {
+    cell.rowSpan = std::clamp(cell.rowSpan, 1, std::max(1, maximumRows - std::max(cell.startingRow, 0)));
+    cell.columnSpan =
+        std::clamp(cell.columnSpan, 1, std::max(1, maximumColumns - std::max(cell.startingColumn, 0)));
+}
+
 std::shared_ptr<TextTable> newTable(int columns) {
     auto table = std::make_shared<TextTable>();
-    table->numberOfColumns = std::clamp(columns, 1, maximumColumns);
+    table->numberOfColumns = boundedColumnCount(columns);
     table->layout = TableLayout::fixed;
     table->collapsesBorders = true;
     table->hidesEmptyCells = false;

@@ -36,6 +36,11 @@ std::shared_ptr<TextTable> newTable(int columns);
 // A new cell block of a table at a row and column: padding 8, border 0.5 in the separator colour, top
 // alignment, the header background in row 0.
 std::shared_ptr<TableCellBlock> newCellBlock(std::shared_ptr<const TextTable> table, int row, int column);
+// A cell's spans stopped at the table's bounds: a span reaches at most the last row and column a table has,
+// and a span of less than 1 is 1.
+void keepSpansWithinBounds(TableCellBlock& cell);
+// A column count within 1 … 20.
+int boundedColumnCount(int columns);
 // The font of an empty cell: bold in the header row.
 TextFont cellFont(int row);
 

@@ -1,5 +1,7 @@
 #include "RichText/RtfDialect.h"
 
+#include "RichText/RichTextTable.h"
+
 #include <QStringList>
 
 #include <array>
@@ -204,7 +206,7 @@ std::shared_ptr<TextBlock> parseBlockDefinition(const QString& definition,
         const auto number = parseInt(value);
         if (table) {
             if (key == u"cols" && number)
-                table->numberOfColumns = *number;
+                table->numberOfColumns = RichTextTable::boundedColumnCount(*number);
             else if (key == u"layout")
                 table->layout = value == u"fixed" ? TableLayout::fixed : TableLayout::automatic;
             else if (key == u"collapse" && number)
@@ -222,6 +224,9 @@ std::shared_ptr<TextBlock> parseBlockDefinition(const QString& definition,
                 cell->columnSpan = *number;
         }
     }
+    // Whatever the bytes say, no cell reaches past the rows and columns a table has.
+    if (cell)
+        RichTextTable::keepSpansWithinBounds(*cell);
     return block;
 }
 

@@ -679,7 +679,7 @@ private:
             return;
         const QList<qint64> edges =
             m_table.firstRowEdges.isEmpty() ? m_table.cellEdges : m_table.firstRowEdges;
-        m_table.table->numberOfColumns = std::max(1, m_table.columns);
+        m_table.table->numberOfColumns = RichTextTable::boundedColumnCount(m_table.columns);
         qint64 previous = 0;
         for (int column = 0; column < edges.size(); ++column) {
             const double points = double(edges[column] - previous) / RtfDialect::twipsPerPoint;

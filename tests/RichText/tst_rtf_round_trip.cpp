@@ -48,6 +48,9 @@ private Q_SLOTS:
     void refusesBadInput();
     void readsNumbersOfBlockDefinitions_data();
     void readsNumbersOfBlockDefinitions();
+    void tablesStayWithinTheirBounds_data();
+    void tablesStayWithinTheirBounds();
+    void standardTablesStayWithinTheirColumns();
     void sizeLimitsOfStoredBytes();
     void encodingOverTheByteLimitFails();
     void richTextFallsBack();
@@ -318,6 +321,68 @@ void RtfRoundTripTests::readsNumbersOfBlockDefinitions() {
         QCOMPARE(stored.value, width);
         QCOMPARE(stored.type == BlockValueType::percentage, percentage);
     }
+}
+
+// Stored bytes name a table's columns and its cells' spans: whatever they say, a table has at most 20
+// columns and a span stops at 100 rows and 20 columns.
+void RtfRoundTripTests::tablesStayWithinTheirBounds_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rowSpan");
+    QTest::addColumn<int>("columnSpan");
+    QTest::newRow("as written") << "cols=3"
+                                << "row=1;rowSpan=2;col=1;colSpan=2" << 3 << 2 << 2;
+    QTest::newRow("the whole grid") << "cols=20"
+                                    << "row=0;rowSpan=100;col=0;colSpan=20" << 20 << 100 << 20;
+    QTest::newRow("spans of 2,147,483,647")
+        << "cols=1"
+        << "row=0;rowSpan=2147483647;col=0;colSpan=2147483647" << 1 << 100 << 20;
+    QTest::newRow("spans past the grid's edge")
+        << "cols=20"
+        << "row=90;rowSpan=65535;col=15;colSpan=65535" << 20 << 10 << 5;
+    QTest::newRow("a cell past the last row") << "cols=2"
+                                              << "row=150;rowSpan=3;col=1;colSpan=1" << 2 << 1 << 1;
+    QTest::newRow("spans under 1") << "cols=2"
+                                   << "row=0;rowSpan=0;col=0;colSpan=-4" << 2 << 1 << 1;
+    QTest::newRow("65535 columns") << "cols=65535"
+                                   << "row=0;col=0" << 20 << 1 << 1;
+    QTest::newRow("no columns") << "cols=-3"
+                                << "row=0;col=0" << 1 << 1 << 1;
+}
+
+void RtfRoundTripTests::tablesStayWithinTheirBounds() {
+    QFETCH(QString, table);
+    QFETCH(QString, cell);
+    QFETCH(int, columns);
+    QFETCH(int, rowSpan);
+    QFETCH(int, columnSpan);
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fswiss sans-serif;}\n"
+        "{\\*\\varnikblocks{\\varnikblock table;" +
+        table.toLatin1() + "}{\\varnikblock cell;table=0;" + cell.toLatin1() +
+        "}}\n\\pard\\varnikblk1\n\\plain\\f0\\fs26 Cell\\par\n\\pard\n\\plain\\f0\\fs26 End}";
+    const auto read = RtfReader::read(rtf);
+    QVERIFY(read.ok());
+    QCOMPARE(read->string(), QStringLiteral("Cell\nEnd"));
+    const auto block = read->attributesAt(0).paragraphStyleOrDefault().lastTableCell();
+    QVERIFY(block);
+    QCOMPARE(block->table->numberOfColumns, columns);
+    QCOMPARE(block->rowSpan, rowSpan);
+    QCOMPARE(block->columnSpan, columnSpan);
+}
+
+void RtfRoundTripTests::standardTablesStayWithinTheirColumns() {
+    QByteArray row = "\\trowd\\pard\\intbl";
+    for (int column = 0; column < 30; ++column)
+        row += " c" + QByteArray::number(column) + "\\cell";
+    const auto read =
+        RtfReader::read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times;}}\n" + row + "\\row\n\\pard After\\par}");
+    QVERIFY(read.ok());
+    QVERIFY(read->string().startsWith(QStringLiteral("c0\nc1\n")));
+    const auto cell = read->attributesAt(0).paragraphStyleOrDefault().lastTableCell();
+    QVERIFY(cell);
+    QCOMPARE(cell->table->numberOfColumns, RichTextTable::maximumColumns);
 }
 
 void RtfRoundTripTests::sizeLimitsOfStoredBytes() {

@@ -19,11 +19,6 @@ namespace varnik::DocumentConversion {
 
 namespace {
 
-// Tables larger than this are shown as plain paragraphs: a stored text with absurd table bounds must not
-// make Qt allocate millions of cells.
-constexpr int maximumShownRows = 1000;
-constexpr int maximumShownColumns = 100;
-
 QColor fromRgba(Rgba value) {
     return QColor(value.red, value.green, value.blue, value.alpha);
 }
@@ -390,7 +385,7 @@ bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<P
     QList<std::shared_ptr<const TableCellBlock>> cells;
     QList<QList<qsizetype>> cellParagraphs;
     int rows = 0;
-    int columns = std::max(table->numberOfColumns, 1);
+    int columns = RichTextTable::boundedColumnCount(table->numberOfColumns);
     for (qsizetype index = first; index < last; ++index) {
         const auto& cell = all[index].cell;
         if (cells.isEmpty() || cells.last() != cell) {
@@ -398,17 +393,19 @@ bool writeTable(QTextCursor& cursor, const AttributedString& text, const QList<P
             cellParagraphs.append(QList<qsizetype>());
         }
         cellParagraphs.last().append(index);
-        if (cell->startingRow < 0 || cell->startingColumn < 0 || cell->rowSpan < 1 || cell->columnSpan < 1)
+        // A table never has more rows and columns than an entry's table may, whatever its cells say: a cell
+        // past them shows the table as plain paragraphs, and a span stops at them.
+        if (cell->startingRow < 0 || cell->startingColumn < 0 || cell->rowSpan < 1 || cell->columnSpan < 1 ||
+            cell->startingRow >= RichTextTable::maximumRows ||
+            cell->startingColumn >= RichTextTable::maximumColumns)
             return false;
-        rows = std::max<qint64>(rows, qint64(cell->startingRow) + cell->rowSpan) > maximumShownRows
-                   ? maximumShownRows + 1
-                   : std::max(rows, cell->startingRow + cell->rowSpan);
-        columns =
-            std::max<qint64>(columns, qint64(cell->startingColumn) + cell->columnSpan) > maximumShownColumns
-                ? maximumShownColumns + 1
-                : std::max(columns, cell->startingColumn + cell->columnSpan);
+        rows = std::max(rows, cell->startingRow +
+                                  std::min(cell->rowSpan, RichTextTable::maximumRows - cell->startingRow));
+        columns = std::max(
+            columns, cell->startingColumn +
+                         std::min(cell->columnSpan, RichTextTable::maximumColumns - cell->startingColumn));
     }
-    if (rows < 1 || rows > maximumShownRows || columns > maximumShownColumns)
+    if (rows < 1)
         return false;
 
     QTextTableFormat format = tableFormat(table, columns, appearance);

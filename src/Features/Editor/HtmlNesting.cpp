@@ -1,12 +1,16 @@
 #include "Features/Editor/HtmlNesting.h"
 
+#include "RichText/RichTextTable.h"
 #include "Shared/EntryContentLimit.h"
 
 #include <QHash>
 #include <QList>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 
 namespace varnik::HtmlNesting {
 
@@ -62,6 +66,64 @@ bool holdsNoText(QStringView name) {
     return isOneOf(name, {u"table", u"tr", u"thead", u"tbody", u"tfoot", u"colgroup"});
 }
 
+bool isTablePart(QStringView name) {
+    return isOneOf(name,
+                   {u"table", u"tr", u"td", u"th", u"thead", u"tbody", u"tfoot", u"caption", u"colgroup"});
+}
+
+// A span as Qt reads the attribute: a whole number, at least 1. Anything else is a span of 1.
+int spanValue(QStringView value) {
+    bool ok = false;
+    const qlonglong number = value.trimmed().toLongLong(&ok);
+    return ok && number > 1 ? int(std::min<qlonglong>(number, std::numeric_limits<int>::max())) : 1;
+}
+
+// The grid of one table as Qt lays it out from the rows and cells it is given: rows one after another, and
+// in each row every cell at the first column that no cell of an earlier row still spans (Qt skips by the
+// span of the cell it finds there). Its spans decide how many rows and columns Qt allocates, so every cell is
+// placed here first: one past the table's bounds is not written, and every span stops at the bounds.
+class TableGrid {
+public:
+    bool hasRoomForRow() const { return m_rows < RichTextTable::maximumRows; }
+    void startRow() {
+        ++m_rows;
+        m_column = 0;
+    }
+    // The column the current row's next cell starts at, or none when that is past the last column.
+    std::optional<int> nextColumn() const {
+        const int row = m_rows - 1;
+        int column = m_column;
+        while (column < m_width && m_covering[column].row + m_covering[column].rowSpan > row)
+            column += m_covering[column].columnSpan;
+        if (row < 0 || column >= RichTextTable::maximumColumns)
+            return std::nullopt;
+        return column;
+    }
+    // Places the current row's next cell, which nextColumn() has found room for; gives the spans it is
+    // written with: those asked for, stopped at the last row and column.
+    std::pair<int, int> place(int columnSpan, int rowSpan) {
+        const int row = m_rows - 1;
+        const int start = nextColumn().value_or(0);
+        const Covering cell{row, std::min(rowSpan, RichTextTable::maximumRows - row),
+                            std::min(columnSpan, RichTextTable::maximumColumns - start)};
+        m_column = start + cell.columnSpan;
+        m_width = std::max(m_width, m_column);
+        std::fill(m_covering.begin() + start, m_covering.begin() + m_column, cell);
+        return {cell.columnSpan, cell.rowSpan};
+    }
+
+private:
+    struct Covering {
+        int row = 0;
+        int rowSpan = 0;
+        int columnSpan = 1;
+    };
+    int m_rows = 0;
+    int m_column = 0; // where the current row's next cell is looked for
+    int m_width = 0;
+    std::array<Covering, RichTextTable::maximumColumns> m_covering{};
+};
+
 class Flattener {
 public:
     Flattener(QStringView html, int depth)
@@ -70,14 +132,16 @@ public:
         m_out.reserve(html.size() + html.size() / 8);
     }
 
-    QString run() {
+    Bounded run() {
         while (m_pos < m_in.size()) {
             if (m_in[m_pos] == u'<' && opensMarkup(m_pos))
                 readMarkup();
             else
                 readText();
         }
-        return std::move(m_out);
+        return Bounded{.html = std::move(m_out),
+                       .pastEntryLimits = m_items > maximumListItems || m_cells > maximumTableCells ||
+                                          m_lineBreaks > maximumLineBreaks};
     }
 
 private:
@@ -87,6 +151,15 @@ private:
     QString m_out;
     QList<QString> m_open;           // the elements written and not yet closed, outermost first
     QHash<QString, int> m_openNames; // how many of each name `m_open` holds
+    // The grid of each open table and the table of each open row, by their places in `m_open`.
+    QHash<qsizetype, TableGrid> m_grids;
+    QHash<qsizetype, qsizetype> m_rowTables;
+    // The place in `m_open` of a table that reached its bounds: the rest of it is left out (its text
+    // follows it) until its end tag, or until an element around it closes. -1 for none.
+    qsizetype m_cutTable = -1;
+    // The spans the start tag being read asks for.
+    int m_columnSpan = 1;
+    int m_rowSpan = 1;
     // Elements left out, by name, until one of them closes or an element around them does.
     QHash<QString, int> m_leftOut;
     qsizetype m_leftOutOpen = 0;
@@ -131,7 +204,7 @@ private:
             return;
         while (!m_open.isEmpty() && holdsNoText(m_open.last())) {
             writeEnd(m_open.last());
-            popTo(m_open.size() - 1);
+            popTo(m_open.size() - 1, false);
         }
     }
 
@@ -187,6 +260,8 @@ private:
         const QString name = readName();
         QString attributes;
         int count = 0;
+        m_columnSpan = 1;
+        m_rowSpan = 1;
         bool selfClosing = false;
         while (m_pos < m_in.size()) {
             const QChar c = m_in[m_pos];
@@ -240,6 +315,13 @@ private:
             }
             value.replace(u'"', QLatin1String("&quot;"));
         }
+        // Spans are written from the table's grid (open), whatever the tag asked for.
+        if (name.compare(u"colspan", Qt::CaseInsensitive) == 0 ||
+            name.compare(u"rowspan", Qt::CaseInsensitive) == 0) {
+            (name.compare(u"colspan", Qt::CaseInsensitive) == 0 ? m_columnSpan : m_rowSpan) =
+                hasValue ? spanValue(value) : 1;
+            return;
+        }
         if (name.isEmpty() || !std::all_of(name.begin(), name.end(), isNameCharacter) ||
             ++count > maximumAttributesPerTag || ++m_attributes > maximumAttributes)
             return;
@@ -261,12 +343,17 @@ private:
             m_breakPending = false;
     }
 
-    void popTo(qsizetype size) {
+    void popTo(qsizetype size, bool endsCutTable = true) {
         if (size >= m_open.size())
             return;
-        for (qsizetype i = size; i < m_open.size(); ++i)
+        for (qsizetype i = size; i < m_open.size(); ++i) {
             --m_openNames[m_open[i]];
+            m_grids.remove(i);
+            m_rowTables.remove(i);
+        }
         m_open.resize(size);
+        if (endsCutTable && size <= m_cutTable)
+            m_cutTable = -1;
         // Whatever was left out opened inside the element that just closed, so it is closed too.
         m_leftOut.clear();
         m_leftOutOpen = 0;
@@ -313,20 +400,107 @@ private:
             writeLineBreak(attributes);
             return;
         }
-        if (selfClosing || isVoid(name)) {
+        // A self-closed row or cell is still one of its table's rows or cells: it opens and closes here.
+        if (isVoid(name) || (selfClosing && !isTablePart(name))) {
             write(name, attributes, true);
             return;
         }
-        closeImplied(name);
-        if (m_open.size() >= m_depth || !withinCounts(name)) {
-            ++m_leftOut[name];
-            ++m_leftOutOpen;
-            m_breakPending = m_breakPending || isBlock(name);
-            return;
+        // A part of a table past its bounds is left out before anything is taken as closed by it: Qt never
+        // sees it, so closes nothing for it.
+        if (!fitsTable(name)) {
+            leaveOut(name);
+        } else {
+            closeImplied(name);
+            QString written = attributes;
+            if (m_open.size() >= m_depth || !withinCounts(name) || !placeInTable(name, written))
+                leaveOut(name);
+            else
+                append(name, written);
         }
+        if (selfClosing)
+            close(name);
+    }
+
+    void leaveOut(const QString& name) {
+        ++m_leftOut[name];
+        ++m_leftOutOpen;
+        m_breakPending = m_breakPending || isBlock(name);
+    }
+
+    void append(const QString& name, const QString& attributes) {
         m_open.append(name);
         ++m_openNames[name];
         write(name, attributes, false);
+    }
+
+    // Whether a table's part has a place in its table: none in the rest of a table cut at its bounds, nor
+    // for a row past its last row or a cell past its last column, which cut the table there. The table a
+    // part goes into is the same before and after the elements it closes (closeImplied).
+    bool fitsTable(const QString& name) {
+        if (!isTablePart(name))
+            return true;
+        if (m_cutTable >= 0)
+            return false;
+        qsizetype table = -1;
+        bool fits = true;
+        if (name == u"tr") {
+            table = nearest({u"table"});
+            fits = table < 0 || m_grids[table].hasRoomForRow();
+        } else if (name == u"td" || name == u"th") {
+            const qsizetype tr = nearest({u"tr"});
+            table = m_rowTables.value(tr, -1);
+            fits = table < 0 || m_grids[table].nextColumn().has_value();
+        }
+        if (!fits)
+            m_cutTable = table;
+        return fits;
+    }
+
+    // Where Qt puts a table's parts, as its reader does: a row in the nearest table (Qt makes one up around a
+    // row outside any), a cell in the nearest row (Qt makes up a table and a row around a td outside any).
+    // Rows and cells go into the grid of their table, the cell with the spans the grid gives; false when a
+    // table or row Qt would make up cannot be written.
+    bool placeInTable(const QString& name, QString& attributes) {
+        if (name == u"table") {
+            m_grids.insert(m_open.size(), TableGrid());
+        } else if (name == u"tr") {
+            qsizetype table = nearest({u"table"});
+            if (table < 0) {
+                if (!madeUp({u"table"}))
+                    return false;
+                table = m_open.size() - 1;
+            }
+            m_grids[table].startRow();
+            m_rowTables.insert(m_open.size(), table);
+        } else if (name == u"td" || name == u"th") {
+            qsizetype tr = nearest({u"tr"});
+            if (tr < 0 && name == u"td") {
+                if (!madeUp({u"table", u"tr"}))
+                    return false;
+                tr = m_open.size() - 1;
+            }
+            const qsizetype table = m_rowTables.value(tr, -1);
+            if (table < 0)
+                return true; // Qt keeps a th outside any row as a block of its own
+            const auto [columnSpan, rowSpan] = m_grids[table].place(m_columnSpan, m_rowSpan);
+            if (columnSpan > 1)
+                attributes += QStringLiteral(" colspan=\"%1\"").arg(columnSpan);
+            if (rowSpan > 1)
+                attributes += QStringLiteral(" rowspan=\"%1\"").arg(rowSpan);
+        }
+        return true;
+    }
+
+    // Writes the table and row Qt would make up around a stray row or cell, so that they are counted here.
+    bool madeUp(std::initializer_list<QStringView> names) {
+        for (const QStringView each : names) {
+            const QString name = each.toString();
+            QString attributes;
+            if (m_open.size() >= m_depth || !withinCounts(name) || !placeInTable(name, attributes))
+                return false;
+            append(name, attributes);
+        }
+        return true;
     }
 
     // Past the counts, elements keep their text without their structure.
@@ -349,6 +523,13 @@ private:
             m_breakPending = m_breakPending || isBlock(name);
             return;
         }
+        // The rest of a table cut at its bounds, and closed already for its text: its end tags close
+        // nothing written, and its own end tag ends it.
+        if (m_cutTable >= m_open.size() && isTablePart(name)) {
+            if (name == u"table")
+                m_cutTable = -1;
+            return;
+        }
         if (m_openNames.value(name) == 0)
             return; // an end tag that closes nothing open: Qt would skip it too
         for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
@@ -363,8 +544,12 @@ private:
 
 } // namespace
 
-QString bounded(QStringView html, int depth) {
+Bounded bound(QStringView html, int depth) {
     return Flattener(html, depth).run();
+}
+
+QString bounded(QStringView html, int depth) {
+    return bound(html, depth).html;
 }
 
 } // namespace varnik::HtmlNesting

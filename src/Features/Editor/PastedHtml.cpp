@@ -7,11 +7,26 @@
 
 namespace varnik::PastedHtml {
 
-AttributedString read(const QString& html) {
+namespace {
+
+AttributedString build(const QString& bounded) {
     ResourceFreeDocument scratch;
-    scratch.setHtml(HtmlNesting::bounded(html));
+    scratch.setHtml(bounded);
     PastedLists::markItems(scratch);
     return DocumentConversion::read(scratch);
+}
+
+} // namespace
+
+AttributedString read(const QString& html) {
+    return build(HtmlNesting::bounded(html));
+}
+
+std::optional<AttributedString> readForEntry(const QString& html) {
+    HtmlNesting::Bounded bounded = HtmlNesting::bound(html);
+    if (bounded.pastEntryLimits)
+        return std::nullopt;
+    return build(bounded.html);
 }
 
 } // namespace varnik::PastedHtml

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace varnik {
 
 // HTML from another application read as an entry takes it in, wherever it is pasted or dropped: nothing it
@@ -13,6 +15,9 @@ namespace varnik {
 namespace PastedHtml {
 
 AttributedString read(const QString& html);
+// read(), or none without building the document when the HTML holds more items, cells or lines than any
+// entry can hold: the paste is over the entry's limits whatever its text.
+std::optional<AttributedString> readForEntry(const QString& html);
 
 } // namespace PastedHtml
 

@@ -498,7 +498,12 @@ bool RichTextEditor::tab(bool backwards) {
 }
 
 bool RichTextEditor::pasteHtml(const QString& html) {
-    return pasteText(pastedText(PastedHtml::read(html)));
+    const auto pasted = PastedHtml::readForEntry(html);
+    if (!pasted) {
+        m_textView->showContentLimit();
+        return true;
+    }
+    return pasteText(pastedText(*pasted));
 }
 
 bool RichTextEditor::pasteRtf(const QByteArray& rtf) {

@@ -23,8 +23,11 @@ QuickEntryPaste QuickEntryPaste::decide(const QMimeData& data) {
         return {Outcome::tooLarge, {}};
     if (data.hasText())
         return {Outcome::insert, data.text()};
-    if (hasHtml)
-        return {Outcome::insert, PastedHtml::read(data.html()).string()};
+    if (hasHtml) {
+        const auto read = PastedHtml::readForEntry(data.html());
+        return read ? QuickEntryPaste{Outcome::insert, read->string()}
+                    : QuickEntryPaste{Outcome::tooLarge, {}};
+    }
     if (hasRtf) {
         if (const auto text = RtfReader::read(rtf))
             return {Outcome::insert, text->string()};

@@ -7,7 +7,10 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
+#include <limits>
 #include <optional>
 
 Q_DECLARE_METATYPE(varnik::AttributedString)
@@ -205,6 +208,53 @@ private Q_SLOTS:
             QCOMPARE(reading.map.position(offset), whole.map.position(offset));
         for (int at = 0; at < document.characterCount(); ++at)
             QCOMPARE(reading.map.offset(at), whole.map.offset(at));
+    }
+
+    // A stored table is shown with at most 100 rows and 20 columns, whatever its cells say: a span stops at
+    // them, a cell past them shows the table as plain paragraphs. Its text stays either way.
+    void tablesAreShownWithinTheirBounds_data() {
+        QTest::addColumn<int>("columns");      // the table's own column count
+        QTest::addColumn<QList<int>>("cells"); // row, row span, column, column span of each cell
+        QTest::newRow("a cell spanning 2,147,483,647")
+            << 1 << QList<int>{0, std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max()};
+        QTest::newRow("a cell spanning 1000 by 100") << 1 << QList<int>{0, 1000, 0, 100};
+        QTest::newRow("a cell spanning 100 by 20") << 1 << QList<int>{0, 100, 0, 20};
+        QTest::newRow("spans past the grid's edge") << 2 << QList<int>{0, 1, 0, 1, 90, 65535, 15, 65535};
+        QTest::newRow("a table of 65535 columns") << 65535 << QList<int>{0, 1, 0, 1};
+        QList<int> tall;
+        for (int row = 0; row < 150; ++row)
+            tall << row << 1 << 0 << 1;
+        QTest::newRow("150 rows") << 1 << tall;
+        QList<int> wide;
+        for (int column = 0; column < 30; ++column)
+            wide << 0 << 1 << column << 1;
+        QTest::newRow("30 columns") << 30 << wide;
+    }
+    void tablesAreShownWithinTheirBounds() {
+        QFETCH(int, columns);
+        QFETCH(QList<int>, cells);
+        auto owner = RichTextTable::newTable(1);
+        owner->numberOfColumns = columns;
+        AttributedString text;
+        for (qsizetype index = 0; index + 3 < cells.size(); index += 4) {
+            auto cell = RichTextTable::newCellBlock(owner, cells[index], cells[index + 2]);
+            cell->rowSpan = cells[index + 1];
+            cell->columnSpan = cells[index + 3];
+            TextAttributes attributes;
+            attributes.paragraphStyle = ParagraphStyle{.textBlocks = {cell}};
+            text.append(AttributedString(QStringLiteral("x%1\n").arg(index / 4), attributes));
+        }
+        QTextDocument document;
+        DocumentConversion::write(text, document, appearance());
+        for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+            if (const auto* table = qobject_cast<QTextTable*>(frame)) {
+                QVERIFY2(table->rows() <= RichTextTable::maximumRows,
+                         qPrintable(QString::number(table->rows())));
+                QVERIFY2(table->columns() <= RichTextTable::maximumColumns,
+                         qPrintable(QString::number(table->columns())));
+            }
+        }
+        QCOMPARE(DocumentConversion::read(document).string(), text.string());
     }
 
     void hugeTableBoundsAreShownAsParagraphs() {

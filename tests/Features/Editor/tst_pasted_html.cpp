@@ -3,6 +3,7 @@
 // bounds, the deep rows below hold Qt's reader for minutes (the test then runs into its time limit).
 #include "Features/Editor/PastedHtml.h"
 #include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
 
 #include <QTest>
 
@@ -20,6 +21,21 @@ bool holdsInOrder(const QString& text, const QStringList& words) {
         from += word.size();
     }
     return true;
+}
+
+// The most rows and columns any table of the text reaches, spans included.
+std::pair<int, int> largestTable(const AttributedString& text) {
+    int rows = 0;
+    int columns = 0;
+    const auto tables = RichTextTable::cellsByTable(text);
+    for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
+        columns = std::max(columns, table.key()->numberOfColumns);
+        for (const RichTextTable::Cell& cell : *table) {
+            rows = std::max<qint64>(rows, qint64(cell.block->startingRow) + cell.block->rowSpan);
+            columns = std::max<qint64>(columns, qint64(cell.block->startingColumn) + cell.block->columnSpan);
+        }
+    }
+    return {rows, columns};
 }
 
 } // namespace
@@ -100,6 +116,99 @@ private Q_SLOTS:
         QFETCH(QString, html);
         const QString read = PastedHtml::read(html).string();
         QVERIFY2(holdsInOrder(read, {"first", "a", "last"}), qPrintable(read.right(200)));
+    }
+
+    // However its cells span, a table holds at most 100 rows and 20 columns, and its text stays: a cell past
+    // them ends the table, and what follows it comes after the table. Without the bounds Qt lays out the
+    // spans: a table thousands of columns wide, or one that fills the memory.
+    void tablesStayWithinTheirBounds_data() {
+        QTest::addColumn<QString>("html");
+        const auto rows = [](const QString& cells, int count) {
+            return QStringLiteral("<table><tr><td>first</td></tr>") +
+                   (QStringLiteral("<tr>") + cells + QStringLiteral("</tr>")).repeated(count) +
+                   QStringLiteral("</table>last");
+        };
+        QTest::newRow("20 rows of a cell spanning 1000 by 1000")
+            << rows(QStringLiteral("<td colspan=\"1000\" rowspan=\"1000\">a</td>"), 20);
+        QTest::newRow("200 rows of a cell spanning 65535 by 65535")
+            << rows(QStringLiteral("<td colspan=\"65535\" rowspan=\"65535\">a</td>"), 200);
+        QTest::newRow("one cell spanning 2,147,483,647")
+            << QStringLiteral("first<table><tr><td colspan=\"2147483647\" rowspan=\"2147483647\">a</td>"
+                              "</tr></table>last");
+        QTest::newRow("spans past the grid's edge") << rows(
+            QStringLiteral("<td>a</td>").repeated(15) + QStringLiteral("<td colspan=9 rowspan=150>a</td>"),
+            3);
+        QTest::newRow("cells past the last column") << rows(QStringLiteral("<td>a</td>").repeated(30), 5);
+        QTest::newRow("rows past the last row") << rows(QStringLiteral("<td>a</td><td>a</td>"), 150);
+        QTest::newRow("rows under a span past the last row")
+            << rows(QStringLiteral("<td rowspan=\"500\">a</td><td>a</td>"), 120);
+        QTest::newRow("spans in capitals and quoted every way")
+            << rows(QStringLiteral("<TD COLSPAN='65535' RowSpan=65535>a</TD>"), 30);
+        QTest::newRow("cells without a table")
+            << QStringLiteral("first") + QStringLiteral("<td colspan=\"65535\">a</td>").repeated(200) +
+                   QStringLiteral("last");
+        QTest::newRow("rows without a table")
+            << QStringLiteral("first") +
+                   QStringLiteral("<tr><td colspan=\"65535\" rowspan=\"3\">a</td></tr>").repeated(200) +
+                   QStringLiteral("last");
+    }
+    void tablesStayWithinTheirBounds() {
+        QFETCH(QString, html);
+        const AttributedString read = PastedHtml::read(html);
+        QVERIFY2(holdsInOrder(read.string(), {"first", "a", "last"}), qPrintable(read.string().right(200)));
+        const auto [rows, columns] = largestTable(read);
+        QVERIFY2(rows <= RichTextTable::maximumRows, qPrintable(QStringLiteral("%1 rows").arg(rows)));
+        QVERIFY2(columns <= RichTextTable::maximumColumns,
+                 qPrintable(QStringLiteral("%1 columns").arg(columns)));
+    }
+
+    // Spans within the bounds stay as pasted.
+    void spansWithinTheBoundsStay() {
+        const AttributedString read = PastedHtml::read(QStringLiteral(
+            "<table><tr><td colspan=2>a</td><td>b</td></tr>"
+            "<tr><td rowspan=2>c</td><td>d</td><td>e</td></tr><tr><td>f</td><td>g</td></tr></table>"));
+        QStringList cells;
+        const auto tables = RichTextTable::cellsByTable(read);
+        QCOMPARE(tables.size(), 1);
+        for (const RichTextTable::Cell& cell : *tables.cbegin()) {
+            const auto& block = *cell.block;
+            cells << QStringLiteral("%1 at %2,%3 spans %4x%5")
+                         .arg(read.string().mid(cell.range.location, cell.range.length).trimmed())
+                         .arg(block.startingRow)
+                         .arg(block.startingColumn)
+                         .arg(block.rowSpan)
+                         .arg(block.columnSpan);
+        }
+        QCOMPARE(cells, QStringList({"a at 0,0 spans 1x2", "b at 0,2 spans 1x1", "c at 1,0 spans 2x1",
+                                     "d at 1,1 spans 1x1", "e at 1,2 spans 1x1", "f at 2,1 spans 1x1",
+                                     "g at 2,2 spans 1x1"}));
+    }
+
+    // A paste with more list items, cells or lines than an entry holds characters is refused as it is read,
+    // without building its document; one within them is read.
+    void pastesPastTheEntryLimitsAreRefusedUnread_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a list of 10,000 items")
+            << QStringLiteral("<ol>") + QStringLiteral("<li>a</li>").repeated(10'000) +
+                   QStringLiteral("</ol>")
+            << true;
+        QTest::newRow("a table of 12,000 cells")
+            << QStringLiteral("<table>") + QStringLiteral("<tr><td>a</td><td>b</td></tr>").repeated(6'000) +
+                   QStringLiteral("</table>")
+            << true;
+        QTest::newRow("12,000 line breaks") << QStringLiteral("a<br>").repeated(12'000) << true;
+        QTest::newRow("a list of 3,000 items")
+            << QStringLiteral("<ol>") + QStringLiteral("<li>a</li>").repeated(3'000) + QStringLiteral("</ol>")
+            << false;
+    }
+    void pastesPastTheEntryLimitsAreRefusedUnread() {
+        QFETCH(QString, html);
+        QFETCH(bool, refused);
+        const auto read = PastedHtml::readForEntry(html);
+        QCOMPARE(!read.has_value(), refused);
+        if (read)
+            QCOMPARE(read->string(), PastedHtml::read(html).string());
     }
 
     // The markup is written afresh before Qt reads it; what it meant stays.
