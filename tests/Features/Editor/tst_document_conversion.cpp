@@ -254,7 +254,9 @@ private Q_SLOTS:
                          qPrintable(QString::number(table->columns())));
             }
         }
-        QCOMPARE(DocumentConversion::read(document).string(), text.string());
+        // Every cell's text, in order; a table shown adds the empty cells its grid has beyond them.
+        QCOMPARE(QString(DocumentConversion::read(document).string()).remove(u'\n'),
+                 QString(text.string()).remove(u'\n'));
     }
 
     void hugeTableBoundsAreShownAsParagraphs() {

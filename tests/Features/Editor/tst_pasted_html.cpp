@@ -123,9 +123,9 @@ private Q_SLOTS:
     // spans: a table thousands of columns wide, or one that fills the memory.
     void tablesStayWithinTheirBounds_data() {
         QTest::addColumn<QString>("html");
-        const auto rows = [](const QString& cells, int count) {
+        const auto rows = [](const QString& cells, int count) -> QString {
             return QStringLiteral("<table><tr><td>first</td></tr>") +
-                   (QStringLiteral("<tr>") + cells + QStringLiteral("</tr>")).repeated(count) +
+                   QString(QStringLiteral("<tr>") + cells + QStringLiteral("</tr>")).repeated(count) +
                    QStringLiteral("</table>last");
         };
         QTest::newRow("20 rows of a cell spanning 1000 by 1000")
