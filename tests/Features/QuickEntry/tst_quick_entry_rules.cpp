@@ -102,6 +102,8 @@ private Q_SLOTS:
         QTest::newRow("rich over the limit, plain beside") << "short" << 1'048'577 << int(O::tooLarge) << "";
         QTest::newRow("rich only: characters without formatting") << "" << 0 << int(O::insert) << "Bold link";
         QTest::newRow("nothing usable") << "" << -1 << int(O::nothing) << "";
+        // -2: a list of more items than an entry holds characters, refused before it is read.
+        QTest::newRow("rich only: past the entry's limits") << "" << -2 << int(O::tooLarge) << "";
     }
     void paste() {
         QFETCH(QString, plain);
@@ -113,6 +115,9 @@ private Q_SLOTS:
             data.setText(plain);
         if (richSize == 0) {
             data.setHtml(QStringLiteral("<b>Bold</b> <a href=\"https://x\">link</a>"));
+        } else if (richSize == -2) {
+            data.setHtml(QStringLiteral("<ol>") + QStringLiteral("<li>a</li>").repeated(10'000) +
+                         QStringLiteral("</ol>"));
         } else if (richSize > 0) {
             QByteArray html("<p>");
             html.append(QByteArray(richSize - 3, 'a'));
