@@ -8,8 +8,8 @@
 #include "Features/Board/BoardInsertionLineView.h"
 #include "Features/Board/BoardSelectionToolbar.h"
 #include "Features/Board/ComposerPlacement.h"
-#include "Features/Board/KeysToNextEditor.h"
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/KeyboardHold.h"
 #include "Features/EntryRows/NewEntryView.h"
 
 #include <QAction>
@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace varnik {
 
@@ -141,9 +143,6 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
         updateFocus();
         showError();
     });
-    m_keysToNextEditor = new KeysToNextEditor(
-        *this, {.build = [this] { syncNow(); }, .nextEditor = [this] { return editingText(); }});
-    connect(&m_controller, &BoardController::editingMovedOn, m_keysToNextEditor, &KeysToNextEditor::arm);
     if (m_options.preferences) {
         connect(m_options.preferences, &AppPreferences::boardSpacingChanged, this, [this] {
             m_composerIdentity.reset();
@@ -164,7 +163,6 @@ BoardContentView::~BoardContentView() {
     disconnect(&m_controller, nullptr, this, nullptr);
     disconnect(&m_model, nullptr, this, nullptr);
     disconnect(&m_completion, nullptr, this, nullptr);
-    delete m_keysToNextEditor;
     delete m_scroll;
     m_scroll = nullptr;
     m_list = nullptr;
@@ -213,6 +211,9 @@ void BoardContentView::applyNavigation(const std::optional<QUuid>& entryID,
 
 void BoardContentView::scheduleSync() {
     m_syncLater.request();
+    // The keys typed meanwhile act on the rows, the editor and the focus the state asks for.
+    if (!m_syncHold.isHolding())
+        m_syncHold = KeyboardHold(window()->windowHandle());
 }
 
 void BoardContentView::syncNow() {
@@ -241,6 +242,8 @@ QList<QUuid> BoardContentView::displayed() const {
 
 void BoardContentView::sync() {
     m_syncLater.cancel();
+    // Released once this sync is done; one asked for while it runs holds the keys again.
+    const KeyboardHold syncing = std::exchange(m_syncHold, {});
     const BoardState& state = m_controller.state();
     m_displayed = displayed();
 
@@ -293,7 +296,6 @@ void BoardContentView::sync() {
         if (identity)
             m_list->ensureVisible(BoardEntryListView::composerKey());
     }
-    m_keysToNextEditor->handOver();
 }
 
 QWidget* BoardContentView::buildSlot(const QUuid& key) {
@@ -338,7 +340,6 @@ QWidget* BoardContentView::buildComposer() {
     view->setObjectName(QStringLiteral("newEntry"));
     // Lined up with the rows' text.
     view->setLeadingIndent(62);
-    QTimer::singleShot(0, view, [view] { view->focusEditor(); });
     return view;
 }
 
@@ -427,7 +428,7 @@ void BoardContentView::mousePressEvent(QMouseEvent* event) {
 
 void BoardContentView::blankClick() {
     // Decided once the click has been delivered and has moved the focus where it goes.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, hold = KeyboardHold(window()->windowHandle())] {
         QWidget* focused = QApplication::focusWidget();
         if (focused && focused->window() == window() && isEditableText(focused))
             return;
@@ -457,17 +458,10 @@ void BoardContentView::selectAllEntries() {
 void BoardContentView::updateFocus() {
     if (!m_controller.keyViewWantsFocus() || m_list->hasFocus())
         return;
-    QTimer::singleShot(0, m_list, [this] {
+    QTimer::singleShot(0, m_list, [this, hold = KeyboardHold(window()->windowHandle())] {
         if (m_controller.keyViewWantsFocus() && m_list->isVisible() && !m_list->hasFocus())
             m_list->setFocus(Qt::OtherFocusReason);
     });
-}
-
-QWidget* BoardContentView::editingText() const {
-    const auto& editing = m_controller.state().editing;
-    if (!editing)
-        return nullptr;
-    return KeysToNextEditor::editorTextIn(editing->isComposer() ? composer() : row(editing->entryID));
 }
 
 void BoardContentView::showError() {

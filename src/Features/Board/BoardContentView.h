@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "Features/Board/BoardController.h"
 #include "Features/Board/BoardEntriesModel.h"
+#include "Features/Common/KeyboardHold.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Features/EntryRows/TodoCompletionPresentation.h"
 #include "Shared/OncePerTurn.h"
@@ -19,7 +20,6 @@ class WindowNavigator;
 class BoardEntryListView;
 class BoardEntryRow;
 class BoardSelectionToolbar;
-class KeysToNextEditor;
 class StoreHub;
 
 // The entry list of one board: the selection toolbar above the rows in a scroll area, the composer at its
@@ -90,8 +90,6 @@ private:
     void blankClick();
     void updateFocus();
     void showError();
-    // The editor that has the keyboard while the board edits: the composer's, or the edited entry's.
-    QWidget* editingText() const;
 
     Options m_options;
     BoardEntriesModel m_model;
@@ -106,8 +104,8 @@ private:
     std::optional<QUuid> m_lastSelection;
     std::optional<QUuid> m_shownComposer; // the composer last brought into view
     OncePerTurn m_syncLater{this, [this] { sync(); }};
+    KeyboardHold m_syncHold; // while a sync is asked for
     bool m_errorShown = false;
-    KeysToNextEditor* m_keysToNextEditor = nullptr;
 };
 
 } // namespace varnik

@@ -149,9 +149,6 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void stateChanged();
-    // Return saved an edit and opened the next editor (the composer below, or the entry a split made), or
-    // began editing the selected entry: the keys typed right after Return belong to that editor.
-    void editingMovedOn();
     void errorRaised(const QString& message);
     void todoCompleted(const QUuid& id);
 

@@ -69,7 +69,6 @@ Status BoardController::saveNewEntry(const AttributedString& text, EntryType typ
 
 void BoardController::continueComposer(EntryType type, const AttributedString& rest) {
     openComposer(BoardEditing::composer(type, m_state.selectedEntryID, std::nullopt), rest, std::nullopt);
-    Q_EMIT editingMovedOn();
 }
 
 void BoardController::switchDraftType(EntryType type, const std::optional<RichTextAction>& editorAction) {

@@ -59,8 +59,6 @@ bool BoardController::handleKey(BoardKeyboardAction action) {
         return true;
     case Kind::edit:
         beginEditing(id);
-        if (m_state.editing && m_state.editing->isEntry(id))
-            Q_EMIT editingMovedOn();
         return true;
     case Kind::remove: {
         if (auto entries = service(); entries) {

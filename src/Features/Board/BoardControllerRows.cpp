@@ -85,7 +85,6 @@ Status BoardController::submitText(const QUuid& id, const AttributedString& befo
         next.selectedEntryID = outcome.selectedEntryID;
         next.editing = outcome.editing;
         update(std::move(next));
-        Q_EMIT editingMovedOn();
         return {};
     }
     if (outcome.changesSelection) {
@@ -94,14 +93,12 @@ Status BoardController::submitText(const QUuid& id, const AttributedString& befo
         m_state = std::move(next); // announced with the composer below
     }
     openComposer(outcome.editing, RichTextSerializer::plainRichText(QString()), std::nullopt);
-    Q_EMIT editingMovedOn();
     return {};
 }
 
 void BoardController::continueTodo(const QUuid& id, const QString& rest) {
     openComposer(BoardEditing::composer(EntryType::todo, id, std::nullopt),
                  RichTextSerializer::plainRichText(rest), std::nullopt);
-    Q_EMIT editingMovedOn();
 }
 
 // --- Row actions

@@ -2,6 +2,7 @@
 
 #include "AppState/AppPreferences.h"
 #include "Features/Common/CaptionFont.h"
+#include "Features/Common/KeyboardHold.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Editor/DocumentHighlighter.h"
 #include "Features/Editor/EditorCodeColouring.h"
@@ -977,7 +978,8 @@ void RichTextEditor::setFocused(bool focused) {
         return;
     }
     QPointer<RichTextView> view = m_textView;
-    QTimer::singleShot(0, this, [this, view, request] {
+    // The keys typed meanwhile are for the editor that takes the keyboard here.
+    QTimer::singleShot(0, this, [this, view, request, hold = KeyboardHold(window()->windowHandle())] {
         // Answered already: the text took the keyboard since (handed over to it while keys typed right
         // after opening it were still queued, and those may have moved it on: Escape, Tab), or a later
         // call asked otherwise.
@@ -1002,7 +1004,8 @@ void RichTextEditor::endEditing() {
 
 void RichTextEditor::focusEnded() {
     QPointer<RichTextEditor> self = this;
-    QTimer::singleShot(0, this, [self] {
+    // The keys typed meanwhile act once the editing has ended (a closed composer no longer takes them).
+    QTimer::singleShot(0, this, [self, hold = KeyboardHold(window()->windowHandle())] {
         if (!self || self->m_textView->hasFocus() || self->isShowingLinkSheet() ||
             self->m_textView->isShowingLimit() || !self->m_isFocused)
             return;

@@ -1,6 +1,7 @@
 #include "Features/EntryRows/NewEntryView.h"
 
 #include "Features/Common/DraftFailureDialog.h"
+#include "Features/Common/KeyboardHold.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/EntryInsertionMenu.h"
@@ -119,8 +120,9 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
     if (const auto action = m_options.initialAction) {
         if (action->kind == RichTextAction::Kind::table) {
             m_editor->setText(RichTextTable::make(action->rows, action->columns));
-            // Created as soon as the composer is on screen.
-            QTimer::singleShot(0, this, [this] { finish(); });
+            // Created as soon as the composer is on screen; the keys typed meanwhile go to the table's
+            // editor.
+            QTimer::singleShot(0, this, [this, hold = KeyboardHold(window()->windowHandle())] { finish(); });
         } else {
             m_editor->apply({.id = QUuid::createUuid(), .action = *action});
         }
@@ -161,12 +163,6 @@ void NewEntryView::updateIndent() {
     const int indent = std::clamp(room, 0, m_leadingIndent);
     if (contentsMargins().left() != indent)
         setContentsMargins(indent, 0, 0, 0);
-}
-
-void NewEntryView::focusEditor() {
-    // A composer already finished (Escape typed right after the Return that opened it) keeps no keys.
-    if (!m_finished)
-        m_editor->setFocused(true);
 }
 
 void NewEntryView::updateMenu() {

@@ -40,9 +40,6 @@ public:
     explicit NewEntryView(Options options, QWidget* parent = nullptr);
     ~NewEntryView() override;
 
-    // Gives the composer's editor keyboard focus.
-    void focusEditor();
-
     // Creates the entry from the text, or gives up when there is none; once only.
     void finish();
     // A kind chosen in the insertion menu or the editor's "/" menu.

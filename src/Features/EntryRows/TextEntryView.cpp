@@ -190,9 +190,6 @@ void TextEntryView::showEditor() {
         this);
     m_editor->setText(m_draft->text());
     m_layout->addWidget(m_editor);
-    // Shown now rather than on the layout's next turn: the keys typed right after the Return that opened it
-    // are handed to it before that turn.
-    m_editor->show();
     m_editor->setFocused(true);
 }
 

@@ -246,9 +246,6 @@ void TodoRow::showEditor() {
                                   this);
     m_editor->setText(RichTextSerializer::plainRichText(m_editingContent));
     m_column->insertWidget(0, m_editor);
-    // Shown now rather than on the layout's next turn: the keys typed right after the Return that opened it
-    // are handed to it before that turn.
-    m_editor->show();
     m_text->hide();
     m_editor->setFocused(true);
 }

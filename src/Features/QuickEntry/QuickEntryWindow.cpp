@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/BoardPreferences.h"
 #include "AppState/StoreHub.h"
+#include "Features/Common/KeyboardHold.h"
 #include "Features/QuickEntry/QuickEntryKeptDraft.h"
 #include "Features/QuickEntry/QuickEntryLogging.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"
@@ -141,8 +142,9 @@ void QuickEntryWindow::show() {
     m_panel->show();
     m_panel->bringForward();
     focusInput();
-    // The window manager may give the focus only once the panel is mapped.
-    QTimer::singleShot(0, this, [this] {
+    // The window manager may give the focus only once the panel is mapped; the keys typed meanwhile go to
+    // the input then.
+    QTimer::singleShot(0, this, [this, hold = KeyboardHold(m_panel->windowHandle())] {
         if (m_panel && m_panel->isActiveWindow())
             focusInput();
     });
