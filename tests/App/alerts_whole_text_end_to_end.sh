@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real application under Xvfb with openbox, on the demo store, in the light and then the dark
-# appearance. The sidebar's Delete on a board opens "Delete Board?", Settings > Data > Import Backup… with a
+# appearance. The sidebar's Delete on a board opens "Delete Board?" (also for a board named with one word of
+# 250 letters, which wraps inside the alert), Settings > Data > Import Backup… with a
 # good backup opens "Replace current data?", and a file over 10 MB chosen with a todo's attachment button is
 # refused with "Unable to Attach Files". Each alert is grabbed from the screen: its heading is drawn whole
 # on one line, the lines of its message together are as wide as the whole sentence (none cut at the alert's
@@ -16,6 +17,13 @@ source "$(dirname "$0")/../Support/desktop_session.sh"
 QT_QPA_PLATFORM=offscreen "$seed" >/dev/null 2>&1 || { echo "FAIL: the demo store was not written"; exit 1; }
 preferences=$XDG_CONFIG_HOME/varnik/preferences.json
 backup=$(cd "$(dirname "$0")/../fixtures/backups" && pwd)/slashes-in-base64.varnikbackup
+# The third board takes a name of 250 letters in one word and is the default board: "Delete Board?" quotes
+# it, and Settings' General pane shows it in its board picker.
+long_name=$(python3 -c 'print(("Householdfinancesandquarterlyplanning" * 7)[:250])')
+sqlite3 -cmd ".timeout 5000" "$store" "UPDATE board SET name = '$long_name' WHERE name = 'Home'"
+long_id=$(sqlite3 -readonly "$store" "SELECT hex(id) FROM board WHERE name = '$long_name'" |
+    sed -E 's/(.{8})(.{4})(.{4})(.{4})(.{12})/\1-\2-\3-\4-\5/')
+[ ${#long_id} = 36 ] || { echo "FAIL: the board was not renamed"; exit 1; }
 large=$home/scan.pdf
 head -c $((11 * 1024 * 1024)) /dev/zero >"$large"
 
@@ -88,7 +96,8 @@ check_alert() { # appearance, title pattern, heading, message
 }
 
 for appearance in light dark; do
-    printf '{"showsMenuBarExtra":false,"appearance":"%s"}\n' "$appearance" >"$preferences"
+    printf '{"showsMenuBarExtra":false,"appearance":"%s","defaultBoardID":"%s"}\n' "$appearance" "$long_id" \
+        >"$preferences"
     start_app
     before_boards=$(boards)
     before_entries=$(entries)
@@ -99,6 +108,14 @@ for appearance in light dark; do
     xdotool key Up Return
     check_alert "$appearance" '^Delete Board\?' "Delete Board?" \
         "Deleting Reading permanently deletes this board and all its entries. Completed entries to delete: 0. All connections to this board will also be removed. This can’t be undone."
+    focus "$window"
+    window_geometry "$window"
+    # The same on the third board, whose name is one word of 250 letters: it wraps inside the alert.
+    xdotool mousemove --sync $((X + 60)) $((Y + 288)) click 3
+    wait_still "the board's context menu" 0 0 "$WIDTH" "$HEIGHT"
+    xdotool key Up Return
+    check_alert "$appearance" '^Delete Board\?' "Delete Board?" \
+        "Deleting $long_name permanently deletes this board and all its entries. Completed entries to delete: 0. All connections to this board will also be removed. This can’t be undone."
     focus "$window"
     window_geometry "$window"
 

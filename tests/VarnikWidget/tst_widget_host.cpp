@@ -8,6 +8,7 @@
 #include "VarnikWidget/Host/WidgetHostController.h"
 #include "VarnikWidget/Host/WidgetHostWindow.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QDir>
@@ -318,6 +319,26 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QComboBox*>()->currentText(), shown);
         dialog->accept();
         QCOMPARE(host.controller->instances().first().configuration, before);
+    }
+
+    // A board named with one word of 250 letters: the chooser shows it cut with "…", whole in its tooltip,
+    // and neither the dialog nor its open list grows past half the screen.
+    void aLongBoardNameIsCutInTheChooser() {
+        const QString name = QStringLiteral("Householdfinancesandquarterlyplanning").repeated(7).left(250);
+        WidgetEditDialog dialog(QStringLiteral("widget"), QList<WidgetChoice>{{QStringLiteral("L"), name}},
+                                QStringLiteral("L"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* boards = dialog.findChild<QComboBox*>();
+        QVERIFY(boards->currentText().endsWith(QChar(0x2026)));
+        QCOMPARE(boards->itemData(0, Qt::ToolTipRole).toString(), name);
+        const int half = dialog.screen()->availableGeometry().width() / 2;
+        QVERIFY2(dialog.width() <= half, qPrintable(QString::number(dialog.width())));
+        boards->showPopup();
+        QTRY_VERIFY(boards->view()->window()->isVisible());
+        QVERIFY2(boards->view()->window()->width() <= half,
+                 qPrintable(QString::number(boards->view()->window()->width())));
+        boards->hidePopup();
     }
 
     // Widgets added from a widget's menu lie wholly on the screen, each beside the others, never on them.

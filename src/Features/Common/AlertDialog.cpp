@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,9 +47,27 @@ int longestLine(const QFontMetrics& metrics, const QString& text) {
     return widest(metrics, text.split(QLatin1Char('\n')));
 }
 
-int widestWord(const QFontMetrics& metrics, const QString& text) {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return widest(metrics, text.split(space, Qt::SkipEmptyParts));
+// `text` with a break allowed after every character of each word wider than `width`: a label wraps only
+// between words, and a long word would run past the alert's edge.
+QString breakingLongWords(const QString& text, const QFontMetrics& metrics, int width) {
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString shown;
+    qsizetype copied = 0;
+    for (auto match = word.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        if (metrics.horizontalAdvance(found.captured()) <= width)
+            continue;
+        shown += QStringView(text).mid(copied, found.capturedStart() - copied);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, found.captured());
+        qsizetype start = 0;
+        for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+            shown += QStringView(found.captured()).mid(start, end - start);
+            shown += QChar(0x200B); // zero width space: a place to break
+            start = end;
+        }
+        copied = found.capturedEnd();
+    }
+    return copied == 0 ? text : shown + QStringView(text).mid(copied);
 }
 
 QDialogButtonBox::ButtonRole boxRole(AlertDialog::Button::Role role) {
@@ -96,8 +115,9 @@ AlertDialog::AlertDialog(Content content, QWidget* parent)
         content.symbol = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side);
     }
     m_symbol->setPixmap(content.symbol);
-    m_heading = textLabel(content.heading.isEmpty() ? content.title : content.heading,
-                          QStringLiteral("alertHeading"), this);
+    m_headingText = content.heading.isEmpty() ? content.title : content.heading;
+    m_messageText = content.message;
+    m_heading = textLabel(m_headingText, QStringLiteral("alertHeading"), this);
     QFont bold = m_heading->font();
     bold.setBold(true);
     m_heading->setFont(bold);
@@ -168,11 +188,11 @@ AlertDialog* AlertDialog::show(QWidget* parent, const QString& title, const QStr
 }
 
 QString AlertDialog::heading() const {
-    return m_heading->text();
+    return m_headingText;
 }
 
 QString AlertDialog::message() const {
-    return m_message->text();
+    return m_messageText;
 }
 
 void AlertDialog::setVisible(bool visible) {
@@ -202,12 +222,15 @@ void AlertDialog::fitText() {
 
     const QFontMetrics heading(m_heading->font());
     const QFontMetrics message(m_message->font());
-    const QString sentence = m_message->isVisibleTo(this) ? m_message->text() : QString();
-    int wanted = std::min(longestLine(message, sentence), message.averageCharWidth() * readingMeasure);
-    wanted = std::max({wanted, longestLine(heading, m_heading->text()), widestWord(message, sentence),
+    const QString sentence = m_message->isVisibleTo(this) ? m_messageText : QString();
+    const int measure = message.averageCharWidth() * readingMeasure;
+    int wanted = std::min(longestLine(message, sentence), measure);
+    wanted = std::max({wanted, longestLine(heading, m_headingText),
                        m_buttonBox->sizeHint().width() - besideText + margins.left() + margins.right(),
                        titleBarWidth(windowTitle(), font(), screenWidth) - besideText});
     wanted = std::clamp(wanted, 1, limit);
+    m_heading->setText(breakingLongWords(m_headingText, heading, wanted));
+    m_message->setText(breakingLongWords(m_messageText, message, wanted));
     m_heading->setFixedWidth(wanted);
     m_message->setFixedWidth(wanted);
     column->activate();

@@ -15,9 +15,10 @@ namespace varnik {
 
 // An alert: a title on its window, a heading and a sentence beside a symbol, and a row of buttons, every text
 // shown as plain text. It takes its size from its own layout: the text column is as wide as its longest line
-// wants up to a reading measure, never narrower than its heading, its widest word, its buttons or its title
-// bar as the window manager shows it need (within the screen), and as tall as the texts are at that width. It
-// fits itself again when its font or style changes.
+// wants up to a reading measure, never narrower than its heading, its buttons or its title bar as the window
+// manager shows it need (within the screen), and as tall as the texts are at that width. A word wider than
+// the column (a long name quoted in the sentence) wraps inside itself. It fits itself again when its font or
+// style changes.
 // The first cancel-role button is the default and has the keyboard when the alert opens, so Return and Escape
 // take it; a destructive button shows its role in red and is one Tab away. Each button's action runs once
 // the alert has closed; every other way of closing it (Escape, the window's close button) runs the cancel
@@ -66,6 +67,8 @@ private:
     QLabel* m_symbol = nullptr;
     QLabel* m_heading = nullptr;
     QLabel* m_message = nullptr;
+    QString m_headingText; // as given: the labels may show it with breaks inside a long word
+    QString m_messageText;
     QDialogButtonBox* m_buttonBox = nullptr;
 };
 

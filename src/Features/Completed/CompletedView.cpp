@@ -2,6 +2,7 @@
 
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/ContentUnavailableView.h"
+#include "Features/Common/ElidedNameMenu.h"
 #include "Features/Completed/CompletedSectionTitle.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
@@ -104,8 +105,8 @@ QWidget* CompletedView::buildFilterBar() {
         return box;
     };
     m_boardPicker = picker(tr("Filter by board"));
-    // Board names are the person's: a long one is cut short in the closed picker rather than widen the pane
-    // (its list still shows it whole).
+    // Board names are the person's: a long one is cut short rather than widen the pane (its items end in
+    // "…" with the whole name in their tooltips).
     m_boardPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_boardPicker->setMinimumContentsLength(18);
     m_periodPicker = picker(tr("Filter by completion date"));
@@ -213,7 +214,8 @@ void CompletedView::updateFilterBar() {
         m_boardPicker->clear();
         m_boardPicker->addItem(tr("All boards"));
         for (const auto& [id, name] : m_pickerBoards)
-            m_boardPicker->addItem(DisplayText::bounded(name), id); // the stored name, as typed
+            ElidedNameMenu::addItem(*m_boardPicker, DisplayText::bounded(name),
+                                    id); // the stored name, as typed
     }
     m_boardPicker->setCurrentIndex(filter.boardID ? std::max(0, m_boardPicker->findData(*filter.boardID))
                                                   : 0);

@@ -5,6 +5,7 @@
 #include "AppState/WindowNavigator.h"
 #include "Features/Board/BoardErrorDialog.h"
 #include "Features/Common/BoardSymbols.h"
+#include "Features/Common/ElidedNameMenu.h"
 #include "Features/Common/TrailingEdgeMenu.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Models/Board.h"
@@ -44,10 +45,6 @@ protected:
     }
 };
 
-QString escapedForMenu(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 } // namespace
 
 DesktopBoardView::DesktopBoardView(StoreHub& store, AppPreferences& preferences, WindowNavigator& windows,
@@ -68,6 +65,7 @@ DesktopBoardView::DesktopBoardView(StoreHub& store, AppPreferences& preferences,
     root->setSpacing(0);
 
     auto* header = new DesktopBoardHeader(this);
+    m_header = header;
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(12, 6, 12, 6);
     auto* logo = new QLabel(header);
@@ -181,13 +179,13 @@ void DesktopBoardView::reload() {
 }
 
 void DesktopBoardView::rebuildBoardMenu() {
-    m_selector->setText((m_shown ? m_shown->name : tr("Select a Board")) + QStringLiteral("  ▾"));
+    fitSelector();
     m_selector->setEnabled(!m_boards.empty());
     m_boardMenu->clear();
     // Only the shown board carries a mark: a check mark, not a check box on every board.
     const QColor symbolColor = m_boardMenu->palette().color(QPalette::WindowText);
     for (const ShownBoard& board : m_boards) {
-        QAction* item = m_boardMenu->addAction(escapedForMenu(board.name));
+        QAction* item = ElidedNameMenu::addAction(*m_boardMenu, board.name);
         if (m_shown && board.id == m_shown->id)
             item->setIcon(BoardSymbols::icon(QStringLiteral("checkmark"), symbolColor));
         connect(item, &QAction::triggered, this, [this, id = board.id] { choose(id); });
@@ -198,6 +196,30 @@ void DesktopBoardView::rebuildBoardMenu() {
             BoardSymbols::icon(QStringLiteral("archivebox"), symbolColor), tr("Archive"));
         connect(archive, &QAction::triggered, this, &DesktopBoardView::archiveShownBoard);
     }
+}
+
+void DesktopBoardView::fitSelector() {
+    QString name = m_shown ? m_shown->name : tr("Select a Board");
+    const QString chevron = QStringLiteral("  ▾");
+    const QFontMetrics metrics = m_selector->fontMetrics();
+    // What the selector draws around its text, measured with its whole text.
+    m_selector->setText(QStringLiteral("x") + chevron);
+    const int around = m_selector->sizeHint().width() - metrics.horizontalAdvance(QStringLiteral("x"));
+    // Beside it: the logo, the window menu, the spacer of at least 8 and the spacing between them.
+    const auto* layout = m_header->layout();
+    const QMargins margins = layout->contentsMargins();
+    const int spacing = std::max(layout->spacing(), 0);
+    const int beside = margins.left() + margins.right() + 22 + 24 + 8 + 3 * spacing;
+    const int room = std::max(width(), minimumWidth()) - beside - around;
+    const QString shown = ElidedNameMenu::elided(name, metrics, room);
+    m_selector->setToolTip(shown == name ? QString() : name);
+    name = shown;
+    m_selector->setText(name.replace(QLatin1Char('&'), QStringLiteral("&&")) + chevron);
+}
+
+void DesktopBoardView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitSelector();
 }
 
 void DesktopBoardView::showContent() {

@@ -51,9 +51,14 @@ public:
     // The application's New Todo and New Text while this window is in front: the shown board's composer.
     void createEntry(EntryType type);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void reload();
     void rebuildBoardMenu();
+    // The selector's name ends in "…" where the header has no room for all of it.
+    void fitSelector();
     void showContent();
     void showError(const QString& message);
 
@@ -64,6 +69,7 @@ private:
     std::vector<ShownBoard> m_boards;
     std::optional<ShownBoard> m_shown;
     QToolButton* m_selector = nullptr;
+    QWidget* m_header = nullptr;
     QMenu* m_boardMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
     QWidget* m_contentHost = nullptr;

@@ -6,6 +6,7 @@
 #include "Features/Common/SymbolPixmap.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHBoxLayout>
@@ -81,7 +82,8 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     name->setFont(medium);
     auto* size = new QLabel(FileSizeText::of(m_options.size), this);
     size->setForegroundRole(QPalette::PlaceholderText);
-    size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Never narrower than its text; below the name it may widen with it.
+    size->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* arrow = new QLabel(this);
     arrow->setPixmap(SymbolPixmap::make(QStringLiteral("arrow.up.right"),
                                         palette().color(QPalette::PlaceholderText), 9, devicePixelRatioF()));
@@ -95,11 +97,38 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     connect(remove, &QToolButton::clicked, this, [this] { Q_EMIT removeRequested(m_options.id); });
     for (QLabel* label : {icon, static_cast<QLabel*>(name), size, arrow})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_name = name;
+    m_size = size;
+    m_texts = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_texts->setSpacing(layout->spacing());
+    m_texts->addWidget(name, 1);
+    m_texts->addWidget(size);
     layout->addWidget(icon);
-    layout->addWidget(name, 1);
-    layout->addWidget(size);
+    layout->addLayout(m_texts, 1);
     layout->addWidget(arrow);
     layout->addWidget(remove);
+}
+
+void AttachmentChipView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Beside its size the name keeps what the icon, the arrow and the remove button leave; where that is
+    // too little for a short name, the size goes below the name and shows whole, and the name takes the row.
+    const auto* row = layout();
+    const QMargins margins = row->contentsMargins();
+    int around = margins.left() + margins.right() + m_texts->spacing();
+    for (int i = 0; i < row->count(); ++i) {
+        if (const QWidget* widget = row->itemAt(i)->widget())
+            around += widget->sizeHint().width() + row->spacing();
+    }
+    const QFontMetrics metrics = m_name->fontMetrics();
+    const int besideSize = width() - around - m_size->sizeHint().width();
+    const int wanted =
+        std::min(metrics.horizontalAdvance(m_options.filename), 12 * metrics.averageCharWidth());
+    const auto direction = besideSize < wanted ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_texts->direction() != direction) {
+        m_texts->setDirection(direction);
+        m_texts->setSpacing(direction == QBoxLayout::TopToBottom ? 0 : row->spacing());
+    }
 }
 
 void AttachmentChipView::setDropIndicator(std::optional<EntryPlacement> placement) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QMimeData;
 
@@ -56,11 +57,15 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     AttachmentDropTarget dropTarget() const;
 
     Options m_options;
+    QBoxLayout* m_texts = nullptr; // the name, and the size beside it or, in a narrow chip, below it
+    QLabel* m_name = nullptr;
+    QLabel* m_size = nullptr;
     bool m_hovered = false;
     std::optional<QPoint> m_pressPosition;
     std::optional<EntryPlacement> m_indicator;

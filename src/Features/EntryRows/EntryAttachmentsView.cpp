@@ -69,6 +69,7 @@ EntryAttachmentsView::EntryAttachmentsView(Options options, QWidget* parent)
     layout->addWidget(m_grid);
     m_caption = new QLabel(tr("Up to 3 files per entry · 10 MB per file"), this);
     m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setWordWrap(true); // a narrow row (the Desktop Board's) shows it on two lines
     m_caption->setForegroundRole(QPalette::PlaceholderText);
     m_caption->setFont(CaptionFont::smaller(m_caption->font(), 2));
     layout->addWidget(m_caption);

@@ -1,6 +1,7 @@
 #include "Features/QuickEntry/QuickEntryToolbar.h"
 
 #include "Features/Common/BoardSymbols.h"
+#include "Features/Common/ElidedNameMenu.h"
 #include "Features/Common/FileChooserDialog.h"
 #include "Features/Common/PickerMenu.h"
 #include "Features/Common/Popover.h"
@@ -113,9 +114,10 @@ void QuickEntryToolbar::refresh() {
     if (m_boards.empty())
         m_boardPicker->addItem(tr("No boards available"));
     for (const QuickEntryBoard& board : m_boards)
-        m_boardPicker->addItem(QIcon(SymbolPixmap::make(board.iconName, palette().color(QPalette::Text),
-                                                        symbolSize, devicePixelRatioF())),
-                               DisplayText::bounded(board.name));
+        ElidedNameMenu::addItem(*m_boardPicker,
+                                QIcon(SymbolPixmap::make(board.iconName, palette().color(QPalette::Text),
+                                                         symbolSize, devicePixelRatioF())),
+                                DisplayText::bounded(board.name), {});
     m_boardPicker->setEnabled(!m_boards.empty());
     // A chosen board that is not listed shows as no choice, never as the first board.
     const auto chosen = std::find_if(m_boards.begin(), m_boards.end(), [this](const QuickEntryBoard& board) {

@@ -2,6 +2,7 @@
 
 #include "AppState/AppPreferences.h"
 #include "AppState/LaunchAtLoginManager.h"
+#include "Features/Common/ElidedNameMenu.h"
 #include "Features/Settings/GeneralSettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Shared/DisplayText.h"
@@ -182,8 +183,8 @@ void GeneralSettingsPane::refreshBoards() {
     if (boards.empty())
         m_defaultBoard->addItem(tr("No boards available"), QString());
     for (const SettingsBoard& board : boards) {
-        m_launchBoard->addItem(DisplayText::bounded(board.name), board.id.toString());
-        m_defaultBoard->addItem(DisplayText::bounded(board.name), board.id.toString());
+        ElidedNameMenu::addItem(*m_launchBoard, DisplayText::bounded(board.name), board.id.toString());
+        ElidedNameMenu::addItem(*m_defaultBoard, DisplayText::bounded(board.name), board.id.toString());
     }
     m_launchBoard->setEnabled(!boards.empty());
     m_defaultBoard->setEnabled(!boards.empty());

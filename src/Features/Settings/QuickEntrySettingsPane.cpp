@@ -2,6 +2,7 @@
 
 #include "AppState/AppPreferences.h"
 #include "AppState/HotKeyManager.h"
+#include "Features/Common/ElidedNameMenu.h"
 #include "Features/Settings/QuickEntrySettingsRows.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Features/Settings/ShortcutChoicePanel.h"
@@ -131,7 +132,7 @@ void QuickEntrySettingsPane::refreshBoards() {
     m_destination->clear();
     m_destination->addItem(tr("Last Used Board"), QString());
     for (const SettingsBoard& board : m_window.boards())
-        m_destination->addItem(DisplayText::bounded(board.name), board.id.toString());
+        ElidedNameMenu::addItem(*m_destination, DisplayText::bounded(board.name), board.id.toString());
     refresh();
 }
 

@@ -59,8 +59,15 @@ WidgetEditDialog::WidgetEditDialog(const QString& instanceID, const Result<QList
 
     if (choices)
         m_choices = *choices;
-    for (const WidgetChoice& choice : std::as_const(m_choices))
-        m_boards->addItem(DisplayText::bounded(choice.title), choice.id);
+    // A picker is as wide as its widest item: a long name is cut to about thirty characters, whole in its
+    // tooltip, so neither the dialog nor the open list runs past the screen.
+    const QFontMetrics metrics = m_boards->fontMetrics();
+    for (const WidgetChoice& choice : std::as_const(m_choices)) {
+        const QString name = DisplayText::bounded(choice.title);
+        m_boards->addItem(metrics.elidedText(name, Qt::ElideRight, metrics.averageCharWidth() * 30),
+                          choice.id);
+        m_boards->setItemData(m_boards->count() - 1, name, Qt::ToolTipRole);
+    }
     // A widget showing none of the choices (its board is gone) opens with none selected.
     m_shownIndex = shownID ? m_boards->findData(*shownID) : -1;
     m_boards->setCurrentIndex(m_shownIndex);

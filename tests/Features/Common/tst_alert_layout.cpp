@@ -20,9 +20,10 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
+#include <QTextLayout>
 
+#include <cmath>
 #include <functional>
 
 using namespace varnik;
@@ -50,11 +51,21 @@ QString backupSentence(qsizetype boards, qsizetype entries) {
     return DataBackupFlow::confirmationMessage(document);
 }
 
-int widestWord(const QFontMetrics& metrics, const QString& text) {
-    int widest = 0;
-    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        widest = std::max(widest, metrics.horizontalAdvance(word));
-    return widest;
+// The widest line of `label`'s text laid out as a word-wrapped label lays it out at its width: broken
+// between words only, so a word wider than the width makes a line wider than the label.
+int widestLine(const QLabel& label) {
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return int(std::ceil(widest));
 }
 
 } // namespace
@@ -77,6 +88,11 @@ private Q_SLOTS:
             {"Delete Board?, a long unbroken name",
              [](QWidget& parent) {
                  deleteBoard(parent, QStringLiteral("Household_finances_and_quarterly_planning_notes"));
+             }},
+            {"Delete Board?, a name of 250 characters in one word",
+             [](QWidget& parent) {
+                 deleteBoard(parent,
+                             QStringLiteral("Householdfinancesandquarterlyplanning").repeated(7).left(250));
              }},
             {"Delete Board? from the board header",
              [](QWidget& parent) {
@@ -162,9 +178,11 @@ private Q_SLOTS:
             const QString name = label->objectName();
             QVERIFY2(inside.contains(where(*label)),
                      qPrintable(name + QStringLiteral(" reaches outside the alert")));
-            const int widest = widestWord(label->fontMetrics(), label->text());
+            // Every line of the text as the label lays it out fits its width: a word wider than the alert
+            // allows breaks inside itself.
+            const int widest = widestLine(*label);
             QVERIFY2(label->contentsRect().width() >= widest,
-                     qPrintable(QStringLiteral("%1 is %2 wide for a word of %3")
+                     qPrintable(QStringLiteral("%1 is %2 wide for a line of %3")
                                     .arg(name)
                                     .arg(label->contentsRect().width())
                                     .arg(widest)));

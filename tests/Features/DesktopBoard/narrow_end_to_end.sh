@@ -2,10 +2,12 @@
 # End to end on the Desktop Board at its narrowest, on the real application under Xvfb and openbox with a
 # private home and its own session bus: at Font Size 18 and 24 a todo whose text is one word of twelve
 # letters keeps it whole on one line while the row is plain, under the pointer and selected (the row's
-# controls give way). Done in the light and the dark appearance. Needs Xvfb, openbox, xdotool, xwd and
+# controls give way); at Font Size 13 and 24 a text entry's attachment shows its file's whole name and size
+# and the caption below it wraps. Done in the light and the dark appearance. Needs Xvfb, openbox, xdotool, xwd and
 # sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
+advance=$2
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
@@ -81,4 +83,63 @@ for appearance in light dark; do
         quit_app
     done
 done
-echo "12 passed, 0 failed"
+
+# A board of its own holds two text entries, one with a file and one with three. At Font Size 13 and 24, in
+# the light and the dark appearance, the Desktop Board at 280 points shows it: the first chip's file name
+# and size are drawn whole (as wide as the texts take in the application's font), and the caption below the
+# chips wraps onto two lines inside the window.
+files_board=0A77AC4E-D000-4000-8000-00000000F11E
+attachment_list() { # file names...: the stored list of files named so, each holding six bytes, in hex
+    python3 -c 'import plistlib, sys, uuid
+print(plistlib.dumps([{"id": str(uuid.uuid4()).upper(), "filename": n, "data": b"hello\n"} for n in sys.argv[1:]],
+                     fmt=plistlib.FMT_BINARY).hex())' "$@"
+}
+one=$(attachment_list small.txt)
+three=$(attachment_list small.txt notes.md plan.pdf)
+sqlite3 -cmd ".timeout 5000" "$store" "
+    INSERT INTO board (id, name, sort_order, created_at, updated_at)
+        SELECT X'${files_board//-/}', 'Files', 9, created_at, updated_at FROM board ORDER BY pk LIMIT 1;
+    INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)
+        SELECT X'0A77AC4ED0004000800000000000E001', 'text', 'One file', 800000000, 800000000, 1, 0, pk
+        FROM board WHERE name = 'Files';
+    INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)
+        SELECT X'0A77AC4ED0004000800000000000E003', 'text', 'Three files', 800000000, 800000000, 2, 0, pk
+        FROM board WHERE name = 'Files';
+    INSERT INTO entry_attachment (entry_pk, data) SELECT pk, X'$one' FROM entry WHERE content = 'One file';
+    INSERT INTO entry_attachment (entry_pk, data) SELECT pk, X'$three' FROM entry WHERE content = 'Three files';"
+mapfile -t widths < <("$advance" small.txt "6 bytes")
+
+# From the window's left and top, at each Font Size: the first chip's text, between its document symbol and
+# its arrow, and the caption below the chips (the entry's text above them is larger at 24).
+declare -A CHIP_TEXT=([13]="128 114 86 34" [24]="128 132 86 34")
+declare -A CAPTION=([13]="98 151 180 32" [24]="98 169 180 32")
+for appearance in light dark; do
+    for size in 13 24; do
+        printf '{"showsMenuBarExtra":false,"appearance":"%s","fontSize":%s,"desktopBoardSelectedBoardID":"%s"}\n' \
+            "$appearance" "$size" "$files_board" >"$XDG_CONFIG_HOME/varnik/preferences.json"
+        start_app
+        open_desktop_board
+        xdotool windowsize --sync "$desk" 280 700
+        xdotool mousemove --sync "${AWAY[@]}"
+        wait_window_still "the Desktop Board with files at 280 points" "$desk"
+        window_geometry "$desk"
+        [ "$WIDTH" = 280 ] || fail "$appearance: the Desktop Board is $WIDTH points wide, not 280"
+        shot="desktop-board-280-files-$size-$appearance"
+        grab_board "$shot"
+        python3 "$support_dir/screen.py" extents "$home/$shot.xwd" ${CHIP_TEXT[$size]} >"$home/$shot.chip"
+        mapfile -t chip <"$home/$shot.chip"
+        [ "${#chip[@]}" = 2 ] || fail "$appearance, $size pt: the first chip shows ${#chip[@]} lines of text, not its name and size"
+        read -r left right <<<"${chip[0]}"
+        [ $((right - left + 1)) -ge $((widths[0] - 3)) ] ||
+            fail "$appearance, $size pt: the name is drawn $((right - left + 1)) pixels wide, 'small.txt' takes ${widths[0]}"
+        read -r left right <<<"${chip[1]}"
+        [ $((right - left + 1)) -ge $((widths[1] - 3)) ] ||
+            fail "$appearance, $size pt: the size is drawn $((right - left + 1)) pixels wide, '6 bytes' takes ${widths[1]}"
+        echo "ok: $appearance, $size pt: the chip shows 'small.txt' and '6 bytes' whole"
+        lines=$(region_lines "$shot" ${CAPTION[$size]})
+        [ "$lines" = 2 ] || fail "$appearance, $size pt: the caption shows on $lines lines, not wrapped on two"
+        echo "ok: $appearance, $size pt: the caption wraps on two lines"
+        quit_app
+    done
+done
+echo "16 passed, 0 failed"

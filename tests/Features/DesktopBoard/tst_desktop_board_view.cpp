@@ -17,6 +17,7 @@
 #include "Features/Board/BoardEntryRow.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
+#include "Features/EntryRows/AttachmentChipView.h"
 #include "Features/EntryRows/NewEntryView.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
@@ -563,6 +564,93 @@ private Q_SLOTS:
             QVERIFY2(std::abs(middle - line) <= 2,
                      qPrintable(QStringLiteral("%1: %2, the line %3").arg(name).arg(middle).arg(line)));
         }
+    }
+
+    // A text entry's files at the narrowest window: each chip shows its file's whole name and whole size
+    // (the size below the name where the two do not fit side by side), and the caption below the chips
+    // wraps rather than lose its end.
+    void attachmentsShowWholeAtTheNarrowest_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("files");
+        for (const int points : {13, 24}) {
+            for (const bool dark : {false, true}) {
+                for (const int files : {1, 3})
+                    QTest::addRow("%d pt, %s, %d files", points, dark ? "dark" : "light", files)
+                        << points << dark << files;
+            }
+        }
+    }
+    void attachmentsShowWholeAtTheNarrowest() {
+        QFETCH(int, points);
+        QFETCH(bool, dark);
+        QFETCH(int, files);
+        useAppearance(dark);
+        DesktopFixture f({}, {QStringLiteral("e Inbox text 0")});
+        f.preferences->setFontSize(AppPreferences::FontSize(points));
+        f.store["e"]->setContent(QStringLiteral("Receipts"));
+        QList<EntryAttachment> attached;
+        for (const char* name : {"small.txt", "notes.md", "plan.pdf"})
+            attached.append(
+                {.id = QUuid::createUuid(), .filename = QString::fromLatin1(name), .data = "hello\n"});
+        QVERIFY(f.store.service().appendAttachments(attached.mid(0, files), *f.store["e"], now()).ok());
+        QVERIFY(f.store.context->save().ok());
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(280, 500);
+        f.settle();
+        QCOMPARE(window.width(), 280);
+        const auto whole = [](const QLabel& label) {
+            return label.contentsRect().width() >= label.fontMetrics().horizontalAdvance(label.text()) &&
+                   label.height() >= label.heightForWidth(label.width());
+        };
+        const auto inside = [&window](const QWidget& widget, const QWidget& within) {
+            return QRect(within.mapTo(&window, QPoint()), within.size())
+                .contains(QRect(widget.mapTo(&window, QPoint()), widget.size()));
+        };
+        const auto chips = window.findChildren<AttachmentChipView*>();
+        QCOMPARE(chips.size(), files);
+        for (const AttachmentChipView* chip : chips) {
+            QVERIFY(inside(*chip, window));
+            const QString name = chip->accessibleName();
+            QStringList shown;
+            for (const QLabel* label : chip->findChildren<QLabel*>()) {
+                if (label->text().isEmpty())
+                    continue; // a picture
+                shown.append(label->text());
+                QVERIFY2(inside(*label, *chip), qPrintable(name + QStringLiteral(": ") + label->text()));
+                QVERIFY2(whole(*label),
+                         qPrintable(QStringLiteral("%1: '%2' has %3 px for %4")
+                                        .arg(name, label->text())
+                                        .arg(label->contentsRect().width())
+                                        .arg(label->fontMetrics().horizontalAdvance(label->text()))));
+            }
+            QCOMPARE(shown, (QStringList{name, QStringLiteral("6 bytes")}));
+        }
+        const QLabel* caption = nullptr;
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("Up to 3 files")))
+                caption = label;
+        }
+        QVERIFY(caption && caption->isVisible());
+        auto* list = window.findChild<QScrollArea*>(QStringLiteral("boardScroll"));
+        QVERIFY(list);
+        QVERIFY2(inside(*caption, *list->viewport()),
+                 qPrintable(QStringLiteral("the caption ends at %1 in a list of %2")
+                                .arg(caption->mapTo(list->viewport(), QPoint()).x() + caption->width())
+                                .arg(list->viewport()->width())));
+        const QStringList words = caption->text().split(QLatin1Char(' '));
+        int widestWord = 0;
+        for (const QString& word : words)
+            widestWord = std::max(widestWord, caption->fontMetrics().horizontalAdvance(word));
+        QVERIFY2(caption->height() >= caption->heightForWidth(caption->width()) &&
+                     (caption->wordWrap() || whole(*caption)),
+                 qPrintable(QStringLiteral("the caption is %1 x %2 for '%3'")
+                                .arg(caption->width())
+                                .arg(caption->height())
+                                .arg(caption->text())));
+        QVERIFY(caption->contentsRect().width() >= widestWord);
     }
 
     void windowMenuTogglesPreferences() {
