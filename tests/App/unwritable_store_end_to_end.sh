@@ -92,7 +92,7 @@ start_on_unwritable_store() { # part
 }
 
 # A new todo is refused with the alert "Unable to Create Entry" whose message is `sentence`; the draft is then
-# discarded (Discard Changes is one Tab from OK).
+# discarded (Discard Changes is two Tabs from OK, past Copy Text).
 save_is_refused_with() { # part, sentence
     local id symbol column shot="$1-alert" lines=0 ink=0 left right
     keys ctrl+shift+t
@@ -104,6 +104,9 @@ save_is_refused_with() { # part, sentence
     id=$(cat "$home/alert.id")
     wait_window_still "the alert" "$id"
     xwd -id "$id" -silent >"$home/$shot.xwd"
+    if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
+        mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$shot.xwd" "$VARNIK_E2E_SHOTS/$shot.png"
+    fi
     window_geometry "$id"
     symbol=$(python3 "$support_dir/screen.py" tinted "$home/$shot.xwd" 0 0 100 60)
     column=$((symbol + 3))
@@ -118,7 +121,7 @@ save_is_refused_with() { # part, sentence
     [ $((ink - measured[0])) -le $((6 + 4 * lines)) ] && [ $((measured[0] - ink)) -le $((6 + 4 * lines)) ] ||
         fail "$1: the alert's message is $ink pixels wide on $lines lines; \"$2\" takes ${measured[0]}"
     echo "ok: $1: the save is refused with \"$2\""
-    xdotool key Tab space
+    xdotool key Tab Tab space
     wait_until "$1: Discard Changes closes the alert" 10 -- alert_gone
     focus_main
     settle
