@@ -131,6 +131,7 @@ VarnikApp::VarnikApp(Options options)
         qCCritical(logApplication).noquote() << QStringLiteral("Unable to initialize persistence: %1 (%2)")
                                                     .arg(status.error().domain())
                                                     .arg(status.error().code());
+        m_store->setUnavailableReason(status.error());
         m_remoteStore.reset();
         m_automaticBackups.reset();
         m_modelContainer.reset();
@@ -220,11 +221,16 @@ Status VarnikApp::openStore(Options& options) {
     if (!container)
         return container.error();
     ModelContext& context = (*container)->mainContext();
-    VARNIK_TRY(BoardService{context}.initializeDefaultBoards(now(), true));
-    const auto repaired = DataIntegrityService{context}.repair(
-        true, false, [this](const QUuid& merged, const QUuid& survivor) { mergedBoard(merged, survivor); });
-    if (!repaired)
-        return repaired.error();
+    // A store opened for reading only (it cannot be written, or its side files are unusable) is shown as it
+    // is: the default boards and the repair would have to save, and every save says why it cannot.
+    if ((*container)->configuration().allowsSave) {
+        VARNIK_TRY(BoardService{context}.initializeDefaultBoards(now(), true));
+        const auto repaired = DataIntegrityService{context}.repair(
+            true, false,
+            [this](const QUuid& merged, const QUuid& survivor) { mergedBoard(merged, survivor); });
+        if (!repaired)
+            return repaired.error();
+    }
     const auto boards = BoardService{context}.boards();
     if (!boards)
         return boards.error();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Persistence/ModelContext.h"
+#include "Shared/Error.h"
 
 #include <QList>
 #include <QObject>
@@ -8,8 +9,8 @@
 #include <QUuid>
 
 #include <functional>
-
 #include <memory>
+#include <optional>
 
 namespace varnik {
 
@@ -26,6 +27,9 @@ public:
 
     // Without a store (persistence failed) there is no container and no context.
     bool hasStore() const { return m_context != nullptr; }
+    // Why there is no store, when the start-up knows it; the "Data unavailable" view names it.
+    const std::optional<Error>& unavailableReason() const { return m_unavailableReason; }
+    void setUnavailableReason(Error reason) { m_unavailableReason = std::move(reason); }
     std::shared_ptr<ModelContainer> container() const { return m_container; }
     // The current interface context; only valid while hasStore().
     ModelContext& context() const { return *m_context; }
@@ -53,6 +57,7 @@ private:
     std::shared_ptr<ModelContainer> m_container;
     QPointer<ModelContext> m_context;
     QList<QMetaObject::Connection> m_connections;
+    std::optional<Error> m_unavailableReason;
 };
 
 } // namespace varnik

@@ -277,12 +277,15 @@ struct BackupRowsQuery::ExportOrderReading::Connection {
 };
 
 Result<std::unique_ptr<BackupRowsQuery::ExportOrderReading>>
-BackupRowsQuery::ExportOrderReading::open(const QString& storePath, int connections) {
+BackupRowsQuery::ExportOrderReading::open(const QString& storePath, int connections, Database::Mode mode) {
     auto reading = std::unique_ptr<ExportOrderReading>(new ExportOrderReading);
     // Connections see one state only when no save lands while they start reading: hold the store's write
     // lock for that moment (saves wait for it as for any other writer). Without it, read over one.
     std::unique_ptr<Database> lockHolder;
     std::unique_ptr<Transaction> lock;
+    // A store read untouched is written by nobody here, and no lock is taken on it.
+    if (mode == Database::Mode::untouched)
+        connections = 1;
     if (connections > 1) {
         if (auto db = Database::open(storePath, Database::Mode::readWrite)) {
             // A save under way ends within moments; a longer write (a restore) is not waited for.
@@ -296,7 +299,7 @@ BackupRowsQuery::ExportOrderReading::open(const QString& storePath, int connecti
             connections = 1;
     }
     for (int i = 0; i < connections; ++i) {
-        auto db = Database::open(storePath, Database::Mode::readOnly);
+        auto db = Database::open(storePath, mode);
         if (!db)
             return db.error();
         auto transaction = Transaction::begin(**db, Transaction::Kind::deferred);

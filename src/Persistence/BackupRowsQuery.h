@@ -2,6 +2,7 @@
 
 #include "Models/Board.h"
 #include "Models/Entry.h"
+#include "Persistence/Database.h"
 #include "Shared/Result.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 
 namespace varnik {
 
-class Database;
 class ModelContainer;
 class Transaction;
 
@@ -49,9 +49,11 @@ public:
     // the ranges of that order it is given.
     class ExportOrderReading {
     public:
-        // Opens up to `connections` read connections to the store file. Fewer (one) when the write lock
-        // that lines their reads up cannot be had, such as for a store that cannot be written.
-        static Result<std::unique_ptr<ExportOrderReading>> open(const QString& storePath, int connections);
+        // Opens up to `connections` read connections to the store file, in `mode` (how the container's
+        // connection is read beside it). Fewer (one) when the write lock that lines their reads up cannot be
+        // had, such as for a store that cannot be written; one, untouched, for a store read untouched.
+        static Result<std::unique_ptr<ExportOrderReading>>
+        open(const QString& storePath, int connections, Database::Mode mode = Database::Mode::readOnly);
         ~ExportOrderReading();
         ExportOrderReading(const ExportOrderReading&) = delete;
         ExportOrderReading& operator=(const ExportOrderReading&) = delete;

@@ -1,6 +1,7 @@
 #include "Persistence/Database.h"
 
 #include "Persistence/PersistenceError.h"
+#include "Persistence/ReadOnlyFileLayer.h"
 #include "Shared/FileSafety.h"
 #include "Shared/Logging.h"
 
@@ -82,6 +83,31 @@ Status checkSideFiles(const QString& path) {
         return PersistenceError::unusableFiles;
     }
     return {};
+}
+
+// Whether the write-ahead log is a file of the engine's own kind with something in it, looked at without
+// following a link.
+bool logHoldsContent(const QByteArray& path) {
+    struct stat info {};
+    const QByteArray log = path + "-wal";
+    return ::lstat(log.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+// How a store that must stay as it is gets read, by what lies beside it:
+// - a log that is absent, empty, or no file the engine would read (it opens the log without following a
+//   link, and a pipe, a folder or a device holds no log): the store file is the whole store, read as it
+//   stands;
+// - a log with content: the read-only file layer, which opens the store and the log for reading only and
+//   rebuilds the log's index in memory, whatever the index file is (missing, unusable, or one it must not
+//   write to).
+struct UntouchedReading {
+    const char* parameters;
+    const char* fileLayer = nullptr;
+};
+UntouchedReading untouchedReading(const QByteArray& path) {
+    if (!logHoldsContent(path))
+        return {"?mode=ro&immutable=1"};
+    return {"?mode=ro", ReadOnlyFileLayer::name()};
 }
 
 QByteArray readOnlyUri(const QString& path, const char* parameters) {
@@ -231,12 +257,13 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
     [[maybe_unused]] static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     if (mode != Mode::memory)
         VARNIK_TRY(checkStoreFile(path));
-    // Read as it stands, the store never touches its side files.
-    if (mode != Mode::memory && mode != Mode::immutable)
+    // Read as it stands or untouched, the store is read without handing an unusable side file to the engine.
+    if (mode != Mode::memory && mode != Mode::immutable && mode != Mode::untouched)
         VARNIK_TRY(checkSideFiles(path));
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     QByteArray name;
+    const char* fileLayer = nullptr;
     switch (mode) {
     case Mode::readWriteCreate:
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -260,17 +287,27 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
         flags |= SQLITE_OPEN_READONLY;
         name = readOnlyUri(path, "?mode=ro&immutable=1");
         break;
+    case Mode::untouched: {
+        flags |= SQLITE_OPEN_READONLY;
+        const UntouchedReading reading = untouchedReading(QFile::encodeName(path));
+        name = readOnlyUri(path, reading.parameters);
+        fileLayer = reading.fileLayer;
+        break;
+    }
     case Mode::memory:
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY;
         name = ":memory:";
         break;
     }
-    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, fileLayer);
     if (rc != SQLITE_OK) {
         Error error = errorOf(db, rc);
         sqlite3_close_v2(db);
         return error;
     }
+    // The last connection to close would otherwise try to fold the log into the store and remove it.
+    if (mode == Mode::untouched)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_extended_result_codes(db, 0);
     // Direct only: a trigger or view in a store file must not reach our code.
     if (const int defined = sqlite3_create_function_v2(db, "text_passes", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
@@ -280,7 +317,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& path, Mode mode)
         sqlite3_close_v2(db);
         return error;
     }
-    std::unique_ptr<Database> database(new Database(db, path));
+    std::unique_ptr<Database> database(new Database(db, path, mode));
     sqlite3_busy_handler(db, &Database::waitForLock, database.get());
     return database;
 }
@@ -364,6 +401,10 @@ Result<qint64> Database::queryInt(const char* sql) {
 
 bool Database::isReadOnly() const {
     return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+Database::Mode Database::readersMode() const {
+    return m_mode == Mode::untouched || m_mode == Mode::immutable ? Mode::untouched : Mode::readOnly;
 }
 
 void Database::setLockWait(int milliseconds) {

@@ -96,7 +96,10 @@ class Database {
 public:
     // `immutable` reads a file that cannot change while it is open: no locks and no side files, so it works
     // where the write-ahead log's files cannot be created, but it does not see what that log still holds.
-    enum class Mode { readWriteCreate, readWrite, readOnly, immutable, memory };
+    // `untouched` reads a store that must stay exactly as it is (one that cannot be written, or whose side
+    // files are unusable): it sees what the write-ahead log holds when the log is a file the engine would
+    // read, and it creates, writes, truncates and deletes no file, side files included.
+    enum class Mode { readWriteCreate, readWrite, readOnly, immutable, untouched, memory };
 
     static Result<std::unique_ptr<Database>> open(const QString& path, Mode mode);
     ~Database();
@@ -113,6 +116,9 @@ public:
     // True when the engine opened the store for reading only (the file, its folder or its disk refuse
     // writes), whatever mode was asked for.
     bool isReadOnly() const;
+    // How another connection reads what this one reads: for reading only beside a connection that may write,
+    // untouched beside one opened untouched (or as it stands), so it changes no file this one leaves alone.
+    Mode readersMode() const;
     // How long a statement waits for another connection's lock before it fails as busy.
     static constexpr int defaultLockWaitMilliseconds = 5000;
     void setLockWait(int milliseconds);
@@ -126,13 +132,15 @@ public:
     const QString& path() const { return m_path; }
 
 private:
-    Database(sqlite3* db, QString path)
+    Database(sqlite3* db, QString path, Mode mode)
         : m_db(db)
-        , m_path(std::move(path)) {}
+        , m_path(std::move(path))
+        , m_mode(mode) {}
     static int waitForLock(void* database, int attempts);
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    Mode m_mode;
     std::atomic<int> m_lockWaitMilliseconds = defaultLockWaitMilliseconds;
     std::function<bool()> m_lockWaitEnds;
     std::chrono::steady_clock::time_point m_lockWaitStarted;

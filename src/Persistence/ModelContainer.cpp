@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/statvfs.h>
+
 namespace varnik {
 
 ModelContainer::ModelContainer(ModelConfiguration configuration, std::unique_ptr<Database> database)
@@ -27,9 +29,28 @@ ModelContainer::~ModelContainer() {
 
 namespace {
 
+// Below this much free space no writable open is tried: the engine would create the write-ahead log and its
+// index (32 KiB) beside the store and fail to grow them, leaving half-made side files, and no save could be
+// written anyway.
+constexpr qint64 smallestRoomToWrite = 256 * 1024;
+
+Status checkRoomToWrite(const QString& url) {
+    struct statvfs info {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(url).absolutePath());
+    if (::statvfs(folder.constData(), &info) != 0 || info.f_blocks == 0)
+        return {}; // nothing known: the engine finds out
+    const qint64 room = qint64(info.f_bavail) * qint64(info.f_frsize);
+    if (room >= smallestRoomToWrite)
+        return {};
+    qCWarning(logPersistence).noquote()
+        << QStringLiteral("The store is not opened for writing: %1 bytes free on its disk").arg(room);
+    return PersistenceError::diskFull;
+}
+
 // Opens the store for writing, upgrading it first. A connection that the engine could only open for reading
 // is refused before it reads anything, so no side file is created with the store's read-only mode.
 Result<std::unique_ptr<Database>> openWritable(const QString& url, bool existed, const MigrationPlan& plan) {
+    VARNIK_TRY(checkRoomToWrite(url));
     auto database = Database::open(url, Database::Mode::readWriteCreate);
     if (!database)
         return database.error();
@@ -64,17 +85,10 @@ Status checkCurrentSchema(Database& db, const MigrationPlan& plan) {
 }
 
 // Opens an existing store for reading only, so that its notes can still be read when it cannot be written.
-// Where the write-ahead log's side files cannot be created either (a read-only folder, a full disk), the
-// store file is read as it stands, without what the log still holds.
+// Nothing of it changes while it is open this way: no byte of the store, its write-ahead log or the log's
+// index is written, and no side file is created or removed.
 Result<std::unique_ptr<Database>> openReadable(const QString& url, const MigrationPlan& plan) {
-    if (auto database = Database::open(url, Database::Mode::readOnly)) {
-        if (checkCurrentSchema(**database, plan).ok())
-            return database;
-    }
-    if (QFileInfo(url + QLatin1String("-wal")).size() > 0)
-        qCWarning(logPersistence) << "The store's write-ahead log cannot be read; showing the store without "
-                                     "the changes it still holds";
-    auto database = Database::open(url, Database::Mode::immutable);
+    auto database = Database::open(url, Database::Mode::untouched);
     if (!database)
         return database.error();
     VARNIK_TRY(checkCurrentSchema(**database, plan));

@@ -41,8 +41,9 @@ public:
     // Opens (creating a missing file) and upgrades an older store to the current schema in one exclusive
     // transaction: a failed upgrade leaves the file as it was. An existing store at the current schema that
     // cannot be written (read-only file, folder or disk, no free space, or side files that are no regular
-    // files) opens for reading only: its configuration then does not allow saving and readOnlyReason() says
-    // why.
+    // files) opens for reading only, with what its write-ahead log holds and without changing any of its
+    // files: its configuration then does not allow saving and readOnlyReason() says why. On a disk without
+    // room, nothing is created, not even a new store.
     static Result<std::shared_ptr<ModelContainer>>
     create(const ModelConfiguration& configuration, const MigrationPlan& plan = VarnikMigrationPlan::plan());
     ~ModelContainer() override;

@@ -28,12 +28,13 @@ Status checkExistingStore(const ModelConfiguration& configuration) {
         return SharedStoreError::notPrepared;
     auto metadata = readStoreMetadata(configuration.url);
     if (!metadata) {
-        // Where the write-ahead log's side files cannot be made (a full disk, a read-only folder) the file
-        // is read as it stands, as the container does when it opens such a store for reading.
-        auto immutable = Database::open(configuration.url, Database::Mode::immutable);
-        if (!immutable)
+        // Where the write-ahead log's side files cannot be made (a full disk, a read-only folder) or are
+        // unusable, the store is read untouched, as the container does when it opens such a store for
+        // reading.
+        auto untouched = Database::open(configuration.url, Database::Mode::untouched);
+        if (!untouched)
             return metadata.error();
-        auto asItStands = readStoreMetadata(**immutable);
+        auto asItStands = readStoreMetadata(**untouched);
         if (!asItStands)
             return metadata.error();
         metadata = std::move(asItStands);

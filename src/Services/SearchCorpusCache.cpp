@@ -52,8 +52,8 @@ void lowerThisThreadsPriority() {
 }
 
 // Touches nothing of the context, only a read-only connection of its own, so it may run on any thread.
-Copy copyStore(const QString& path, const std::function<void()>& afterRead) {
-    auto database = Database::open(path, Database::Mode::readOnly);
+Copy copyStore(const QString& path, Database::Mode mode, const std::function<void()>& afterRead) {
+    auto database = Database::open(path, mode);
     if (!database) {
         qCDebug(logPersistence, "Search copy not made: %s", qPrintable(database.error().errorDescription()));
         return nullptr;
@@ -76,6 +76,7 @@ Copy copyStore(const QString& path, const std::function<void()>& afterRead) {
 struct SearchCorpusCache::Copying {
     qint64 dataVersion = -1; // read before the copy was begun
     QString path;
+    Database::Mode mode = Database::Mode::readOnly; // as the container's connection is read
     // Set by whoever makes the copy: the worker as it begins, or a search that takes the copy over before.
     std::shared_ptr<std::atomic<bool>> claimed = std::make_shared<std::atomic<bool>>(false);
     // Set by the worker once it has made the copy; a waiting search can give up on it.
@@ -119,13 +120,14 @@ void SearchCorpusCache::startCopying(qint64 dataVersion) {
     Copying& copying = *m_copying;
     copying.dataVersion = dataVersion;
     copying.path = m_container.database().path();
+    copying.mode = m_container.database().readersMode();
     copying.future = QtConcurrent::run(&copyWorkers(),
                                        [claimed = copying.claimed, made = copying.made, path = copying.path,
-                                        hook = m_copyReadHook]() -> Copy {
+                                        mode = copying.mode, hook = m_copyReadHook]() -> Copy {
                                            if (claimed->exchange(true))
                                                return nullptr; // a search made it already
                                            lowerThisThreadsPriority();
-                                           Copy copy = copyStore(path, hook);
+                                           Copy copy = copyStore(path, mode, hook);
                                            made->set_value();
                                            return copy;
                                        });
@@ -142,7 +144,7 @@ void SearchCorpusCache::finishCopying() {
     Copying& copying = *m_copying;
     Copy copy;
     if (!copying.claimed->exchange(true)) {
-        copy = copyStore(copying.path, m_copyReadHook);
+        copy = copyStore(copying.path, copying.mode, m_copyReadHook);
     } else {
         if (copying.madeSoon.wait_for(longestWait) != std::future_status::ready)
             return;                       // still under way: kept when it arrives

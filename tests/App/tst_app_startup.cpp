@@ -1,4 +1,5 @@
 #include "App/AppCommands.h"
+#include "App/AppLaunchOptions.h"
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
@@ -81,13 +82,7 @@ QStringList enabledTrayItems(MenuBarController& menuBar) {
 }
 
 VarnikApp::Options options(const QString& storePath, FakeNotificationCenter& center) {
-    VarnikApp::Options options;
-    options.openStore = [storePath] { return SharedModelContainer::make({.storeURL = storePath}); };
-    options.preferences = std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
-    options.frames = WindowFrameStore::inMemory();
-    options.notificationCenter = &center;
-    options.bus = QDBusConnection(QString()); // no bus
-    return options;
+    return test::launchOptions(storePath, center);
 }
 
 // The application launched on a store of its own in the test home's `folder`, its main window shown and

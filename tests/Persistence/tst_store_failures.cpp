@@ -13,6 +13,7 @@
 #include "Shared/TodoSchedule.h"
 #include "Support/FifoProbe.h"
 #include "Support/TestSupport.h"
+#include "Support/UnwritableStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,37 +55,6 @@ private:
     }
 };
 
-// The operating system's file layer with no free space left: no journal or write-ahead log can be created
-// beside a store. Installed as the default for as long as it lives.
-class FullDisk {
-public:
-    FullDisk() {
-        s_real = sqlite3_vfs_find("unix");
-        m_vfs = *s_real;
-        m_vfs.zName = "varnik-test-full-disk";
-        m_vfs.xOpen = &FullDisk::open;
-        m_vfs.xGetLastError = &FullDisk::lastError;
-        sqlite3_vfs_register(&m_vfs, 1);
-    }
-    ~FullDisk() { sqlite3_vfs_unregister(&m_vfs); }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-private:
-    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
-        if ((flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) && (flags & SQLITE_OPEN_CREATE)) {
-            file->pMethods = nullptr;
-            errno = ENOSPC;
-            return SQLITE_CANTOPEN;
-        }
-        return s_real->xOpen(s_real, name, file, flags, outFlags);
-    }
-    static int lastError(sqlite3_vfs*, int, char*) { return ENOSPC; }
-
-    static inline sqlite3_vfs* s_real = nullptr;
-    sqlite3_vfs m_vfs{};
-};
-
 void setMode(const QString& path, mode_t mode) {
     QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
 }
@@ -107,6 +77,32 @@ void makeStore(const QString& path) {
     QVERIFY(context.save().ok());
 }
 
+// Adds an entry with `text` to the store at `path` and leaves that save in the write-ahead log, as a crash
+// or another process still holding the store leaves it: the store file alone does not have it.
+void saveKeptInTheLog(const QString& path, const QString& text) {
+    auto container = ModelContainer::create(fileConfiguration(path));
+    QVERIFY(container.ok());
+    sqlite3* db = (*container)->database().handle();
+    QCOMPARE(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    QVERIFY((*container)->database().exec("PRAGMA wal_autocheckpoint = 0").ok());
+    ModelContext& context = (*container)->mainContext();
+    Board* board = context.fetch(BoardFetch{})->front();
+    Entry* entry = context.insert(std::make_unique<Entry>(QUuid::createUuid(), EntryType::text, text));
+    entry->setBoard(board);
+    QVERIFY(context.save().ok());
+}
+
+QStringList contents(ModelContext& context) {
+    QStringList found;
+    const auto entries = context.fetch(EntryFetch{});
+    if (!entries)
+        return {QStringLiteral("<fetch failed>")};
+    for (const Entry* entry : *entries)
+        found << entry->content();
+    found.sort();
+    return found;
+}
+
 // Side files whose mode refuses their owner writing.
 QStringList unwritableSideFiles(const QString& path) {
     QStringList found;
@@ -124,6 +120,19 @@ Entry* addEntry(ModelContext& context, const QString& text) {
     Entry* entry = context.insert(std::make_unique<Entry>(QUuid::createUuid(), EntryType::text, text));
     entry->setBoard(board);
     return entry;
+}
+
+// A service's save and the context's own are both refused with `sentence`, and nothing is saved.
+void savesAreRefusedWith(ModelContext& context, const QString& sentence) {
+    Board* board = context.fetch(BoardFetch{})->front();
+    const auto created = EntryService{context}.createTodos({QStringLiteral("new")}, *board, std::nullopt,
+                                                           std::nullopt, 0, {}, {});
+    QVERIFY(!created.ok());
+    QCOMPARE(UserFacingError::message(created.error()), sentence);
+    addEntry(context, QStringLiteral("not saved"));
+    const Status refused = context.save();
+    QVERIFY(!refused.ok());
+    QCOMPARE(UserFacingError::message(refused.error()), sentence);
 }
 
 QStringList warnings;
@@ -210,95 +219,103 @@ private Q_SLOTS:
         QVERIFY((*container)->mainContext().save().ok());
     }
 
+    void fullDiskOpensTheStoreForReading_data() {
+        QTest::addColumn<bool>("logHoldsASave");
+        QTest::newRow("store file alone") << false;
+        QTest::newRow("last save still in the log") << true;
+    }
     void fullDiskOpensTheStoreForReading() {
+        QFETCH(bool, logHoldsASave);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Primary.store"));
         makeStore(path);
-        FullDisk full;
-        auto container = ModelContainer::create(fileConfiguration(path));
-        QVERIFY(container.ok());
-        QVERIFY(!(*container)->configuration().allowsSave);
-        QVERIFY((*container)->readOnlyReason()->is(PersistenceError::diskFull));
-        QCOMPARE(UserFacingError::message(*(*container)->readOnlyReason()),
-                 QStringLiteral("The disk is full. Free some space, then try again."));
-        ModelContext& context = (*container)->mainContext();
-        context.setAutosaveEnabled(false);
-        auto entries = context.fetch(EntryFetch{});
-        QVERIFY(entries.ok());
-        QCOMPARE(entries->size(), 1u);
+        QStringList expected{QStringLiteral("read me")};
+        if (logHoldsASave) {
+            saveKeptInTheLog(path, QStringLiteral("kept in the log"));
+            expected.prepend(QStringLiteral("kept in the log"));
+            QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+        }
+        const QStringList before = test::folderPrint(dir.path());
+        {
+            test::FullDisk full;
+            auto container = ModelContainer::create(fileConfiguration(path));
+            QVERIFY(container.ok());
+            QVERIFY(!(*container)->configuration().allowsSave);
+            QVERIFY((*container)->readOnlyReason()->is(PersistenceError::diskFull));
+            QCOMPARE(UserFacingError::message(*(*container)->readOnlyReason()),
+                     QStringLiteral("The disk is full. Free some space, then try again."));
+            ModelContext& context = (*container)->mainContext();
+            context.setAutosaveEnabled(false);
+            QCOMPARE(contents(context), expected);
 
-        // Every save then says the disk is full, not that the store is read-only.
-        const QString fullDisk = QStringLiteral("The disk is full. Free some space, then try again.");
-        Board* board = context.fetch(BoardFetch{})->front();
-        const auto created = EntryService{context}.createTodos({QStringLiteral("new")}, *board, std::nullopt,
-                                                               std::nullopt, 0, {}, {});
-        QVERIFY(!created.ok());
-        QCOMPARE(UserFacingError::message(created.error()), fullDisk);
-        addEntry(context, QStringLiteral("not saved"));
-        const Status refused = context.save();
-        QVERIFY(refused.error().is(PersistenceError::diskFull));
-        QCOMPARE(UserFacingError::message(refused.error()), fullDisk);
+            // Every save then says the disk is full, not that the store is read-only.
+            savesAreRefusedWith(context,
+                                QStringLiteral("The disk is full. Free some space, then try again."));
+        }
+        // Nothing of the store was written, created or removed, its side files included.
+        QCOMPARE(test::folderPrint(dir.path()), before);
     }
 
     // The write-ahead log and its index are looked at as the store file is. One that is no regular file
-    // opens the store for reading as it stands, and every save then names the store's files, not the disk.
+    // opens the store for reading, every save then names the store's files, not the disk, and nothing of
+    // the store changes. A log that is no file holds nothing the engine would read (it never follows a link
+    // to its log), so the store file is the whole store; an unusable index beside a log that holds a save
+    // still shows that save.
     void sideFilesThatAreNoRegularFilesOpenTheStoreForReading_data() {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("kind");
-        for (const char* suffix : {"-wal", "-shm"}) {
-            for (const char* kind : {"pipe", "folder", "link to a file", "link to nothing"})
-                QTest::addRow("%s %s", suffix + 1, kind)
-                    << QString::fromLatin1(suffix) << QString::fromLatin1(kind);
+        QTest::addColumn<bool>("logHoldsASave");
+        for (const QString& kind : test::unusableSideFileKinds) {
+            QTest::addRow("wal %s", qPrintable(kind)) << QStringLiteral("-wal") << kind << false;
+            QTest::addRow("shm %s", qPrintable(kind)) << QStringLiteral("-shm") << kind << false;
+            QTest::addRow("shm %s, last save still in the log", qPrintable(kind))
+                << QStringLiteral("-shm") << kind << true;
         }
     }
     void sideFilesThatAreNoRegularFilesOpenTheStoreForReading() {
         QFETCH(QString, suffix);
         QFETCH(QString, kind);
+        QFETCH(bool, logHoldsASave);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Primary.store"));
         makeStore(path);
-        const QString side = path + suffix;
-        QVERIFY(!QFileInfo::exists(side));
-        std::optional<test::FifoProbe> pipe;
-        if (kind == QStringLiteral("pipe")) {
-            pipe.emplace(side);
-        } else if (kind == QStringLiteral("folder")) {
-            QVERIFY(QDir().mkdir(side));
-        } else {
-            const QString target = dir.filePath(QStringLiteral("elsewhere"));
-            if (kind == QStringLiteral("link to a file")) {
-                QFile file(target);
-                QVERIFY(file.open(QIODevice::WriteOnly));
-            }
-            QVERIFY(QFile::link(target, side));
+        QStringList expected{QStringLiteral("read me")};
+        if (logHoldsASave) {
+            saveKeptInTheLog(path, QStringLiteral("kept in the log"));
+            expected.prepend(QStringLiteral("kept in the log"));
         }
+        const QString side = path + suffix;
+        QFile::remove(side);
+        const auto pipe = test::placeUnusableSideFile(side, kind);
+        const QStringList before = test::folderPrint(dir.path());
+        {
+            // Every open that would use them refuses, the widget's look at an existing store included.
+            const auto refusedAsUnusable = [](const auto& opened) {
+                return !opened.ok() && opened.error().is(PersistenceError::unusableFiles);
+            };
+            QVERIFY(refusedAsUnusable(Database::open(path, Database::Mode::readWrite)));
+            QVERIFY(refusedAsUnusable(readStoreMetadata(path)));
+            auto container = ModelContainer::create(fileConfiguration(path));
+            QVERIFY(container.ok());
+            QVERIFY(!(*container)->configuration().allowsSave);
+            QVERIFY((*container)->readOnlyReason()->is(PersistenceError::unusableFiles));
+            ModelContext& context = (*container)->mainContext();
+            context.setAutosaveEnabled(false);
+            QCOMPARE(contents(context), expected);
 
-        // Every open that would use them refuses, the widget's look at an existing store included.
-        const auto refusedAsUnusable = [](const auto& opened) {
-            return !opened.ok() && opened.error().is(PersistenceError::unusableFiles);
-        };
-        QVERIFY(refusedAsUnusable(Database::open(path, Database::Mode::readWrite)));
-        QVERIFY(refusedAsUnusable(readStoreMetadata(path)));
-        auto container = ModelContainer::create(fileConfiguration(path));
-        QVERIFY(container.ok());
-        QVERIFY(!(*container)->configuration().allowsSave);
-        QVERIFY((*container)->readOnlyReason()->is(PersistenceError::unusableFiles));
-        ModelContext& context = (*container)->mainContext();
-        context.setAutosaveEnabled(false);
-        QCOMPARE(context.fetch(EntryFetch{})->size(), 1u);
+            savesAreRefusedWith(
+                context,
+                QStringLiteral("The data store's files are not usable, so changes cannot be saved."));
 
-        const QString unusable =
-            QStringLiteral("The data store's files are not usable, so changes cannot be saved.");
-        Board* board = context.fetch(BoardFetch{})->front();
-        const auto created = EntryService{context}.createTodos({QStringLiteral("new")}, *board, std::nullopt,
-                                                               std::nullopt, 0, {}, {});
-        QVERIFY(!created.ok());
-        QCOMPARE(UserFacingError::message(created.error()), unusable);
-        addEntry(context, QStringLiteral("not saved"));
-        const Status refused = context.save();
-        QCOMPARE(UserFacingError::message(refused.error()), unusable);
+            // The widget's look at the existing store reads it the same way.
+            auto widget = SharedModelContainer::make({.storeURL = path, .existingStoreOnly = true});
+            QVERIFY(widget.ok());
+            QCOMPARE(contents((*widget)->mainContext()), expected);
+        }
         if (pipe)
             QVERIFY(!pipe->wasOpened());
+        // Nothing of the store was written, created or removed, its side files included.
+        QCOMPARE(test::folderPrint(dir.path()), before);
     }
 
     // The widget opens only a store that exists; one that cannot be written opens for reading there too,
@@ -313,7 +330,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Primary.store"));
         makeStore(path);
-        std::optional<FullDisk> full;
+        std::optional<test::FullDisk> full;
         if (diskFull)
             full.emplace();
         else
@@ -366,7 +383,7 @@ private Q_SLOTS:
 
     void fullDiskWithoutAStoreSaysSo() {
         QTemporaryDir dir;
-        FullDisk full;
+        test::FullDisk full;
         auto container = ModelContainer::create(fileConfiguration(dir.filePath(QStringLiteral("new"))));
         QVERIFY(!container.ok());
         QVERIFY(container.error().is(PersistenceError::diskFull));

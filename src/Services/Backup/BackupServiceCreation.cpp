@@ -285,10 +285,11 @@ int readingConnections() {
 // nor its text is ever held whole. Reading the rows (over up to three connections), encoding them and
 // writing the text each take threads of their own (this one encodes), handing their work on through short
 // queues. Any failure, or a cancellation, removes the temporary file and leaves the target as it was.
-Status streamBackupOfStore(const QString& storePath, const QString& path, Timestamp date,
-                           const QString& appVersion, const BackupFileIO::CancellationCheck& cancelled) {
+Status streamBackupOfStore(const QString& storePath, Database::Mode readMode, const QString& path,
+                           Timestamp date, const QString& appVersion,
+                           const BackupFileIO::CancellationCheck& cancelled) {
     return FileSafety::writeFileAtomically(path, [&](const FileSafety::AppendBytes& append) -> Status {
-        auto reading = BackupRowsQuery::ExportOrderReading::open(storePath, readingConnections());
+        auto reading = BackupRowsQuery::ExportOrderReading::open(storePath, readingConnections(), readMode);
         if (!reading)
             return reading.error();
         const ExportedBoards header = exportedBoards((*reading)->boards(), date, appVersion);
@@ -461,10 +462,11 @@ QFuture<Status> BackupService::exportTo(const QString& path) const {
     // Without unsaved changes the store holds what the context shows: stream it from the file. A store in
     // memory has no file a second connection could read.
     if (!modelContext.hasChanges() && !store.configuration().isStoredInMemoryOnly) {
-        return QtConcurrent::run([storePath = store.database().path(), path, date = now(),
+        return QtConcurrent::run([storePath = store.database().path(),
+                                  readMode = store.database().readersMode(), path, date = now(),
                                   appVersion = applicationVersion()](QPromise<Status>& promise) {
             const auto cancelled = [&promise] { return promise.isCanceled(); };
-            Status written = streamBackupOfStore(storePath, path, date, appVersion, cancelled);
+            Status written = streamBackupOfStore(storePath, readMode, path, date, appVersion, cancelled);
             if (!cancelled())
                 promise.addResult(std::move(written));
         });
