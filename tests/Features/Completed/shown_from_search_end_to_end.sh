@@ -35,19 +35,16 @@ expect "the Inbox holds 61 todos" "select count(*) from entry where board_pk = $
 # 2. The target (the first row) completed with a click on its check box, then the others with Select All and
 # Ctrl+Return.
 start_app
-settle
 click_at 350 162
 expect "the target is completed" "$target" "1"
 click_at 289 119
 xdotool key --clearmodifiers ctrl+Return
 expect "the 60 others are completed after it" "$others" "60"
 expect "the target stays completed" "$target" "1"
-settle
 
 # 3. Ctrl+F, the target's words, Return: Completed shows, its list scrolled to the target, which is
 # selected: the selection's fill shows in the list.
 after_change "Ctrl+F opens the search" "${detail[@]}" -- xdotool key --clearmodifiers ctrl+f
-wait_still "the search pane" "${detail[@]}"
 after_change "the results show" "${detail[@]}" -- xdotool type --delay 30 'Target far away'
 wait_still "the results" "${detail[@]}"
 after_change "Return opens the result" "${detail[@]}" -- xdotool key Return
