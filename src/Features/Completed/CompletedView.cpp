@@ -233,7 +233,12 @@ void CompletedView::updateFilterBar() {
 void CompletedView::showEntry(const std::optional<QUuid>& entryID) {
     if (entryID)
         m_queryDelay->stop();
+    // Each request scrolls to its entry, also one for the entry scrolled to before.
+    m_scrolledTo.reset();
     m_controller->show(entryID);
+    // The entry shown is the selection the keys act on (Ctrl+Return restores it, Delete deletes it).
+    if (entryID)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CompletedView::editFilter(const std::function<void(CompletedFilter&)>& change) {

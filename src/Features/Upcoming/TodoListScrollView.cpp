@@ -104,6 +104,8 @@ void TodoListScrollView::fadeIn(QWidget& widget) const {
 bool TodoListScrollView::hasRoom() const {
     if (m_rowsAdded >= m_rowLimit)
         return false;
+    if (m_rowsAdded <= m_buildThrough)
+        return true;
     // At least one new row per slice, so every slice moves on.
     if (!m_buildsInSlices || !m_hasShown || m_newRowsAdded == 0 || m_passClock.elapsed() < sliceMs)
         return true;
@@ -206,6 +208,7 @@ void TodoListScrollView::end() {
     m_headersBefore.clear();
     m_layout->addStretch(1);
     const bool sliced = m_cutShort;
+    m_buildThrough = -1;
     m_hasShown = m_hasShown || m_rowsAdded > 0;
     m_limitBefore = m_rowLimit;
     // In display order, so rows that leave together keep their order while they go. Only the rows in view
@@ -284,8 +287,11 @@ void TodoListScrollView::paintSelection(QWidget& row) {
 }
 
 void TodoListScrollView::extendToInclude(qsizetype index) {
+    if (index < 0)
+        return;
     if (index >= m_rowLimit)
         m_rowLimit = (index / m_page + 1) * m_page;
+    m_buildThrough = std::max(m_buildThrough, index);
 }
 
 void TodoListScrollView::reveal(const QUuid& id, int margin) {

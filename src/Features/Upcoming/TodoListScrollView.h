@@ -51,7 +51,9 @@ public:
     void end();
 
     QWidget* row(const QUuid& id) const { return m_rows.value(id); }
-    // Makes the page long enough to hold the row at `index` of the whole list.
+    // Makes the page long enough to hold the row at `index` of the whole list, and has the next pass build
+    // every row up to it at once, however long that takes, so the row can be shown as soon as it is asked
+    // for.
     void extendToInclude(qsizetype index);
     // Scrolls just far enough to show the row, keeping `margin` pixels around it: the whole row where it
     // fits, else as much of it as fits. The row stays shown while the list moves under it (a row above it
@@ -103,6 +105,7 @@ private:
     QList<QPointer<QLabel>> m_headersBefore; // the last pass's titles, until this one places them again
     qsizetype m_cursor = 0;                  // the layout position the pass has reached
     qsizetype m_rowLimit = rowPage;
+    qsizetype m_buildThrough = -1; // the pass builds the rows up to this index without stopping
     qsizetype m_rowsAdded = 0;
     // What the last pass showed, to tell new rows and titles from kept ones.
     QSet<QUuid> m_shownBefore;
