@@ -34,6 +34,7 @@ public:
     const QUuid& entryID() const { return m_item.id(); }
     void setItem(const TodoListItem& item);
     void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -297,7 +297,9 @@ void TodoListScrollView::reveal(const QUuid& id, int margin) {
 void TodoListScrollView::scrollToShow(const QUuid& id, int margin) {
     const QWidget* shown = row(id);
     if (!shown) {
-        m_followed.reset(); // the row went
+        // Not built yet while the page is still filling a slice at a time: shown once it is built.
+        if (!m_continues)
+            m_followed.reset(); // the row went
         return;
     }
     const int top = shown->mapTo(m_content, QPoint()).y() - margin;
