@@ -109,7 +109,8 @@ struct BoardList {
         hub.setContext(dataset(), *context);
         // The dataset's second board holds 1,000 entries.
         QUuid boardID;
-        for (const Board* board : *context->fetch(BoardFetch{.sortBy = standardBoardOrder()}))
+        const auto boards = context->fetch(BoardFetch{.sortBy = standardBoardOrder()});
+        for (const Board* board : *boards)
             if (board->sortOrder() == 1)
                 boardID = board->id();
         view =
