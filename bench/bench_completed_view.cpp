@@ -14,10 +14,10 @@
 #include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
 #include "support/Dataset.h"
+#include "support/PaintedFrame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -42,68 +42,8 @@ const bench::DatasetShape manyDays{
 // A quick typist's pace between keys.
 constexpr int keyGapMs = 60;
 
-// Runs the event loop until a paint of `widget` or a widget inside it for which `done` holds; the loop ends
-// on the turn after that paint, so the frame is complete. Answers the milliseconds from `clock`'s start to
-// then.
-class PaintedFrame final : public QObject {
-public:
-    PaintedFrame(QWidget& widget, const QElapsedTimer& clock, std::function<bool()> done)
-        : m_widget(widget)
-        , m_clock(clock)
-        , m_done(std::move(done)) {
-        qApp->installEventFilter(this);
-    }
-    ~PaintedFrame() override { qApp->removeEventFilter(this); }
-
-    std::optional<double> wait(int timeoutMs = 20'000) {
-        if (!m_paintedAt) {
-            QTimer::singleShot(timeoutMs, &m_loop, [this] { m_loop.exit(1); });
-            if (m_loop.exec() != 0)
-                return std::nullopt;
-        }
-        return m_paintedAt;
-    }
-
-    // The frame on screen already shows what was waited for: done now.
-    void finishNow() {
-        if (m_paintedAt)
-            return;
-        m_paintedAt = double(m_clock.nsecsElapsed()) / 1e6;
-        m_loop.exit(0);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || m_paintedAt)
-            return false;
-        auto* painted = qobject_cast<QWidget*>(watched);
-        if (!painted || (painted != &m_widget && !m_widget.isAncestorOf(painted)) || !m_done())
-            return false;
-        // The paint itself belongs to the frame: timed once it returned.
-        QMetaObject::invokeMethod(
-            &m_loop,
-            [this] {
-                if (!m_paintedAt)
-                    m_paintedAt = double(m_clock.nsecsElapsed()) / 1e6;
-                m_loop.exit(0);
-            },
-            Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    QWidget& m_widget;
-    const QElapsedTimer& m_clock;
-    std::function<bool()> m_done;
-    std::optional<double> m_paintedAt;
-    QEventLoop m_loop;
-};
-
-// Lets the event loop run for `ms`, so the pane settles (or a typist's pause passes).
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using bench::PaintedFrame;
+using bench::runFor;
 
 struct Pane {
     std::shared_ptr<ModelContainer> container;

@@ -110,7 +110,7 @@ bool CompletedController::handleKey(BoardKeyboardAction action) {
     case Kind::navigate:
         m_selected = movedSelection<QUuid>(m_selected, {ids.constData(), size_t(ids.size())}, action.offset);
         m_scrollTarget = m_selected;
-        Q_EMIT changed();
+        Q_EMIT selectionChanged();
         return m_selected.has_value();
     case Kind::move:
     case Kind::edit:

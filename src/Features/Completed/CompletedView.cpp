@@ -289,11 +289,18 @@ void CompletedView::rebuild() {
     }
     m_list->end();
     m_shownItems = std::move(shown);
+    selectionDrawn(selected);
 
     const bool empty = m_controller->groups().isEmpty();
     m_list->setVisible(!empty);
     m_noneYet->setVisible(empty && !m_controller->hasCompletedTodos());
     m_noMatch->setVisible(empty && m_controller->hasCompletedTodos());
+    followScrollTarget();
+    showErrorIfAny();
+}
+
+void CompletedView::followScrollTarget() {
+    const std::optional<QUuid>& selected = m_controller->selectedEntryID();
     if (const std::optional<QUuid>& target = m_controller->scrollTargetID(); target != m_scrolledTo) {
         m_scrolledTo = target;
         if (target)
@@ -302,7 +309,19 @@ void CompletedView::rebuild() {
     // The target stays in view while it is the selection; a click elsewhere or Escape lets it go.
     if (m_controller->scrollTargetID() != selected)
         m_list->stopFollowing();
-    showErrorIfAny();
+}
+
+void CompletedView::markSelected(const QUuid& id, bool selected) {
+    if (auto* row = static_cast<CompletedTodoRow*>(m_list->row(id)))
+        row->setSelected(selected);
+}
+
+void CompletedView::followSelection() {
+    const std::optional<QUuid>& selected = m_controller->selectedEntryID();
+    if (selected && !m_list->row(*selected))
+        rebuild(); // the page grows down to the row, then shows it
+    else
+        followScrollTarget();
 }
 
 bool CompletedView::handleKey(const BoardKeyboardAction& action) {

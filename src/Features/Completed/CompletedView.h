@@ -41,10 +41,14 @@ public:
 protected:
     void rebuild() override;
     bool handleKey(const BoardKeyboardAction& action) override;
+    void markSelected(const QUuid& id, bool selected) override;
+    void followSelection() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Scrolls to a new scroll target; lets the list stop following once the target is no longer selected.
+    void followScrollTarget();
     QWidget* buildFilterBar();
     void arrangePickers();
     void updateFilterBar();

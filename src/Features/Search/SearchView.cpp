@@ -156,8 +156,18 @@ void SearchView::updateSelection() {
     if (m_scrolledTo == selected)
         return;
     m_scrolledTo = selected;
-    if (const auto row = m_state.selectedRow())
-        m_list->scrollTo(m_state.results().index(*row), QAbstractItemView::EnsureVisible);
+    const auto row = m_state.selectedRow();
+    if (!row)
+        return;
+    // Rows that scroll into view are measured at their text's height as they come, which moves the row
+    // scrolled to: it is scrolled to again until it stays in view.
+    const QModelIndex index = m_state.results().index(*row);
+    for (int pass = 0; pass < 4; ++pass) {
+        const QRect before = m_list->visualRect(index);
+        m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
+        if (m_list->visualRect(index) == before)
+            break;
+    }
 }
 
 } // namespace varnik

@@ -18,7 +18,7 @@ void TodoListController::setSelectedEntryID(const std::optional<QUuid>& id) {
     if (m_selected == id)
         return;
     m_selected = id;
-    Q_EMIT changed();
+    Q_EMIT selectionChanged();
 }
 
 void TodoListController::clearError() {

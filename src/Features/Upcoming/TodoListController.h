@@ -28,8 +28,10 @@ public:
     TodoListSource& source() { return m_source; }
 
 Q_SIGNALS:
-    // Anything shown changed: the todos, selection, editing or the error.
+    // Anything shown changed: the todos, editing or the error (and the selection with them).
     void changed();
+    // Only the selection moved (an arrow key, a click): the list draws two rows anew and follows it.
+    void selectionChanged();
 
 protected:
     TodoListController(TodoListSource::ContextSource contextSource, EntryPredicate predicate,

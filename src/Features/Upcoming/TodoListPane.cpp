@@ -30,6 +30,19 @@ void TodoListPane::buildFrame(TodoListController& controller, const Frame& frame
     connect(m_list, &TodoListScrollView::clickedOutsideRows, this,
             [this] { m_listController->setSelectedEntryID(std::nullopt); });
     connect(m_list, &TodoListScrollView::moreRowsWanted, this, &TodoListPane::rebuild);
+    connect(&controller, &TodoListController::selectionChanged, this, &TodoListPane::selectionMoved);
+}
+
+void TodoListPane::selectionMoved() {
+    const std::optional<QUuid>& selected = m_listController->selectedEntryID();
+    if (m_highlighted != selected) {
+        if (m_highlighted)
+            markSelected(*m_highlighted, false);
+        if (selected)
+            markSelected(*selected, true);
+        m_highlighted = selected;
+    }
+    m_followLater.request();
 }
 
 void TodoListPane::keyPressEvent(QKeyEvent* event) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Features/Common/BoardKeyboardAction.h"
+#include "Shared/OncePerTurn.h"
 
 #include <QColor>
 #include <QWidget>
+
+#include <QUuid>
 
 #include <optional>
 
@@ -36,6 +39,12 @@ protected:
     virtual void rebuild() = 0;
     // One key on the list; whether the controller handled it.
     virtual bool handleKey(const BoardKeyboardAction& action) = 0;
+    // Draws the row of `id`, where it is built, as selected or not.
+    virtual void markSelected(const QUuid& id, bool selected) = 0;
+    // Brings the selected row into view, building the page down to it first where it is not built yet.
+    virtual void followSelection() = 0;
+    // A pass drew every built row's selection: the selection it drew.
+    void selectionDrawn(const std::optional<QUuid>& selected) { m_highlighted = selected; }
     void showErrorIfAny();
 
     void keyPressEvent(QKeyEvent* event) override;
@@ -45,7 +54,13 @@ protected:
     TodoListScrollView* m_list = nullptr;
 
 private:
+    // Only the selection moved: the two rows are drawn anew at once, and the list follows once per turn,
+    // however many arrow keys the turn brought (a held key's repeats that piled up move once).
+    void selectionMoved();
+
     TodoListController* m_listController = nullptr;
+    std::optional<QUuid> m_highlighted;
+    OncePerTurn m_followLater{this, [this] { followSelection(); }};
     bool m_alertShown = false;
 };
 

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace varnik {
 
 TodoListScrollView::TodoListScrollView(int rowSpacing, QWidget* parent)
@@ -303,13 +305,17 @@ void TodoListScrollView::reveal(const QUuid& id, int margin) {
 void TodoListScrollView::scrollToShow(const QUuid& id, int margin) {
     const QWidget* shown = row(id);
     if (!shown) {
-        m_followed.reset(); // the row went
+        // Not built yet while the page is still filling a slice at a time: shown once it is built.
+        if (!m_continues)
+            m_followed.reset(); // the row went
         return;
     }
-    const int top = shown->mapTo(m_content, QPoint()).y() - margin;
+    // The margin gives way to the row: a row that fits is shown whole, with what room is left around it.
+    const int page = viewport()->height();
+    const int room = std::clamp(std::min(margin, (page - shown->height()) / 2), 0, std::max(0, margin));
+    const int top = shown->mapTo(m_content, QPoint()).y() - room;
     QScrollBar* bar = verticalScrollBar();
-    bar->setValue(
-        ScrollIntoView::value(bar->value(), viewport()->height(), top, shown->height() + 2 * margin));
+    bar->setValue(ScrollIntoView::value(bar->value(), page, top, shown->height() + 2 * room));
 }
 
 } // namespace varnik

@@ -58,6 +58,7 @@ public:
     // Scrolls just far enough to show the row, keeping `margin` pixels around it: the whole row where it
     // fits, else as much of it as fits. The row stays shown while the list moves under it (a row above it
     // leaving, rows measured again) until the person scrolls, another row is revealed or stopFollowing().
+    // A row the page has not built yet, while later slices still fill it, is scrolled to once built.
     void reveal(const QUuid& id, int margin = 0);
     void stopFollowing() { m_followed.reset(); }
     QWidget* content() const { return m_content; }

@@ -35,6 +35,7 @@ public:
     const QUuid& entryID() const { return m_item.id(); }
     void setItem(const TodoListItem& item);
     void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
     void setEditing(bool editing);
 
 protected:

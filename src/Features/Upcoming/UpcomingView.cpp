@@ -33,21 +33,27 @@ UpcomingView::UpcomingView(Options options, QWidget* parent)
         new ContentUnavailableView(QStringLiteral("calendar"), tr("No upcoming todos."), QString(), this);
     m_layout->addWidget(m_empty, 1);
 
-    connect(m_controller, &UpcomingController::changed, this, &UpcomingView::rebuild);
+    connect(m_controller, &UpcomingController::changed, this, &UpcomingView::regroup);
     if (ScheduleClock* clock = ScheduleClock::shared())
-        connect(clock, &ScheduleClock::nowChanged, this, &UpcomingView::rebuild);
-    rebuild();
+        connect(clock, &ScheduleClock::nowChanged, this, &UpcomingView::regroup);
+    regroup();
 }
 
 UpcomingView::~UpcomingView() = default;
 
+void UpcomingView::regroup() {
+    m_groups = m_controller->groups(ScheduleClock::sharedNow());
+    m_keyboardIDs = UpcomingController::keyboardIDs(m_groups);
+    rebuild();
+}
+
 void UpcomingView::rebuild() {
-    const QList<UpcomingGroup> groups = m_controller->groups(ScheduleClock::sharedNow());
-    m_keyboardIDs = UpcomingController::keyboardIDs(groups);
+    const QList<UpcomingGroup> groups = m_groups; // shared, not copied
 
     const std::optional<QUuid>& selected = m_controller->selectedEntryID();
     if (selected)
         m_list->extendToInclude(m_keyboardIDs.indexOf(*selected));
+    QHash<QUuid, TodoListItem> shown;
     m_list->begin();
     for (const UpcomingGroup& group : groups) {
         if (!m_list->hasRoom())
@@ -74,14 +80,17 @@ void UpcomingView::rebuild() {
                      .onOpenBoard = [this, id] { m_options.openEntry(id); },
                      .onContextMenu = [this, id](const QPoint& at) { showContextMenu(id, at); }},
                     m_list->content());
-            else
-                row->setItem(item);
+            else if (m_shownItems.value(id) != item)
+                row->setItem(item); // a kept row is measured again only when its todo changed
+            shown.insert(id, item);
             row->setSelected(selected == id);
             row->setEditing(m_controller->editingID() == id);
             m_list->addRow(id, row);
         }
     }
     m_list->end();
+    m_shownItems = std::move(shown);
+    selectionDrawn(selected);
 
     m_empty->setVisible(groups.isEmpty());
     m_list->setVisible(!groups.isEmpty());
@@ -94,6 +103,21 @@ void UpcomingView::rebuild() {
 
 bool UpcomingView::handleKey(const BoardKeyboardAction& action) {
     return !m_controller->editingID() && m_controller->handleKey(action, m_keyboardIDs);
+}
+
+void UpcomingView::markSelected(const QUuid& id, bool selected) {
+    if (auto* row = static_cast<UpcomingEntryRow*>(m_list->row(id)))
+        row->setSelected(selected);
+}
+
+void UpcomingView::followSelection() {
+    const std::optional<QUuid>& selected = m_controller->selectedEntryID();
+    if (!selected)
+        m_list->stopFollowing();
+    else if (!m_list->row(*selected))
+        rebuild(); // the page grows down to the row, then shows it
+    else
+        m_list->reveal(*selected);
 }
 
 void UpcomingView::showContextMenu(const QUuid& id, const QPoint& globalPosition) {

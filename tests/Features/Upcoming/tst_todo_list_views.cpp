@@ -342,45 +342,56 @@ private Q_SLOTS:
     }
 
     // Revealing a row scrolls no further than needed: a row that fits is shown whole, a taller one fills
-    // the view, and one that already does stays where it is. Rows of 40 px, 4 px apart, in a view of 400,
-    // with one row of 1,000 px ("tall", from 660 to 1660) after the first fifteen.
+    // the view, and one that already does stays where it is; the room asked for around it gives way to a
+    // row that fits without it. Rows of 40 px, 4 px apart, in a view of 400, with one row of 1,000 px
+    // ("tall", from 660 to 1660) after the first fifteen and one of 350 px ("big") at the end.
     void revealScrollsJustFarEnough_data() {
         QTest::addColumn<int>("scrolledTo");
         QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("edge"); // the row's edge that lands on the view's edge; "none": no scroll
+        // The row's edge that lands on the view's edge; "none": no scroll; "any": shown whole wherever it
+        // lands.
+        QTest::addColumn<QString>("edge");
+        QTest::addColumn<int>("margin"); // the room asked for around the row
         QTest::newRow("short row in view") << 0 << "r3"
-                                           << "none";
+                                           << "none" << 0;
         QTest::newRow("short row below") << 0 << "r12"
-                                         << "bottom";
+                                         << "bottom" << 0;
         QTest::newRow("short row cut at the bottom") << 0 << "r9"
-                                                     << "bottom";
+                                                     << "bottom" << 0;
         QTest::newRow("short row above") << 600 << "r2"
-                                         << "top";
+                                         << "top" << 0;
         QTest::newRow("tall row filling the view") << 900 << "tall"
-                                                   << "none";
+                                                   << "none" << 0;
         QTest::newRow("tall row starting in the view") << 400 << "tall"
-                                                       << "top";
+                                                       << "top" << 0;
         QTest::newRow("tall row ending in the view") << 1400 << "tall"
-                                                     << "bottom";
+                                                     << "bottom" << 0;
         QTest::newRow("tall row below") << 0 << "tall"
-                                        << "top";
+                                        << "top" << 0;
         QTest::newRow("tall row above") << 1850 << "tall"
-                                        << "bottom";
+                                        << "bottom" << 0;
+        QTest::newRow("short row below, a third's room") << 0 << "r12"
+                                                         << "any" << 133;
+        QTest::newRow("big row below, a third's room") << 0 << "big"
+                                                       << "any" << 133;
     }
     void revealScrollsJustFarEnough() {
         QFETCH(int, scrolledTo);
         QFETCH(QString, target);
         QFETCH(QString, edge);
+        QFETCH(int, margin);
         TodoListScrollView list(4);
         list.resize(300, 400);
         QHash<QString, QUuid> ids;
         list.begin();
-        for (int i = 0; i < 30; ++i) {
-            const QString name = i == 15 ? QStringLiteral("tall") : QStringLiteral("r%1").arg(i);
+        for (int i = 0; i < 31; ++i) {
+            const QString name = i == 15   ? QStringLiteral("tall")
+                                 : i == 30 ? QStringLiteral("big")
+                                           : QStringLiteral("r%1").arg(i);
             const QUuid id = QUuid::createUuid();
             ids.insert(name, id);
             auto* row = new QWidget;
-            row->setFixedHeight(i == 15 ? 1000 : 40);
+            row->setFixedHeight(i == 15 ? 1000 : i == 30 ? 350 : 40);
             list.addRow(id, row);
         }
         list.end();
@@ -390,14 +401,18 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->maximum() > 1850);
         bar->setValue(scrolledTo);
         const QWidget* row = list.row(ids.value(target));
-        QCOMPARE(row->mapTo(list.content(), QPoint()).y(),
-                 target == QLatin1String("tall") ? 660 : 44 * target.mid(1).toInt());
-        list.reveal(ids.value(target));
+        QCOMPARE(row->mapTo(list.content(), QPoint()).y(), target == QLatin1String("tall") ? 660
+                                                           : target == QLatin1String("big")
+                                                               ? 2280
+                                                               : 44 * target.mid(1).toInt());
+        list.reveal(ids.value(target), margin);
         const int page = list.viewport()->height();
         const QRect shown =
             QRect(row->mapTo(list.viewport(), QPoint()), row->size()) & list.viewport()->rect();
         QCOMPARE(shown.height(), std::min(row->height(), page));
         const int top = row->mapTo(list.viewport(), QPoint()).y();
+        if (edge == QLatin1String("any"))
+            return;
         if (edge == QLatin1String("none"))
             QCOMPARE(bar->value(), scrolledTo);
         else if (edge == QLatin1String("top"))
