@@ -81,19 +81,21 @@ QStringList enabledTrayItems(MenuBarController& menuBar) {
     return enabled;
 }
 
-VarnikApp::Options options(const QString& storePath, FakeNotificationCenter& center) {
-    return test::launchOptions(storePath, center);
+VarnikApp::Options options(const QString& storePath, FakeNotificationCenter& center,
+                           std::shared_ptr<WindowFrameStore> frames = WindowFrameStore::inMemory()) {
+    return test::launchOptions(storePath, center, std::move(frames));
 }
 
 // The application launched on a store of its own in the test home's `folder`, its main window shown and
 // active.
 struct LaunchedApp {
     FakeNotificationCenter center;
+    std::shared_ptr<WindowFrameStore> frames = WindowFrameStore::inMemory();
     VarnikApp app;
     MainWindow* window = nullptr;
 
     explicit LaunchedApp(const QString& folder)
-        : app(options(prepared(folder), center)) {
+        : app(options(prepared(folder), center, frames)) {
         app.finishLaunching();
         window = app.mainWindow();
         if (window) {
@@ -617,6 +619,96 @@ private Q_SLOTS:
         QTRY_VERIFY(window->isActiveWindow());
         QVERIFY(!onTop());
         QVERIFY(panel->isVisible());
+    }
+
+    // A minimised window brought forward, by every path that brings that window forward, comes back in the
+    // state it was left in (maximised, full screen or normal) at the frame it had, and the main window's
+    // kept frame keeps its maximised mark, so the next start opens it as it was too.
+    void aWindowBroughtForwardComesBackAsItWasLeft_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("state");
+        const std::pair<const char*, Qt::WindowState> states[] = {{"maximised", Qt::WindowMaximized},
+                                                                  {"full screen", Qt::WindowFullScreen},
+                                                                  {"normal", Qt::WindowNoState}};
+        const std::pair<const char*, const char*> paths[] = {
+            {"main", "a second start"},
+            {"main", "a link"},
+            {"main", "the tray's Open Main App"},
+            {"main", "the tray's Inbox"},
+            {"main", "a notification's Open"},
+            {"settings", "Ctrl+,"},
+            {"settings", "the tray's Settings"},
+            {"desktop", "Window > Show Desktop Board"},
+            {"desktop", "the tray's Show Desktop Board"},
+        };
+        for (const auto& [window, path] : paths) {
+            for (const auto& [name, state] : states)
+                QTest::addRow("%s %s, by %s", window, name, path) << window << path << int(state);
+        }
+    }
+    void aWindowBroughtForwardComesBackAsItWasLeft() {
+        QFETCH(QString, window);
+        QFETCH(QString, path);
+        QFETCH(int, state);
+        const Qt::WindowStates left(state);
+        LaunchedApp launched(QStringLiteral("brought-back-") +
+                             QString(QTest::currentDataTag())
+                                 .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
+        VarnikApp& app = launched.app;
+        const auto target = [&]() -> QWidget* {
+            if (window == QStringLiteral("settings"))
+                return settingsWindow();
+            if (window == QStringLiteral("desktop"))
+                return app.windows().desktopWindow();
+            return app.mainWindow();
+        };
+        if (window == QStringLiteral("settings"))
+            app.openSettings();
+        else if (window == QStringLiteral("desktop"))
+            app.openWindow(AppWindowKind::desktop);
+        QPointer<QWidget> shown = target();
+        QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
+        const QRect normalFrame = shown->geometry();
+        shown->setWindowState(left);
+        const auto statesOf = [](const QWidget& widget) { return widget.windowState() & ~Qt::WindowActive; };
+        QTRY_COMPARE(statesOf(*shown), left);
+        const QRect frame = shown->geometry();
+        shown->setWindowState(shown->windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY(shown->isMinimized());
+
+        if (path == QStringLiteral("a second start"))
+            app.handle(LaunchArguments::parse({}));
+        else if (path == QStringLiteral("a link"))
+            app.handle(LaunchArguments::parse({QStringLiteral("varnik://board/inbox")}));
+        else if (path == QStringLiteral("the tray's Open Main App"))
+            app.menuBar().performAction(int(MenuBarController::Action::main));
+        else if (path == QStringLiteral("the tray's Inbox"))
+            app.menuBar().performAction(int(MenuBarController::Action::inbox));
+        else if (path == QStringLiteral("a notification's Open"))
+            app.notificationOpened(std::nullopt);
+        else if (path == QStringLiteral("Ctrl+,"))
+            app.commands().command(QStringLiteral("settings"))->trigger();
+        else if (path == QStringLiteral("the tray's Settings"))
+            app.menuBar().performAction(int(MenuBarController::Action::settings));
+        else if (path == QStringLiteral("Window > Show Desktop Board"))
+            app.commands().command(QStringLiteral("showDesktopBoard"))->trigger();
+        else
+            app.menuBar().performAction(int(MenuBarController::Action::desktop));
+
+        QCOMPARE(target(), shown.data());
+        QTRY_VERIFY(!shown->isMinimized());
+        QCOMPARE(statesOf(*shown), left);
+        QTRY_COMPARE(shown->geometry(), frame);
+        QCOMPARE(shown->normalGeometry(), normalFrame);
+        if (window != QStringLiteral("main"))
+            return;
+        // Closing saves the frame at once; it is the normal one, marked maximised when the window was.
+        shown->close();
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        const QString name = QStringLiteral("Varnik.MainWindow");
+        QCOMPARE(launched.frames->isMaximized(name), left.testFlag(Qt::WindowMaximized));
+        QCOMPARE(launched.frames->frame(name), std::optional<QRect>(normalFrame));
     }
 
     // The Edit menu opened with Alt+E and walked with the keys acts on the text that had the focus, every

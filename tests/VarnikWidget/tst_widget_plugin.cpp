@@ -4,6 +4,7 @@
 #include "Reminders/ReminderFixtures.h"
 #include "Services/BoardService.h"
 #include "Services/Reminders/ReminderForwardingScheduler.h"
+#include "VarnikWidget/Host/WidgetPlacement.h"
 #include "VarnikWidget/Plugin/TodoCompletionButton.h"
 #include "VarnikWidget/Plugin/TodoTimelineEntry.h"
 #include "VarnikWidget/Plugin/TodoWidgetRowGhost.h"
@@ -102,7 +103,8 @@ private Q_SLOTS:
     }
 
     // Every text of the header fits its place or ends in an ellipsis, never cut off mid-letter: the board's
-    // name and the date, at each size, with a long name and the longest dates.
+    // name and the date, at each size, with a long name and the longest dates. The header ends within the
+    // band at the widget's top that other widgets are never placed over.
     void headerTextsShowWholeOrShortened_data() {
         QTest::addColumn<WidgetFamily>("family");
         QTest::addColumn<QDate>("date");
@@ -144,6 +146,14 @@ private Q_SLOTS:
             const bool isDate = text == longDate || text == shortDate ||
                                 (text.endsWith(QChar(0x2026)) && longDate.startsWith(text.chopped(1)));
             dates += isDate ? 1 : 0;
+            // The header lies within the band that placing another widget keeps in sight.
+            const bool isName =
+                text == board || (text.endsWith(QChar(0x2026)) && board.startsWith(text.chopped(1)));
+            if (isDate || isName) {
+                const int bottom = label->mapTo(&view, QPoint(0, label->height())).y();
+                QVERIFY2(bottom <= WidgetPlacement::headerHeight,
+                         qPrintable(QStringLiteral("'%1' ends %2 px down").arg(text).arg(bottom)));
+            }
         }
         QCOMPARE(dates, 1);
     }

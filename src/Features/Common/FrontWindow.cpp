@@ -18,10 +18,11 @@ QEvent::Type requestType() {
 void bring(QWidget& window) {
     QEvent request(requestType());
     QCoreApplication::sendEvent(&window, &request);
+    // A minimised window comes back as it was left: maximised or full screen stays so, and so does the
+    // frame kept for it.
     if (window.isMinimized())
-        window.showNormal();
-    else
-        window.show();
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
     window.raise();
     window.activateWindow();
 }

@@ -1,5 +1,7 @@
 #include "VarnikWidget/Host/WidgetPlacement.h"
 
+#include <QRegion>
+
 #include <algorithm>
 
 namespace varnik::WidgetPlacement {
@@ -20,24 +22,32 @@ bool isFree(QPoint topLeft, QSize size, const QRect& area, const QList<QRect>& o
                         [&candidate](const QRect& other) { return other.intersects(candidate); });
 }
 
-// Whether a widget at `candidate` would lie over the whole of another one, leaving nothing of it to see or
-// to grab.
-bool hidesAnother(const QRect& candidate, const QList<QRect>& others) {
-    return std::any_of(others.cbegin(), others.cend(),
-                       [&candidate](const QRect& other) { return candidate.contains(other); });
+// The band along a widget's top that shows which widget it is.
+QRect headerOf(const QRect& widget) {
+    return {widget.topLeft(), QSize(widget.width(), std::min(headerHeight, widget.height()))};
 }
 
-// The first place that `accepts`, row by row from the top, each from the right, as the widgets began in the
-// top-right corner.
-template <typename Accepts>
-std::optional<QPoint> firstInRows(const QRect& area, QSize size, Accepts accepts) {
+qint64 pixels(const QRect& rect) {
+    return rect.isEmpty() ? 0 : qint64(rect.width()) * rect.height();
+}
+
+// The pixels of `region` that `rect` covers.
+qint64 pixelsUnder(const QRegion& region, const QRect& rect) {
+    qint64 count = 0;
+    for (const QRect& part : region)
+        count += pixels(part.intersected(rect));
+    return count;
+}
+
+// The places on a grid of `spacing`, row by row from the top, each from the right, as the widgets began in
+// the top-right corner.
+QList<QPoint> placesInRows(const QRect& area, QSize size) {
+    QList<QPoint> places;
     for (int y = area.top(); y + size.height() <= area.bottom() + 1; y += spacing) {
-        for (int x = area.right() + 1 - size.width(); x >= area.left(); x -= spacing) {
-            if (accepts(QPoint(x, y)))
-                return QPoint(x, y);
-        }
+        for (int x = area.right() + 1 - size.width(); x >= area.left(); x -= spacing)
+            places.append(QPoint(x, y));
     }
-    return std::nullopt;
+    return places;
 }
 
 // The places touching `next` one spacing away: to its right, to its left, below and above, each slid along
@@ -79,23 +89,75 @@ QPoint position(const QRect& area, const QList<QRect>& others, QSize size, const
             return *found;
     }
     // Gaps that no side of a widget lines up with.
-    if (const auto found =
-            firstInRows(area, size, [&](QPoint point) { return isFree(point, size, area, others); }))
+    if (const auto found = firstFree(placesInRows(area, size)))
         return *found;
-    // No free place: the widget overlaps others, a step below and right of the menu's widget (or in the
-    // corner), but never covers one wholly. The steps go on diagonally, then row by row over the area.
-    const QPoint start = near ? near->topLeft() : corner - QPoint(spacing, spacing);
-    const QPoint preferred = clamped(start + QPoint(spacing, spacing), area, size);
-    const auto visible = [&](QPoint topLeft) { return !hidesAnother(QRect(topLeft, size), others); };
-    const int steps = std::max(area.width(), area.height()) / spacing + 1;
-    for (int step = 1; step <= steps; ++step) {
-        for (const int direction : {1, -1}) {
-            const QPoint candidate = clamped(start + direction * step * QPoint(spacing, spacing), area, size);
-            if (visible(candidate))
-                return candidate;
+    // No free place: the widget goes over others, which keep their headers in sight. The places tried: those
+    // lined up with the edges of the widgets and their headers, and a grid over the area, nearest to the
+    // menu's widget (or the corner) first, so the widgets stack below its header.
+    const QPoint start = near ? near->topLeft() : corner;
+    QList<int> xs{area.left(), area.right() + 1 - size.width(), start.x()};
+    QList<int> ys{area.top(), area.bottom() + 1 - size.height(), start.y()};
+    for (const QRect& other : others) {
+        xs.append(
+            {other.left(), other.right() + 1, other.left() - size.width(), other.right() + 1 - size.width()});
+        ys.append({other.top(), other.top() + headerHeight, other.bottom() + 1, other.top() - size.height()});
+    }
+    QList<QPoint> candidates = placesInRows(area, size);
+    for (const int x : std::as_const(xs)) {
+        for (const int y : std::as_const(ys))
+            candidates.append(clamped({x, y}, area, size));
+    }
+    const auto distance = [start](QPoint point) { return (point - start).manhattanLength(); };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&distance](QPoint left, QPoint right) { return distance(left) < distance(right); });
+    const QList<QRegion> headers = visibleHeaders(others);
+    const auto coversAHeader = [&headers, size](QPoint topLeft) {
+        const QRect candidate(topLeft, size);
+        return std::any_of(headers.cbegin(), headers.cend(),
+                           [&candidate](const QRegion& header) { return header.intersects(candidate); });
+    };
+    if (const auto found = std::find_if_not(candidates.cbegin(), candidates.cend(), coversAHeader);
+        found != candidates.cend())
+        return *found;
+    // The screen holds no such place: the widget goes where the header it covers most keeps the largest
+    // share in sight, then where it covers the fewest header pixels.
+    QList<qint64> shownNow;
+    for (const QRegion& header : headers)
+        shownNow.append(pixelsUnder(header, header.boundingRect()));
+    QPoint best = candidates.value(0, clamped(start, area, size));
+    double bestShare = -1;
+    qint64 bestCovered = 0;
+    for (const QPoint& topLeft : std::as_const(candidates)) {
+        const QRect candidate(topLeft, size);
+        double share = 1;
+        qint64 covered = 0;
+        for (qsizetype index = 0; index < headers.size(); ++index) {
+            if (shownNow[index] == 0)
+                continue;
+            const qint64 under = pixelsUnder(headers[index], candidate);
+            covered += under;
+            share =
+                std::min(share, double(shownNow[index] - under) / double(pixels(headerOf(others[index]))));
+        }
+        if (share > bestShare || (share == bestShare && covered < bestCovered)) {
+            best = topLeft;
+            bestShare = share;
+            bestCovered = covered;
         }
     }
-    return firstInRows(area, size, visible).value_or(preferred);
+    return best;
+}
+
+QList<QRegion> visibleHeaders(const QList<QRect>& widgets) {
+    QList<QRegion> headers;
+    headers.reserve(widgets.size());
+    for (qsizetype index = 0; index < widgets.size(); ++index) {
+        QRegion header(headerOf(widgets[index]));
+        for (qsizetype above = index + 1; above < widgets.size() && !header.isEmpty(); ++above)
+            header -= widgets[above];
+        headers.append(header);
+    }
+    return headers;
 }
 
 } // namespace varnik::WidgetPlacement

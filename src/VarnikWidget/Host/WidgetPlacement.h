@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <optional>
@@ -16,14 +17,21 @@ namespace WidgetPlacement {
 // Room left between two widgets, and between the first widget and the screen's corner.
 inline constexpr int spacing = 16;
 inline constexpr int cornerMargin = 40;
+// The band along a widget's top that shows which widget it is (its icon, its board's name and the date).
+inline constexpr int headerHeight = 64;
 
 // The top-left corner for a widget of `size` on the screen area `area`, next to `near` when given (the
-// widget whose menu added it), else next to any of `others`; the first widget goes to the top-right
-// corner. When the area has no free place left, it goes a step below and right of `near` (or into the
-// corner), still inside the area, and further steps on where that would cover another widget wholly; a
-// widget larger than the area starts at its top-left.
+// widget whose menu added it), else next to any of `others` (the widgets there, from the lowest to the one
+// shown above all: a new widget comes above them); the first widget goes to the top-right corner. When the
+// area has no free place left, it goes over others, in steps below and right of `near` (or the corner),
+// where it covers none of the headers in sight; when there is no such place either, where the header it
+// covers most keeps the most in sight. A widget larger than the area starts at its top-left.
 QPoint position(const QRect& area, const QList<QRect>& others, QSize size,
                 const std::optional<QRect>& near = std::nullopt);
+
+// What is in sight of each widget's header: its header band less the widgets above it. `widgets` from the
+// lowest to the one shown above all.
+QList<QRegion> visibleHeaders(const QList<QRect>& widgets);
 
 } // namespace WidgetPlacement
 
