@@ -69,12 +69,9 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     layout->setContentsMargins(9, 5, 3, 5);
     layout->setSpacing(7);
     auto* icon = new QLabel(this);
-    const QIcon themed = fileIcon(m_options.filename);
-    icon->setPixmap(themed.isNull() ? SymbolPixmap::make(QStringLiteral("doc"),
-                                                         palette().color(QPalette::PlaceholderText), 18,
-                                                         devicePixelRatioF())
-                                    : themed.pixmap(18, 18));
+    icon->setObjectName(QStringLiteral("attachmentIcon"));
     icon->setFixedSize(18, 18);
+    m_icon = icon;
     auto* name = new MiddleElidedLabel(m_options.filename, this);
     QFont medium = name->font();
     medium.setWeight(QFont::Medium);
@@ -83,13 +80,14 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     size->setForegroundRole(QPalette::PlaceholderText);
     size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* arrow = new QLabel(this);
-    arrow->setPixmap(SymbolPixmap::make(QStringLiteral("arrow.up.right"),
-                                        palette().color(QPalette::PlaceholderText), 9, devicePixelRatioF()));
+    arrow->setObjectName(QStringLiteral("attachmentOpenArrow"));
+    m_arrow = arrow;
     auto* remove = new QToolButton(this);
+    remove->setObjectName(QStringLiteral("attachmentRemove"));
     remove->setAutoRaise(true);
     remove->setFixedSize(24, 24);
-    remove->setIcon(SymbolPixmap::make(QStringLiteral("xmark"), palette().color(QPalette::PlaceholderText),
-                                       10, devicePixelRatioF()));
+    m_remove = remove;
+    drawPictures();
     remove->setToolTip(PlainTextMarkup::escaped(tr("Remove %1").arg(m_options.filename)));
     remove->setAccessibleName(tr("Remove attachment %1").arg(m_options.filename));
     connect(remove, &QToolButton::clicked, this, [this] { Q_EMIT removeRequested(m_options.id); });
@@ -100,6 +98,24 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     layout->addWidget(size);
     layout->addWidget(arrow);
     layout->addWidget(remove);
+}
+
+void AttachmentChipView::drawPictures() {
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QIcon themed = fileIcon(m_options.filename);
+    m_icon->setPixmap(themed.isNull()
+                          ? SymbolPixmap::make(QStringLiteral("doc"), secondary, 18, devicePixelRatioF())
+                          : themed.pixmap(18, 18));
+    m_arrow->setPixmap(
+        SymbolPixmap::make(QStringLiteral("arrow.up.right"), secondary, 9, devicePixelRatioF()));
+    m_remove->setIcon(SymbolPixmap::make(QStringLiteral("xmark"), secondary, 10, devicePixelRatioF()));
+}
+
+void AttachmentChipView::changeEvent(QEvent* event) {
+    // The pictures are drawn in the palette's colours: drawn again when the appearance changes.
+    if (event->type() == QEvent::PaletteChange)
+        drawPictures();
+    QWidget::changeEvent(event);
 }
 
 void AttachmentChipView::setDropIndicator(std::optional<EntryPlacement> placement) {

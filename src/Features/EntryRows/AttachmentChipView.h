@@ -8,6 +8,7 @@
 #include <functional>
 
 class QLabel;
+class QToolButton;
 class QMimeData;
 
 namespace varnik {
@@ -46,6 +47,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,8 +61,13 @@ protected:
 
 private:
     AttachmentDropTarget dropTarget() const;
+    // The file's icon, the open arrow and the remove cross, in the palette's secondary colour.
+    void drawPictures();
 
     Options m_options;
+    QLabel* m_icon = nullptr;
+    QLabel* m_arrow = nullptr;
+    QToolButton* m_remove = nullptr;
     bool m_hovered = false;
     std::optional<QPoint> m_pressPosition;
     std::optional<EntryPlacement> m_indicator;
