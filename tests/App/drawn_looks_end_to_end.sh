@@ -36,10 +36,10 @@ printf 'scan\n' >"$home/scan.txt"
 start_file_drag_source "$drag_source" "$home/scan.txt"
 
 # Places in the main window: the first row's text and its "+" button; the rows' band; the second row.
-row_text=(500 CALIBRATE)
-insert=(CALIBRATE CALIBRATE 22 22)
-rows=(240 CALIBRATE 760 CALIBRATE)
-second_row=(240 CALIBRATE 760 CALIBRATE)
+row_text=(500 162)
+insert=(312 151 22 22)
+rows=(240 140 760 110)
+second_row=(240 180 760 28)
 
 check_appearance() { # light | dark, accent colour
     local look=$1 accent=$2
@@ -58,8 +58,8 @@ check_appearance() { # light | dark, accent colour
     window_geometry "$panel"
     grab "quick_entry_$look"
     local filled cancel
-    filled=$(region_count "quick_entry_$look" $((X + WIDTH - CALIBRATE)) $((Y + HEIGHT - CALIBRATE)) CALIBRATE CALIBRATE "$accent" 24)
-    cancel=$(region_count "quick_entry_$look" $((X + WIDTH - CALIBRATE)) $((Y + HEIGHT - CALIBRATE)) CALIBRATE CALIBRATE "$accent" 24)
+    filled=$(region_count "quick_entry_$look" $((X + WIDTH - 130)) $((Y + HEIGHT - 60)) 130 60 "$accent" 24)
+    cancel=$(region_count "quick_entry_$look" $((X + WIDTH - 260)) $((Y + HEIGHT - 60)) 130 60 "$accent" 24)
     [ "$filled" -ge 1000 ] || fail "$look: Quick Entry's Add button is not filled with the accent colour ($filled pixels)"
     [ "$cancel" -le 50 ] || fail "$look: Quick Entry's Cancel button is filled with the accent colour ($cancel pixels)"
     echo "ok: $look: Add is filled with the accent colour ($filled pixels), Cancel is not ($cancel)"
