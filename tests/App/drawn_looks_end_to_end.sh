@@ -76,8 +76,8 @@ check_appearance() { # light | dark, accent colour
     local plain
     plain=$(region_hash "row_hovered_$look" $((X + insert[0])) $((Y + insert[1] + 1)) "${insert[2]}" 3)
     xdotool mousemove --sync $((X + insert[0] + 11)) $((Y + insert[1] + 11))
-    local shown=""
-    for _ in $(seq 50); do
+    local shown="" deadline=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         grab "insert_hovered_$look"
         [ "$(region_hash "insert_hovered_$look" $((X + insert[0])) $((Y + insert[1] + 1)) "${insert[2]}" 3)" != "$plain" ] &&
             { shown=1; break; }
@@ -100,7 +100,8 @@ check_appearance() { # light | dark, accent colour
     drag_through "900,$((row_text[1] + 60))" "700,$((row_text[1] + 20))" "${row_text[0]},${row_text[1]}" \
         "$((row_text[0] - 4)),${row_text[1]}"
     local moved=-1
-    for _ in $(seq 50); do
+    deadline=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         grab "hovering_$look"
         moved=$(region_shifted "rest_$look" "hovering_$look" $((X + second_row[0])) $((Y + second_row[1])) \
             "${second_row[2]}" "${second_row[3]}" 60)

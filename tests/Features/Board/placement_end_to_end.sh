@@ -89,7 +89,8 @@ hint_shown() {
 }
 wait_until "the first row shows the drop hint" 10 -- hint_shown
 moved=-1
-for _ in $(seq 50); do
+deadline=$((SECONDS + 10))
+while [ "$SECONDS" -lt "$deadline" ]; do
     grab hovering
     moved=$(python3 "$support_dir/screen.py" shifted "$home/board.xwd" "$home/hovering.xwd" \
         $((X + rows_below[0])) $((Y + rows_below[1])) "${rows_below[2]}" "${rows_below[3]}" 60)

@@ -189,7 +189,7 @@ private Q_SLOTS:
     void chipPicturesFollowTheAppearance_data() {
         QTest::addColumn<QString>("picture");
         QTest::addColumn<bool>("toDark");
-        for (const char* picture : {"attachmentIcon", "attachmentOpenArrow", "attachmentRemove"}) {
+        for (const char* picture : {"file symbol", "open arrow", "remove cross"}) {
             QTest::addRow("%s, light to dark", picture) << QString::fromLatin1(picture) << true;
             QTest::addRow("%s, dark to light", picture) << QString::fromLatin1(picture) << false;
         }
@@ -203,13 +203,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&chip));
         useAppearance(toDark);
         QCoreApplication::processEvents();
-        QWidget* shown = chip.findChild<QWidget*>(picture);
-        QVERIFY(shown);
+        // The labels that show a picture, in their order: the file's symbol, then the open arrow.
+        QList<QLabel*> pictures = chip.findChildren<QLabel*>();
+        pictures.removeIf([](const QLabel* label) { return label->pixmap().isNull(); });
+        QCOMPARE(pictures.size(), 2);
         QPixmap pixmap;
-        if (auto* label = qobject_cast<QLabel*>(shown))
-            pixmap = label->pixmap();
+        if (picture == QLatin1String("remove cross"))
+            pixmap = chip.findChild<QToolButton*>()->icon().pixmap(10, 10);
         else
-            pixmap = qobject_cast<QToolButton*>(shown)->icon().pixmap(10, 10);
+            pixmap = pictures.at(picture == QLatin1String("open arrow") ? 1 : 0)->pixmap();
         // The picture's most opaque pixel is drawn in the colour itself.
         const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
         QColor ink(Qt::transparent);
