@@ -16,3 +16,18 @@ configure_build() {
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
         "${launcher[@]}"
 }
+
+# Builds the given targets of $build_dir, printing nothing when there is nothing to build: ninja checks the
+# globbed source folders on every build and says there was no work, which is no news. (Its dry run cannot
+# tell: it stops at that check.) Any other line means work or trouble: `announcement` comes before the first
+# one, and they all show as they come.
+build_quietly() { # announcement, target...
+    local announcement=$1
+    shift
+    cmake --build "$build_dir" --target "$@" 2>&1 |
+        awk -v announcement="$announcement" '
+            /^\[[0-9]+\/[0-9]+\] Re-checking globbed directories\.\.\.$/ || /^ninja: no work to do\.$/ { next }
+            !said { print announcement; said = 1 }
+            { print; fflush() }'
+    return "${PIPESTATUS[0]}"
+}

@@ -39,3 +39,16 @@ long_board_sql() { # board_pk, count, id_prefix
 }
 # A text of exactly 10,000 characters: numbered words, so that no two of its lines look alike.
 ten_thousand_characters() { python3 -c "print(' '.join(str(n) for n in range(1, 3000))[:9999] + 'x', end='')"; }
+
+# Types todos into the shown board's todo composer (Ctrl+Shift+T), one after the other, each stored before the
+# next; Escape closes the composer.
+type_todos() { # text...
+    after_change "Ctrl+Shift+T opens the todo composer" "${detail[@]}" -- xdotool key --clearmodifiers ctrl+shift+t
+    local text
+    for text in "$@"; do
+        xdotool type --delay 20 "$text"
+        xdotool key Return
+        expect "'$text' is stored" "select count(*) from entry where content = '$text'" "1"
+    done
+    xdotool key Escape
+}

@@ -30,6 +30,9 @@
                                                  is wider than high
     screen.py hash FILE X Y W H                  a digest of the region's pixels, to tell whether it changed
     screen.py differ FILE OTHER X Y W H          how many of the region's pixels differ between two grabs
+    screen.py shifted FILE OTHER X Y W H MAX     how far down (0 to MAX pixel rows) the region of FILE shows
+                                                 unchanged in OTHER: the smallest such distance, or -1 when it
+                                                 shows nowhere (covered or changed)
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
 """
 import hashlib
@@ -199,6 +202,12 @@ def main(argv):
         step = first.step
         print(sum(1 for a, b in zip(first.rows(x, y, w, h), second.rows(x, y, w, h)) if a != b
                   for i in range(0, len(a), step) if a[i:i + step] != b[i:i + step]))
+        return
+    if command == "shifted":
+        x, y, w, h, most = (int(v) for v in argv[4:9])
+        first, second = read_xwd(path)[2], read_xwd(argv[3])[2]
+        wanted = list(first.rows(x, y, w, h))
+        print(next((dy for dy in range(most + 1) if list(second.rows(x, y + dy, w, h)) == wanted), -1))
         return
     x, y, w, h = (int(v) for v in argv[3:7])
     if command == "lines":

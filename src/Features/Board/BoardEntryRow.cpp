@@ -105,14 +105,15 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
                         insertion.editorAction = action;
                     m_options.controller->beginNew(type, entryID(), insertion);
                 },
-            .accessibilityTitle = tr("Insert entry below")},
+            .accessibilityTitle = tr("Insert entry below"),
+            .drawsHoverFill = true},
         this);
     m_insert->setObjectName(QStringLiteral("entryInsertBelow"));
     m_insert->setToolTip(tr("Choose what to insert below this row"));
     m_insert->setFocusPolicy(Qt::NoFocus);
     accessories->addWidget(m_insert, 0, Qt::AlignTop);
 
-    // The file drop hint is made for the first files dragged over the row.
+    // The file-drop line is made for the first files dragged over the row.
 
     setSpacing(m_options.spacing);
     rebuildContent();
@@ -120,10 +121,7 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     alignControls();
 }
 
-BoardEntryRow::~BoardEntryRow() {
-    // The hint lies in the list beside the row, not in the row.
-    delete m_fileHint;
-}
+BoardEntryRow::~BoardEntryRow() = default;
 
 bool BoardEntryRow::isOversized() const {
     return m_options.entry.contentOverLimits || m_options.heavy.formattedTextOverLimit;
@@ -425,7 +423,6 @@ void BoardEntryRow::leaveEvent(QEvent*) {
 
 void BoardEntryRow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    placeFileHint();
     if (m_isHovered)
         refreshHover();
 }
@@ -434,7 +431,6 @@ void BoardEntryRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width())
         updateAccessories();
-    placeFileHint();
     if (m_isHovered)
         refreshHover();
 }
@@ -597,33 +593,24 @@ void BoardEntryRow::setHoveringFiles(std::optional<int> count) {
 }
 
 void BoardEntryRow::updateFileDropLine() {
-    if (m_fileDrop.hint() == EntryFileDropState::Hint::hidden || !parentWidget()) {
-        if (m_fileHint)
-            m_fileHint->hide();
-        return;
+    const bool shown = m_fileDrop.hint() != EntryFileDropState::Hint::hidden;
+    if (!m_fileHint) {
+        if (!shown)
+            return;
+        // The row's last line, inside its highlight and frame: the hint at the trailing end. The row grows to
+        // hold it and the rows below move down, so nothing of them is covered. Drags and clicks go through
+        // it to the row.
+        m_fileLine = new QWidget(this);
+        m_fileLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* line = new QHBoxLayout(m_fileLine);
+        line->setContentsMargins(8, 4, 8, 4);
+        line->addStretch(1);
+        m_fileHint = new FileDropHintView(m_fileLine);
+        line->addWidget(m_fileHint);
+        m_layout->addWidget(m_fileLine);
     }
-    if (!m_fileHint)
-        m_fileHint = new FileDropHintView(parentWidget());
     m_fileHint->setState(m_fileDrop);
-    placeFileHint();
-    m_fileHint->show();
-    m_fileHint->raise();
-}
-
-void BoardEntryRow::placeFileHint() {
-    if (!m_fileHint || m_fileHint->parentWidget() != parentWidget())
-        return;
-    // The row's file-drop line, hung under its trailing end in the list: the row keeps its height under
-    // the pointer and its text and buttons stay in view. Above the row when the list shows nothing below.
-    const QRect row = geometry();
-    const QSize size =
-        m_fileHint->sizeHint().boundedTo(QSize(row.width() - 2 * horizontalInset, row.height()));
-    const int x = row.right() + 1 - horizontalInset - size.width();
-    const QRect shown = parentWidget()->visibleRegion().boundingRect();
-    const bool roomBelow = shown.isEmpty() || row.bottom() + 1 + size.height() <= shown.bottom() + 1;
-    const int y =
-        roomBelow || row.top() - size.height() < shown.top() ? row.bottom() + 1 : row.top() - size.height();
-    m_fileHint->setGeometry(QRect(QPoint(x, y), size));
+    m_fileLine->setVisible(shown);
 }
 
 void BoardEntryRow::report(const Status& status) {

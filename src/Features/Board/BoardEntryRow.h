@@ -97,7 +97,6 @@ private:
     // long word (EntryRowControlRules).
     EntryRowControlRules::Shown shownControls() const;
     void updateFileDropLine();
-    void placeFileHint();
     // Watches the window's own drag events while files hover over the row: the row itself may be told
     // nothing when the drag moves on, leaves the window or ends after the row refused it.
     void watchWindowDrags(bool watch);
@@ -119,7 +118,8 @@ private:
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_attachmentButton;
     QPointer<QWidget> m_attachments;
-    QPointer<FileDropHintView> m_fileHint; // in the list, beside the row: made for the first files over it
+    QWidget* m_fileLine = nullptr; // made for the first files dragged over the row
+    FileDropHintView* m_fileHint = nullptr;
     QPointer<QWindow> m_watchedWindow;
     // What the content view was built for; another kind needs another view.
     enum class ContentKind { text, todo, oversized };

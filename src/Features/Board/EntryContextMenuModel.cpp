@@ -1,7 +1,5 @@
 #include "Features/Board/EntryContextMenuModel.h"
 
-#include "Features/Common/BoardKeyboardAction.h"
-
 #include "Shared/DisplayText.h"
 #include "Shared/Translate.h"
 
@@ -47,10 +45,7 @@ Item turnIntoMenu(bool enabled) {
 
 QString Item::actionText() const {
     QString text = title;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    // Only the text after the tab: the list's own key handling does the move, so the menu registers no
-    // shortcut that could compete with it.
-    return keys.isEmpty() ? text : text + QLatin1Char('\t') + keys;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 QList<Item> Model::items() const {
@@ -67,13 +62,9 @@ QList<Item> Model::items() const {
         items.append(action(Command::complete, tr("Complete"), QStringLiteral("checkmark"), !isEditing));
     }
     items.append(separator());
-    Item up = action(Command::moveUp, tr("Move Up"), QStringLiteral("arrow.up"), canReorder && canMoveUp);
-    up.keys = boardKeyText(BoardKeyboardAction::move(-1));
-    items.append(up);
-    Item down =
-        action(Command::moveDown, tr("Move Down"), QStringLiteral("arrow.down"), canReorder && canMoveDown);
-    down.keys = boardKeyText(BoardKeyboardAction::move(1));
-    items.append(down);
+    items.append(action(Command::moveUp, tr("Move Up"), QStringLiteral("arrow.up"), canReorder && canMoveUp));
+    items.append(
+        action(Command::moveDown, tr("Move Down"), QStringLiteral("arrow.down"), canReorder && canMoveDown));
 
     Item boards = action(Command::none, tr("Move to Board…"), QStringLiteral("folder"),
                          canReorder && !destinationBoards.isEmpty());

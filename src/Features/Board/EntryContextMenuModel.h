@@ -35,15 +35,14 @@ struct EntryContextMenuModel {
         Command command = Command::none;
         QString title;  // shown as plain text; board names exactly as stored
         QString symbol; // the icon's symbol name
-        QString keys;   // the key that does the same on the list, shown beside the title ("Ctrl+Shift+Up")
         bool isEnabled = true;
         bool isDestructive = false;
         std::optional<HeadingLevel> headingLevel;
         QUuid boardID;
         QList<Item> children;
 
-        // The title for a menu action, whose '&' would otherwise mark a mnemonic, with its keys after a tab
-        // (where menus show keys).
+        // The title for a menu action, whose '&' would otherwise mark a mnemonic. The items carry no keys:
+        // the list has its own (Ctrl+Shift+Up and Down move the selected entry).
         QString actionText() const;
         friend bool operator==(const Item&, const Item&) = default;
     };

@@ -43,7 +43,7 @@ void FileDropHintView::setState(const EntryFileDropState& state) {
     m_text->setText(state.hintText());
     setAccessibleName(state.hintText());
     applyColor();
-    adjustSize();
+    updateGeometry();
 }
 
 QString FileDropHintView::symbolName() const {

@@ -70,12 +70,9 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     layout->setContentsMargins(9, 5, 3, 5);
     layout->setSpacing(7);
     auto* icon = new QLabel(this);
-    const QIcon themed = fileIcon(m_options.filename);
-    icon->setPixmap(themed.isNull() ? SymbolPixmap::make(QStringLiteral("doc"),
-                                                         palette().color(QPalette::PlaceholderText), 18,
-                                                         devicePixelRatioF())
-                                    : themed.pixmap(18, 18));
+    icon->setObjectName(QStringLiteral("attachmentIcon"));
     icon->setFixedSize(18, 18);
+    m_icon = icon;
     auto* name = new MiddleElidedLabel(m_options.filename, this);
     QFont medium = name->font();
     medium.setWeight(QFont::Medium);
@@ -85,13 +82,14 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     // Never narrower than its text; below the name it may widen with it.
     size->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* arrow = new QLabel(this);
-    arrow->setPixmap(SymbolPixmap::make(QStringLiteral("arrow.up.right"),
-                                        palette().color(QPalette::PlaceholderText), 9, devicePixelRatioF()));
+    arrow->setObjectName(QStringLiteral("attachmentOpenArrow"));
+    m_arrow = arrow;
     auto* remove = new QToolButton(this);
+    remove->setObjectName(QStringLiteral("attachmentRemove"));
     remove->setAutoRaise(true);
     remove->setFixedSize(24, 24);
-    remove->setIcon(SymbolPixmap::make(QStringLiteral("xmark"), palette().color(QPalette::PlaceholderText),
-                                       10, devicePixelRatioF()));
+    m_remove = remove;
+    drawPictures();
     remove->setToolTip(PlainTextMarkup::escaped(tr("Remove %1").arg(m_options.filename)));
     remove->setAccessibleName(tr("Remove attachment %1").arg(m_options.filename));
     connect(remove, &QToolButton::clicked, this, [this] { Q_EMIT removeRequested(m_options.id); });
@@ -129,6 +127,24 @@ void AttachmentChipView::resizeEvent(QResizeEvent* event) {
         m_texts->setDirection(direction);
         m_texts->setSpacing(direction == QBoxLayout::TopToBottom ? 0 : row->spacing());
     }
+}
+
+void AttachmentChipView::drawPictures() {
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QIcon themed = fileIcon(m_options.filename);
+    m_icon->setPixmap(themed.isNull()
+                          ? SymbolPixmap::make(QStringLiteral("doc"), secondary, 18, devicePixelRatioF())
+                          : themed.pixmap(18, 18));
+    m_arrow->setPixmap(
+        SymbolPixmap::make(QStringLiteral("arrow.up.right"), secondary, 9, devicePixelRatioF()));
+    m_remove->setIcon(SymbolPixmap::make(QStringLiteral("xmark"), secondary, 10, devicePixelRatioF()));
+}
+
+void AttachmentChipView::changeEvent(QEvent* event) {
+    // The pictures are drawn in the palette's colours: drawn again when the appearance changes.
+    if (event->type() == QEvent::PaletteChange)
+        drawPictures();
+    QWidget::changeEvent(event);
 }
 
 void AttachmentChipView::setDropIndicator(std::optional<EntryPlacement> placement) {

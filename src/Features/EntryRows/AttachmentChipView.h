@@ -9,6 +9,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QToolButton;
 class QMimeData;
 
 namespace varnik {
@@ -47,6 +48,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -61,11 +63,16 @@ protected:
 
 private:
     AttachmentDropTarget dropTarget() const;
+    // The file's icon, the open arrow and the remove cross, in the palette's secondary colour.
+    void drawPictures();
 
     Options m_options;
     QBoxLayout* m_texts = nullptr; // the name, and the size beside it or, in a narrow chip, below it
     QLabel* m_name = nullptr;
     QLabel* m_size = nullptr;
+    QLabel* m_icon = nullptr;
+    QLabel* m_arrow = nullptr;
+    QToolButton* m_remove = nullptr;
     bool m_hovered = false;
     std::optional<QPoint> m_pressPosition;
     std::optional<EntryPlacement> m_indicator;

@@ -7,6 +7,7 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace varnik {
 
@@ -102,6 +103,14 @@ void EntryInsertionMenu::showTableSize() {
 
 void EntryInsertionMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (m_options.drawsHoverFill && isEnabled() && underMouse()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.08f);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 5, 5);
+        painter.fillPath(shape, fill);
+    }
     QColor accent = palette().color(QPalette::Highlight);
     if (!isEnabled())
         accent.setAlphaF(0.4);

@@ -26,6 +26,8 @@ public:
         std::function<void(EntryType, std::optional<RichTextAction>)> onChoose = {};
         QString accessibilityTitle;
         std::function<void(bool shown)> onPresentationChange = {};
+        // Under the pointer, a faint rounded fill behind the symbol (a board row's insert-below menu).
+        bool drawsHoverFill = false;
     };
 
     explicit EntryInsertionMenu(Options options, QWidget* parent = nullptr);

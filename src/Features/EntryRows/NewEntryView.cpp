@@ -136,10 +136,6 @@ NewEntryView::~NewEntryView() {
 }
 
 void NewEntryView::applyFontSize() {
-    const int points = int(m_options.environment.preferences ? m_options.environment.preferences->fontSize()
-                                                             : AppPreferences::FontSize::standard);
-    if (m_circle)
-        m_circle->setTextPointSize(points);
     // Once the editor's placeholder has the new size too.
     QTimer::singleShot(0, this, &NewEntryView::updateIndent);
 }

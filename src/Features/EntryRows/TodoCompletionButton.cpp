@@ -1,12 +1,7 @@
 #include "Features/EntryRows/TodoCompletionButton.h"
 
-#include "RichText/TextFont.h"
-
 #include <QPainter>
 #include <QPainterPath>
-
-#include <algorithm>
-#include <cmath>
 
 namespace varnik {
 
@@ -22,40 +17,26 @@ void TodoCompletionButton::setCompleted(bool completed) {
     update();
 }
 
-void TodoCompletionButton::setTextPointSize(int points) {
-    const double scale = points / systemFontSize;
-    if (scale == m_scale || points <= 0)
-        return;
-    m_scale = scale;
-    setFixedSize(sizeHint());
-    update();
-}
-
 QSize TodoCompletionButton::sizeHint() const {
-    // Never a smaller target than 22 across.
-    const int side = std::max(22, int(std::lround(22 * m_scale)));
-    return {side, side};
+    return {22, 22};
 }
 
 void TodoCompletionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double diameter = 14 * m_scale;
+    const double diameter = 14;
     const QRectF circle((width() - diameter) / 2, (height() - diameter) / 2, diameter, diameter);
     if (m_completed) {
         const QColor green(0x34, 0xc7, 0x59);
         painter.setPen(Qt::NoPen);
         painter.setBrush(green);
         painter.drawEllipse(circle);
-        // The check, laid out on a circle 14 across and scaled with it.
-        const auto at = [&circle, this](double x, double y) {
-            return circle.topLeft() + QPointF(x, y) * m_scale;
-        };
+        const auto at = [&circle](double x, double y) { return circle.topLeft() + QPointF(x, y); };
         QPainterPath check;
         check.moveTo(at(3.6, 7.2));
         check.lineTo(at(6, 9.6));
         check.lineTo(at(10.4, 4.6));
-        painter.setPen(QPen(Qt::white, 1.6 * m_scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(check);
         return;
@@ -63,7 +44,7 @@ void TodoCompletionButton::paintEvent(QPaintEvent*) {
     QColor accent = palette().color(QPalette::Highlight);
     if (!isEnabled())
         accent.setAlphaF(0.45);
-    painter.setPen(QPen(accent, 1.4 * std::max(1.0, m_scale)));
+    painter.setPen(QPen(accent, 1.4));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle);
     if (hasFocus()) {

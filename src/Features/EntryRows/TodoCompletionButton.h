@@ -4,7 +4,8 @@
 
 namespace varnik {
 
-// The round completion control of a todo: an empty circle, or a green filled check once completed.
+// The round completion control of a todo: an empty circle, or a green filled check once completed. A circle
+// 14 across in a frame of 22 at every text size, like the row's other small buttons.
 class TodoCompletionButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -12,8 +13,6 @@ public:
 
     void setCompleted(bool completed);
     bool isCompleted() const { return m_completed; }
-    // The size of the todo's text in points: the circle grows and shrinks with it (14 across at 13 points).
-    void setTextPointSize(int points);
 
     QSize sizeHint() const override;
 
@@ -22,7 +21,6 @@ protected:
 
 private:
     bool m_completed = false;
-    double m_scale = 1.0;
 };
 
 } // namespace varnik

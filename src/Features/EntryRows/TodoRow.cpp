@@ -158,7 +158,6 @@ void TodoRow::showText() {
     font.setPointSize(points);
     font.setStrikeOut(m_options.entry.isCompleted);
     m_text->setFont(font);
-    m_complete->setTextPointSize(points);
     m_trailing->setContentsMargins(0,
                                    std::max(0, firstLineMiddle() - m_attach->sizeHint().height() / 2 -
                                                    layout()->contentsMargins().top()),

@@ -32,7 +32,6 @@ void QuickEntryAttachmentStripView::setAttachments(const QList<EntryAttachment>&
         return;
     m_shown = ids;
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -67,6 +66,8 @@ void QuickEntryAttachmentStripView::setAttachments(const QList<EntryAttachment>&
     if (QWidget* old = takeWidget())
         old->deleteLater();
     setWidget(content);
+    // The scroll area fills its widget with the window's colour: the strip shows the card under it instead.
+    content->setAutoFillBackground(false);
     setFixedHeight(content->sizeHint().height());
 }
 

@@ -1,5 +1,6 @@
 #include "Features/QuickEntry/QuickEntryFooter.h"
 
+#include "Features/Common/ProminentButton.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Shared/Translate.h"
 
@@ -48,7 +49,8 @@ QuickEntryFooter::QuickEntryFooter(QuickEntryState& state, std::function<void()>
     cancel->setAccessibleName(tr("Cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] { onCancel(); });
-    m_add = new QPushButton(m_actions);
+    // Add is the panel's main action: drawn filled in the accent colour, where Cancel is a plain button.
+    m_add = new ProminentButton(m_actions);
     m_add->setObjectName(QStringLiteral("quick-entry-add"));
     m_add->setAccessibleName(tr("Add Entry"));
     m_add->setAutoDefault(false);

@@ -4,8 +4,9 @@
 # and a reminder:
 # - its schedule line shows on one line of text in the wide row;
 # - four files dragged from another program (a small Qt window that stands in for a file manager) over
-#   the first row and back out, where the drop is refused (an entry takes three): while they hover, no row
-#   grows or moves; once the drag has left, no row keeps a hint;
+#   the first row and back out, where the drop is refused (an entry takes three): while they hover, the row
+#   grows to hold its hint and the rows below show whole, lower down; once the drag has left, no row keeps a
+#   hint;
 # - with the row near the bottom of the screen, the schedule popover grows as Due Date is turned on and
 #   keeps its Save button on the screen; its Reminder switch, off, stands out from the popover (3:1);
 # - the Desktop Board, opened for the first time (no saved frame), lies wholly on the screen.
@@ -15,6 +16,8 @@ varnik=$1
 drag_source=$2
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
+source "$support_dir/board_steps.sh"
+source "$support_dir/file_drag_steps.sh"
 
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
 read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')
@@ -23,13 +26,7 @@ at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') el
 # 1. Three todos typed on the Inbox; while the application is closed the first gets a due date with a time
 # window and a reminder, and the dark appearance is chosen.
 start_app
-after_change "Ctrl+Shift+T opens the todo composer" 230 40 760 400 -- xdotool key --clearmodifiers ctrl+shift+t
-for text in "Call the dentist" "Buy milk" "Fix the bike"; do
-    xdotool type --delay 20 "$text"
-    xdotool key Return
-    expect "'$text' is stored" "select count(*) from entry where content = '$text'" "1"
-done
-xdotool key Escape
+type_todos "Call the dentist" "Buy milk" "Fix the bike"
 quit_app
 due=$(($(date -d "$(date -d 'next year' +%Y)-12-17 12:15" +%s) - 978307200))
 sqlite3 "$store" "update entry set due_date = $due, due_start_date = $due - 10800, reminder_date = $due - 86400
@@ -40,14 +37,7 @@ printf '{"showsMenuBarExtra":false,"appearance":"dark"}\n' >"$XDG_CONFIG_HOME/va
 # it, away from the rows.
 files=()
 for n in 1 2 3 4; do printf 'scan %s\n' "$n" >"$home/scan-$n.txt"; files+=("$home/scan-$n.txt"); done
-"$drag_source" "${files[@]}" >"$home/drag.log" 2>&1 &
-pids+=($!)
-source_window=""
-find_source() { source_window=$(search_windows --onlyvisible --name '^File Drag Source$' 2>/dev/null | head -n1); [ -n "$source_window" ]; }
-wait_until "the drag source shows" 10 -- find_source
-xdotool windowmove --sync "$source_window" 1080 300 2>/dev/null || true
-source_x=1140
-source_y=360
+start_file_drag_source "$drag_source" "${files[@]}"
 xdotool mousemove --sync "$source_x" "$source_y"
 
 start_app
@@ -85,21 +75,9 @@ echo "ok: the schedule line keeps to one line ($schedule_height px, the hint $hi
 
 # 3. A refused file drag: four files from the drag source over the first row, then back out and released.
 rows=(240 140 760 190) # the three rows and the prompt, in the window
-# The rows below, left of where the hovered row's file-drop line hangs at its trailing end: they neither
-# grow nor move.
+# The rows below: while files hover over the first row they show whole, moved down by its hint's line.
 rows_below=(240 212 500 118)
 before_rows=$(region_hash board $((X + rows[0])) $((Y + rows[1])) "${rows[2]}" "${rows[3]}")
-before_below=$(region_hash board $((X + rows_below[0])) $((Y + rows_below[1])) "${rows_below[2]}" "${rows_below[3]}")
-drag_through() { # points "x,y" in the window, or "source"
-    local point x y
-    for point in "$@"; do
-        if [ "$point" = source ]; then x=$source_x y=$source_y; else x=$((X + ${point%,*})) y=$((Y + ${point#*,})); fi
-        xdotool mousemove --sync "$x" "$y"
-        sleep 0.05
-        xdotool mousemove_relative --sync 2 0
-        sleep 0.05
-    done
-}
 xdotool mousedown 1
 xdotool mousemove_relative --sync 12 0
 xdotool mousemove_relative --sync 12 0
@@ -110,10 +88,17 @@ hint_shown() {
       "$(region_hash board $((X + rows[0])) $((Y + 148)) "${rows[2]}" 60)" ]
 }
 wait_until "the first row shows the drop hint" 10 -- hint_shown
-grab hovering
-[ "$(region_hash hovering $((X + rows_below[0])) $((Y + rows_below[1])) "${rows_below[2]}" "${rows_below[3]}")" = "$before_below" ] ||
-    fail "the rows under the hovering files grew or moved"
-echo "ok: files hovering over a row move no row"
+moved=-1
+deadline=$((SECONDS + 10))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    grab hovering
+    moved=$(python3 "$support_dir/screen.py" shifted "$home/board.xwd" "$home/hovering.xwd" \
+        $((X + rows_below[0])) $((Y + rows_below[1])) "${rows_below[2]}" "${rows_below[3]}" 60)
+    [ "$moved" -gt 0 ] && break
+    sleep 0.1
+done
+[ "$moved" -gt 0 ] || fail "the rows under the hovering files do not show whole below the hovered row"
+echo "ok: files hovering over a row: it grows by $moved px, the rows below show whole under it"
 drag_through 640,226 700,258 900,300 source
 xdotool mouseup 1
 wait_until "the drag ends" 10 -- grep -q '^ended' "$home/drag.log"

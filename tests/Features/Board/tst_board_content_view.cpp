@@ -564,9 +564,8 @@ private Q_SLOTS:
             if (!action->isSeparator())
                 titles.append(action->text());
         }
-        // The moves show their keys, as the list takes them.
-        QCOMPARE(titles, QStringList({"Edit", "Convert to Text", "Complete", "Move Up\tCtrl+Shift+Up",
-                                      "Move Down\tCtrl+Shift+Down", "Move to Board…", "Delete"}));
+        QCOMPARE(titles, QStringList({"Edit", "Convert to Text", "Complete", "Move Up", "Move Down",
+                                      "Move to Board…", "Delete"}));
         QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("a")));
         // The first row cannot move up.
         QVERIFY(!menu->actions().at(4)->isEnabled());
@@ -578,6 +577,43 @@ private Q_SLOTS:
         menu->close();
         f.settle();
         QCOMPARE(f.stored(), QStringList({"b", "c"}));
+    }
+
+    // No item of a row's menu carries a key or shows one, not even the moves: the list takes
+    // Ctrl+Shift+Up and Down itself.
+    void contextMenuItemsCarryNoKeys_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("title");
+        for (const char* title :
+             {"Edit", "Convert to Text", "Complete", "Move Up", "Move Down", "Move to Board…", "B", "Delete"})
+            QTest::addRow("todo: %s", title) << "a" << QString::fromUtf8(title);
+        for (const char* title :
+             {"Edit", "Turn into", "Text", "Code Block", "Heading 1", "Heading 2", "Heading 3",
+              "Convert to Todo", "Move Up", "Move Down", "Move to Board…", "B", "Delete"})
+            QTest::addRow("text: %s", title) << "b" << QString::fromUtf8(title);
+    }
+    void contextMenuItemsCarryNoKeys() {
+        QFETCH(QString, row);
+        QFETCH(QString, title);
+        PageFixture f(threeEntries);
+        BoardEntryRow* target = f.row(row);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &event);
+        auto* menu = target->findChild<EntryContextMenu*>();
+        QVERIFY(menu);
+        QList<QAction*> actions = menu->actions();
+        const QAction* found = nullptr;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            if (actions.at(i)->menu())
+                actions.append(actions.at(i)->menu()->actions());
+            if (actions.at(i)->text().section(QLatin1Char('\t'), 0, 0) == title)
+                found = actions.at(i);
+        }
+        QVERIFY2(found, qPrintable(title));
+        QCOMPARE(found->text(), title);
+        QCOMPARE(found->shortcut(), QKeySequence());
+        QVERIFY(found->shortcuts().isEmpty());
+        menu->close();
     }
 
     void entryDropsLandAtHalfHeight_data() {
@@ -646,19 +682,19 @@ private Q_SLOTS:
         QApplication::sendEvent(target, &tooMany);
         QVERIFY(!tooMany.isAccepted());
         QCOMPARE(target->fileDrop().hintText(), QStringLiteral("Too many files for this entry"));
-        // The hint is drawn beside the row, in the list: no row grows under the pointer, and the row's
-        // text and buttons stay in view.
+        // The hint is the row's last line: the row grows to hold it.
         f.settle();
-        QCOMPARE(target->height(), height);
-        auto* hint = f.content().findChild<FileDropHintView*>(QStringLiteral("fileDropHint"));
+        auto* hint = target->findChild<FileDropHintView*>(QStringLiteral("fileDropHint"));
         QVERIFY(hint && hint->isVisible());
-        QCOMPARE(hint->parentWidget(), target->parentWidget());
-        QVERIFY(!target->geometry().intersects(hint->geometry()));
-        // Refused, the row is told nothing more: the window's own leave event takes the hint away.
+        QCOMPARE(target->height(), height + hint->height() + 8);
+        // Refused, the row is told nothing more: the window's own leave event takes the hint away, and the
+        // row is as high as before.
         QDragLeaveEvent windowLeave;
         QApplication::sendEvent(f.page.window()->windowHandle(), &windowLeave);
         QCOMPARE(target->fileDrop().hintText(), QString());
         QVERIFY(!hint->isVisible());
+        f.settle();
+        QCOMPARE(target->height(), height);
         // A drag moving on to another row takes the first row's hint away as well.
         QApplication::sendEvent(target, &tooMany);
         QDragMoveEvent elsewhere(target->window()->mapFromGlobal(f.row("c")->mapToGlobal(QPoint(40, 5))),
@@ -682,26 +718,33 @@ private Q_SLOTS:
         QVERIFY(!refused.isAccepted());
     }
 
-    // The file-drop line shows its symbol or, while files are attached, a progress indicator; it lies beside
-    // the row without covering any of it and without changing its height, also on a row with text and an
-    // attach button reaching the trailing edge.
+    // The file-drop line shows its symbol or, while files are attached, a progress indicator. It is the
+    // row's last line, under the entry's text and buttons, at the trailing end, inside the row's highlight
+    // and frame: the row grows to hold it and the next row moves down, so the hint covers nothing of it,
+    // also on a row with text and an attach button reaching the trailing edge.
     void fileDropLineShowsItsSymbol_data() {
         QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("next");
         QTest::addColumn<int>("files");
         QTest::addColumn<bool>("drop");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one file") << "b" << 1 << false << "paperclip"
+        QTest::newRow("one file") << "b"
+                                  << "c" << 1 << false << "paperclip"
                                   << "Drop to attach file";
-        QTest::newRow("two files, a todo") << "a" << 2 << false << "paperclip"
+        QTest::newRow("two files, a todo") << "a"
+                                           << "b" << 2 << false << "paperclip"
                                            << "Drop to attach 2 files";
-        QTest::newRow("too many") << "b" << 4 << false << "exclamationmark.circle"
+        QTest::newRow("too many") << "b"
+                                  << "c" << 4 << false << "exclamationmark.circle"
                                   << "Too many files for this entry";
-        QTest::newRow("attaching") << "b" << 1 << true << ""
+        QTest::newRow("attaching") << "b"
+                                   << "c" << 1 << true << ""
                                    << "Attaching files…";
     }
     void fileDropLineShowsItsSymbol() {
         QFETCH(QString, row);
+        QFETCH(QString, next);
         QFETCH(int, files);
         QFETCH(bool, drop);
         QTemporaryDir dir;
@@ -719,6 +762,12 @@ private Q_SLOTS:
         f.settle();
         BoardEntryRow* target = f.row(row);
         const QRect before = target->geometry();
+        // Where the entry's text and buttons end: the row's first line.
+        int firstLineBottom = 0;
+        for (const QWidget* child : target->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                firstLineBottom = std::max(firstLineBottom, child->geometry().bottom());
+        }
         QMimeData data;
         data.setUrls(urls);
         QDragEnterEvent enter(QPoint(40, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -733,9 +782,24 @@ private Q_SLOTS:
         QTEST(hint->symbolName(), "symbol");
         QTEST(hint->accessibleName(), "text");
         QCOMPARE(hint->findChild<QProgressBar*>()->isVisible(), drop);
-        QCOMPARE(target->geometry(), before);
-        QVERIFY(!target->geometry().intersects(hint->geometry()));
-        QVERIFY(target->parentWidget()->visibleRegion().boundingRect().contains(hint->geometry()));
+        f.settle();
+        const QRect inList(hint->mapTo(target->parentWidget(), QPoint()), hint->size());
+        const QRect grown = target->geometry();
+        QVERIFY2(grown.adjusted(6 + 8, 0, -6 - 8, 0).contains(inList),
+                 qPrintable(QStringLiteral("the hint at %1,%2 %3x%4 lies outside its row at %5,%6 %7x%8")
+                                .arg(inList.x())
+                                .arg(inList.y())
+                                .arg(inList.width())
+                                .arg(inList.height())
+                                .arg(grown.x())
+                                .arg(grown.y())
+                                .arg(grown.width())
+                                .arg(grown.height())));
+        QVERIFY(inList.top() > before.top() + firstLineBottom + 4 - 1);
+        QCOMPARE(inList.right(), grown.right() - 6 - 8);
+        // (Once attached, the file's strip makes it higher still.)
+        QVERIFY(grown.height() >= before.height() + hint->height() + 8);
+        QCOMPARE(f.row(next)->geometry().top(), grown.bottom() + 1);
         QTRY_VERIFY(!target->fileDrop().isAttachingFiles); // the attaching runs to its end
     }
 

@@ -15,6 +15,7 @@
 #include "Features/Board/EntryDragHandleView.h"
 #include "Features/Board/FileDropHintView.h"
 #include "Features/Board/LeavingRowView.h"
+#include "Features/EntryRows/EntryInsertionMenu.h"
 #include "Models/Board.h"
 #include "Shared/ListMotion.h"
 
@@ -141,7 +142,7 @@ private Q_SLOTS:
         }
         {
             // Files dragged over rows: the file-drop line with its symbol under a row that takes them and
-            // under one that takes no more, each beside its row.
+            // under one that takes no more, each the last line of its row.
             Scene scene(QStringLiteral("A"), demoEntries);
             for (const auto& [label, count] : {std::pair{"garden", 1}, std::pair{"coffee", 4}}) {
                 QMimeData files;
@@ -168,6 +169,38 @@ private Q_SLOTS:
             QVERIFY(scene.page->content().composer());
             scene.save(QStringLiteral("board-empty") + suffix);
         }
+    }
+
+    // A hovered row's "+" under the pointer draws a rounded fill of the text colour at 8 % behind its symbol,
+    // as the handle does; away from the pointer, none.
+    void theInsertMenuDrawsItsHoverFill_data() { addAppearanceRows(); }
+    void theInsertMenuDrawsItsHoverFill() {
+        QFETCH(bool, dark);
+        const QString suffix = useAppearance(dark);
+        Scene scene(QStringLiteral("A"), demoEntries);
+        BoardEntryRow* row = scene.row("plumber");
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), row->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(row, &enter);
+        scene.settle();
+        auto* insert = row->findChild<EntryInsertionMenu*>(QStringLiteral("entryInsertBelow"));
+        QVERIFY(insert && insert->isVisible());
+        // The top edge's middle: inside the rounded fill, above the symbol.
+        const QPoint probe = insert->mapTo(scene.page.get(), QPoint(insert->width() / 2, 1));
+        const QColor plain = scene.page->grab().toImage().pixelColor(probe);
+        insert->setAttribute(Qt::WA_UnderMouse, true);
+        QEnterEvent onInsert(QPointF(11, 11), QPointF(11, 11), insert->mapToGlobal(QPointF(11, 11)));
+        QApplication::sendEvent(insert, &onInsert);
+        const QColor hovered = scene.page->grab().toImage().pixelColor(probe);
+        scene.save(QStringLiteral("board-insert-hover") + suffix);
+        const QColor text = insert->palette().color(QPalette::WindowText);
+        const auto blend = [](int under, int over) { return int(std::lround(under * 0.92 + over * 0.08)); };
+        const QColor expected(blend(plain.red(), text.red()), blend(plain.green(), text.green()),
+                              blend(plain.blue(), text.blue()));
+        QVERIFY2(std::abs(hovered.red() - expected.red()) <= 2 &&
+                     std::abs(hovered.green() - expected.green()) <= 2 &&
+                     std::abs(hovered.blue() - expected.blue()) <= 2 && hovered != plain,
+                 qPrintable(QStringLiteral("under the pointer the \"+\" shows %1 over %2, expected %3")
+                                .arg(hovered.name(), plain.name(), expected.name())));
     }
 };
 

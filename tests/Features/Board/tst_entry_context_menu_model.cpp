@@ -114,17 +114,24 @@ private Q_SLOTS:
         QCOMPARE(boards.children.front().command, Model::Command::moveToBoard);
     }
 
-    // The moves carry the keys the list moves with; the other items carry none.
-    void movesShowTheirKeys() {
+    // No item carries keys, not even the moves: the list has its own.
+    void itemsCarryNoKeys_data() {
+        QTest::addColumn<bool>("todo");
+        QTest::newRow("text entry") << false;
+        QTest::newRow("todo") << true;
+    }
+    void itemsCarryNoKeys() {
+        QFETCH(bool, todo);
         Model model;
-        model.type = EntryType::todo;
+        model.type = todo ? EntryType::todo : EntryType::text;
         model.canReorder = model.canMoveUp = model.canMoveDown = true;
-        QStringList keyed;
-        for (const Item& item : model.items()) {
-            if (!item.keys.isEmpty())
-                keyed.append(item.actionText());
+        model.destinationBoards.append({QUuid::createUuid(), QStringLiteral("B")});
+        QList<Item> items = model.items();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            items.append(items.at(i).children);
+            QVERIFY2(!items.at(i).actionText().contains(QLatin1Char('\t')),
+                     qPrintable(items.at(i).actionText()));
         }
-        QCOMPARE(keyed, (QStringList{"Move Up\tCtrl+Shift+Up", "Move Down\tCtrl+Shift+Down"}));
     }
 
     // A menu shows no more of a name than fits on a screen: a bounded prefix, however long the name.

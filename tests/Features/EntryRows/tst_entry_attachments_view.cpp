@@ -1,3 +1,4 @@
+#include "App/SceneSupport.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/BoardEntrySnapshot.h"
@@ -6,10 +7,12 @@
 #include "Features/EntryRows/EntryFileDrop.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -179,6 +182,50 @@ private Q_SLOTS:
         QCOMPARE(names(*store["x"]), before);
         QCOMPARE(closeAlerts(), 1);
         QVERIFY(!strip.view.isDropping());
+    }
+
+    // A chip's pictures (the file's symbol, the open arrow, the remove cross) take the secondary colour of
+    // the appearance shown, also after a switch while the chip is shown.
+    void chipPicturesFollowTheAppearance_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<bool>("toDark");
+        for (const char* picture : {"file symbol", "open arrow", "remove cross"}) {
+            QTest::addRow("%s, light to dark", picture) << QString::fromLatin1(picture) << true;
+            QTest::addRow("%s, dark to light", picture) << QString::fromLatin1(picture) << false;
+        }
+    }
+    void chipPicturesFollowTheAppearance() {
+        QFETCH(QString, picture);
+        QFETCH(bool, toDark);
+        useAppearance(!toDark);
+        AttachmentChipView chip({.id = QUuid::createUuid(), .filename = QStringLiteral("notes"), .size = 6});
+        chip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chip));
+        useAppearance(toDark);
+        QCoreApplication::processEvents();
+        // The labels that show a picture, in their order: the file's symbol, then the open arrow.
+        QList<QLabel*> pictures = chip.findChildren<QLabel*>();
+        pictures.removeIf([](const QLabel* label) { return label->pixmap().isNull(); });
+        QCOMPARE(pictures.size(), 2);
+        QPixmap pixmap;
+        if (picture == QLatin1String("remove cross"))
+            pixmap = chip.findChild<QToolButton*>()->icon().pixmap(10, 10);
+        else
+            pixmap = pictures.at(picture == QLatin1String("open arrow") ? 1 : 0)->pixmap();
+        // The picture's most opaque pixel is drawn in the colour itself.
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor ink(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).alpha() > ink.alpha())
+                    ink = image.pixelColor(x, y);
+            }
+        }
+        const QColor expected = chip.palette().color(QPalette::PlaceholderText);
+        QVERIFY2(std::abs(ink.red() - expected.red()) <= 8 && std::abs(ink.green() - expected.green()) <= 8 &&
+                     std::abs(ink.blue() - expected.blue()) <= 8,
+                 qPrintable(QStringLiteral("%1 is drawn in %2, the appearance's secondary colour is %3")
+                                .arg(picture, ink.name(), expected.name())));
     }
 };
 

@@ -1,3 +1,5 @@
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/Popover.h"
@@ -379,6 +381,49 @@ private Q_SLOTS:
         // A press elsewhere outside it still closes it.
         QTest::mouseClick(row->windowHandle(), Qt::LeftButton, {}, QPoint(row->width() / 2, 2));
         QTRY_VERIFY(!button->isEditorShown());
+    }
+
+    // The completion circle keeps its frame of 22 and a circle 14 across at every Font Size, open or done.
+    void theCircleKeepsItsFrame_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("completed");
+        for (const int points : {10, 13, 18, 24}) {
+            for (const bool completed : {false, true})
+                QTest::addRow("%d pt, %s", points, completed ? "completed" : "open") << points << completed;
+        }
+    }
+    void theCircleKeepsItsFrame() {
+        QFETCH(int, points);
+        QFETCH(bool, completed);
+        AppPreferences preferences(std::make_shared<AppPreferencesMemoryBackend>());
+        preferences.setFontSize(AppPreferences::FontSize(points));
+        auto entry = todo(QStringLiteral("Buy milk"));
+        entry.isCompleted = completed;
+        TodoRow row({.environment = {.preferences = &preferences}, .entry = entry});
+        row.resize(400, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        auto* circle = row.findChild<TodoCompletionButton*>();
+        QVERIFY(circle);
+        QCOMPARE(circle->size(), QSize(22, 22));
+        circle->clearFocus(); // its focus ring is drawn around the circle
+        // The columns the circle's drawing reaches: those that differ from the frame's corner.
+        const QImage image = circle->grab().toImage();
+        const QColor corner = image.pixelColor(0, 0);
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - corner.red()) + std::abs(c.green() - corner.green()) +
+                        std::abs(c.blue() - corner.blue()) >
+                    60) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        QVERIFY2(last - first + 1 >= 13 && last - first + 1 <= 16,
+                 qPrintable(QStringLiteral("the circle is drawn %1 px across").arg(last - first + 1)));
     }
 };
 

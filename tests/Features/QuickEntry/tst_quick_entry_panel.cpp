@@ -2,6 +2,7 @@
 // input method composes; Return in the input; hiding empties draft, input and undo history.
 
 #include "App/AppTestSupport.h"
+#include "App/SceneSupport.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "AppState/StoreHub.h"
@@ -600,6 +601,64 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(test::shownText(labels.front()->toolTip()), name);
         QCOMPARE(test::shownText(buttons.front()->toolTip()), QStringLiteral("Remove ") + name);
+    }
+
+    // Drawn as the application draws, light and dark (these set the application's style and palette, which
+    // stay for the tests after them): Add is filled with the accent colour, Cancel is not, and the strip of
+    // attached files shows the card under it beside its chips, no band of another colour.
+    void theFooterAndTheStripDrawTheirLook_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("part");
+        for (const bool dark : {false, true}) {
+            for (const char* part : {"Add", "Cancel", "strip"})
+                QTest::addRow("%s, %s", dark ? "dark" : "light", part) << dark << QString::fromLatin1(part);
+        }
+    }
+    void theFooterAndTheStripDrawTheirLook() {
+        QFETCH(bool, dark);
+        QFETCH(QString, part);
+        useAppearance(dark);
+        PanelFixture f;
+        f.state().setContent(QStringLiteral("Buy milk"));
+        f.state().setAttachments({EntryAttachment{QUuid::createUuid(), QStringLiteral("note.txt"), "x"}});
+        QVERIFY(QTest::qWaitForWindowExposed(f.controller->panel()));
+        const auto close = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 &&
+                   std::abs(a.blue() - b.blue()) <= 4;
+        };
+        if (part == QLatin1String("strip")) {
+            auto* strip = f.panel().findChild<QuickEntryAttachmentStripView*>(
+                QStringLiteral("quick-entry-attachments"));
+            QVERIFY(strip);
+            QTRY_VERIFY(strip->isVisible());
+            QWidget* card = strip->parentWidget();
+            const QImage image = card->grab().toImage();
+            const QRect area(strip->mapTo(card, QPoint()), strip->size());
+            // Right of the chips, and under the strip, where the card shows.
+            const QColor beside = image.pixelColor(area.right() - 4, area.center().y());
+            const QColor under = image.pixelColor(area.right() - 4, area.bottom() + 6);
+            QVERIFY2(close(beside, under),
+                     qPrintable(QStringLiteral("the strip shows %1 beside its chips over "
+                                               "the card's %2")
+                                    .arg(beside.name(), under.name())));
+            return;
+        }
+        QPushButton* button = &f.controller->view()->footer().addButton();
+        if (part == QLatin1String("Cancel")) {
+            for (auto* candidate : button->parentWidget()->findChildren<QPushButton*>()) {
+                if (candidate->text() == QLatin1String("Cancel"))
+                    button = candidate;
+            }
+        }
+        QCOMPARE(button->text().section(QLatin1Char(' '), 0, 0), part);
+        QTRY_VERIFY(button->isEnabled());
+        const QImage image = button->grab().toImage();
+        // Inside the bezel, left of the title.
+        const QColor fill = image.pixelColor(6, image.height() / 2);
+        const QColor accent = button->palette().color(QPalette::Highlight);
+        QVERIFY2(close(fill, accent) == (part == QLatin1String("Add")),
+                 qPrintable(QStringLiteral("%1 is filled with %2, the accent colour is %3")
+                                .arg(part, fill.name(), accent.name())));
     }
 };
 
