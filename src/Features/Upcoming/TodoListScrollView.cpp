@@ -109,7 +109,8 @@ bool TodoListScrollView::hasRoom() const {
     if (m_rowsAdded <= m_buildThrough)
         return true;
     // At least one new row per slice, so every slice moves on.
-    if (!m_buildsInSlices || !m_hasShown || m_newRowsAdded == 0 || m_passClock.elapsed() < sliceMs)
+    if (!m_buildsInSlices || !m_hasShown || m_newRowsAdded == 0 ||
+        m_passClock.elapsed() < (m_catchingUp ? catchUpSliceMs : sliceMs))
         return true;
     m_cutShort = true;
     return false;
@@ -132,6 +133,7 @@ void TodoListScrollView::begin() {
             m_titlesBefore.insert(header->text());
     m_shownBefore = QSet<QUuid>(m_rows.keyBegin(), m_rows.keyEnd());
     m_rowsBefore = m_rows.size();
+    m_catchingUp = m_followed && !m_rows.contains(*m_followed);
     // The layout keeps its items: a pass moves through them and changes only what differs, so rows and
     // titles that stay in their places keep their measured sizes.
     m_cursor = 0;

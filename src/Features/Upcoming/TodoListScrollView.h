@@ -82,6 +82,9 @@ private:
     static constexpr qsizetype slicedPage = 24;
     // What one slice may spend on building new rows.
     static constexpr qint64 sliceMs = 6;
+    // What one slice may spend while the row held in view is still to be built: nothing new is seen until
+    // it is, and every pass lays out all the rows built before, so fewer, longer slices reach it sooner.
+    static constexpr qint64 catchUpSliceMs = 30;
 
     void fadeIn(QWidget& widget) const;
     // Puts the widget at the pass's place in the layout (where it may already be) and moves on.
@@ -129,6 +132,7 @@ private:
     // The last pass stopped at its slice's end: the next one goes on with the same page.
     bool m_continues = false;
     bool m_sliceQueued = false;
+    bool m_catchingUp = false; // this pass builds towards the row held in view
     // The row reveal() keeps in view, with its margin; shown again once the list has moved.
     std::optional<QUuid> m_followed;
     int m_followedMargin = 0;

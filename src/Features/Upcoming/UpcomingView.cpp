@@ -29,6 +29,8 @@ UpcomingView::UpcomingView(Options options, QWidget* parent)
                                .tint = QColor(0xff, 0x95, 0x00),
                                .rowsPerPage = 4});
     m_list->setEntranceMotion(ListMotion::durationMs, ListMotion::list(), true);
+    // A page about a screen long, and the rows further down built a few at a time between keys and frames.
+    m_list->setBuildsInSlices(true);
     m_empty =
         new ContentUnavailableView(QStringLiteral("calendar"), tr("No upcoming todos."), QString(), this);
     m_layout->addWidget(m_empty, 1);
