@@ -37,12 +37,14 @@
 #include "support/PaintedFrame.h"
 
 #include <QApplication>
+
 #include <QKeyEvent>
 #include <QListView>
 #include <QLoggingCategory>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -133,16 +135,18 @@ struct BoardList {
     }
 };
 
-struct UpcomingList {
+// Upcoming and Completed share their list: keys go to the view, the selection is a row of its scroll view.
+template <typename View, typename Row> struct TodoPaneList {
     std::unique_ptr<ModelContext> context = dataset()->makeContext();
-    std::unique_ptr<UpcomingView> view;
+    std::unique_ptr<View> view;
     QList<QUuid> order;
     KeyedList list;
 
-    UpcomingList() {
-        view = std::make_unique<UpcomingView>(
-            UpcomingView::Options{.environment = {.contextSource = [this] { return context.get(); }}});
-        order = UpcomingController::keyboardIDs(view->controller().groups(now()));
+    // `keyboardOrder` gives the rows' ids in the order the arrow keys walk them.
+    explicit TodoPaneList(const std::function<QList<QUuid>(View&)>& keyboardOrder) {
+        view = std::make_unique<View>(
+            typename View::Options{.environment = {.contextSource = [this] { return context.get(); }}});
+        order = keyboardOrder(*view);
         list = {.window = view.get(),
                 .keys = view.get(),
                 .selected =
@@ -153,8 +157,8 @@ struct UpcomingList {
                 .selectionShown =
                     [this] {
                         const auto& id = view->controller().selectedEntryID();
-                        const auto* scroll = view->findChild<TodoListScrollView*>();
-                        const auto* row = id ? qobject_cast<UpcomingEntryRow*>(scroll->row(*id)) : nullptr;
+                        const auto* scroll = view->template findChild<TodoListScrollView*>();
+                        const auto* row = id ? qobject_cast<Row*>(scroll->row(*id)) : nullptr;
                         return row && row->isSelected() && inView(*row, *scroll->viewport());
                     },
                 .rows = int(order.size())};
@@ -162,33 +166,16 @@ struct UpcomingList {
     }
 };
 
-struct CompletedList {
-    std::unique_ptr<ModelContext> context = dataset()->makeContext();
-    std::unique_ptr<CompletedView> view;
-    QList<QUuid> order;
-    KeyedList list;
+struct UpcomingList : TodoPaneList<UpcomingView, UpcomingEntryRow> {
+    UpcomingList()
+        : TodoPaneList([](UpcomingView& view) {
+            return UpcomingController::keyboardIDs(view.controller().groups(now()));
+        }) {}
+};
 
-    CompletedList() {
-        view = std::make_unique<CompletedView>(
-            CompletedView::Options{.environment = {.contextSource = [this] { return context.get(); }}});
-        order = view->controller().visibleIDs();
-        list = {.window = view.get(),
-                .keys = view.get(),
-                .selected =
-                    [this] {
-                        const auto& id = view->controller().selectedEntryID();
-                        return id ? int(order.indexOf(*id)) : -1;
-                    },
-                .selectionShown =
-                    [this] {
-                        const auto& id = view->controller().selectedEntryID();
-                        const auto* scroll = view->findChild<TodoListScrollView*>();
-                        const auto* row = id ? qobject_cast<CompletedTodoRow*>(scroll->row(*id)) : nullptr;
-                        return row && row->isSelected() && inView(*row, *scroll->viewport());
-                    },
-                .rows = int(order.size())};
-        list.show();
-    }
+struct CompletedList : TodoPaneList<CompletedView, CompletedTodoRow> {
+    CompletedList()
+        : TodoPaneList([](CompletedView& view) { return view.controller().visibleIDs(); }) {}
 };
 
 struct SearchList {
