@@ -6,6 +6,7 @@
 #include "Services/Backup/BackupService.h"
 #include "Shared/AttachmentError.h"
 #include "Support/FifoProbe.h"
+#include "Support/ForeignFile.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -343,8 +344,9 @@ private Q_SLOTS:
         test::FifoProbe pipe;
         QTemporaryDir dir;
         const QString path = kind == QLatin1String("pipe")     ? pipe.path()
-                             : kind == QLatin1String("device") ? QStringLiteral("/dev/null")
+                             : kind == QLatin1String("device") ? test::characterDevice()
                                                                : dir.path();
+        QVERIFY2(!path.isEmpty(), "this machine has no character device to choose");
         const auto document = BackupFileIO::readNow(path);
         QVERIFY(!document);
         QCOMPARE(document.error().domain(), posixErrorDomain());

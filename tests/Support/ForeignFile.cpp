@@ -15,6 +15,15 @@ namespace {
 constexpr qint64 oversizeBytes = 65 * 1024 * 1024;
 } // namespace
 
+QString characterDevice() {
+    for (const char* candidate : {"/dev/null", "/dev/zero", "/dev/full"}) {
+        struct stat st {};
+        if (::stat(candidate, &st) == 0 && S_ISCHR(st.st_mode))
+            return QString::fromLatin1(candidate);
+    }
+    return {};
+}
+
 void ForeignFile::addColumn() {
     QTest::addColumn<int>("kind");
 }

@@ -15,6 +15,10 @@ namespace varnik::test {
 // Something that is no file of the application's own, put where it reads one of its files: a named pipe
 // (a FifoProbe, so a reader that opens it does not hang the test), a link to /dev/zero, a link to a good
 // file elsewhere, or a file far larger than any of them may be.
+// A character device to stand for "a device chosen as a file": /dev/null, or /dev/zero or /dev/full on a
+// machine where something has replaced /dev/null with a plain file; empty when there is none.
+QString characterDevice();
+
 class ForeignFile {
 public:
     enum class Kind { pipe, linkToZero, linkToGoodFile, oversize };

@@ -4,6 +4,7 @@
 #include "Services/Backup/BackupFileIO.h"
 #include "Shared/BoardNameLimit.h"
 #include "Support/FifoProbe.h"
+#include "Support/ForeignFile.h"
 #include "Support/TestSupport.h"
 
 #include <QPromise>
@@ -344,8 +345,9 @@ private Q_SLOTS:
         QFile file(path);
         test::FifoProbe pipe;
         const QString chosen = kind == "pipe"     ? pipe.path()
-                               : kind == "device" ? QStringLiteral("/dev/null")
+                               : kind == "device" ? test::characterDevice()
                                                   : path;
+        QVERIFY2(!chosen.isEmpty(), "this machine has no character device to choose");
         if (kind == "folder") {
             QVERIFY(QDir().mkpath(path));
         } else if (kind != "missing" && chosen == path) {
