@@ -299,12 +299,42 @@ void TodoListScrollView::extendToInclude(qsizetype index) {
 }
 
 void TodoListScrollView::reveal(const QUuid& id, int margin) {
+    // Asked again for the row already held (a pass over a changed list): it stays where it is shown.
+    if (m_followed == id && m_followedMargin == margin && m_followedPlace) {
+        keepFollowedInPlace();
+        return;
+    }
     m_followed = id;
     m_followedMargin = margin;
+    m_followedPlace.reset();
     scrollToShow(id, margin);
 }
 
+void TodoListScrollView::keepFollowedInPlace() {
+    if (!m_followed)
+        return;
+    const QWidget* shown = row(*m_followed);
+    if (!m_followedPlace || !shown) {
+        scrollToShow(*m_followed, m_followedMargin);
+        return;
+    }
+    m_content->layout()->activate();
+    const int top = shown->mapTo(m_content, QPoint()).y();
+    const bool grewAndFits =
+        shown->height() > m_followedPlace->height && shown->height() <= viewport()->height();
+    if (grewAndFits) {
+        scrollToShow(*m_followed, m_followedMargin);
+        return;
+    }
+    // The place is kept as it was shown, also where the list is too short for it for now (the row shrank
+    // for a moment): once the list is long again, the row is back where it was.
+    verticalScrollBar()->setValue(top - m_followedPlace->offset);
+}
+
 void TodoListScrollView::scrollToShow(const QUuid& id, int margin) {
+    // Rows changed in this turn are measured now: their geometry would otherwise be the one they had
+    // before the change (an editor's for a row that just stopped editing) until the layout's next turn.
+    m_content->layout()->activate();
     const QWidget* shown = row(id);
     if (!shown) {
         // Not built yet while the page is still filling a slice at a time: shown once it is built.
@@ -318,6 +348,7 @@ void TodoListScrollView::scrollToShow(const QUuid& id, int margin) {
     const int top = shown->mapTo(m_content, QPoint()).y() - room;
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(ScrollIntoView::value(bar->value(), page, top, shown->height() + 2 * room));
+    m_followedPlace = FollowedPlace{.offset = top + room - bar->value(), .height = shown->height()};
 }
 
 } // namespace varnik

@@ -56,8 +56,9 @@ public:
     // for.
     void extendToInclude(qsizetype index);
     // Scrolls just far enough to show the row, keeping `margin` pixels around it: the whole row where it
-    // fits, else as much of it as fits. The row stays shown while the list moves under it (a row above it
-    // leaving, rows measured again) until the person scrolls, another row is revealed or stopFollowing().
+    // fits, else as much of it as fits. The row then stays where it shows while the list moves under it (a
+    // row above it leaving, rows measured again, the row itself changing height for a moment) until the
+    // person scrolls, another row is revealed or stopFollowing(); revealing it again keeps it there.
     // A row the page has not built yet, while later slices still fill it, is scrolled to once built.
     void reveal(const QUuid& id, int margin = 0);
     void stopFollowing() { m_followed.reset(); }
@@ -95,6 +96,11 @@ private:
     void placeLeaving();
     void leave(const QUuid& id, QWidget& gone);
     void scrollToShow(const QUuid& id, int margin);
+    // After the list moved under the row held in view: the row stays where it was on screen. Only a row
+    // that grew past the height it was shown at and fits is scrolled to whole again; one that shrank (an
+    // editor opening or closing, a moment before it has measured its text) is left where it was, so
+    // nothing jumps once it grows back.
+    void keepFollowedInPlace();
 
     struct Leaving {
         QPointer<LeavingRowView> view;
@@ -136,10 +142,13 @@ private:
     // The row reveal() keeps in view, with its margin; shown again once the list has moved.
     std::optional<QUuid> m_followed;
     int m_followedMargin = 0;
-    OncePerTurn m_followLater{this, [this] {
-                                  if (m_followed)
-                                      scrollToShow(*m_followed, m_followedMargin);
-                              }};
+    // Where the row held in view stood when last shown: its top less the scroll position, and its height.
+    struct FollowedPlace {
+        int offset = 0;
+        int height = 0;
+    };
+    std::optional<FollowedPlace> m_followedPlace;
+    OncePerTurn m_followLater{this, [this] { keepFollowedInPlace(); }};
 };
 
 } // namespace varnik
