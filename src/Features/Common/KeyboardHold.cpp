@@ -24,9 +24,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(logKeyboardHold, "varnik.KeyboardHold", QtInfoMsg)
 
-// Work a key leaves for a later turn takes a turn or two; held keys that wait far longer than that wait for
-// a hold that was never released, and go on rather than leave the window without a keyboard.
-constexpr int overdueMilliseconds = 2000;
+// Work a key leaves for a later turn takes a turn or two, longer on a loaded machine; keys held far longer
+// than that by one hold wait for a hold that was never released, and go on rather than leave the window
+// without a keyboard. Counted from the start of each hold, not from the first key kept: keys typed fast
+// behind many Returns stay queued for as long as their transitions take together.
+constexpr int overdueMilliseconds = 5000;
 
 // The held keys of one window, kept beside it (a child of the window, found by its type).
 class HeldKeys final : public QObject {
@@ -43,13 +45,17 @@ public:
 
     void hold() {
         ++m_holds;
+        if (holding() && !m_queue.empty() && !m_overdueTimer.isActive())
+            m_overdueTimer.start();
         update();
     }
     void release() {
         if (m_holds > 0)
             --m_holds;
-        if (m_holds == 0)
+        if (m_holds == 0) {
             m_overdue = false;
+            m_overdueTimer.stop();
+        }
         if (!holding() && !m_queue.empty())
             scheduleDelivery();
         update();
