@@ -5,7 +5,10 @@
 # good backup opens "Replace current data?", and a file over 10 MB chosen with a todo's attachment button is
 # refused with "Unable to Attach Files". Each alert is grabbed from the screen: its heading is drawn whole
 # on one line, the lines of its message together are as wide as the whole sentence (none cut at the alert's
-# edge), the alert fits on the screen. Escape closes each, and nothing was deleted or replaced. The widths a
+# edge), the alert fits on the screen. Escape closes each, and nothing was deleted or replaced. Settings' General
+# and Quick Entry panes show that board in their pickers cut short within the pane: nothing reaches the pane's
+# right margin (no picker wider than the pane, no sideways scroll bar) and the caption below the Quick Entry
+# picker is drawn whole. The widths a
 # whole text takes come from `text-advance`, which measures in the application's font on the same display.
 # Needs Xvfb, xdotool, xwd, sqlite3 and python3: without them it fails, never skips.
 set -euo pipefail
@@ -17,8 +20,8 @@ source "$(dirname "$0")/../Support/desktop_session.sh"
 QT_QPA_PLATFORM=offscreen "$seed" >/dev/null 2>&1 || { echo "FAIL: the demo store was not written"; exit 1; }
 preferences=$XDG_CONFIG_HOME/varnik/preferences.json
 backup=$(cd "$(dirname "$0")/../fixtures/backups" && pwd)/slashes-in-base64.varnikbackup
-# The third board takes a name of 250 letters in one word and is the default board: "Delete Board?" quotes
-# it, and Settings' General pane shows it in its board picker.
+# The third board takes a name of 250 letters in one word and is the default board and Quick Entry's fixed
+# destination: "Delete Board?" quotes it, and Settings' General and Quick Entry panes show it in their pickers.
 long_name=$(python3 -c 'print(("Householdfinancesandquarterlyplanning" * 7)[:250])')
 sqlite3 -cmd ".timeout 5000" "$store" "UPDATE board SET name = '$long_name' WHERE name = 'Home'"
 long_id=$(sqlite3 -readonly "$store" "SELECT hex(id) FROM board WHERE name = '$long_name'" |
@@ -95,9 +98,34 @@ check_alert() { # appearance, title pattern, heading, message
     wait_until "Escape closes \"$3\" ($1)" 10 -- alert_gone
 }
 
+# Shows the Settings tab at `x` and checks that nothing reaches the pane's right margin; with a caption, that
+# the caption's lines below `top` together are as wide as its whole sentence in the captions' smaller font.
+check_settings_pane() { # appearance, tab, x, [caption top, caption]
+    local shot="$1-settings-${2//[^A-Za-z]/}" left right lines=0 ink=0
+    xdotool mousemove --window "$settings" "$3" 34 click 1
+    wait_window_still "the $2 tab" "$settings"
+    xwd -id "$settings" -silent >"$home/$shot.xwd"
+    if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
+        mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$shot.xwd" "$VARNIK_E2E_SHOTS/$shot.png"
+    fi
+    window_geometry "$settings"
+    [ "$(python3 "$support_dir/screen.py" lines "$home/$shot.xwd" $((WIDTH - 30)) 64 30 $((HEIGHT - 64)))" = 0 ] ||
+        fail "$1: Settings' $2 pane draws into its right margin: a picker wider than the pane or a sideways scroll bar"
+    echo "ok: $1: Settings' $2 pane keeps its right margin clear with the long board name"
+    [ $# -gt 3 ] || return 0
+    mapfile -t measured < <("$advance" --scale 0.88 "$5")
+    while read -r left right; do
+        ink=$((ink + right - left + 1 + measured[1] + 4))
+        lines=$((lines + 1))
+    done < <(python3 "$support_dir/screen.py" extents "$home/$shot.xwd" 20 "$4" $((WIDTH - 40)) 60)
+    [ "$lines" -ge 1 ] && [ "$ink" -ge $((measured[0] - 4)) ] ||
+        fail "$1: Settings' $2 caption shows $lines lines $ink pixels wide in all, the whole sentence takes ${measured[0]}"
+    echo "ok: $1: Settings' $2 caption is drawn whole on $lines lines"
+}
+
 for appearance in light dark; do
-    printf '{"showsMenuBarExtra":false,"appearance":"%s","defaultBoardID":"%s"}\n' "$appearance" "$long_id" \
-        >"$preferences"
+    printf '{"showsMenuBarExtra":false,"appearance":"%s","defaultBoardID":"%s","quickEntryFixedBoardID":"%s"}\n' \
+        "$appearance" "$long_id" "$long_id" >"$preferences"
     start_app
     before_boards=$(boards)
     before_entries=$(entries)
@@ -137,6 +165,9 @@ for appearance in light dark; do
     settings=$(find_window '^Settings$')
     focus "$settings"
     wait_window_still "Settings" "$settings"
+    check_settings_pane "$appearance" General 114
+    check_settings_pane "$appearance" "Quick Entry" 190 234 \
+        "Last Used Board uses Default Board until your first capture. A fixed destination is used whenever Quick Entry opens; you can choose another board for a capture."
     xdotool mousemove --window "$settings" 544 34 click 1 # the Data tab
     wait_window_still "the Data tab" "$settings"
     xdotool mousemove --window "$settings" 94 141 click 1 # Import Backup…
