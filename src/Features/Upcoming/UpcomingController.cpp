@@ -26,7 +26,6 @@ UpcomingController::UpcomingController(Dependencies dependencies, QObject* paren
         Q_EMIT changed();
     });
     rememberListed();
-    m_lastKeyboardIDs = keyboardIDs(groups(now()));
 }
 
 void UpcomingController::rememberListed() {
@@ -150,7 +149,7 @@ Status UpcomingController::updateText(const QUuid& id, const QString& text) {
 
 void UpcomingController::reconcileSelection() {
     const QList<QUuid> ids = keyboardIDs(groups(now()));
-    if (ids == m_lastKeyboardIDs)
+    if (m_lastKeyboardIDs && ids == *m_lastKeyboardIDs)
         return;
     m_lastKeyboardIDs = ids;
     if (m_selected && !ids.contains(*m_selected))

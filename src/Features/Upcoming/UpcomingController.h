@@ -56,7 +56,9 @@ private:
 
     TodoCompletionPresentation m_completion;
     std::optional<QUuid> m_editing;
-    QList<QUuid> m_lastKeyboardIDs;
+    // The keyboard's order when the selection was last reconciled; unset until the list first changes, so
+    // opening the list groups its todos once, for the view.
+    std::optional<QList<QUuid>> m_lastKeyboardIDs;
     // Each listed todo as it was last listed, kept while it is retained after its completion, so that it
     // stays on its board, under that board's name, at its place.
     QHash<QUuid, TodoListItem> m_lastListed;

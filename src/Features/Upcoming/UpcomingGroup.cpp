@@ -8,8 +8,9 @@ namespace varnik {
 
 namespace {
 
+// The items are sorted by reference and copied once into their section.
 struct Classified {
-    TodoListItem item;
+    const TodoListItem* item;
     Timestamp effectiveDate;
 };
 
@@ -47,13 +48,13 @@ UpcomingSection sectionOf(const TodoListItem& item, Timestamp effective, Timesta
 bool precedes(const Classified& left, const Classified& right) {
     if (left.effectiveDate != right.effectiveDate)
         return left.effectiveDate < right.effectiveDate;
-    const qint64 leftBoard = left.item.board ? left.item.board->sortOrder : 0;
-    const qint64 rightBoard = right.item.board ? right.item.board->sortOrder : 0;
+    const qint64 leftBoard = left.item->board ? left.item->board->sortOrder : 0;
+    const qint64 rightBoard = right.item->board ? right.item->board->sortOrder : 0;
     if (leftBoard != rightBoard)
         return leftBoard < rightBoard;
-    if (left.item.sortOrder != right.item.sortOrder)
-        return left.item.sortOrder < right.item.sortOrder;
-    return compareIdentifierText(left.item.id(), right.item.id()) < 0;
+    if (left.item->sortOrder != right.item->sortOrder)
+        return left.item->sortOrder < right.item->sortOrder;
+    return compareIdentifierText(left.item->id(), right.item->id()) < 0;
 }
 
 } // namespace
@@ -74,15 +75,15 @@ QList<UpcomingGroup> UpcomingGroup::groups(const QList<TodoListItem>& entries, T
         const std::optional<Timestamp> effective = entry.schedule.effectiveDate(zone);
         if (!effective)
             continue;
-        sections[sectionOf(item, *effective, now, today, todayDate, zone)].push_back({item, *effective});
+        sections[sectionOf(item, *effective, now, today, todayDate, zone)].push_back({&item, *effective});
     }
     QList<UpcomingGroup> result;
     for (auto& [section, todos] : sections) { // std::map walks the sections in their order
         std::sort(todos.begin(), todos.end(), precedes);
         UpcomingGroup group{.section = section};
         group.entries.reserve(qsizetype(todos.size()));
-        for (Classified& todo : todos)
-            group.entries.append(std::move(todo.item));
+        for (const Classified& todo : todos)
+            group.entries.append(*todo.item);
         result.append(std::move(group));
     }
     return result;
