@@ -344,8 +344,8 @@ private Q_SLOTS:
             bool tall;
             int points;
         };
-        const Place places[]{{false, false, 13}, {false, true, 13}, {false, false, 24},
-                             {false, true, 24},  {true, false, 13}, {true, true, 13}};
+        const Place places[]{{false, false, 13}, {false, true, 13}, {false, false, 24}, {false, true, 24},
+                             {true, false, 13},  {true, true, 13},  {true, false, 24},  {true, true, 24}};
         for (const Place& place : places) {
             for (const Start& start : starts) {
                 for (const Kind& kind : kinds) {
