@@ -15,7 +15,7 @@ fail() { echo "FAIL: $1"; echo "--- terminal"; cat "$out"; exit 1; }
 start_quiet() {
     env -u QT_LOGGING_RULES -u QT_LOGGING_CONF -u QT_MESSAGE_PATTERN "$varnik" >"$out" 2>&1 &
     app=$!
-    pids+=("$app")
+    track "$app"
     wait_until "the main window appears" 30 -- main_window
     window=$(main_window)
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"

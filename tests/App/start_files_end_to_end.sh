@@ -18,7 +18,7 @@ ln -sf /dev/zero "$config/window-frames.json"
 
 QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >>"$log" 2>&1 &
 app=$!
-pids+=("$app")
+track "$app"
 
 # The window must come within the time a start takes, and the memory stay that of a start; a reader stuck on
 # the pipe never shows it, one reading /dev/zero grows by a hundred megabytes a second.

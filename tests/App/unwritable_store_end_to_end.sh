@@ -32,7 +32,7 @@ fail() {
 mkdir -p "$XDG_DATA_HOME"
 mount -t tmpfs -o size=8m,mode=0700 tmpfs "$XDG_DATA_HOME" || fail "a tmpfs could not be mounted for the data"
 # The application must be gone before the data's file system goes, and that before the home is removed.
-trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; sleep 0.2; umount -l "$XDG_DATA_HOME" 2>/dev/null || true; cleanup' EXIT
+trap 'stop_tracked; sleep 0.2; umount -l "$XDG_DATA_HOME" 2>/dev/null || true; cleanup' EXIT
 folder=$(dirname "$store")
 
 # What is in the store's folder: each entry's kind, size and link target, and the bytes of each regular file.

@@ -2,6 +2,7 @@
 # configuration, as a person has it) and a session bus of their own, removed on exit, and store checks. Source it after setting `varnik`; it fails, never skips, when a tool is missing.
 
 source "$(dirname "${BASH_SOURCE[0]}")/window_search.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/tracked_processes.sh"
 
 for tool in Xvfb openbox xdotool dbus-daemon sqlite3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
@@ -10,11 +11,23 @@ done
 home=$(mktemp -d)
 log=$home/varnik.log
 pids=()
+# On a failed run, says whether the X server or the window manager had ended, with the end of their logs.
+describe_session_end() {
+    local name entry
+    for name in xvfb openbox; do
+        entry=${name}_entry
+        [ -n "${!entry:-}" ] && ! still_running "${!entry}" || continue
+        echo "The session's $name had ended before the run did. The end of its log:"
+        tail -n 20 "$home/$name.log" 2>/dev/null || true
+    done
+}
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ $? = 0 ] || describe_session_end
+    stop_tracked
     # The next session starts only once these are gone.
-    for pid in "${pids[@]}"; do
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    local entry
+    for entry in "${pids[@]}"; do
+        for _ in $(seq 50); do still_running "$entry" || break; sleep 0.1; done
     done
     rm -rf "$home"
 }
@@ -46,18 +59,20 @@ wait_until() { # description, seconds, --, command...
 # race for one display, nor does one connect to a server that is still shutting down.
 # A script may ask for another screen size by setting `session_screen` (WIDTHxHEIGHT) before sourcing this.
 Xvfb -displayfd 3 -screen 0 "${session_screen:-1280x800}x24" -nolisten tcp 3>"$home/display" >"$home/xvfb.log" 2>&1 &
-pids+=($!)
+track $!
+xvfb_entry=${pids[-1]}
 for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
 [ -s "$home/display" ] || { echo "FAIL: Xvfb did not start"; cat "$home/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$home/display")"
 xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not accept a connection"; exit 1; }
 # A real window manager: frames, focus and the keys it binds by default, as on a person's desktop.
 openbox --sm-disable >"$home/openbox.log" 2>&1 &
-pids+=($!)
+track $!
+openbox_entry=${pids[-1]}
 wait_until "the window manager runs" 10 -- xprop -root _NET_SUPPORTING_WM_CHECK
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
 export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
-pids+=("$(echo "$bus" | awk '{print $2}')")
+track "$(echo "$bus" | awk '{print $2}')"
 
 store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
 query() { sqlite3 -readonly "$store" "$1"; }
@@ -79,7 +94,7 @@ expect() { # description, query, expected
 start_app() {
     QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >>"$log" 2>&1 &
     app=$!
-    pids+=("$app")
+    track "$app"
     window=""
     for _ in $(seq 300); do
         window=$(main_window || true)
@@ -147,7 +162,7 @@ hold_write_lock() {
     mkfifo "$home/lock.in"
     sqlite3 "$store" <"$home/lock.in" >"$home/lock.out" 2>&1 &
     lock_holder=$!
-    pids+=("$lock_holder")
+    track "$lock_holder"
     exec 4>"$home/lock.in"
     printf 'BEGIN EXCLUSIVE;\nSELECT '"'"'locked'"'"';\n' >&4
     wait_until "the other process holds the write lock" 10 -- grep -qx locked "$home/lock.out"

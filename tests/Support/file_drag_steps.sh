@@ -7,7 +7,7 @@
 # on it.
 start_file_drag_source() { # program, file...
     "$1" "${@:2}" >"$home/drag.log" 2>&1 &
-    pids+=($!)
+    track $!
     source_window=""
     find_source() { source_window=$(search_windows --onlyvisible --name '^File Drag Source$' 2>/dev/null | head -n1); [ -n "$source_window" ]; }
     wait_until "the drag source shows" 10 -- find_source

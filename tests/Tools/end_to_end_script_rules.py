@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the end-to-end shell scripts under a folder, and scripts/screenshots beside it, for two ways a run
+"""Checks the end-to-end shell scripts under a folder, and scripts/screenshots beside it, for three ways a run
 ends or goes wrong without saying why.
 
 A function that can fail the run (it calls `fail`, `exit` or another such function) prints its "FAIL: ..."
@@ -10,6 +10,10 @@ A bare `xdotool search` dies of an X error, with the status of "nothing found", 
 destroyed before it reads it: a dialog that just closed makes a shown window look missing, or ends a `set -e`
 script silently. Windows are searched through `search_windows` (Support/window_search.sh), which repeats such
 a search.
+
+A process a session started is stopped at its end only while its pid still names that process: once it has
+ended, its pid may go to any process on the machine, such as another session's X server. Sessions of
+Support/desktop_session.sh record their processes with `track`, never by adding to `pids` themselves.
 
     end_to_end_script_rules.py TESTS_DIR
 """
@@ -24,6 +28,10 @@ ENDS_RUN = re.compile(r"(^|[\s;&|{(])(exit|fail)\b")
 BARE_SEARCH = re.compile(r"\bxdotool\s+search\b")
 # The helper itself, and its check, which shows a bare search failing.
 SEARCH_HELPERS = {"window_search.sh", "window_search_check.sh"}
+BARE_PID = re.compile(r"\bpids\+=")
+# The session and the helper that keep the pids, the helper's check, which records a pid given to another
+# process, and the search check, whose two processes run until its end.
+PID_KEEPERS = {"desktop_session.sh", "tracked_processes.sh", "tracked_processes_check.sh", "window_search_check.sh"}
 CALL = re.compile(r"(^|[\s;&|{(!])([A-Za-z_][A-Za-z0-9_]*)\b")
 
 
@@ -106,13 +114,19 @@ def main(argv):
         for number, line in enumerate(without_heredocs(path.read_text()), 1):
             if not line.lstrip().startswith("#") and BARE_SEARCH.search(line):
                 problems.append(f"{path.relative_to(root.parent)}:{number}: a bare 'xdotool search' fails when a "
-                                f"window closes during it; use search_windows")
+                                f"window closes during it; use search_windows, and record their processes with track")
+        if path.name in PID_KEEPERS:
+            continue
+        for number, line in enumerate(without_heredocs(path.read_text()), 1):
+            if not line.lstrip().startswith("#") and BARE_PID.search(line):
+                problems.append(f"{path.relative_to(root.parent)}:{number}: a pid added to 'pids' is stopped at "
+                                f"the end even once another process has it; use track")
     for problem in problems:
         print("FAIL: " + problem)
     if problems:
         return 1
     print(f"ok: {len(scripts)} scripts run no check inside a command substitution and search windows through "
-          f"search_windows")
+          f"search_windows, and record their processes with track")
     return 0
 
 

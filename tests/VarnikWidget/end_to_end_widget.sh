@@ -24,7 +24,7 @@ expect "the application made its Inbox" "select count(*) from board where system
 printf '{"version":1,"widgets":[{"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","family":"systemSmall","x":1090,"y":100}]}\n' \
     >"$XDG_CONFIG_HOME/varnik/widget-host.json"
 QT_LOGGING_RULES="varnik.*.info=true" "$host" >"$host_log" 2>&1 &
-pids+=($!)
+track $!
 wait_until "the widget appears" 30 -- search_windows --onlyvisible --name '^Varnik Board Todos$'
 widget=$(search_windows --onlyvisible --name '^Varnik Board Todos$' | head -n1)
 wait_for_reload_after 0

@@ -20,7 +20,7 @@ printed() { grep -q "$1" "$host_out"; }
 printf '{"version":1,"widgets":[{"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","family":"systemSmall","x":100,"y":100}]}\n' \
     >"$XDG_CONFIG_HOME/varnik/widget-host.json"
 env -u QT_LOGGING_RULES -u QT_LOGGING_CONF -u QT_MESSAGE_PATTERN "$host" >"$host_out" 2>&1 &
-pids+=($!)
+track $!
 wait_until "the widget appears" 30 -- search_windows --onlyvisible --name '^Varnik Board Todos'
 widget=$(search_windows --onlyvisible --name '^Varnik Board Todos' | head -n1)
 window_geometry "$widget"

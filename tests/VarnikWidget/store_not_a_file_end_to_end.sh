@@ -26,7 +26,7 @@ printf '{"version":1,"widgets":[{"id":"6f1c2a8e-0b9e-4a43-9c39-1f2a3b4c5d6e","fa
     >"$XDG_CONFIG_HOME/varnik/widget-host.json"
 QT_LOGGING_RULES="varnik.*.info=true" "$host" >>"$host_log" 2>&1 &
 host_pid=$!
-pids+=("$host_pid")
+track "$host_pid"
 wait_until "the widget appears" 30 -- search_windows --onlyvisible --name '^Varnik Board Todos$'
 widget=$(search_windows --onlyvisible --name '^Varnik Board Todos$' | head -n1)
 wait_until "the widget finds the store unavailable" 10 -- found_unavailable_after 0

@@ -91,7 +91,7 @@ PY
 
 "$seed" >/dev/null 2>>"$home/seed.log"
 QT_LOGGING_RULES="varnik.*.info=true" "$host" >>"$host_log" 2>&1 &
-pids+=($!)
+track $!
 wait_until "the first widget appears" 30 -- has_widgets 1
 last=$(widgets | head -n1)
 window_geometry "$last"

@@ -34,7 +34,7 @@ menu_closed() { ! menu_shown; }
 sqlite3 "$store" "UPDATE board SET sort_order = -1 WHERE name = 'Home'"
 
 QT_LOGGING_RULES="varnik.*.info=true" "$host" >>"$host_log" 2>&1 &
-pids+=($!)
+track $!
 wait_until "the first widget appears" 30 -- has_widgets 1
 first=$(widgets | head -n1)
 window_geometry "$first"

@@ -35,7 +35,7 @@ start_busy() {
     for _ in $(seq 12); do
         sh -c 'while :; do :; done' &
         busy+=($!)
-        pids+=($!)
+        track $!
     done
 }
 # The loops end right after the typing: the keys are queued by then.

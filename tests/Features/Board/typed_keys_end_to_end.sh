@@ -100,7 +100,7 @@ part_fast() {
     for _ in $(seq 12); do
         sh -c 'while :; do :; done' &
         busy+=($!)
-        pids+=($!)
+        track $!
     done
     xdotool key --delay 10 "${typed[@]}"
     kill "${busy[@]}"

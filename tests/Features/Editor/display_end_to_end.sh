@@ -104,7 +104,7 @@ start_app
 
 # 1. The HTML table pasted into a new entry, editing ended.
 xclip -quiet -selection clipboard -t text/html -i "$home/table.html" >>"$log" 2>&1 &
-pids+=($!)
+track $!
 wait_until "the clipboard holds the HTML" 5 -- sh -c "xclip -o -selection clipboard -t TARGETS | grep -q text/html"
 keys ctrl+n
 settle

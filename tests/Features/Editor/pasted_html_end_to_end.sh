@@ -18,7 +18,7 @@ bound=30
 # Serves a file as the clipboard's HTML, in place of what it held.
 serve_html() { # file
     xclip -quiet -selection clipboard -t text/html -i "$1" >>"$log" 2>&1 &
-    pids+=($!)
+    track $!
     wait_until "the clipboard holds $(basename "$1")" 10 -- \
         sh -c "xclip -o -selection clipboard -t text/html 2>/dev/null | cmp -s - '$1'"
 }

@@ -77,7 +77,7 @@ echo "ok: the stored code shows its colours"
 printf '%s' '<ul><li>one</li><li>two</li></ul><p><b>bold</b> <a href="https://example.org">link</a></p>' \
     >"$home/pasted.html"
 xclip -quiet -selection clipboard -t text/html -i "$home/pasted.html" >>"$log" 2>&1 &
-pids+=($!)
+track $!
 wait_until "the clipboard holds the HTML" 5 -- sh -c "xclip -o -selection clipboard -t TARGETS | grep -q text/html"
 keys ctrl+n
 settle

@@ -356,7 +356,7 @@ part_tray() {
 check_after_quit=""
 # The tray of a desktop panel, and the application's item in it.
 "$tray_host" >"$home/tray.out" 2>&1 &
-pids+=($!)
+track $!
 wait_until "the stand-in tray watches the bus" 10 -- grep -qx watching "$home/tray.out"
 printf '{"showsMenuBarExtra":true}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
 start_app

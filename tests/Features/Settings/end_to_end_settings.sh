@@ -24,7 +24,7 @@ printf '{"showsMenuBarExtra":false}\n' >"$preferences"
 
 QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1 &
 app=$!
-pids+=("$app")
+track "$app"
 
 find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 main=""

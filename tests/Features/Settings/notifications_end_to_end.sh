@@ -35,7 +35,7 @@ denied_lines=$(lines_now denied)
 # A notification service starts on the session bus, as a desktop starts one at login.
 "$mock_python" -m dbusmock --template notification_daemon >"$home/daemon.log" 2>&1 &
 daemon=$!
-pids+=("$daemon")
+track "$daemon"
 [ "$denied_lines" -ge 2 ] || fail "no advice while no notification service runs ($denied_lines lines)"
 fewer() { [ "$(lines_now allowed)" -eq 0 ]; }
 wait_until "the tab drops the advice once a notification service runs" 5 -- fewer

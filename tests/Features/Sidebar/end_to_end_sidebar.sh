@@ -26,7 +26,7 @@ printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.jso
 
 QT_QPA_PLATFORM=xcb "$varnik" >"$log" 2>&1 &
 app=$!
-pids+=("$app")
+track "$app"
 window=""
 for _ in $(seq 300); do
     window=$(main_window || true)
