@@ -108,19 +108,19 @@ def main(argv):
                 if match.group(1) in ends:
                     problems.append(f"{path.relative_to(root)}:{number}: $({match.group(1)} ...) can fail the run "
                                     f"inside a command substitution")
+    # Lines no script may hold, outside the helpers that stand behind them.
+    line_rules = [
+        (BARE_SEARCH, SEARCH_HELPERS, "a bare 'xdotool search' fails when a window closes during it; use search_windows"),
+        (BARE_PID, PID_KEEPERS, "a pid added to 'pids' is stopped at the end even once another process has it; use track"),
+    ]
     for path in scripts + ([screenshots] if screenshots.exists() else []):
-        if path.name in SEARCH_HELPERS:
-            continue
-        for number, line in enumerate(without_heredocs(path.read_text()), 1):
-            if not line.lstrip().startswith("#") and BARE_SEARCH.search(line):
-                problems.append(f"{path.relative_to(root.parent)}:{number}: a bare 'xdotool search' fails when a "
-                                f"window closes during it; use search_windows, and record their processes with track")
-        if path.name in PID_KEEPERS:
-            continue
-        for number, line in enumerate(without_heredocs(path.read_text()), 1):
-            if not line.lstrip().startswith("#") and BARE_PID.search(line):
-                problems.append(f"{path.relative_to(root.parent)}:{number}: a pid added to 'pids' is stopped at "
-                                f"the end even once another process has it; use track")
+        lines = without_heredocs(path.read_text())
+        for pattern, exempt, message in line_rules:
+            if path.name in exempt:
+                continue
+            for number, line in enumerate(lines, 1):
+                if not line.lstrip().startswith("#") and pattern.search(line):
+                    problems.append(f"{path.relative_to(root.parent)}:{number}: {message}")
     for problem in problems:
         print("FAIL: " + problem)
     if problems:
