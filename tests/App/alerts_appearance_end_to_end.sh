@@ -20,7 +20,7 @@ start_app
 find_alert() { search_windows --onlyvisible --name "^$1" 2>/dev/null | head -n1; }
 # Grabs a window by itself (the screen's grab leaves a freshly mapped dialog unpainted under Xvfb).
 grab_window() { # name, window
-    xwd -id "$2" -silent >"$home/$1.xwd"
+    dump_window "$home/$1.xwd" -id "$2"
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
     fi
@@ -63,13 +63,13 @@ too_large alert-light f5f5f7
 # Appearance ▸ Dark in the main window's toolbar.
 # The sidebar's blank space below its boards.
 blank() { region_colours "$1" $((X + 100)) $((Y + 420)) 10 10 | sed -n 1p | cut -d' ' -f1; }
-xwd -root -silent >"$home/light.xwd"
+dump_window "$home/light.xwd" -root
 light_blank=$(blank light)
 xdotool mousemove --window "$window" 875 33 click 1
 sleep 0.5
 xdotool key Down Down Down Return
 dark_window() {
-    xwd -root -silent >"$home/dark.xwd"
+    dump_window "$home/dark.xwd" -root
     [ "$(blank dark)" != "$light_blank" ]
 }
 wait_until "the main window turns dark" 10 -- dark_window

@@ -63,7 +63,7 @@ check_alert() { # appearance, title pattern, heading, message
     wait_until "the alert \"$3\" opens ($1)" 20 -- alert_shown
     id=$(find_alert)
     wait_window_still "the alert \"$3\"" "$id"
-    xwd -id "$id" -silent >"$home/$shot.xwd"
+    dump_window "$home/$shot.xwd" -id "$id"
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$shot.xwd" "$VARNIK_E2E_SHOTS/$shot.png"
     fi
@@ -104,7 +104,7 @@ check_settings_pane() { # appearance, tab, x, [caption top, caption]
     local shot="$1-settings-${2//[^A-Za-z]/}" left right lines=0 ink=0
     xdotool mousemove --window "$settings" "$3" 34 click 1
     wait_window_still "the $2 tab" "$settings"
-    xwd -id "$settings" -silent >"$home/$shot.xwd"
+    dump_window "$home/$shot.xwd" -id "$settings"
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$shot.xwd" "$VARNIK_E2E_SHOTS/$shot.png"
     fi

@@ -66,7 +66,7 @@ done
 [ "$(xdotool getactivewindow)" = "$panel" ] || { echo "FAIL: the panel does not have the keyboard"; exit 1; }
 wait_window_still "the panel with its error" "$panel"
 window_geometry "$panel"
-xwd -id "$panel" -silent >"$home/refused-quit.xwd"
+dump_window "$home/refused-quit.xwd" -id "$panel"
 [ -z "${VARNIK_E2E_SHOTS:-}" ] || python3 "$support_dir/screen.py" png "$home/refused-quit.xwd" "$VARNIK_E2E_SHOTS/refused-quit.png"
 # The draft's two lines and the error line under the card.
 [ "$(region_lines refused-quit 0 0 "$WIDTH" "$HEIGHT")" -ge 8 ] ||

@@ -103,7 +103,7 @@ save_is_refused_with() { # part, sentence
     find_alert >"$home/alert.id"
     id=$(cat "$home/alert.id")
     wait_window_still "the alert" "$id"
-    xwd -id "$id" -silent >"$home/$shot.xwd"
+    dump_window "$home/$shot.xwd" -id "$id"
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$shot.xwd" "$VARNIK_E2E_SHOTS/$shot.png"
     fi

@@ -197,7 +197,7 @@ quit_app() {
 # a PNG into DIR for a person to look at); the others read a region of such a grab through screen.py.
 support_dir=$(dirname "${BASH_SOURCE[0]}")
 grab() {
-    xwd -root -silent >"$home/$1.xwd"
+    dump_window "$home/$1.xwd" -root
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
     fi

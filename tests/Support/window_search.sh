@@ -17,5 +17,23 @@ search_windows() {
     echo "search_windows: 'xdotool search $*' failed with an X error 50 times in a row" >&2
     return 2
 }
-# `bash -c` checks in the scripts use it too.
-export -f search_windows
+# `dump_window FILE XWD_ARGS...` is `xwd XWD_ARGS... -silent >FILE`, repeated the same way. Even for one
+# window, xwd walks every window on the screen to learn their visuals, and one destroyed meanwhile (a menu
+# closed by the key just typed) ends it with an X error and half a file. Ends as xwd did once it runs without
+# an X error; a window that is gone for good still fails, after 50 tries.
+dump_window() {
+    local file=$1 err status
+    shift
+    for _ in $(seq 50); do
+        status=0
+        err=$(xwd "$@" -silent 2>&1 >"$file") || status=$?
+        if ! grep -q '^X Error' <<<"$err"; then
+            [ -z "$err" ] || echo "$err" >&2
+            return "$status"
+        fi
+    done
+    echo "dump_window: 'xwd $*' failed with an X error 50 times in a row" >&2
+    return 2
+}
+# `bash -c` checks in the scripts use them too.
+export -f search_windows dump_window

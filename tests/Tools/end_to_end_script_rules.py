@@ -9,7 +9,8 @@ is called on its own line and hands back what it found in a variable.
 A bare `xdotool search` dies of an X error, with the status of "nothing found", when a window it listed is
 destroyed before it reads it: a dialog that just closed makes a shown window look missing, or ends a `set -e`
 script silently. Windows are searched through `search_windows` (Support/window_search.sh), which repeats such
-a search.
+a search. A bare `xwd` dies the same way, since it reads every window on the screen: screens are dumped
+through `dump_window`, beside it.
 
 A process a session started is stopped at its end only while its pid still names that process: once it has
 ended, its pid may go to any process on the machine, such as another session's X server. Sessions of
@@ -26,7 +27,8 @@ HEREDOC = re.compile(r"<<-?\s*['\"]?([A-Za-z_]+)['\"]?")
 SUBSTITUTION = re.compile(r"\$\(\s*([A-Za-z_][A-Za-z0-9_]*)")
 ENDS_RUN = re.compile(r"(^|[\s;&|{(])(exit|fail)\b")
 BARE_SEARCH = re.compile(r"\bxdotool\s+search\b")
-# The helper itself, and its check, which shows a bare search failing.
+BARE_DUMP = re.compile(r"(^|[\s;&|{(!])xwd\s+-")
+# The helpers themselves, and their check, which shows a bare search and a bare dump failing.
 SEARCH_HELPERS = {"window_search.sh", "window_search_check.sh"}
 BARE_PID = re.compile(r"\bpids\+=")
 # The session and the helper that keep the pids, the helper's check, which records a pid given to another
@@ -111,6 +113,7 @@ def main(argv):
     # Lines no script may hold, outside the helpers that stand behind them.
     line_rules = [
         (BARE_SEARCH, SEARCH_HELPERS, "a bare 'xdotool search' fails when a window closes during it; use search_windows"),
+        (BARE_DUMP, SEARCH_HELPERS, "a bare 'xwd' fails when a window closes during it; use dump_window"),
         (BARE_PID, PID_KEEPERS, "a pid added to 'pids' is stopped at the end even once another process has it; use track"),
     ]
     for path in scripts + ([screenshots] if screenshots.exists() else []):
@@ -126,7 +129,7 @@ def main(argv):
     if problems:
         return 1
     print(f"ok: {len(scripts)} scripts run no check inside a command substitution and search windows through "
-          f"search_windows, and record their processes with track")
+          f"search_windows, dump screens through dump_window, and record their processes with track")
     return 0
 
 

@@ -42,7 +42,7 @@ echo "ok: the host answers a reload"
 # The face says why it shows no todos: text in its body, below the header.
 window_geometry "$widget"
 wait_still_at "the widget after it loaded" "$X" "$Y" "$WIDTH" "$HEIGHT"
-xwd -id "$widget" -silent >"$home/widget.xwd"
+dump_window "$home/widget.xwd" -id "$widget"
 if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
     mkdir -p "$VARNIK_E2E_SHOTS"
     python3 "$support_dir/screen.py" png "$home/widget.xwd" "$VARNIK_E2E_SHOTS/store-not-a-file-widget.png"

@@ -51,7 +51,7 @@ xdotool mousemove --sync $((X + circle_x)) $((Y + circle_y)) click 1
 frames=0 stored_at=""
 while [ "$frames" -lt 60 ]; do
     frames=$((frames + 1))
-    xwd -id "$window" -silent >"$home/completed-$frames.xwd"
+    dump_window "$home/completed-$frames.xwd" -id "$window"
     [ -z "$stored_at" ] && completed && stored_at=$(millis)
     [ -n "$stored_at" ] && [ $(($(millis) - stored_at)) -ge 1000 ] && break
 done

@@ -58,7 +58,7 @@ check_lead() { # appearance, description, grab, X, Y, W, H
 # Grabs one window as NAME: menus and dialogs show black in a grab of the whole screen under Xvfb (the
 # server saves what lies under them), so they are grabbed by their own window.
 grab_window() { # name, window
-    xwd -silent -id "$2" >"$home/$1.xwd"
+    dump_window "$home/$1.xwd" -id "$2"
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
     fi

@@ -15,7 +15,7 @@ fail() { echo "FAIL: $1"; describe_windows; cat "$log"; exit 1; }
 
 # The Desktop Board's own pixels (a grab of the root misses this window's contents), written like `grab`.
 grab_board() { # name
-    xwd -id "$desk" -silent >"$home/$1.xwd"
+    dump_window "$home/$1.xwd" -id "$desk"
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
     fi

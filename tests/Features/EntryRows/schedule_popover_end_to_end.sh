@@ -23,7 +23,7 @@ FIELD_Y=167
 
 # The popover's own pixels (a grab of the root can miss a popup window), written like `grab`.
 grab_popover() { # name
-    xwd -id "$popup" -silent >"$home/$1.xwd"
+    dump_window "$home/$1.xwd" -id "$popup"
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
     fi

@@ -128,7 +128,7 @@ part_lock() {
     # Read from the alert's own window: under Xvfb and openbox a dialog's pixels read black from the root
     # window (the About box's too), while the window itself holds what it shows.
     alert_lines() {
-        xwd -id "$alert" -silent >"$home/alert.xwd" 2>/dev/null &&
+        dump_window "$home/alert.xwd" -id "$alert" 2>/dev/null &&
             [ "$(region_lines alert 0 0 "$WIDTH" "$HEIGHT")" -ge 2 ]
     }
     wait_until "the alert shows its title and message" 10 -- alert_lines

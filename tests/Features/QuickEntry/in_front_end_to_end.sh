@@ -164,7 +164,7 @@ part_lock() {
     local alert
     alert=$(printf '%d' "$(other_window)")
     expect_in_front "the composer's alert" "$alert"
-    xwd -id "$alert" -silent >"$home/alert.xwd"
+    dump_window "$home/alert.xwd" -id "$alert"
     [ -z "${VARNIK_E2E_SHOTS:-}" ] || python3 "$support_dir/screen.py" png "$home/alert.xwd" "$VARNIK_E2E_SHOTS/alert_in_front.png"
 
     release_write_lock

@@ -22,7 +22,7 @@ click() { # window x y (inside the window); each click is followed by a wait for
 }
 # The settings window's pixels in the status line's red (the warning symbol), below the form's sections.
 grab_settings() { # name
-    xwd -id "$settings" -silent >"$home/$1.xwd"
+    dump_window "$home/$1.xwd" -id "$settings"
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
     fi

@@ -23,7 +23,7 @@ check_appearance() { # light | dark
     # The Notifications tab, the third of six across the top.
     xdotool mousemove --window "$settings" $((WIDTH * 282 / 648)) 35 click 1
     wait_window_still "the Notifications tab" "$settings"
-    xwd -silent -id "$settings" >"$home/notifications_$1.xwd"
+    dump_window "$home/notifications_$1.xwd" -id "$settings"
     [ -n "${VARNIK_E2E_SHOTS:-}" ] && mkdir -p "$VARNIK_E2E_SHOTS" &&
         python3 "$support_dir/screen.py" png "$home/notifications_$1.xwd" "$VARNIK_E2E_SHOTS/notifications_$1.png"
     # The rows' titles start at the form's left edge; the bell stands before "Notifications", the third row.

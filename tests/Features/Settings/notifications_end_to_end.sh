@@ -25,7 +25,7 @@ window_geometry "$settings"
 # is grabbed by itself: a grab of the whole screen under Xvfb misses a window above the main one.
 rows=(20 156 $((WIDTH - 40)) 60)
 lines_now() {
-    xwd -id "$settings" -silent >"$home/$1.xwd"
+    dump_window "$home/$1.xwd" -id "$settings"
     [ -z "${VARNIK_E2E_SHOTS:-}" ] || python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
     region_lines "$1" "${rows[@]}"
 }
