@@ -8,6 +8,8 @@
 #include "Services/UserFacingError.h"
 #include "Shared/EntryServiceError.h"
 
+#include <algorithm>
+
 namespace varnik {
 
 UpcomingController::UpcomingController(Dependencies dependencies, QObject* parent)
@@ -28,13 +30,27 @@ UpcomingController::UpcomingController(Dependencies dependencies, QObject* paren
     rememberListed();
 }
 
+namespace {
+
+const TodoListItem* find(const QList<TodoListItem>& items, const QUuid& id) {
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const TodoListItem& item) { return item.id() == id; });
+    return found == items.end() ? nullptr : &*found;
+}
+
+} // namespace
+
 void UpcomingController::rememberListed() {
-    QHash<QUuid, TodoListItem> listed;
-    for (const TodoListItem& item : m_source.items())
-        listed.insert(item.id(), item);
+    // The source's list is shared, not copied: it is copied only once a completed todo has left it and is
+    // still retained, and then once, as the todos that are retained at a time are few.
+    QList<TodoListItem> listed = m_source.items();
     for (const BoardEntrySnapshot& retained : m_completion.retainedEntries()) {
-        if (!listed.contains(retained.id) && m_lastListed.contains(retained.id))
-            listed.insert(retained.id, m_lastListed.value(retained.id));
+        if (find(m_source.items(), retained.id))
+            continue;
+        if (const TodoListItem* earlier = find(m_lastListed, retained.id)) {
+            const TodoListItem kept = *earlier; // `listed` may share the storage it points into
+            listed.append(kept);
+        }
     }
     m_lastListed = std::move(listed);
 }
@@ -43,12 +59,11 @@ QList<UpcomingGroup> UpcomingController::groups(Timestamp now, const QTimeZone& 
     QList<TodoListItem> shown;
     const QList<BoardEntrySnapshot> retainedShown = m_completion.shownRetainedEntries();
     for (const BoardEntrySnapshot& retained : retainedShown) {
-        const bool listed = std::any_of(m_source.items().begin(), m_source.items().end(),
-                                        [&](const TodoListItem& item) { return item.id() == retained.id; });
-        if (listed)
+        if (find(m_source.items(), retained.id))
             continue;
         // Retained todos are shown completed, as they were last listed: on their board, at their place.
-        TodoListItem item = m_lastListed.value(retained.id, TodoListItem{.entry = retained});
+        const TodoListItem* earlier = find(m_lastListed, retained.id);
+        TodoListItem item = earlier ? *earlier : TodoListItem{.entry = retained};
         if (!item.board)
             item.board = TodoListItem::BoardSummary{.id = retained.boardID};
         item.entry.isCompleted = true;
@@ -57,7 +72,9 @@ QList<UpcomingGroup> UpcomingController::groups(Timestamp now, const QTimeZone& 
     QSet<QUuid> retainedIDs;
     for (const BoardEntrySnapshot& retained : retainedShown)
         retainedIDs.insert(retained.id);
-    return UpcomingGroup::groups(m_source.items() + shown, now, zone, retainedIDs);
+    // Most of the time nothing is retained, and the source's list is grouped as it is, without a copy.
+    return UpcomingGroup::groups(shown.isEmpty() ? m_source.items() : m_source.items() + shown, now, zone,
+                                 retainedIDs);
 }
 
 QList<QUuid> UpcomingController::keyboardIDs(const QList<UpcomingGroup>& groups) {

@@ -6,7 +6,7 @@
 #include "Features/Upcoming/UpcomingGroup.h"
 #include "Shared/Result.h"
 
-#include <QHash>
+#include <QList>
 #include <QObject>
 
 #include <optional>
@@ -61,7 +61,7 @@ private:
     std::optional<QList<QUuid>> m_lastKeyboardIDs;
     // Each listed todo as it was last listed, kept while it is retained after its completion, so that it
     // stays on its board, under that board's name, at its place.
-    QHash<QUuid, TodoListItem> m_lastListed;
+    QList<TodoListItem> m_lastListed;
 };
 
 } // namespace varnik
