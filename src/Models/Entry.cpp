@@ -96,7 +96,11 @@ void Entry::setBoard(Board* board) {
 }
 
 TodoSchedule Entry::schedule() const {
-    return TodoSchedule{dueDay(), dueDate(), dueStartDate(), reminderDate()};
+    return schedule(m_values);
+}
+
+TodoSchedule Entry::schedule(const EntryValues& values) {
+    return TodoSchedule{values.dueDay, values.dueDate, values.dueStartDate, values.reminderDate};
 }
 
 // A todo may always carry files; a text entry only when its first character is not a heading. Nothing is

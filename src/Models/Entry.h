@@ -109,12 +109,14 @@ public:
     void setBoard(Board* board);
 
     // Every stored string other than exactly "todo" reads as a text entry.
-    EntryType type() const {
-        return m_values.typeRawValue == QLatin1String("todo") ? EntryType::todo : EntryType::text;
+    EntryType type() const { return type(m_values); }
+    static EntryType type(const EntryValues& values) {
+        return values.typeRawValue == QLatin1String("todo") ? EntryType::todo : EntryType::text;
     }
 
     // The schedule built from the due and reminder fields.
     TodoSchedule schedule() const;
+    static TodoSchedule schedule(const EntryValues& values);
     // Whether the entry may carry attachments.
     bool allowsAttachments() const;
     // The same rule for a text entry's decoded text: one that begins with a heading takes no attachments.

@@ -122,6 +122,7 @@ public:
     // How long a statement waits for another connection's lock before it fails as busy.
     static constexpr int defaultLockWaitMilliseconds = 5000;
     void setLockWait(int milliseconds);
+    int lockWait() const { return m_lockWaitMilliseconds; }
     // A condition that ends such a wait early: looked at between the short sleeps of the wait (on the thread
     // that waits), and once it holds the statement fails as busy at once. A process asked to end must not
     // sit out another process's lock first.

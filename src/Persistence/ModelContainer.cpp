@@ -6,6 +6,7 @@
 #include "Persistence/SchemaHistory.h"
 #include "Persistence/StoreCommitBroadcast.h"
 #include "Persistence/StoreFiles.h"
+#include "Persistence/TodoListIndexes.h"
 #include "Shared/Logging.h"
 
 #include <QFile>
@@ -64,12 +65,16 @@ Result<std::unique_ptr<Database>> openWritable(const QString& url, bool existed,
     // Readers never wait for a writer; the write-ahead log is set after any upgrade so a failed upgrade
     // leaves the file exactly as it was. FULL syncs the log at every commit, so an acknowledged save
     // survives a power cut.
-    auto mode = db.prepare("PRAGMA journal_mode = WAL");
-    if (!mode)
-        return mode.error();
-    if (auto row = mode->step(); !row)
-        return row.error();
+    {
+        // Scoped: a statement still open would keep the index transaction below from committing.
+        auto mode = db.prepare("PRAGMA journal_mode = WAL");
+        if (!mode)
+            return mode.error();
+        if (auto row = mode->step(); !row)
+            return row.error();
+    }
     VARNIK_TRY(db.exec("PRAGMA synchronous = FULL"));
+    TodoListIndexes::ensure(db);
     return database;
 }
 
@@ -106,6 +111,7 @@ Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfig
         if (!database)
             return database.error();
         VARNIK_TRY(migrateStore(**database, plan));
+        TodoListIndexes::ensure(**database);
         return std::shared_ptr<ModelContainer>(
             new ModelContainer(std::move(effective), std::move(*database)));
     }

@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QUuid>
 
 #include <chrono>
@@ -59,6 +60,11 @@ public:
     // return, so a search over every entry never builds records for the ones that do not match.
     Result<std::vector<Entry*>> fetchEntries(const std::function<bool(QStringView content)>& test);
     Result<qint64> fetchCount(const EntryFetch& descriptor);
+    // The values of the entries a fetch selects, in its order, read without making records: for lists that
+    // copy the values out anyway. An entry this context holds gives its record's values, as a fetch would.
+    Result<std::vector<EntryValues>> readValues(const EntryFetch& descriptor);
+    // How the store answers the ordered read of a fetch: the details of its query plan, one per step.
+    Result<QStringList> queryPlan(const EntryFetch& descriptor);
 
     // True when a saved value differs from the record's current one, or records were inserted or deleted.
     bool hasChanges() const;

@@ -3,6 +3,7 @@
 #include "Persistence/Database.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/PersistenceError.h"
+#include "Persistence/PredicateSql.h"
 #include "Persistence/RecordRows.h"
 
 #include <algorithm>
@@ -13,24 +14,6 @@
 namespace varnik {
 
 namespace {
-
-const char* sqlOperator(CompareOp op) {
-    switch (op) {
-    case CompareOp::equal:
-        return " = ";
-    case CompareOp::notEqual:
-        return " != ";
-    case CompareOp::less:
-        return " < ";
-    case CompareOp::lessOrEqual:
-        return " <= ";
-    case CompareOp::greater:
-        return " > ";
-    case CompareOp::greaterOrEqual:
-        return " >= ";
-    }
-    return " = ";
-}
 
 bool compareMatches(int c, CompareOp op) {
     switch (op) {
@@ -46,108 +29,6 @@ bool compareMatches(int c, CompareOp op) {
         return c > 0;
     case CompareOp::greaterOrEqual:
         return c >= 0;
-    }
-    return false;
-}
-
-// The row keys of the boards each board-identifier equality of a predicate names, by node. A store can hold
-// more than one board row with one identifier (two devices created it before they synced): every row found
-// counts, as the identifier's comparison in memory does.
-using BoardKeys = std::unordered_map<const void*, std::vector<qint64>>;
-
-template <class Field> bool comparesBoardID(const typename Predicate<Field>::Node& node) {
-    if constexpr (std::is_same_v<Field, EntryField>) {
-        using Kind = typename Predicate<Field>::Node::Kind;
-        return node.kind == Kind::compare && node.field == EntryField::boardID && node.op == CompareOp::equal;
-    } else {
-        return false;
-    }
-}
-
-template <class Field> bool mentionsBoardID(const typename Predicate<Field>::Node& node) {
-    return comparesBoardID<Field>(node) || (node.left && mentionsBoardID<Field>(*node.left)) ||
-           (node.right && mentionsBoardID<Field>(*node.right));
-}
-
-template <class Field>
-Status resolveBoardKeys(const typename Predicate<Field>::Node& node, Database& db, BoardKeys& keys) {
-    if (node.left)
-        VARNIK_TRY(resolveBoardKeys<Field>(*node.left, db, keys));
-    if (node.right)
-        VARNIK_TRY(resolveBoardKeys<Field>(*node.right, db, keys));
-    if (!comparesBoardID<Field>(node))
-        return {};
-    auto stmt = db.prepare("SELECT pk FROM board WHERE id = ? ORDER BY pk");
-    if (!stmt)
-        return stmt.error();
-    bindValue(*stmt, 1, fieldValueFromVariant(node.value));
-    std::vector<qint64>& found = keys[&node];
-    return stmt->forEachRow([&found](const Statement& row) { found.push_back(row.int64(0)); });
-}
-
-// Appends the predicate as SQL built only from the constant column expressions; values become bindings.
-template <class Field>
-bool appendWhere(const typename Predicate<Field>::Node& node, const BoardKeys& boardKeys, QByteArray& sql,
-                 std::vector<FieldValue>& binds) {
-    using Kind = typename Predicate<Field>::Node::Kind;
-    switch (node.kind) {
-    case Kind::all:
-        sql += "1";
-        return true;
-    case Kind::compare:
-    case Kind::isNull:
-    case Kind::isNotNull: {
-        const char* column = columnExpression(node.field);
-        if (!column)
-            return false;
-        if (comparesBoardID<Field>(node)) {
-            // Equality with a board's identifier compares the board's row keys, found beforehand: with one
-            // key bound as a value the store walks its board index in order and stops at the fetch limit,
-            // where a subquery would make it read and sort the whole board first.
-            const auto found = boardKeys.find(&node);
-            if (found == boardKeys.end())
-                return false;
-            const std::vector<qint64>& keys = found->second;
-            if (keys.empty()) {
-                sql += "0";
-                return true;
-            }
-            sql += keys.size() == 1 ? "entry.board_pk = ?" : "entry.board_pk IN (?";
-            for (size_t i = 1; i < keys.size(); ++i)
-                sql += i + 1 < keys.size() ? ", ?" : ", ?)";
-            for (const qint64 key : keys)
-                binds.emplace_back(key);
-            return true;
-        }
-        sql += column;
-        if (node.kind == Kind::isNull) {
-            sql += " IS NULL";
-        } else if (node.kind == Kind::isNotNull) {
-            sql += " IS NOT NULL";
-        } else {
-            sql += sqlOperator(node.op);
-            sql += "?";
-            binds.push_back(fieldValueFromVariant(node.value));
-        }
-        return true;
-    }
-    case Kind::andOp:
-    case Kind::orOp:
-        sql += "(";
-        if (!appendWhere<Field>(*node.left, boardKeys, sql, binds))
-            return false;
-        sql += node.kind == Kind::andOp ? ") AND (" : ") OR (";
-        if (!appendWhere<Field>(*node.right, boardKeys, sql, binds))
-            return false;
-        sql += ")";
-        return true;
-    case Kind::notOp:
-        // NOT over a comparison with NULL stays NULL in SQL; COALESCE makes it a plain false as in memory.
-        sql += "NOT COALESCE((";
-        if (!appendWhere<Field>(*node.left, boardKeys, sql, binds))
-            return false;
-        sql += "), 0)";
-        return true;
     }
     return false;
 }
@@ -205,6 +86,16 @@ void sortRecords(std::vector<Record*>& records, const std::vector<SortKey<Field>
     });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         records[i] = keyed[i].record;
+}
+
+void sortValues(std::vector<EntryValues>& values, const std::vector<SortKey<EntryField>>& keys) {
+    std::stable_sort(values.begin(), values.end(), [&keys](const EntryValues& a, const EntryValues& b) {
+        for (const auto& key : keys) {
+            if (const int c = compareFieldValues(fieldValue(a, key.field), fieldValue(b, key.field)); c != 0)
+                return key.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
 }
 
 template <class Field> QByteArray orderClause(const std::vector<SortKey<Field>>& keys, bool& supported) {
@@ -265,6 +156,121 @@ template <class Field> bool sortsAsInStore(const std::vector<SortKey<Field>>& ke
 
 // Runs fetches for both record kinds against the store and the context's unsaved changes.
 struct ContextQueries {
+    // A query's condition with its values to bind. The board keys it names are read in a transaction that
+    // stays open while its rows are read, so both see the same state of the store.
+    struct Select {
+        std::unique_ptr<Transaction> reading;
+        QByteArray where;
+        std::vector<FieldValue> binds;
+    };
+
+    template <class Field>
+    static Result<Select> selectWhere(Database& db, const Predicate<Field>& predicate) {
+        Select selected;
+        PredicateSql::BoardKeys boardKeys;
+        if (PredicateSql::mentionsBoardID<Field>(predicate.root())) {
+            auto begun = Transaction::begin(db, Transaction::Kind::deferred);
+            if (!begun)
+                return begun.error();
+            selected.reading = std::move(*begun);
+            VARNIK_TRY(PredicateSql::resolveBoardKeys<Field>(predicate.root(), db, boardKeys));
+        }
+        if (!PredicateSql::appendWhere<Field>(predicate.root(), boardKeys, selected.where, &selected.binds))
+            return PersistenceError::invalidRecord;
+        return selected;
+    }
+
+    // Binds the values from the first parameter on; returns the next parameter's index.
+    static int bindAll(Statement& stmt, const std::vector<FieldValue>& binds) {
+        int index = 1;
+        for (const FieldValue& value : binds)
+            bindValue(stmt, index++, value);
+        return index;
+    }
+
+    // The entries' rows in the fetch's order, sorted by the store: an index in that order answers it without
+    // a sort.
+    static QByteArray orderedEntrySql(const EntryFetch& descriptor, const Select& selected) {
+        bool sortable = true;
+        const QByteArray order = orderClause(descriptor.sortBy, sortable);
+        return sortable ? QByteArray("SELECT ") + entryColumns + " FROM entry WHERE " + selected.where + order
+                        : QByteArray();
+    }
+
+    static Result<std::vector<EntryValues>> readValues(ModelContext& context, const EntryFetch& descriptor) {
+        if (context.pendingEntryChanges() || descriptor.fetchLimit || !sortsAsInStore(descriptor.sortBy)) {
+            auto entries = fetch<Entry, EntryField>(context, descriptor, false, nullptr);
+            if (!entries)
+                return entries.error();
+            std::vector<EntryValues> values;
+            values.reserve(entries->size());
+            for (const Entry* entry : *entries)
+                values.push_back(entry->m_values);
+            return values;
+        }
+        Database& db = context.m_container->database();
+        auto selected = selectWhere(db, descriptor.predicate);
+        if (!selected)
+            return selected.error();
+        auto stmt = db.cached(orderedEntrySql(descriptor, *selected));
+        if (!stmt)
+            return stmt.error();
+        bindAll(*stmt, selected->binds);
+        std::vector<EntryValues> values;
+        // A record this context holds keeps the values it was read with until the context refreshes it; a
+        // fetch returns it as it is and sorts by those values, so this does too when they sort elsewhere.
+        bool resort = false;
+        while (true) {
+            auto row = stmt->step();
+            if (!row)
+                return row.error();
+            if (!*row)
+                break;
+            Board* board = nullptr;
+            if (const auto boardKey = stmt->optionalInt64(13)) {
+                auto found = context.boardForKey(*boardKey);
+                if (!found)
+                    return found.error();
+                board = *found;
+            }
+            EntryValues rowValues = entryValuesFromRow(*stmt, board);
+            if (const auto held = context.m_entriesByKey.find(stmt->int64(0));
+                held != context.m_entriesByKey.end()) {
+                const EntryValues& heldValues = held->second->m_values;
+                resort = resort ||
+                         std::any_of(descriptor.sortBy.begin(), descriptor.sortBy.end(),
+                                     [&](const SortKey<EntryField>& key) {
+                                         return compareFieldValues(fieldValue(heldValues, key.field),
+                                                                   fieldValue(rowValues, key.field)) != 0;
+                                     });
+                rowValues = heldValues;
+            }
+            values.push_back(std::move(rowValues));
+        }
+        if (selected->reading)
+            VARNIK_TRY(selected->reading->commit());
+        if (resort)
+            sortValues(values, descriptor.sortBy);
+        return values;
+    }
+
+    static Result<QStringList> queryPlan(ModelContext& context, const EntryFetch& descriptor) {
+        Database& db = context.m_container->database();
+        auto selected = selectWhere(db, descriptor.predicate);
+        if (!selected)
+            return selected.error();
+        const QByteArray sql = orderedEntrySql(descriptor, *selected);
+        if (sql.isEmpty())
+            return PersistenceError::invalidRecord;
+        auto stmt = db.prepare(QByteArray("EXPLAIN QUERY PLAN " + sql).constData());
+        if (!stmt)
+            return stmt.error();
+        bindAll(*stmt, selected->binds);
+        QStringList details;
+        VARNIK_TRY(stmt->forEachRow([&details](const Statement& row) { details.append(row.text(3)); }));
+        return details;
+    }
+
     template <class Record, class Field>
     static Result<std::vector<Record*>> fetch(ModelContext& context, const FetchDescriptor<Field>& descriptor,
                                               bool countOnly, qint64* count) {
@@ -272,20 +278,12 @@ struct ContextQueries {
         const bool pending = isBoard ? context.pendingBoardChanges() : context.pendingEntryChanges();
 
         Database& db = context.m_container->database();
-        // The board keys and the rows are read in one transaction, so both see the same state of the store.
-        std::unique_ptr<Transaction> reading;
-        BoardKeys boardKeys;
-        if (mentionsBoardID<Field>(descriptor.predicate.root())) {
-            auto begun = Transaction::begin(db, Transaction::Kind::deferred);
-            if (!begun)
-                return begun.error();
-            reading = std::move(*begun);
-            VARNIK_TRY(resolveBoardKeys<Field>(descriptor.predicate.root(), db, boardKeys));
-        }
-        QByteArray where;
-        std::vector<FieldValue> binds;
-        if (!appendWhere<Field>(descriptor.predicate.root(), boardKeys, where, binds))
-            return PersistenceError::invalidRecord;
+        auto selected = selectWhere(db, descriptor.predicate);
+        if (!selected)
+            return selected.error();
+        std::unique_ptr<Transaction>& reading = selected->reading;
+        const QByteArray& where = selected->where;
+        const std::vector<FieldValue>& binds = selected->binds;
         bool sortable = true;
         const QByteArray order = orderClause(descriptor.sortBy, sortable);
         if (!sortable)
@@ -311,9 +309,7 @@ struct ContextQueries {
         auto stmt = db.cached(sql);
         if (!stmt)
             return stmt.error();
-        int index = 1;
-        for (const FieldValue& value : binds)
-            bindValue(*stmt, index++, value);
+        int index = bindAll(*stmt, binds);
         if (!pending && descriptor.fetchLimit && !countOnly)
             stmt->bind(index++, *descriptor.fetchLimit);
 
@@ -412,6 +408,14 @@ Result<std::vector<Board*>> ModelContext::fetch(const BoardFetch& descriptor) {
 
 Result<std::vector<Entry*>> ModelContext::fetch(const EntryFetch& descriptor) {
     return ContextQueries::fetch<Entry, EntryField>(*this, descriptor, false, nullptr);
+}
+
+Result<std::vector<EntryValues>> ModelContext::readValues(const EntryFetch& descriptor) {
+    return ContextQueries::readValues(*this, descriptor);
+}
+
+Result<QStringList> ModelContext::queryPlan(const EntryFetch& descriptor) {
+    return ContextQueries::queryPlan(*this, descriptor);
 }
 
 Result<std::vector<Entry*>> ModelContext::fetchEntries(const std::function<bool(QStringView content)>& test) {

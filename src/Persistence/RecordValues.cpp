@@ -110,7 +110,17 @@ FieldValue fieldValue(const Board& board, BoardField field) {
 }
 
 FieldValue fieldValue(const Entry& entry, EntryField field) {
-    const EntryValues& v = entry.values();
+    switch (field) {
+    case EntryField::richTextData:
+        return optionalValue(entry.richTextData());
+    case EntryField::attachmentData:
+        return optionalValue(entry.attachmentData());
+    default:
+        return fieldValue(entry.values(), field);
+    }
+}
+
+FieldValue fieldValue(const EntryValues& v, EntryField field) {
     switch (field) {
     case EntryField::id:
         return uuidBytes(v.id);
@@ -119,9 +129,8 @@ FieldValue fieldValue(const Entry& entry, EntryField field) {
     case EntryField::content:
         return v.content;
     case EntryField::richTextData:
-        return optionalValue(entry.richTextData());
     case EntryField::attachmentData:
-        return optionalValue(entry.attachmentData());
+        return std::monostate{};
     case EntryField::createdAt:
         return v.createdAt;
     case EntryField::updatedAt:

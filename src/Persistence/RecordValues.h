@@ -22,6 +22,8 @@ int compareFieldValues(const FieldValue& a, const FieldValue& b);
 
 FieldValue fieldValue(const Board& board, BoardField field);
 FieldValue fieldValue(const Entry& entry, EntryField field);
+// The fields an entry's values hold; its formatted text and attachments, stored apart, read as null.
+FieldValue fieldValue(const EntryValues& values, EntryField field);
 
 // The SQL expression that reads a field in a query over its table (a constant from code), or null when the
 // field cannot be used in a query.

@@ -9,18 +9,22 @@
 namespace varnik {
 
 BoardEntrySnapshot BoardEntrySnapshot::of(const Entry& entry) {
+    return of(entry.values());
+}
+
+BoardEntrySnapshot BoardEntrySnapshot::of(const EntryValues& values) {
     BoardEntrySnapshot snapshot;
-    snapshot.id = entry.id();
-    snapshot.boardID = entry.board() ? entry.board()->id() : QUuid();
-    snapshot.type = entry.type();
-    snapshot.contentOverLimits = !EntryContentLimit::isWithinLimits(entry.content());
+    snapshot.id = values.id;
+    snapshot.boardID = values.board ? values.board->id() : QUuid();
+    snapshot.type = Entry::type(values);
+    snapshot.contentOverLimits = !EntryContentLimit::isWithinLimits(values.content);
     snapshot.content =
-        snapshot.contentOverLimits ? EntryContentLimit::preview(entry.content()) : entry.content();
-    snapshot.schedule = entry.schedule();
-    snapshot.isCompleted = entry.isCompleted();
-    snapshot.completedAt = entry.completedAt();
-    snapshot.createdAt = entry.createdAt();
-    snapshot.updatedAt = entry.updatedAt();
+        snapshot.contentOverLimits ? EntryContentLimit::preview(values.content) : values.content;
+    snapshot.schedule = Entry::schedule(values);
+    snapshot.isCompleted = values.isCompleted;
+    snapshot.completedAt = values.completedAt;
+    snapshot.createdAt = values.createdAt;
+    snapshot.updatedAt = values.updatedAt;
     return snapshot;
 }
 

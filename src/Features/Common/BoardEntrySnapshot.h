@@ -15,6 +15,7 @@
 namespace varnik {
 
 class Entry;
+struct EntryValues;
 
 // The values of one entry as a row shows them, copied out of the context so that views never hold a
 // record. The light part is read for every entry of a board; the heavy part (formatted text and
@@ -49,6 +50,7 @@ struct BoardEntrySnapshot {
     };
 
     static BoardEntrySnapshot of(const Entry& entry);
+    static BoardEntrySnapshot of(const EntryValues& values);
     static Heavy heavyOf(const Entry& entry);
 
     // Beyond what inline editing takes: more than 1,048,576 UTF-8 bytes or 10,000 characters of plain

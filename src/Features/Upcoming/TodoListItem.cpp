@@ -6,8 +6,12 @@
 namespace varnik {
 
 TodoListItem TodoListItem::of(const Entry& entry) {
-    TodoListItem item{.entry = BoardEntrySnapshot::of(entry), .sortOrder = entry.sortOrder()};
-    if (const Board* board = entry.board())
+    return of(entry.values());
+}
+
+TodoListItem TodoListItem::of(const EntryValues& values) {
+    TodoListItem item{.entry = BoardEntrySnapshot::of(values), .sortOrder = values.sortOrder};
+    if (const Board* board = values.board)
         item.board = BoardSummary{.id = board->id(),
                                   .name = board->name(),
                                   .icon = board->icon(),

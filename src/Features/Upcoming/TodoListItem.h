@@ -13,6 +13,7 @@
 namespace varnik {
 
 class Entry;
+struct EntryValues;
 
 // One todo of the lists that span boards (Upcoming, Completed): the entry's values with what those
 // lists read of its board, copied out of the context.
@@ -41,6 +42,7 @@ struct TodoListItem {
     }
 
     static TodoListItem of(const Entry& entry);
+    static TodoListItem of(const EntryValues& values);
 
     friend bool operator==(const TodoListItem&, const TodoListItem&) = default;
 };

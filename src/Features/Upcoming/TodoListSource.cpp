@@ -4,6 +4,7 @@
 #include "Models/Entry.h"
 #include "Models/EntryType.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/TodoListIndexes.h"
 
 namespace varnik {
 
@@ -15,15 +16,11 @@ TodoListSource::TodoListSource(ContextSource contextSource, EntryPredicate predi
 }
 
 EntryPredicate TodoListSource::upcomingTodos() {
-    return EntryPredicate::equal(EntryField::typeRawValue, rawValue(EntryType::todo)) &&
-           EntryPredicate::equal(EntryField::isCompleted, false) &&
-           (EntryPredicate::isNotNull(EntryField::dueDay) || EntryPredicate::isNotNull(EntryField::dueDate) ||
-            EntryPredicate::isNotNull(EntryField::reminderDate));
+    return TodoListIndexes::upcomingTodos();
 }
 
 EntryPredicate TodoListSource::completedTodos() {
-    return EntryPredicate::equal(EntryField::typeRawValue, rawValue(EntryType::todo)) &&
-           EntryPredicate::equal(EntryField::isCompleted, true);
+    return TodoListIndexes::completedTodos();
 }
 
 Entry* TodoListSource::entry(const QUuid& id) const {
@@ -42,10 +39,11 @@ void TodoListSource::refreshNow() {
         watch(current);
     QList<TodoListItem> items;
     if (current) {
-        if (auto entries = current->fetch(EntryFetch{m_predicate, standardEntryOrder(), {}})) {
-            items.reserve(qsizetype(entries->size()));
-            for (const Entry* entry : *entries)
-                items.append(TodoListItem::of(*entry));
+        // Values, not records: the list keeps copies, and its index gives them in order.
+        if (auto values = current->readValues(EntryFetch{m_predicate, standardEntryOrder(), {}})) {
+            items.reserve(qsizetype(values->size()));
+            for (const EntryValues& value : *values)
+                items.append(TodoListItem::of(value));
         }
     }
     if (items != m_items) {
