@@ -6,9 +6,10 @@
 // - 400 Down keys queued at once (a held key the window could not keep up with) to the painted frame that
 //   shows the 400th next row highlighted and in view;
 // - Upcoming and Completed from their making (what choosing them in the sidebar does) to the first painted
-//   frame that holds rows.
+//   frame that holds rows, 10 times: medianMs, maxMs, and firstMs, the first time, which pays the process's
+//   one-time costs (fonts, icons, styles) as a person's first opening of the pane does.
 // Beside them, in the same run, the raw work: a repaint of the whole shown window (the floor of any frame),
-// and the read of each list's todos from a fresh context with their grouping.
+// and the read of each list's todos from a fresh context with their grouping (medianMs and maxMs of 10).
 #include "AppState/StoreHub.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardController.h"
@@ -34,6 +35,7 @@
 #include "Services/BoardService.h"
 #include "Services/SearchService.h"
 #include "support/Dataset.h"
+#include "support/IterationTimes.h"
 #include "support/PaintedFrame.h"
 
 #include <QApplication>
@@ -245,14 +247,6 @@ struct SidebarList {
     }
 };
 
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 // One Down at a time down the list: each key to the painted frame that shows the next row highlighted and
 // in view. The first rows up to the end of the list, then from the top again.
 template <typename List> void BM_ArrowKeyPainted(benchmark::State& state) {
@@ -278,8 +272,7 @@ template <typename List> void BM_ArrowKeyPainted(benchmark::State& state) {
         times.push_back(*painted);
         state.SetIterationTime(*painted / 1000.0);
     }
-    state.counters["medianMs"] = median(times);
-    state.counters["maxMs"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    bench::reportMedianAndMax(state, times);
     state.counters["rows"] = list.rows;
 }
 
@@ -345,35 +338,48 @@ template <typename View, typename Row> void BM_OpenToFirstRowsPainted(benchmark:
         times.push_back(*painted);
         state.SetIterationTime(*painted / 1000.0);
     }
-    state.counters["medianMs"] = median(times);
+    bench::reportMedianAndMax(state, times);
+    state.counters["firstMs"] = times.empty() ? 0 : times.front();
+}
+
+// Times `readAndGroup` on a fresh context each iteration, as the pane's opening reads one (the context's
+// teardown is left out, as it is from the pane's time); `readAndGroup` answers the todos read.
+void readAndGroupRaw(benchmark::State& state, const std::function<qsizetype(ModelContext&)>& readAndGroup) {
+    std::vector<double> times;
+    qsizetype count = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto context = dataset()->makeContext();
+        count = readAndGroup(*context);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    bench::reportMedianAndMax(state, times);
+    state.counters["todos"] = double(count);
 }
 
 // The raw work beneath opening Upcoming: its todos read from a fresh context and grouped by time.
 void BM_UpcomingReadAndGroupRaw(benchmark::State& state) {
-    std::size_t count = 0;
-    for (auto _ : state) {
-        auto context = dataset()->makeContext();
-        TodoListSource source([&] { return context.get(); }, TodoListSource::upcomingTodos());
+    readAndGroupRaw(state, [](ModelContext& context) {
+        TodoListSource source([&] { return &context; }, TodoListSource::upcomingTodos());
         const auto groups = UpcomingGroup::groups(source.items(), now(), QTimeZone::systemTimeZone(), {});
         benchmark::DoNotOptimize(groups.size());
-        count = std::size_t(source.items().size());
-    }
-    state.counters["todos"] = double(count);
+        return source.items().size();
+    });
 }
 
 // The raw work beneath opening Completed: its todos read from a fresh context and grouped by day.
 void BM_CompletedReadAndGroupRaw(benchmark::State& state) {
-    std::size_t count = 0;
-    for (auto _ : state) {
-        auto context = dataset()->makeContext();
-        TodoListSource source([&] { return context.get(); }, TodoListSource::completedTodos());
+    readAndGroupRaw(state, [](ModelContext& context) {
+        TodoListSource source([&] { return &context; }, TodoListSource::completedTodos());
         const LocalCalendar calendar = LocalCalendar::current();
         const auto groups = CompletedTodoGroup::groupsOfPointers(
             CompletedFilter().passing(source.items(), now(), calendar, nullptr), calendar);
         benchmark::DoNotOptimize(groups.size());
-        count = std::size_t(source.items().size());
-    }
-    state.counters["todos"] = double(count);
+        return source.items().size();
+    });
 }
 
 } // namespace
@@ -394,16 +400,17 @@ VARNIK_LIST_KEY_BENCHMARKS(UpcomingList);
 VARNIK_LIST_KEY_BENCHMARKS(CompletedList);
 VARNIK_LIST_KEY_BENCHMARKS(SearchList);
 VARNIK_LIST_KEY_BENCHMARKS(SidebarList);
+// 10 openings each: enough for a maximum worth reading beside the median.
 BENCHMARK_TEMPLATE(BM_OpenToFirstRowsPainted, UpcomingView, UpcomingEntryRow)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
-BENCHMARK(BM_UpcomingReadAndGroupRaw)->Unit(benchmark::kMillisecond);
+    ->Iterations(10);
+BENCHMARK(BM_UpcomingReadAndGroupRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK_TEMPLATE(BM_OpenToFirstRowsPainted, CompletedView, CompletedTodoRow)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
-BENCHMARK(BM_CompletedReadAndGroupRaw)->Unit(benchmark::kMillisecond);
+    ->Iterations(10);
+BENCHMARK(BM_CompletedReadAndGroupRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",

@@ -4,18 +4,28 @@
 // baseline to set the start beside. "StartupToFirstPaint" builds the whole application (store, services,
 // windows) in a process set up as the application's own, and stops at the main window's first paint.
 // Resident memory after start-up is reported as a counter, and so is the process's first round.
+// "PaneChosenAfterStartup" starts the application the same way, then times choosing Upcoming or Completed
+// in the sidebar to the first painted frame that holds the pane's rows (medianMs, maxMs, and firstMs, the
+// first choice of that pane in the process, which pays its one-time costs).
+#include "App/ContentView.h"
 #include "App/MainWindow.h"
+#include "App/MainWindowContent.h"
 #include "App/VarnikApp.h"
 #include "App/WindowFrameStore.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "Fakes/FakeNotificationCenter.h"
 #include "Features/Board/BoardEntriesModel.h"
+#include "Features/Completed/CompletedTodoRow.h"
+#include "Features/Sidebar/SidebarView.h"
+#include "Features/Upcoming/UpcomingEntryRow.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
 #include "Services/BoardService.h"
 #include "Services/DataIntegrityService.h"
 #include "support/Dataset.h"
+#include "support/IterationTimes.h"
+#include "support/PaintedFrame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,19 +56,49 @@ std::shared_ptr<ModelContainer> open(const QString& path) {
     return *container;
 }
 
-// Catches the first paint of any widget of one window.
+// Catches the first paint of a widget of one window, of any kind or only of `kind` and its subclasses.
 class FirstPaint final : public QObject {
 public:
     QWidget* window = nullptr;
+    const QMetaObject* kind = nullptr;
     bool painted = false;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && window) {
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == window)
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget && widget->window() == window && (!kind || widget->metaObject()->inherits(kind)))
                 painted = true;
         }
         return false;
     }
 };
+
+// The whole application over the store at `path`, as a person's start builds it, with the desktop's services
+// left out so that runs neither show nor change anything outside the process: notifications go to `center`,
+// preferences and window frames stay in memory, and there is no session bus.
+VarnikApp::Options appOptions(const QString& path, NotificationCenter& center) {
+    VarnikApp::Options options;
+    options.openStore = [path] { return SharedModelContainer::make({.storeURL = path}); };
+    options.preferences = std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
+    options.frames = WindowFrameStore::inMemory();
+    options.notificationCenter = &center;
+    options.bus = QDBusConnection(QString());
+    return options;
+}
+
+// Finishes launching `app` and runs the event loop until its main window's first paint, for 10 s at most;
+// whether it came.
+bool launchToFirstPaint(VarnikApp& app) {
+    FirstPaint paint;
+    qApp->installEventFilter(&paint);
+    app.finishLaunching();
+    paint.window = app.mainWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!paint.painted && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    qApp->removeEventFilter(&paint);
+    return paint.painted;
+}
 
 void StoreOpen(benchmark::State& state) {
     const QString path = bench::workingCopy(QStringLiteral("startup-open"));
@@ -120,31 +160,17 @@ void StartupToFirstPaint(benchmark::State& state) {
     static double firstRound = 0;
     for (auto _ : state) {
         FakeNotificationCenter center;
-        VarnikApp::Options options;
-        options.openStore = [&path] { return SharedModelContainer::make({.storeURL = path}); };
-        options.preferences =
-            std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
-        options.frames = WindowFrameStore::inMemory();
-        options.notificationCenter = &center;
-        options.bus = QDBusConnection(QString());
-        FirstPaint paint;
-        qApp->installEventFilter(&paint);
+        VarnikApp::Options options = appOptions(path, center);
         {
             QElapsedTimer round;
             round.start();
             VarnikApp app(std::move(options));
-            app.finishLaunching();
-            paint.window = app.mainWindow();
-            QElapsedTimer waited;
-            waited.start();
-            while (!paint.painted && waited.elapsed() < 10'000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const bool painted = launchToFirstPaint(app);
             state.PauseTiming();
             if (firstRound == 0)
                 firstRound = double(round.nsecsElapsed()) / 1e6;
             resident = residentMegabytes();
-            qApp->removeEventFilter(&paint);
-            if (!paint.painted)
+            if (!painted)
                 state.SkipWithError("the main window was never painted");
         }
         state.ResumeTiming();
@@ -154,6 +180,45 @@ void StartupToFirstPaint(benchmark::State& state) {
     state.counters["firstRoundMs"] = firstRound;
 }
 
+// The application started as StartupToFirstPaint starts it; once its main window has painted and a person
+// could have seen it (half a second: the work deferred past the first frame has begun, as it would have by
+// a click), `destination` is chosen in the sidebar with the call its click makes, and the time runs to the
+// first painted frame in which a row of the kind `row` was drawn.
+void PaneChosenAfterStartup(benchmark::State& state, SidebarSelection destination, const QMetaObject* row) {
+    const QString path = bench::workingCopy(QStringLiteral("startup-pane"));
+    std::vector<double> times;
+    for (auto _ : state) {
+        FakeNotificationCenter center;
+        VarnikApp app(appOptions(path, center));
+        if (!launchToFirstPaint(app) || !app.mainWindow()->content()) {
+            state.SkipWithError("the main window was never painted with its boards");
+            break;
+        }
+        bench::runFor(500);
+        MainWindow& window = *app.mainWindow();
+        FirstPaint rowPaint;
+        rowPaint.window = &window;
+        rowPaint.kind = row;
+        QElapsedTimer clock;
+        bench::PaintedFrame frame(window, clock, [&rowPaint] { return rowPaint.painted; });
+        // Installed after the frame's watch, so it sees each paint first: the frame that draws the first row
+        // is the one that ends the wait.
+        qApp->installEventFilter(&rowPaint);
+        clock.start();
+        window.content()->contentView().sidebar().onSelect(destination);
+        const std::optional<double> painted = frame.wait();
+        qApp->removeEventFilter(&rowPaint);
+        if (!painted) {
+            state.SkipWithError("no row of the pane was ever painted");
+            break;
+        }
+        times.push_back(*painted);
+        state.SetIterationTime(*painted / 1000.0);
+    }
+    bench::reportMedianAndMax(state, times);
+    state.counters["firstMs"] = times.empty() ? 0 : times.front();
+}
+
 } // namespace
 
 BENCHMARK(StoreOpen)->Unit(benchmark::kMillisecond);
@@ -161,6 +226,16 @@ BENCHMARK(IntegrityRepair)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(FirstBoardFetch)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartupSteps)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(PaneChosenAfterStartup, upcoming, SidebarSelection::upcoming(),
+                  &UpcomingEntryRow::staticMetaObject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(PaneChosenAfterStartup, completed, SidebarSelection::completed(),
+                  &CompletedTodoRow::staticMetaObject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
