@@ -121,18 +121,20 @@ xdotool type --delay 30 'Work'
 xdotool key Return
 expect "the board Work is made" "select count(*) from board where name = 'Work'" "1"
 # Sets `dialog` (never called inside a command substitution: a `fail` there would print into the variable).
-ask_delete() {
+# Each time at another point of the board's row: two right clicks at one point within the double-click time
+# (the steps between take less on a quick machine) make a double click, which opens no menu.
+ask_delete() { # x within the row
     before=$(visible_windows)
-    xdotool mousemove --window "$window" 80 251 click 3
+    xdotool mousemove --window "$window" "$1" 251 click 3
     new_window "$before" >/dev/null || fail "the board's menu did not open"
     xdotool key --clearmodifiers Up Return
     dialog=$(wait_window '^Delete Board\?$') || fail "the Delete Board? confirmation did not open"
 }
-ask_delete
+ask_delete 80
 xdotool key --clearmodifiers Return
 wait_until "Return closes the confirmation" 5 -- bash -c "! search_windows --onlyvisible --name '^Delete Board\\?\$'"
 expect "Return in Delete Board? keeps the board" "select count(*) from board where name = 'Work'" "1"
-ask_delete
+ask_delete 150
 xdotool key --clearmodifiers Tab Return
 expect "Tab, then Return deletes the board" "select count(*) from board where name = 'Work'" "0"
 

@@ -34,6 +34,7 @@ WrappedLines::WrappedLines(const QString& text, const QFont& font, int width, Op
             break;
         }
         line.setLineWidth(m_width);
+        m_naturalWidth = std::max(m_naturalWidth, int(std::ceil(line.naturalTextWidth())));
         y = std::ceil(y + leading);
         line.setPosition(QPointF(0, y));
         y += line.height();

@@ -26,6 +26,9 @@ public:
 
     // The height of the lines shown; one line for an empty text.
     int height() const { return m_height; }
+    // The width of the widest line, rounded up: at this width or wider the text breaks only where it has
+    // line breaks of its own.
+    int naturalWidth() const { return m_naturalWidth; }
     // The text needed more lines than the limit.
     bool isCut() const { return !m_lastLine.isNull(); }
     void draw(QPainter& painter, const QPointF& topLeft) const;
@@ -36,6 +39,7 @@ private:
     int m_width = 0;
     int m_shownLines = 0;
     int m_height = 0;
+    int m_naturalWidth = 0;
     QString m_lastLine; // the last line, elided, when the text is cut
 };
 

@@ -99,14 +99,28 @@ std::vector<const TodoListItem*> CompletedFilter::passing(const QList<TodoListIt
                                                           const LocalCalendar& calendar,
                                                           const SearchableTexts* texts) const {
     const std::optional<Window> window = windowOf(*this, now, calendar);
-    // Sorted and tested through pointers: only the todos that pass are copied.
-    std::vector<const TodoListItem*> completed;
-    completed.reserve(size_t(entries.size()));
+    // Sorted and tested through pointers: only the todos that pass are copied. The sort compares keys kept
+    // beside the pointers, so it does not reach into every item for each comparison.
+    struct Keyed {
+        Timestamp completion;
+        Timestamp created;
+        const TodoListItem* item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(entries.size()));
     for (const TodoListItem& item : entries)
         if (item.entry.type == EntryType::todo && item.entry.isCompleted && item.board)
-            completed.push_back(&item);
-    std::sort(completed.begin(), completed.end(),
-              [](const TodoListItem* left, const TodoListItem* right) { return newerFirst(*left, *right); });
+            keyed.push_back({item.completionTime(), item.entry.createdAt, &item});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& left, const Keyed& right) {
+        if (left.completion != right.completion || left.created != right.created)
+            return left.completion != right.completion ? left.completion > right.completion
+                                                       : left.created > right.created;
+        return newerFirst(*left.item, *right.item);
+    });
+    std::vector<const TodoListItem*> completed;
+    completed.reserve(keyed.size());
+    for (const Keyed& entry : keyed)
+        completed.push_back(entry.item);
 
     const SearchMatcher matcher(query); // the query folded once for the whole list
     std::vector<const TodoListItem*> kept;

@@ -29,6 +29,7 @@ WrappedTextView::Measured WrappedTextView::current() const {
             .margins = contentsMargins(),
             .policy = sizePolicy(),
             .alignment = alignment(),
+            .direction = layoutDirection(),
             .wraps = wordWrap(),
             .dpi = logicalDpiY()};
 }
@@ -41,6 +42,8 @@ void WrappedTextView::keepCurrent() const {
     if (m_measured == now)
         return;
     m_measured = std::move(now);
+    m_unwrapped.reset();
+    m_oneLineWidth.reset();
     m_heights.clear();
     m_sizeHint.reset();
     m_minimumSizeHint.reset();
@@ -57,10 +60,14 @@ WrappedLines WrappedTextView::lines(int width) const {
 }
 
 int WrappedTextView::oneLineWidth() const {
-    int widest = 0;
-    for (const QString& line : text().split(QLatin1Char('\n')))
-        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
-    return widest + 1;
+    keepCurrent();
+    if (!m_oneLineWidth) {
+        int widest = 0;
+        for (const QString& line : text().split(QLatin1Char('\n')))
+            widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+        m_oneLineWidth = widest + 1;
+    }
+    return *m_oneLineWidth;
 }
 
 int WrappedTextView::heightForWidth(int width) const {
@@ -70,8 +77,13 @@ int WrappedTextView::heightForWidth(int width) const {
     if (const auto known = m_heights.constFind(width); known != m_heights.cend())
         return *known;
     const QMargins margins = textMargins();
-    const int height =
-        lines(width - margins.left() - margins.right()).height() + margins.top() + margins.bottom();
+    const int textWidth = width - margins.left() - margins.right();
+    if (!m_unwrapped) {
+        const WrappedLines whole = lines(QWIDGETSIZE_MAX);
+        m_unwrapped = Unwrapped{whole.naturalWidth(), whole.height()};
+    }
+    const int textHeight = textWidth >= m_unwrapped->width ? m_unwrapped->height : lines(textWidth).height();
+    const int height = textHeight + margins.top() + margins.bottom();
     if (m_heights.size() >= 8) // a window being resized asks for many widths
         m_heights.clear();
     m_heights.insert(width, height);
@@ -84,7 +96,6 @@ QSize WrappedTextView::sizeHint() const {
     keepCurrent();
     const QMargins margins = textMargins();
     if (m_prefersOneLine) {
-        // Measured each time: the width of one line is cheap to know, and a layout needs it exact.
         const int oneLine = oneLineWidth() + margins.left() + margins.right();
         return {oneLine, heightForWidth(oneLine)};
     }

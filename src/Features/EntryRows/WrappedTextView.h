@@ -38,6 +38,7 @@ private:
         QMargins margins;
         QSizePolicy policy;
         Qt::Alignment alignment;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
         bool wraps = false;
         int dpi = 0;
         friend bool operator==(const Measured&, const Measured&) = default;
@@ -54,6 +55,14 @@ private:
     mutable QHash<int, int> m_heights;
     mutable std::optional<QSize> m_sizeHint;
     mutable std::optional<QSize> m_minimumSizeHint;
+    // The text laid out without a width to keep to: its widest line and its height. Every width at least
+    // that wide has this height, so a layout trying several wide widths lays the text out once.
+    struct Unwrapped {
+        int width = 0;
+        int height = 0;
+    };
+    mutable std::optional<Unwrapped> m_unwrapped;
+    mutable std::optional<int> m_oneLineWidth;
     bool m_prefersOneLine = false;
 };
 

@@ -188,7 +188,15 @@ void TodoListScrollView::addRow(const QUuid& id, QWidget* row) {
     if (row->parentWidget() != m_content)
         row->setParent(m_content);
     place(*row);
-    row->show();
+    // A row lays itself out when shown, at the size it has then. A list not shown yet shows its new rows
+    // with itself, at the width they get; in a shown list a new row first takes the list's width, as its
+    // placeholder size would wrap its text into a column a few letters wide and measure it so.
+    if (m_content->isVisible() || row->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        const int width = m_content->contentsRect().marginsRemoved(m_layout->contentsMargins()).width();
+        if (!row->isVisible() && width > 0 && row->width() != width)
+            row->resize(width, row->height());
+        row->show();
+    }
     m_rows.insert(id, row);
     m_order.append(id);
     // Below a full page, or below the rows of the slice before, a new row is a longer page being built, not

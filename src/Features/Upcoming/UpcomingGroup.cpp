@@ -32,6 +32,10 @@ UpcomingSection sectionOf(const TodoListItem& item, Timestamp effective, Timesta
     const qint64 effectiveDay = schedule.dueDay ? *schedule.dueDay : TodoSchedule::day(effective, zone);
     if (effectiveDay == today)
         return UpcomingSection::today;
+    // Three weeks on is later in any zone (no zone ever turned its clocks back a week): the local date,
+    // slow to find, is needed only for what is nearer.
+    if (effective - now > 21 * 86400.0)
+        return UpcomingSection::later;
     const QDate effectiveDate = localDate(effective, zone);
     if (!effectiveDate.isValid() || !todayDate.isValid())
         return UpcomingSection::next3Days;
