@@ -51,6 +51,8 @@ wait_until() { # description, seconds, --, command...
     done
     echo "FAIL: waited ${seconds} s for: $description"
     describe_windows
+    # A script may say more of what it waited on (what the store holds instead).
+    if declare -F describe_failure >/dev/null; then describe_failure || true; fi
     [ -f "$log" ] && cat "$log"
     exit 1
 }

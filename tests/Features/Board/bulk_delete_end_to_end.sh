@@ -7,6 +7,9 @@ varnik=$1
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 
+# On a failed wait: the entries the store holds, with any error reading it.
+describe_failure() { echo "stored entries: $(query "select type_raw_value || ':' || content from entry order by sort_order" 2>&1 | tr '\n' '|')"; }
+
 start_app
 
 # The typing waits for the composer to show, or a busy machine gives its first keys to the list.

@@ -21,6 +21,9 @@ private Q_SLOTS:
         QTest::newRow("style sheet import") << "<style>@import url(%1);</style>Groceries";
         QTest::newRow("link") << "<a href=\"file://%1\">Open</a> the board";
         QTest::newRow("markup first") << "<b>Bold</b>  name &amp; more";
+        // Wider than the alert: it may break anywhere in the word, and still shows every character.
+        QTest::newRow("word wider than the alert")
+            << "<a href=\"file://%1\">" + QString(150, QLatin1Char('W')) + "</a> the board";
     }
     void messageIsShownAsWritten() {
         QFETCH(QString, message);
@@ -37,7 +40,9 @@ private Q_SLOTS:
         QVERIFY2(!pipe.wasOpened(), "the alert's sentence opened a file it names");
         const auto* label = box->findChild<QLabel*>(QStringLiteral("alertMessage"));
         QVERIFY(label);
-        QCOMPARE(test::shownText(label->text(), label->textFormat()), message);
+        // Less the zero-width spaces that let a word wider than the alert break: they show nothing. (Whether
+        // a quoted path needs them depends on its letters.)
+        QCOMPARE(test::shownText(label->text(), label->textFormat()).remove(QChar(0x200B)), message);
         box->reject();
     }
 };
