@@ -147,7 +147,12 @@ void SearchView::updateContent() {
 }
 
 void SearchView::updateSelection() {
+    // The scroll is queued before the repaint, so the frame shows the list where it scrolled to.
+    m_scrollLater.request();
     m_list->viewport()->update();
+}
+
+void SearchView::scrollToSelection() {
     const auto selected = m_state.selectedID();
     if (!selected) {
         m_scrolledTo.reset();

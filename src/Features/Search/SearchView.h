@@ -2,6 +2,8 @@
 
 #include "Features/Search/SearchState.h"
 
+#include "Shared/OncePerTurn.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -42,6 +44,7 @@ protected:
 private:
     void updateContent();
     void updateSelection();
+    void scrollToSelection();
 
     SearchState m_state;
     NavigationSearchFieldWidget* m_field = nullptr;
@@ -54,6 +57,9 @@ private:
     SearchResultsListView* m_list = nullptr;
     SearchResultRowDelegate* m_delegate = nullptr;
     std::optional<SearchResult::ID> m_scrolledTo;
+    // Once per turn: keys queued faster than rows are laid out move the selection many times and the list
+    // scrolls once, to where they ended.
+    OncePerTurn m_scrollLater{this, [this] { scrollToSelection(); }};
 };
 
 } // namespace varnik

@@ -124,6 +124,9 @@ void TodoListScrollView::setBuildsInSlices(bool slices) {
 }
 
 void TodoListScrollView::begin() {
+    // Each row shown lays out the whole list again, so a pass that adds hundreds of rows (a held key
+    // reaching far down) would lay it out hundreds of times: the list is laid out once, when the pass ends.
+    m_layout->setEnabled(false);
     m_passClock.start();
     m_newRowsAdded = 0;
     m_cutShort = false;
@@ -210,6 +213,8 @@ void TodoListScrollView::addRow(const QUuid& id, QWidget* row) {
 }
 
 void TodoListScrollView::end() {
+    m_layout->setEnabled(true);
+    m_layout->activate();
     // What the pass did not place: the old stretch, rows and titles that went, rows leaving (placed again
     // below).
     while (m_layout->count() > m_cursor)
