@@ -10,6 +10,7 @@
 #include "App/MainWindow.h"
 #include "App/MainWindowContent.h"
 #include "App/MainWindowLinks.h"
+#include "App/PopupClickGuard.h"
 #include "App/WindowFrameStore.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/LaunchAtLoginManager.h"
@@ -101,6 +102,7 @@ VarnikApp::VarnikApp(Options options)
     connect(m_reduceMotion.get(), &DesktopReduceMotion::reduceMotionChanged, this, &ListMotion::setReduced);
     // Rows and sidebar items lose their hover look when the pointer left them under a menu or a dialog.
     m_hoverRepair = std::make_unique<HoverRepair>();
+    m_popupClickGuard = std::make_unique<PopupClickGuard>();
 
     // The notification centre is the process's one; the reminder scheduler works over it.
     m_notificationCenter = options.notificationCenter;

@@ -24,6 +24,7 @@ class AutomaticBackupService;
 class DesktopColorScheme;
 class DesktopReduceMotion;
 class HoverRepair;
+class PopupClickGuard;
 class LaunchAtLoginManager;
 class CloudSyncStatusService;
 class DesktopBoardWindow;
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<DesktopColorScheme> m_colorScheme;
     std::unique_ptr<DesktopReduceMotion> m_reduceMotion;
     std::unique_ptr<HoverRepair> m_hoverRepair;
+    std::unique_ptr<PopupClickGuard> m_popupClickGuard;
     std::shared_ptr<ModelContainer> m_modelContainer;
     QuickEntryControl* m_quickEntry = nullptr; // comes with the Quick Entry panel
     std::unique_ptr<QuickEntryWindow> m_quickEntryController;

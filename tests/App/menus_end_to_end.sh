@@ -120,21 +120,32 @@ wait_window '^New Board$' >/dev/null || fail "the New Board dialog did not open"
 xdotool type --delay 30 'Work'
 xdotool key Return
 expect "the board Work is made" "select count(*) from board where name = 'Work'" "1"
+# A right click soon after another at the same point makes a double click: its menu stays open all the same.
+# (The steps of "Delete Board?" below, twice at one point, can take less than the double-click time too.)
+xdotool mousemove --window "$window" 80 251
+before=$(visible_windows)
+xdotool click 3 sleep 0.1 key Escape sleep 0.1 click 3
+new_window "$before" >/dev/null || fail "a right click right after another opened no menu"
+# Still open half a second on (the first click's menu went with the Escape).
+sleep 0.5
+new_window "$before" 1 >/dev/null || fail "the menu of a right click right after another did not stay open"
+xdotool key --clearmodifiers Escape
+menu_closed() { [ "$(visible_windows)" = "$before" ]; }
+wait_until "Escape closes the board's menu" 5 -- menu_closed
+echo "ok: a right click right after another opened the board's menu"
 # Sets `dialog` (never called inside a command substitution: a `fail` there would print into the variable).
-# Each time at another point of the board's row: two right clicks at one point within the double-click time
-# (the steps between take less on a quick machine) make a double click, which opens no menu.
-ask_delete() { # x within the row
+ask_delete() {
     before=$(visible_windows)
-    xdotool mousemove --window "$window" "$1" 251 click 3
+    xdotool mousemove --window "$window" 80 251 click 3
     new_window "$before" >/dev/null || fail "the board's menu did not open"
     xdotool key --clearmodifiers Up Return
     dialog=$(wait_window '^Delete Board\?$') || fail "the Delete Board? confirmation did not open"
 }
-ask_delete 80
+ask_delete
 xdotool key --clearmodifiers Return
 wait_until "Return closes the confirmation" 5 -- bash -c "! search_windows --onlyvisible --name '^Delete Board\\?\$'"
 expect "Return in Delete Board? keeps the board" "select count(*) from board where name = 'Work'" "1"
-ask_delete 150
+ask_delete
 xdotool key --clearmodifiers Tab Return
 expect "Tab, then Return deletes the board" "select count(*) from board where name = 'Work'" "0"
 
