@@ -100,8 +100,9 @@ timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did
 panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appear again"
 wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
 windows_before=$(search_windows --onlyvisible --classname . 2>/dev/null | sort)
+count_before=$(wc -l <<<"$windows_before")
 xdotool mousemove --window "$panel" 835 99 click 1
-wait_until "the schedule editor opens" 5 -- more_windows_than "$(wc -l <<<"$windows_before")"
+wait_until "the schedule editor opens" 5 -- more_windows_than "$count_before"
 editor=$(comm -13 <(echo "$windows_before") <(search_windows --onlyvisible --classname . | sort) | head -n1)
 height_of() { xwininfo -id "$1" | awk '/^  Height/{print $2}'; }
 taller_than() { [ "$(height_of "$1")" -gt "$2" ]; }
@@ -112,7 +113,7 @@ xdotool key Tab Tab ctrl+a
 reminder_day=$(LC_ALL=C date -d tomorrow '+%b %-d, %Y')
 xdotool type --delay 30 "$reminder_day, 9:30 AM"
 xdotool key Return
-wait_until "the schedule editor closes" 5 -- at_most_windows "$(wc -l <<<"$windows_before")"
+wait_until "the schedule editor closes" 5 -- at_most_windows "$count_before"
 xdotool type --delay 30 "Call the bank"
 xdotool key Return
 expect "the typed reminder is kept: tomorrow at 9:30" \

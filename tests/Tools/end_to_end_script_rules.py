@@ -12,6 +12,10 @@ script silently. Windows are searched through `search_windows` (Support/window_s
 a search. A bare `xwd` dies the same way, since it reads every window on the screen: screens are dumped
 through `dump_window`, beside it.
 
+A `wait_until` repeats its command until it holds, but a `$(...)` in that command is expanded once, when the
+call is made: the wait then tests the same answer over and over, and fails on a machine slow enough that the
+first answer was not the last. The command is a function or an `sh -c` whose substitutions are escaped.
+
 A process a session started is stopped at its end only while its pid still names that process: once it has
 ended, its pid may go to any process on the machine, such as another session's X server. Sessions of
 Support/desktop_session.sh record their processes with `track`, never by adding to `pids` themselves.
@@ -34,6 +38,8 @@ BARE_PID = re.compile(r"\bpids\+=")
 # The session and the helper that keep the pids, the helper's check, which records a pid given to another
 # process, and the search check, whose two processes run until its end.
 PID_KEEPERS = {"desktop_session.sh", "tracked_processes.sh", "tracked_processes_check.sh", "window_search_check.sh"}
+# A command substitution, not escaped for an `sh -c`, and not arithmetic.
+EAGER_SUBSTITUTION = re.compile(r"(?<!\\)\$\((?!\()")
 CALL = re.compile(r"(^|[\s;&|{(!])([A-Za-z_][A-Za-z0-9_]*)\b")
 
 
@@ -110,6 +116,22 @@ def main(argv):
                 if match.group(1) in ends:
                     problems.append(f"{path.relative_to(root)}:{number}: $({match.group(1)} ...) can fail the run "
                                     f"inside a command substitution")
+    for path in scripts:
+        if path.parent.name == "Support":
+            continue
+        lines = without_heredocs(path.read_text())
+        for number, line in enumerate(lines, 1):
+            if line.lstrip().startswith("#") or not re.search(r"(^|[\s;&|{(!])wait_until\s", line):
+                continue
+            # The call with its continuation lines.
+            call, index = line, number
+            while call.rstrip().endswith("\\") and index < len(lines):
+                call = call.rstrip()[:-1] + " " + lines[index]
+                index += 1
+            command = call.split(" -- ", 1)[1] if " -- " in call else ""
+            if EAGER_SUBSTITUTION.search(command):
+                problems.append(f"{path.relative_to(root)}:{number}: a $(...) in a wait_until command is expanded "
+                                f"once, before the wait; test it in a function the wait calls")
     # Lines no script may hold, outside the helpers that stand behind them.
     line_rules = [
         (BARE_SEARCH, SEARCH_HELPERS, "a bare 'xdotool search' fails when a window closes during it; use search_windows"),
@@ -128,8 +150,9 @@ def main(argv):
         print("FAIL: " + problem)
     if problems:
         return 1
-    print(f"ok: {len(scripts)} scripts run no check inside a command substitution and search windows through "
-          f"search_windows, dump screens through dump_window, and record their processes with track")
+    print(f"ok: {len(scripts)} scripts run no check inside a command substitution, wait on no answer found "
+          f"before the wait, search windows through search_windows, dump screens through dump_window, and record "
+          f"their processes with track")
     return 0
 
 

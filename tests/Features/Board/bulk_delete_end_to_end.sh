@@ -15,18 +15,20 @@ start_app
 # The typing waits for the composer to show, or a busy machine gives its first keys to the list.
 after_change "New Todo opens the composer" 0 0 "$WIDTH" "$HEIGHT" -- xdotool key --clearmodifiers ctrl+shift+t
 wait_still "the composer after it opened" 0 0 "$WIDTH" "$HEIGHT"
+# Asked again at each try of a wait (a query written into the wait's command would be asked once).
+stored() { [ "$(query "select count(*) from entry where content = '$1'")" = 1 ]; }
+written_since() { [ "$(query "select max(token) from history")" -gt "$1" ]; }
 for text in One Two Three Four; do
     xdotool type --delay 20 "$text"
     xdotool key Return
-    wait_until "the todo $text is stored" 10 -- \
-        test "$(query "select count(*) from entry where content = '$text'")" = 1
+    wait_until "the todo $text is stored" 10 -- stored "$text"
 done
 xdotool key Escape
 order="select group_concat(content, ',') from (select content from entry order by sort_order)"
 expect "the todos are stored in order" "$order" "One,Two,Three,Four"
 
 last_write="select max(token) from history"
-wait_until "the board takes the keys" 10 -- test "$(query "$last_write")" -gt 0
+wait_until "the board takes the keys" 10 -- written_since 0
 before=$(query "$last_write")
 xdotool key --clearmodifiers ctrl+a
 xdotool key Delete
