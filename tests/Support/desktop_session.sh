@@ -87,6 +87,7 @@ expect() { # description, query, expected
     done
     echo "FAIL: $1: expected '$3', got '$got'"
     describe_windows
+    if declare -F describe_failure >/dev/null; then describe_failure || true; fi
     cat "$log"
     exit 1
 }

@@ -64,6 +64,11 @@ grab_window() { # name, window
     fi
 }
 
+# On a failed check: each stored entry with its text and whether files are kept for it.
+describe_failure() {
+    echo "stored entries: $(query "select e.type_raw_value || ':' || quote(e.content) || ':' || (a.entry_pk is not null) from entry e left join entry_attachment a on a.entry_pk = e.pk" 2>&1 | tr '\n' '|')"
+}
+
 files=()
 for name in notes receipt; do
     printf '%s\n' "$name" >"$home/$name.txt"
