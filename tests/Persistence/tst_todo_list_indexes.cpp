@@ -220,7 +220,9 @@ private Q_SLOTS:
         clock.start();
         auto container = openStore(path);
         QVERIFY(container);
-        QVERIFY2(clock.elapsed() < Database::defaultLockWaitMilliseconds / 2, "the open waited for the lock");
+        // A wait for the lock would last the whole lock wait: anything shorter, however slow the machine, is
+        // an open that did not wait.
+        QVERIFY2(clock.elapsed() < Database::defaultLockWaitMilliseconds, "the open waited for the lock");
         QCOMPARE(container->database().lockWait(), Database::defaultLockWaitMilliseconds);
         auto context = container->makeContext();
         const auto plan = context->queryPlan(listFetch(QStringLiteral("upcoming")));
