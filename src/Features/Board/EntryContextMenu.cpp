@@ -1,6 +1,7 @@
 #include "Features/Board/EntryContextMenu.h"
 
 #include "Features/Common/BoardSymbols.h"
+#include "Features/Common/ElidedNameMenu.h"
 
 namespace varnik {
 
@@ -29,7 +30,10 @@ void EntryContextMenu::addItems(QMenu& menu, const QList<EntryContextMenuModel::
             break;
         }
         case EntryContextMenuModel::Item::Kind::action: {
-            QAction* action = menu.addAction(item.actionText());
+            // A board's name is cut, or the submenu of boards would be as wide as the longest one.
+            QAction* action = item.command == EntryContextMenuModel::Command::moveToBoard
+                                  ? ElidedNameMenu::addAction(menu, item.title)
+                                  : menu.addAction(item.actionText());
             if (!item.symbol.isEmpty())
                 action->setIcon(
                     BoardSymbols::icon(item.symbol, item.isDestructive ? QColor(255, 59, 48) : symbolColor));

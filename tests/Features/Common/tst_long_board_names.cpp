@@ -1,8 +1,9 @@
 // A board named with one unbroken word of 250 characters, in every picker, menu and title that shows a board
-// on one line: the name ends in "…" there (whole in its tooltip), the control stays inside its window, the
-// window and the opened list or menu stay within the screen, and a settings pane gets no sideways scroll
-// bar. (Alerts that quote the name wrap it: tst_alert_layout; rows, headers and titles that elide at their
-// width: the sidebar, board, search, Upcoming, Completed and widget tests.)
+// on one line: the name ends in "…" there (whole in its tooltip), a closed picker has room for all of it,
+// the control stays inside its window, the window and the opened list or menu stay within the screen, and a
+// settings pane gets no sideways scroll bar. (Alerts that quote the name wrap it: tst_alert_layout; rows,
+// headers and titles that elide at their width: the sidebar, board, search, Upcoming, Completed and widget
+// tests.)
 
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
@@ -13,6 +14,7 @@
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/Board/EntryContextMenu.h"
 #include "Features/Completed/CompletedView.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
@@ -25,6 +27,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -91,20 +95,51 @@ struct Scene {
 // The window and the control in it that shows the name.
 struct Place {
     QWidget* window = nullptr;
-    QWidget* control = nullptr;
-    QMenu* menu = nullptr; // a menu of names the control opens, if any
+    QWidget* control = nullptr; // none for a menu opened from a row
+    QMenu* menu = nullptr;      // a menu of names the control or the row opens, if any
 };
 
 using Builder = std::function<Place(Scene&)>;
 
+// The pane is open before the board has its long name, as when the board is renamed meanwhile: the picker
+// has been shown with the names it had then.
 Place settingsPicker(Scene& scene, const QString& pane, const char* picker) {
+    Board* board = scene.store.board(longName());
+    board->setName(QStringLiteral("Plans"));
+    if (!scene.store.context->save())
+        return {};
     auto& window = scene.show(std::make_unique<SettingsWindow>(scene.services()), 0);
     auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("settingsTabs"));
     for (int i = 0; i < tabs->count(); ++i) {
         if (tabs->widget(i)->findChild<QWidget*>(QStringLiteral("settingsPane-") + pane))
             tabs->setCurrentIndex(i);
     }
-    return {&window, window.findChild<QComboBox*>(QString::fromLatin1(picker))};
+    auto* box = window.findChild<QComboBox*>(QString::fromLatin1(picker));
+    if (!QTest::qWaitForWindowExposed(&window) || !box)
+        return {};
+    QCoreApplication::processEvents();
+    board->setName(longName());
+    if (!scene.store.context->save())
+        return {};
+    QTest::qWaitFor([box] { return box->itemData(box->currentIndex(), Qt::ToolTipRole) == longName(); },
+                    5000);
+    return {&window, box};
+}
+
+// The width a closed picker's style gives the text of its current item.
+int closedTextRoom(const QComboBox& picker) {
+    QStyleOptionComboBox option;
+    option.initFrom(&picker);
+    option.frame = picker.hasFrame();
+    option.editable = picker.isEditable();
+    option.currentText = picker.currentText();
+    option.currentIcon = picker.itemIcon(picker.currentIndex());
+    option.iconSize = picker.iconSize();
+    option.subControls = QStyle::SC_All;
+    const QRect field =
+        picker.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &picker);
+    // The styles draw the text one pixel in from each side, after the icon and its spacing.
+    return field.width() - 2 - (option.currentIcon.isNull() ? 0 : picker.iconSize().width() + 4);
 }
 
 // The text a control shows the name with.
@@ -161,6 +196,21 @@ private Q_SLOTS:
             boards->setCurrentIndex(boards->findData(id));
             return Place{&view, boards};
         });
+        QTest::newRow("Entry menu: Move to Board") << Builder([](Scene& scene) {
+            auto& host = scene.show(std::make_unique<QWidget>(), 400);
+            EntryContextMenuModel model;
+            model.canReorder = true;
+            model.destinationBoards = {
+                {scene.store.board(QStringLiteral("Inbox"))->id(), QStringLiteral("Inbox")},
+                {scene.store.board(longName())->id(), longName()}};
+            auto* menu = new EntryContextMenu(
+                model, [](const EntryContextMenuModel::Item&) {}, &host);
+            for (QAction* item : menu->actions()) {
+                if (item->menu() && item->text() == QStringLiteral("Move to Board…"))
+                    return Place{&host, nullptr, item->menu()};
+            }
+            return Place{&host, nullptr, nullptr};
+        });
         QTest::newRow("Desktop Board at 280: selector and board menu") << Builder([](Scene& scene) {
             auto& view = scene.show(
                 std::make_unique<DesktopBoardView>(scene.hub, *scene.preferences, scene.windows), 280);
@@ -178,7 +228,7 @@ private Q_SLOTS:
         QFETCH(Builder, build);
         Scene scene;
         const Place place = build(scene);
-        QVERIFY(place.window && place.control);
+        QVERIFY(place.window && (place.control || place.menu));
         QVERIFY(QTest::qWaitForWindowExposed(place.window->window()));
         for (int i = 0; i < 4; ++i)
             QCoreApplication::processEvents();
@@ -189,21 +239,11 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("the window is %1 wide on a screen of %2")
                                 .arg(window.width())
                                 .arg(screen.width())));
-        for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
-            if (area->isVisibleTo(&window) && area->isAncestorOf(place.control))
-                QVERIFY2(!area->horizontalScrollBar()->isVisible(),
-                         qPrintable(QStringLiteral("the pane scrolls sideways by %1")
-                                        .arg(area->horizontalScrollBar()->maximum())));
+        if (place.control) {
+            checkControl(window, *place.control);
+            if (QTest::currentTestFailed())
+                return;
         }
-        const QRect control(place.control->mapTo(&window, QPoint()), place.control->size());
-        QVERIFY2(window.rect().contains(control),
-                 qPrintable(QStringLiteral("the control spans %1 to %2 in a window of %3")
-                                .arg(control.left())
-                                .arg(control.right())
-                                .arg(window.width())));
-        QVERIFY2(shownText(*place.control).contains(QChar(0x2026)),
-                 qPrintable(QStringLiteral("the name shows as '%1'").arg(shownText(*place.control))));
-        QCOMPARE(wholeText(*place.control), longName());
 
         // The opened list or menu of names: no wider than half the screen, each long name cut.
         const int half = screen.width() / 2;
@@ -216,15 +256,50 @@ private Q_SLOTS:
             picker->hidePopup();
         }
         if (place.menu) {
-            place.menu->popup(place.control->mapToGlobal(QPoint(0, place.control->height())));
+            const QWidget* opener = place.control ? place.control : place.window;
+            place.menu->popup(opener->mapToGlobal(QPoint(0, opener->height())));
             QTRY_VERIFY(place.menu->isVisible());
             QVERIFY2(place.menu->width() <= half,
                      qPrintable(QStringLiteral("the menu is %1 wide").arg(place.menu->width())));
+            int named = 0;
             for (const QAction* item : place.menu->actions()) {
-                if (item->toolTip() == longName())
-                    QVERIFY2(item->text().contains(QChar(0x2026)), qPrintable(item->text()));
+                if (!item->text().startsWith(longName().left(20)))
+                    continue;
+                ++named;
+                QVERIFY2(item->text().endsWith(QChar(0x2026)), qPrintable(item->text()));
+                QCOMPARE(item->toolTip(), longName());
             }
+            QCOMPARE(named, 1);
             place.menu->hide();
+        }
+    }
+
+private:
+    // The control stays inside its window, with no sideways scrolling, and shows the name cut with a
+    // whole "…": a closed picker has room for all of its current item's text.
+    static void checkControl(const QWidget& window, QWidget& shown) {
+        for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
+            if (area->isVisibleTo(&window) && area->isAncestorOf(&shown))
+                QVERIFY2(!area->horizontalScrollBar()->isVisible(),
+                         qPrintable(QStringLiteral("the pane scrolls sideways by %1")
+                                        .arg(area->horizontalScrollBar()->maximum())));
+        }
+        const QRect control(shown.mapTo(&window, QPoint()), shown.size());
+        QVERIFY2(window.rect().contains(control),
+                 qPrintable(QStringLiteral("the control spans %1 to %2 in a window of %3")
+                                .arg(control.left())
+                                .arg(control.right())
+                                .arg(window.width())));
+        QVERIFY2(shownText(shown).contains(QChar(0x2026)),
+                 qPrintable(QStringLiteral("the name shows as '%1'").arg(shownText(shown))));
+        QCOMPARE(wholeText(shown), longName());
+        if (const auto* picker = qobject_cast<const QComboBox*>(&shown)) {
+            const int needed = picker->fontMetrics().horizontalAdvance(picker->currentText());
+            QVERIFY2(needed <= closedTextRoom(*picker),
+                     qPrintable(QStringLiteral("the closed picker shows %1 of the %2 pixels of '%3'")
+                                    .arg(closedTextRoom(*picker))
+                                    .arg(needed)
+                                    .arg(picker->currentText())));
         }
     }
 };
