@@ -16,13 +16,14 @@
 
 namespace varnik {
 
-AutomaticBackupSettingsView::AutomaticBackupSettingsView(
-    AppPreferences& preferences, AutomaticBackupService& service,
-    std::function<void(const std::optional<QString>&)> report, QWidget* parent)
+AutomaticBackupSettingsView::AutomaticBackupSettingsView(AppPreferences& preferences,
+                                                         AutomaticBackupService& service,
+                                                         std::function<void(const QString&)> refused,
+                                                         QWidget* parent)
     : QGroupBox(tr("Automatic Backups"), parent)
     , m_preferences(preferences)
     , m_service(service)
-    , m_report(std::move(report))
+    , m_refused(std::move(refused))
     , m_reactions([&service] { service.runIfDue(now()); }) {
     auto* form = new QFormLayout(this);
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -121,11 +122,9 @@ void AutomaticBackupSettingsView::folderChosen(const QString& path) {
     if (chosen)
         chosen = m_service.chooseFolder(path);
     if (!chosen) {
-        m_report(AutomaticBackupRows::folderRefusal(chosen.error()));
+        m_refused(AutomaticBackupRows::folderRefusal(chosen.error()));
         return;
     }
-    // What an earlier action left in the status line no longer stands beside the folder now chosen.
-    m_report(std::nullopt);
     refresh();
 }
 

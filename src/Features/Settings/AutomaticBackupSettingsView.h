@@ -5,7 +5,6 @@
 #include <QGroupBox>
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -25,11 +24,10 @@ class SettingsCaptionView;
 class AutomaticBackupSettingsView final : public QGroupBox {
     Q_OBJECT
 public:
-    // `report` shows a refusal in the Data tab's status line, and takes away whatever sentence stands there
-    // (none) once a folder is accepted.
+    // `refused` shows a refused folder's sentence in the Data tab's status line; an accepted folder leaves
+    // that line as it is.
     AutomaticBackupSettingsView(AppPreferences& preferences, AutomaticBackupService& service,
-                                std::function<void(const std::optional<QString>&)> report,
-                                QWidget* parent = nullptr);
+                                std::function<void(const QString&)> refused, QWidget* parent = nullptr);
 
     // The folder the user picked in the panel.
     void folderChosen(const QString& path);
@@ -40,7 +38,7 @@ private:
 
     AppPreferences& m_preferences;
     AutomaticBackupService& m_service;
-    std::function<void(const std::optional<QString>&)> m_report;
+    std::function<void(const QString&)> m_refused;
     AutomaticBackupReactions m_reactions;
     QCheckBox* m_enabled = nullptr;
     QPushButton* m_choose = nullptr;

@@ -56,8 +56,8 @@ void DataBackupFlow::report(const QString& status, bool failed) {
     m_failed = failed;
 }
 
-void DataBackupFlow::actionEnded(const std::optional<QString>& refusal) {
-    report(refusal.value_or(QString()), refusal.has_value());
+void DataBackupFlow::actionRefused(const QString& refusal) {
+    report(refusal, true);
     Q_EMIT changed();
 }
 

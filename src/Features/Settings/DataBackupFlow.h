@@ -38,8 +38,8 @@ public:
     bool isBusy() const { return m_step != Step::idle; }
     // Reading, exporting, or a restore that has not replaced anything yet.
     bool canCancel() const;
-    // The sentence of the last outcome: replaced by each later one, and taken away by another action's
-    // success (actionEnded), never shown again after that.
+    // The sentence of the last outcome or refusal: replaced by each later one, and kept through the
+    // successes of the pane's other actions (a backup folder chosen, an automatic backup written).
     const QString& status() const { return m_status; }
     bool failed() const { return m_failed; }
     const std::optional<BackupDocument>& pendingImport() const { return m_pendingImport; }
@@ -59,10 +59,9 @@ public:
     // The replace confirmation's two buttons.
     void cancelConfirmation();
     void confirmReplace();
-    // An action of the pane outside these flows ended (a backup folder chosen, an automatic backup run):
-    // its refusal takes the status line as the flows' outcomes do; its success (none) takes away the
-    // sentence an earlier action left there.
-    void actionEnded(const std::optional<QString>& refusal);
+    // An action of the pane outside these flows (choosing a backup folder) was refused: its sentence takes
+    // the status line as the flows' outcomes do.
+    void actionRefused(const QString& refusal);
     // Stops the file work under way (see canCancel()); the data stays as it was and `status` is unchanged.
     void cancel();
 

@@ -118,12 +118,7 @@ DataSettingsPane::DataSettingsPane(SettingsServices services, QWidget* parent)
     if (AutomaticBackupService* backups = m_services.automaticBackups) {
         sections->addWidget(new AutomaticBackupSettingsView(
             m_services.preferences, *backups,
-            [this](const std::optional<QString>& refusal) { m_flow->actionEnded(refusal); }, m_form));
-        // A run's failure shows in its own section; its success is a later action that succeeded.
-        connect(backups, &AutomaticBackupService::isRunningChanged, this, [this, backups](bool running) {
-            if (!running && !backups->errorMessage())
-                m_flow->actionEnded(std::nullopt);
-        });
+            [this](const QString& refusal) { m_flow->actionRefused(refusal); }, m_form));
     }
 
     m_statusLine = new QWidget(this);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end, as a person would under Xvfb: in Settings > Data, an import of a file that is no backup is
-# refused with a red line below the form; choosing a good backup folder afterwards takes that line away, and
-# it does not come back when the next import panel is opened and cancelled. Light, then dark after a restart.
+# refused with a red line below the form; choosing a good backup folder afterwards leaves that line as it is,
+# and so does the next import panel, opened and cancelled. Light, then dark after a restart.
 # Needs Xvfb, xdotool and sqlite3 (scripts/bootstrap installs them): without them this test fails.
 set -euo pipefail
 varnik=$1
@@ -31,7 +31,6 @@ red_below_form() { # name
     python3 "$support_dir/screen.py" count "$home/$1.xwd" 0 395 "$WIDTH" $((HEIGHT - 395)) ff3b30 40
 }
 shows_red() { grab_settings "$1"; [ "$(red_below_form "$1")" -gt 20 ]; }
-shows_no_red() { grab_settings "$1"; [ "$(red_below_form "$1")" -eq 0 ]; }
 # Types `path` into the open file panel titled `title` and accepts it.
 answer_panel() { # title, path
     local dialog=""
@@ -71,17 +70,18 @@ PY
     wait_until "the refusal shows in red" 10 -- shows_red "$appearance-refused"
     echo "ok: $appearance: the refused import shows its red line"
 
-    # A good backup folder chosen: the line goes.
+    # A good backup folder chosen: the line stays.
     folder=$home/backups-$appearance
     mkdir -p "$folder"
     focus "$settings"
     click "$settings" 117 274 # Choose Backup Folder…
     answer_panel "Choose Backup Folder" "$folder"
     wait_until "the folder is stored" 10 -- grep -q "backups-$appearance" "$preferences"
-    wait_until "the red line goes" 10 -- shows_no_red "$appearance-folder-chosen"
-    echo "ok: $appearance: the accepted folder takes the red line away"
+    wait_window_still "the settings after the folder" "$settings"
+    shows_red "$appearance-folder-chosen" || fail "$appearance: the accepted folder took the red line away"
+    echo "ok: $appearance: the accepted folder leaves the red line"
 
-    # The next import panel, cancelled: the line stays away.
+    # The next import panel, cancelled: the line still stays.
     focus "$settings"
     click "$settings" 94 141 # Import Backup…
     wait_until "the import panel opens" 10 -- find_window_named "^Import Backup$"
@@ -90,8 +90,8 @@ PY
     wait_until "the import panel closes" 10 -- window_gone "^Import Backup$"
     wait_window_still "the settings after the panel" "$settings"
     window_geometry "$settings"
-    shows_no_red "$appearance-after-cancel" || fail "$appearance: the old red line came back"
-    echo "ok: $appearance: the red line stays away"
+    shows_red "$appearance-after-cancel" || fail "$appearance: the cancelled panel took the red line away"
+    echo "ok: $appearance: the red line stays"
 
     focus "$window"
     quit_app

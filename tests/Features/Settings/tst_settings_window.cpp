@@ -83,6 +83,15 @@ struct Fixture {
     }
 };
 
+// What follows an outcome in the Data pane's status line.
+enum class Later {
+    folderAccepted,
+    automaticBackupWritten,
+    exportPanelCancelled,
+    importPanelCancelled,
+    confirmationCancelled
+};
+
 // The Data pane with automatic backups over the fixture's store, shown, and the file panels it opens answered
 // as a person answers them.
 struct DataPane {
@@ -102,6 +111,26 @@ struct DataPane {
     void chooseFolder(const QString& path) {
         pane.findChild<QPushButton*>(QStringLiteral("chooseBackupFolder"))->click();
         answer("backupFolderDialog", path);
+    }
+    // "Import Backup…" and `path` chosen: the replace confirmation opens.
+    void importFile(const QString& path) {
+        pane.flow().importBackup();
+        answer("importDialog", path);
+        QTRY_COMPARE(pane.flow().step(), DataBackupFlow::Step::confirming);
+    }
+    // The replace confirmation closed with its button titled `title`.
+    void closeConfirmation(const QString& title) {
+        auto* box = pane.findChild<QDialog*>(QStringLiteral("replaceConfirmation"));
+        QVERIFY(box);
+        box->setObjectName(QString());
+        QPushButton* chosen = nullptr;
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            if (button->text() == title)
+                chosen = button;
+        }
+        QVERIFY(chosen);
+        chosen->click();
+        QTRY_VERIFY(!pane.flow().isBusy());
     }
     // The open panel named `name` closed with `path` chosen, or cancelled when it is empty.
     void answer(const char* name, const QString& path) {
@@ -181,77 +210,91 @@ private Q_SLOTS:
         QCOMPARE(panel.count(), 1);
     }
 
-    // A refused backup folder's sentence stands in the status line until a folder is accepted; a link that
-    // leads to a folder of the system is refused with the system-folder sentence.
-    void backupFolderRefusalGoesOnceAFolderIsAccepted() {
-        Fixture f;
-        DataPane data(f);
-        QTemporaryDir dir;
-        const QString link = dir.filePath(QStringLiteral("system"));
-        QVERIFY(QFile::link(QStringLiteral("/usr/share"), link));
-        auto* symbol = data.pane.findChild<SymbolView*>(QStringLiteral("backupStatusSymbol"));
-
-        data.chooseFolder(link);
-        QVERIFY(data.status->isVisibleTo(&data.pane));
-        QCOMPARE(data.status->text(),
-                 QStringLiteral("Backups cannot be saved in a system folder. Choose a folder in "
-                                "your home folder or on an external drive."));
-        QCOMPARE(symbol->symbolName(), QStringLiteral("exclamationmark.triangle.fill"));
-        QCOMPARE(symbol->symbolColor(), QColor(0xff, 0x3b, 0x30));
-
-        data.chooseFolder(dir.path());
-        QVERIFY(f.preferences.current().folder.has_value());
-        QVERIFY(!data.status->isVisibleTo(&data.pane));
+    // Once set, the status line keeps its sentence and symbol through every later action that sets none: a
+    // backup folder accepted, an automatic backup written, a file panel or the replace confirmation
+    // cancelled. The sentence is a restore's, or a refused folder's (a link that leads to a folder of the
+    // system is refused with the system-folder sentence).
+    void theStatusLineKeepsItsSentence_data() {
+        QTest::addColumn<bool>("refusedFolder");
+        QTest::addColumn<int>("later");
+        const QList<std::pair<const char*, Later>> laters{
+            {"a backup folder accepted", Later::folderAccepted},
+            {"an automatic backup written", Later::automaticBackupWritten},
+            {"the export panel cancelled", Later::exportPanelCancelled},
+            {"the import panel cancelled", Later::importPanelCancelled},
+            {"the replace confirmation cancelled", Later::confirmationCancelled}};
+        for (const bool refusedFolder : {false, true}) {
+            for (const auto& [name, later] : laters) {
+                QTest::addRow("%s, then %s", refusedFolder ? "a folder refused" : "a backup restored", name)
+                    << refusedFolder << int(later);
+            }
+        }
     }
-
-    // The status line belongs to the action that filled it: a refused import's sentence goes once a later
-    // action succeeds (a backup folder accepted, an automatic backup written) and a new flow, started and
-    // cancelled, does not bring it back.
-    void anOutcomeGoesWhenALaterActionSucceeds_data() {
-        QTest::addColumn<bool>("byAutomaticBackup");
-        QTest::newRow("a backup folder accepted") << false;
-        QTest::newRow("an automatic backup written") << true;
-    }
-    void anOutcomeGoesWhenALaterActionSucceeds() {
-        QFETCH(bool, byAutomaticBackup);
+    void theStatusLineKeepsItsSentence() {
+        QFETCH(bool, refusedFolder);
+        QFETCH(int, later);
         Fixture f;
         DataPane data(f);
         DataSettingsPane& pane = data.pane;
+        DataBackupFlow& flow = pane.flow();
+        auto* symbol = pane.findChild<SymbolView*>(QStringLiteral("backupStatusSymbol"));
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("backups"));
         QVERIFY(QDir().mkpath(folder));
-        if (byAutomaticBackup) {
+        const QString saved = dir.filePath(QStringLiteral("saved.varnikbackup"));
+        flow.exportBackup();
+        data.answer("exportDialog", saved);
+        QTRY_VERIFY(!flow.isBusy());
+        QVERIFY2(QFile::exists(saved), qPrintable(data.status->text()));
+
+        QString sentence;
+        QColor color;
+        if (refusedFolder) {
+            const QString link = dir.filePath(QStringLiteral("system"));
+            QVERIFY(QFile::link(QStringLiteral("/usr/share"), link));
+            data.chooseFolder(link);
+            sentence = QStringLiteral("Backups cannot be saved in a system folder. Choose a folder in "
+                                      "your home folder or on an external drive.");
+            color = QColor(0xff, 0x3b, 0x30);
+        } else {
+            data.importFile(saved);
+            data.closeConfirmation(QStringLiteral("Replace Current Data"));
+            sentence =
+                QStringLiteral("Backup restored. A recovery copy of the previous data is kept locally.");
+            color = QColor(0x34, 0xc7, 0x59);
+        }
+        QTRY_COMPARE(data.status->text(), sentence);
+        QVERIFY(data.status->isVisibleTo(&pane));
+        QCOMPARE(symbol->symbolColor(), color);
+
+        switch (Later(later)) {
+        case Later::folderAccepted:
+            data.chooseFolder(folder);
+            QCOMPARE(f.preferences.current().folder.has_value(), true);
+            break;
+        case Later::automaticBackupWritten:
             data.chooseFolder(folder);
             f.preferences.setAutomaticBackupEnabled(true);
             QTRY_VERIFY(f.preferences.current().lastSuccess.has_value() && !data.backups.isRunning());
-        }
-
-        const QString refused = dir.filePath(QStringLiteral("refused.varnikbackup"));
-        QFile file(refused);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a backup") > 0);
-        file.close();
-        pane.flow().importBackup();
-        data.answer("importDialog", refused);
-        QTRY_VERIFY(!pane.flow().isBusy());
-        QVERIFY(pane.flow().failed());
-        QVERIFY(data.status->isVisibleTo(&pane));
-        QVERIFY(!data.status->text().isEmpty());
-
-        if (byAutomaticBackup) {
-            const Timestamp last = *f.preferences.current().lastSuccess;
-            data.backups.runIfDue(last + AutomaticBackupService::backupInterval + 1);
-            QTRY_VERIFY(f.preferences.current().lastSuccess != last && !data.backups.isRunning());
             QVERIFY(!data.backups.errorMessage());
-        } else {
-            data.chooseFolder(folder);
-            QVERIFY(f.preferences.current().folder.has_value());
+            break;
+        case Later::exportPanelCancelled:
+            flow.exportBackup();
+            data.answer("exportDialog", {});
+            break;
+        case Later::importPanelCancelled:
+            flow.importBackup();
+            data.answer("importDialog", {});
+            break;
+        case Later::confirmationCancelled:
+            data.importFile(saved);
+            data.closeConfirmation(QStringLiteral("Cancel"));
+            break;
         }
-        QVERIFY2(!data.status->isVisibleTo(&pane), qPrintable(data.status->text()));
-
-        pane.flow().exportBackup();
-        data.answer("exportDialog", {});
-        QVERIFY(!pane.flow().isBusy());
-        QVERIFY2(!data.status->isVisibleTo(&pane), qPrintable(data.status->text()));
+        QVERIFY(!flow.isBusy());
+        QVERIFY2(data.status->isVisibleTo(&pane), "the status line went");
+        QCOMPARE(data.status->text(), sentence);
+        QCOMPARE(symbol->symbolColor(), color);
     }
 
     void opensSizedOnTheGeneralTabAndReReadsTheLoginItem() {
