@@ -35,6 +35,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace varnik {
@@ -74,8 +75,8 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     m_line = new QHBoxLayout();
     m_line->setSpacing(6);
     m_layout->addLayout(m_line);
-    // The check box, handle and insert button sit level with the first line of the entry's text
-    // (alignControls).
+    // The check box, handle and insert button sit level with the middle of a todo's text and with the
+    // first line of a text entry's (alignControls).
     auto* accessories = new QHBoxLayout();
     accessories->setSpacing(6);
     m_line->addLayout(accessories);
@@ -203,6 +204,8 @@ void BoardEntryRow::rebuildContent() {
                     .onContinue = [this, controller](
                                       const QString& rest) { controller->continueTodo(entryID(), rest); }},
                 this);
+            connect(static_cast<TodoRow*>(content), &TodoRow::textCenterChanged, this,
+                    &BoardEntryRow::alignControls);
             break;
         case ContentKind::text:
             content = new TextEntryView(
@@ -291,7 +294,7 @@ void BoardEntryRow::updateAccessories() {
 void BoardEntryRow::alignControls() {
     int middle = controlSide / 2;
     if (const auto* todo = qobject_cast<const TodoRow*>(m_content.data()))
-        middle = todo->firstLineMiddle();
+        middle = int(std::floor(todo->textCenter()));
     else if (const auto* text = qobject_cast<const TextEntryView*>(m_content.data()))
         middle = text->firstLineMiddle();
     else if (const auto* oversized = qobject_cast<const OversizedEntryView*>(m_content.data()))

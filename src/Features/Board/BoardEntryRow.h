@@ -91,7 +91,8 @@ private:
     bool isOversized() const;
     void rebuildContent();
     void updateAccessories();
-    // Puts the check box, handle, "+" and trailing buttons level with the first line of the entry's text.
+    // Puts the check box, handle, "+" and trailing buttons level with the middle of a todo's text, the
+    // first line of another entry's.
     void alignControls();
     // The controls shown beside the entry's text at the row's width: those that leave the text room for a
     // long word (EntryRowControlRules).

@@ -8,6 +8,7 @@
 #include "Features/EntryRows/EntryAttachmentButton.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/OversizedEntryView.h"
+#include "Features/EntryRows/PlacingBoxLayout.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoScheduleButton.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnik {
 
@@ -49,9 +51,11 @@ bool isOversized(const EntryViewEnvironment& environment, const BoardEntrySnapsh
 TodoRow::TodoRow(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new PlacingBoxLayout(this);
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(8);
+    // The circle and the trailing buttons are placed from the top, then moved level with the text's middle.
+    layout->placed = [this] { alignToText(); };
     m_complete = new TodoCompletionButton(this);
     layout->addWidget(m_complete, 0, Qt::AlignTop);
     connect(m_complete, &QAbstractButton::clicked, this, [this] {
@@ -79,7 +83,6 @@ TodoRow::TodoRow(Options options, QWidget* parent)
         new EntryAttachmentButton({.environment = m_options.environment, .entry = m_options.entry}, this);
     m_scheduleButton =
         new TodoScheduleButton({.environment = m_options.environment, .entry = m_options.entry}, this);
-    // Level with the first line of the text: placed from its top as the text's size changes.
     m_trailing = new QHBoxLayout;
     m_trailing->setSpacing(layout->spacing());
     m_trailing->addWidget(m_attach, 0, Qt::AlignTop);
@@ -158,22 +161,47 @@ void TodoRow::showText() {
     font.setPointSize(points);
     font.setStrikeOut(m_options.entry.isCompleted);
     m_text->setFont(font);
-    m_trailing->setContentsMargins(0,
-                                   std::max(0, firstLineMiddle() - m_attach->sizeHint().height() / 2 -
-                                                   layout()->contentsMargins().top()),
-                                   0, 0);
+    // A line of text lower than the circle stands in the circle's middle; the row keeps its height.
+    const int lift = m_completionAbove || oversized
+                         ? 0
+                         : std::max(0, (m_complete->sizeHint().height() - QFontMetrics(font).height()) / 2);
+    m_column->setContentsMargins(0, lift, 0, 0);
     m_text->setForegroundRole(m_options.entry.isCompleted ? QPalette::PlaceholderText : QPalette::WindowText);
     m_text->setText(m_options.entry.content);
 }
 
-int TodoRow::firstLineMiddle() const {
-    const int top = layout()->contentsMargins().top();
+QWidget* TodoRow::textArea() const {
+    if (m_oversized)
+        return m_oversized;
+    if (m_editor)
+        return m_editor;
+    return m_text;
+}
+
+double TodoRow::textCenter() const {
     // The row's controls stand level with the circle, on the line above the text.
     if (m_completionAbove)
-        return top + m_complete->sizeHint().height() / 2;
-    if (m_oversized)
-        return top + m_oversized->firstLineMiddle();
-    return top + QFontMetrics(m_text->font()).height() / 2;
+        return m_complete->y() + m_complete->height() / 2.0;
+    const QWidget* area = textArea();
+    return area->y() + area->height() / 2.0;
+}
+
+void TodoRow::alignToText() {
+    const double middle = textCenter();
+    const auto centre = [middle](QWidget& control) {
+        QRect placed = control.geometry();
+        placed.moveTop(std::max(0, int(std::floor(middle - placed.height() / 2.0))));
+        if (placed != control.geometry())
+            control.setGeometry(placed);
+    };
+    if (!m_completionAbove)
+        centre(*m_complete);
+    for (QWidget* button : {static_cast<QWidget*>(m_attach), static_cast<QWidget*>(m_scheduleButton)})
+        centre(*button);
+    if (middle != m_placedTextCenter) {
+        m_placedTextCenter = middle;
+        Q_EMIT textCenterChanged();
+    }
 }
 
 int TodoRow::textInset() const {

@@ -50,8 +50,9 @@ public:
     bool canLeave() const { return !m_didFailToSave; }
     const QString& editingContent() const { return m_editingContent; }
 
-    // How far below the row's top the middle of the first line of its text lies.
-    int firstLineMiddle() const;
+    // How far below the row's top the middle of its text lies (of all its lines), as last laid out: the
+    // line its circle and buttons, and a host's controls beside the row, stand level with.
+    double textCenter() const;
     // The width the completion circle and the spacing after it take before the text, when beside it.
     int textInset() const;
     // The width the attachment and the schedule button each take beside the text, spacing included.
@@ -68,6 +69,10 @@ public:
     // width: for a row too narrow for a long word beside the circle.
     void setCompletionAboveText(bool above);
 
+Q_SIGNALS:
+    // The text's middle moved: the text wrapped anew, grew a line, or the Font Size changed.
+    void textCenterChanged();
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -81,6 +86,8 @@ private:
     void showError(const Error& error);
     void updateControls();
     void updateNotificationHint();
+    QWidget* textArea() const;
+    void alignToText();
 
     Options m_options;
     QString m_editingContent;
@@ -92,6 +99,7 @@ private:
     TodoCompletionButton* m_complete = nullptr;
     QHBoxLayout* m_trailing = nullptr;
     bool m_completionAbove = false;
+    double m_placedTextCenter = -1;
     QVBoxLayout* m_column = nullptr;
     QLabel* m_text = nullptr;
     RichTextEditor* m_editor = nullptr;

@@ -518,24 +518,33 @@ private Q_SLOTS:
         }
     }
 
-    // The check box, handle and "+" stand level with the first line of the entry's text at every text
-    // size, for a todo and for a text entry.
-    void rowControlsLineUpWithTheFirstLine_data() {
+    // The check box, handle and "+" stand level with the middle of a todo's text, of all its lines, and
+    // with the first line of a text entry's, at every text size; so do the todo's circle and its buttons.
+    void rowControlsLineUpWithTheText_data() {
         QTest::addColumn<int>("points");
         QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("content");
+        const QString one = QStringLiteral("Water the plants");
+        const QString several = QStringLiteral(
+            "Water the plants on the balcony before the trip to the sea, and ask the neighbours to take in "
+            "the post");
         for (const int points : {13, 24}) {
-            for (const char* type : {"todo", "text"})
-                QTest::addRow("%s, %d pt", type, points) << points << QString::fromLatin1(type);
+            for (const char* type : {"todo", "text"}) {
+                QTest::addRow("%s, %d pt, one line", type, points)
+                    << points << QString::fromLatin1(type) << one;
+                QTest::addRow("%s, %d pt, several lines", type, points)
+                    << points << QString::fromLatin1(type) << several;
+            }
         }
     }
-    void rowControlsLineUpWithTheFirstLine() {
+    void rowControlsLineUpWithTheText() {
         QFETCH(int, points);
         QFETCH(QString, type);
+        QFETCH(QString, content);
         useAppearance(false);
         DesktopFixture f({}, {QStringLiteral("e Inbox %1 0").arg(type)});
         f.preferences->setFontSize(AppPreferences::FontSize(points));
-        f.store["e"]->setContent(
-            QStringLiteral("Water the plants on the balcony before the trip to the sea"));
+        f.store["e"]->setContent(content);
         QVERIFY(f.store.context->save().ok());
         DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
         window.show();
@@ -547,19 +556,35 @@ private Q_SLOTS:
         window.findChild<QCheckBox*>(QStringLiteral("entrySelectionCheck"))->click();
         f.settle();
         double line = 0;
+        QStringList names{QStringLiteral("entrySelectionCheck"), QStringLiteral("entryDragHandle"),
+                          QStringLiteral("entryInsertBelow")};
         if (type == QLatin1String("todo")) {
-            const QLabel* text = labelShowing(*row, f.store["e"]->content());
+            const QLabel* text = labelShowing(*row, content);
             QVERIFY(text);
-            line = text->mapTo(row, QPoint()).y() + text->contentsRect().top() +
-                   text->fontMetrics().height() / 2.0;
+            const int lines = qRound(double(text->height()) / text->fontMetrics().lineSpacing());
+            QVERIFY2((lines >= 2) == (content.size() > 20),
+                     qPrintable(QStringLiteral("%1 lines").arg(lines)));
+            line = text->mapTo(row, QPoint()).y() + text->height() / 2.0;
+            for (const QWidget* control : row->findChildren<QWidget*>()) {
+                const QString kind = QString::fromLatin1(control->metaObject()->className());
+                if (kind.endsWith(QLatin1String("TodoCompletionButton")) ||
+                    kind.endsWith(QLatin1String("EntryAttachmentButton")) ||
+                    kind.endsWith(QLatin1String("TodoScheduleButton"))) {
+                    const double middle = control->mapTo(row, QPoint()).y() + control->height() / 2.0;
+                    QVERIFY2(
+                        std::abs(middle - line) <= 2,
+                        qPrintable(
+                            QStringLiteral("%1: %2, the text's middle %3").arg(kind).arg(middle).arg(line)));
+                }
+            }
         } else {
             const auto* display = row->findChild<RichTextDisplayView*>();
             QVERIFY(display);
             line = firstLineMiddle(*display, *row);
         }
-        for (const char* name : {"entrySelectionCheck", "entryDragHandle", "entryInsertBelow"}) {
-            const auto* control = row->findChild<QWidget*>(QLatin1String(name));
-            QVERIFY2(control && control->isVisible(), name);
+        for (const QString& name : names) {
+            const auto* control = row->findChild<QWidget*>(name);
+            QVERIFY2(control && control->isVisible(), qPrintable(name));
             const double middle = control->mapTo(row, QPoint()).y() + control->height() / 2.0;
             QVERIFY2(std::abs(middle - line) <= 2,
                      qPrintable(QStringLiteral("%1: %2, the line %3").arg(name).arg(middle).arg(line)));

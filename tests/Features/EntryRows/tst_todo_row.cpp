@@ -4,6 +4,7 @@
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/Popover.h"
 #include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/EntryAttachmentButton.h"
 #include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
 #include "Features/EntryRows/TodoRow.h"
@@ -381,6 +382,70 @@ private Q_SLOTS:
         // A press elsewhere outside it still closes it.
         QTest::mouseClick(row->windowHandle(), Qt::LeftButton, {}, QPoint(row->width() / 2, 2));
         QTRY_VERIFY(!button->isEditorShown());
+    }
+
+    // The circle and the trailing buttons stand level with the middle of the todo's text, of all its
+    // lines, at every Font Size, open, just completed (while it lingers) and while it is edited.
+    void theControlsStandLevelWithTheTextsMiddle_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("look");
+        const QString several = QStringLiteral(
+            "Water the plants on the balcony before the trip to the sea, and ask the neighbours to take in "
+            "the post");
+        for (const int points : {13, 24}) {
+            for (const char* look : {"open", "completed", "editing"}) {
+                QTest::addRow("%d pt, one line, %s", points, look)
+                    << points << QStringLiteral("Buy milk") << QString::fromLatin1(look);
+                QTest::addRow("%d pt, several lines, %s", points, look)
+                    << points << several << QString::fromLatin1(look);
+            }
+        }
+    }
+    void theControlsStandLevelWithTheTextsMiddle() {
+        QFETCH(int, points);
+        QFETCH(QString, content);
+        QFETCH(QString, look);
+        AppPreferences preferences(std::make_shared<AppPreferencesMemoryBackend>());
+        preferences.setFontSize(AppPreferences::FontSize(points));
+        auto entry = todo(content);
+        entry.isCompleted = look == QLatin1String("completed");
+        TodoRow row({.environment = {.preferences = &preferences}, .entry = entry});
+        row.resize(420, 40);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        if (look == QLatin1String("editing"))
+            row.setEditing(true);
+        QWidget* text = nullptr;
+        if (look == QLatin1String("editing")) {
+            text = row.findChild<RichTextEditor*>();
+        } else {
+            for (QLabel* label : row.findChildren<QLabel*>())
+                text = label->text() == content ? label : text;
+        }
+        QVERIFY(text);
+        QTRY_VERIFY(text->isVisible());
+        row.resize(420, row.heightForWidth(420));
+        QCoreApplication::processEvents();
+        // The editor keeps room for a line more than it holds.
+        const int lines = qRound(double(text->height()) / text->fontMetrics().lineSpacing());
+        if (look != QLatin1String("editing"))
+            QVERIFY2((lines >= 2) == (content.size() > 20),
+                     qPrintable(QStringLiteral("%1 lines").arg(lines)));
+        const double middle = text->mapTo(&row, QPoint()).y() + text->height() / 2.0;
+        const QList<QWidget*> controls{row.findChild<TodoCompletionButton*>(),
+                                       row.findChild<EntryAttachmentButton*>(),
+                                       row.findChild<TodoScheduleButton*>()};
+        for (const QWidget* control : controls) {
+            QVERIFY(control && control->isVisible());
+            const double centre = control->mapTo(&row, QPoint()).y() + control->height() / 2.0;
+            QVERIFY2(std::abs(centre - middle) <= 1,
+                     qPrintable(QStringLiteral("%1 stands at %2, the text's middle at %3")
+                                    .arg(QString::fromLatin1(control->metaObject()->className()))
+                                    .arg(centre)
+                                    .arg(middle)));
+            QVERIFY(control->geometry().top() >= 0 && control->geometry().bottom() < row.height());
+        }
     }
 
     // The completion circle keeps its frame of 22 and a circle 14 across at every Font Size, open or done.
