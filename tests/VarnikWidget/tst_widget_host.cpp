@@ -7,6 +7,7 @@
 #include "VarnikWidget/Host/WidgetEditDialog.h"
 #include "VarnikWidget/Host/WidgetHostController.h"
 #include "VarnikWidget/Host/WidgetHostWindow.h"
+#include "VarnikWidget/Host/WidgetPlacement.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -341,7 +342,8 @@ private Q_SLOTS:
         boards->hidePopup();
     }
 
-    // Widgets added from a widget's menu lie wholly on the screen, each beside the others, never on them.
+    // Widgets added from a widget's menu lie wholly on the screen, each beside the others or, once the top
+    // row is full, below their headers: never on a header.
     void addedWidgetsLieOnTheScreenBesideTheOthers() {
         Host host;
         host.controller->start();
@@ -359,11 +361,13 @@ private Q_SLOTS:
                 screen.contains(frame),
                 qPrintable(
                     QStringLiteral("a widget at %1,%2 leaves the screen").arg(frame.x()).arg(frame.y())));
-            for (const QRect& other : std::as_const(frames))
-                QVERIFY2(
-                    !other.intersects(frame),
-                    qPrintable(
-                        QStringLiteral("a widget at %1,%2 covers another").arg(frame.x()).arg(frame.y())));
+            for (const QRect& other : std::as_const(frames)) {
+                const QRect header(other.topLeft(), QSize(other.width(), WidgetPlacement::headerHeight));
+                QVERIFY2(!header.intersects(frame),
+                         qPrintable(QStringLiteral("a widget at %1,%2 covers the header of another")
+                                        .arg(frame.x())
+                                        .arg(frame.y())));
+            }
             frames.append(frame);
             QCOMPARE(host.controller->window(record.id)->pos(), frame.topLeft());
         }

@@ -52,11 +52,15 @@ private Q_SLOTS:
             << wide << QList<QRect>{first} << extraLarge << 0 << QPoint(431, 40);
         QTest::newRow("without a menu's widget: beside any")
             << wide << QList<QRect>{first} << medium << -1 << QPoint(815, 40);
-        QTest::newRow("a full row: below") << small << QList<QRect>{{395, 40, 364, 170}, {15, 40, 364, 170}}
-                                           << medium << 0 << QPoint(395, 226);
-        QTest::newRow("below a widget at the right edge: slid left to stay on the screen")
+        // Never under another's foot, where its header would cut across the screen below the others.
+        QTest::newRow("a full row: below the header of the menu's widget, over it")
+            << small << QList<QRect>{{395, 40, 364, 170}, {15, 40, 364, 170}} << medium << 0
+            << QPoint(395, 104);
+        QTest::newRow("below the header of a widget at the right edge: slid left to stay on the screen")
             << QRect(0, 0, 800, 700) << QList<QRect>{{395, 40, 364, 170}} << extraLarge << 0
-            << QPoint(52, 226);
+            << QPoint(52, 104);
+        QTest::newRow("free room under a widget's foot: beside it, below its header")
+            << wide << QList<QRect>{{40, 40, 1520, 382}} << medium << 0 << QPoint(40, 104);
         QTest::newRow("a screen with a panel, right of another screen")
             << QRect(1600, 30, 1280, 994) << QList<QRect>{} << medium << -1 << QPoint(2475, 70);
         QTest::newRow("no free place: below the menu's widget's header, still on the screen")
@@ -79,11 +83,11 @@ private Q_SLOTS:
         QCOMPARE(placed, expected);
     }
 
-    // Widgets added one after another from the first one's menu fill the screen without overlapping, and
-    // every one of them lies wholly on it.
-    void manyWidgetsNeverOverlap() {
+    // Widgets added one after another from the first one's menu go side by side without overlapping while
+    // the top row has room, and every one of them lies wholly on the screen.
+    void widgetsSideBySideWhileTheyFit() {
         QList<QRect> placed{QRect(WidgetPlacement::position(wide, {}, medium), medium)};
-        const QList<QSize> sizes{medium, extraLarge, {170, 170}, {364, 382}, medium, {170, 170}};
+        const QList<QSize> sizes{medium, extraLarge};
         for (const QSize& size : sizes) {
             const QRect next(WidgetPlacement::position(wide, placed, size, placed.first()), size);
             QVERIFY2(wide.contains(next), qPrintable(QStringLiteral("off the screen: %1,%2 %3x%4")
@@ -140,6 +144,15 @@ private Q_SLOTS:
         const QRect laptop(0, 0, 1280, 800);
         const QRect panel(0, 0, 1920, 1048);
         const QRect secondScreen(1920, 0, 1366, 768);
+        // The first widget, sixteen of every size from its menus, then eight extra large: far more than a
+        // 1600x1000 screen holds side by side.
+        QList<int> reported{2, 4, 3, 4, 3, 2, 2, 1, 1, 4, 3, 2, 1, 4, 4, 3, 2};
+        reported.append(QList<int>(8, 4));
+        const QRect reportedScreen(0, 0, 1600, 1000);
+        QTest::newRow("1600x1000: sixteen of every size, then eight extra large, from the last")
+            << reportedScreen << reported << true << true;
+        QTest::newRow("1600x1000: sixteen of every size, then eight extra large, from the first")
+            << reportedScreen << reported << false << true;
         QTest::newRow("1920x1080 with a panel: fifteen of every size from the first")
             << panel << mixed << false << true;
         QTest::newRow("1920x1080 with a panel: eight extra large after a small from the first")
@@ -153,18 +166,18 @@ private Q_SLOTS:
         QTest::newRow("1280x800: eight extra large after a small from the last")
             << laptop << extraLargeAfterSmall << true << false;
         QTest::newRow("1920x1080 with a panel: fifteen of every size from the last")
-            << panel << mixed << true << false;
+            << panel << mixed << true << true;
         QTest::newRow("1280x800: fifteen of every size from the first") << laptop << mixed << false << false;
         QTest::newRow("1280x800: fifteen of every size from the last") << laptop << mixed << true << false;
         QTest::newRow("1366x768 right of another: fifteen of every size from the first")
-            << secondScreen << mixed << false << false;
+            << secondScreen << mixed << false << true;
         QTest::newRow("1366x768 right of another: eight extra large after a small from the last")
             << secondScreen << extraLargeAfterSmall << true << false;
         QTest::newRow("1920x1080: twenty extra large")
-            << QRect(0, 0, 1920, 1080) << QList<int>(20, 4) << false << false;
-        QTest::newRow("1280x800: forty small") << laptop << QList<int>(40, 1) << true << false;
+            << QRect(0, 0, 1920, 1080) << QList<int>(20, 4) << false << true;
+        QTest::newRow("1280x800: forty small") << laptop << QList<int>(40, 1) << true << true;
         QTest::newRow("1280x800: twenty large") << laptop << QList<int>(20, 3) << false << false;
-        QTest::newRow("800x600: ten medium") << small << QList<int>(10, 2) << false << false;
+        QTest::newRow("800x600: ten medium") << small << QList<int>(10, 2) << false << true;
     }
     void everyHeaderStaysInSight() {
         QFETCH(QRect, area);

@@ -15,11 +15,17 @@ QPoint clamped(QPoint point, const QRect& area, QSize size) {
     return {std::clamp(point.x(), area.left(), lastX), std::clamp(point.y(), area.top(), lastY)};
 }
 
+// A place that overlaps no widget and has none above it: a widget placed under another's foot would leave
+// a header band across the middle of the screen, which no later widget could cover, and so no room for the
+// widgets that come once the screen is full to stand below the headers of the others.
 bool isFree(QPoint topLeft, QSize size, const QRect& area, const QList<QRect>& others) {
     const QRect candidate(topLeft, size);
     return area.contains(candidate) &&
-           std::none_of(others.cbegin(), others.cend(),
-                        [&candidate](const QRect& other) { return other.intersects(candidate); });
+           std::none_of(others.cbegin(), others.cend(), [&candidate](const QRect& other) {
+               const bool sharesColumns =
+                   other.left() <= candidate.right() && candidate.left() <= other.right();
+               return other.intersects(candidate) || (sharesColumns && other.top() < candidate.top());
+           });
 }
 
 // The band along a widget's top that shows which widget it is.
@@ -107,9 +113,13 @@ QPoint position(const QRect& area, const QList<QRect>& others, QSize size, const
         for (const int y : std::as_const(ys))
             candidates.append(clamped({x, y}, area, size));
     }
-    const auto distance = [start](QPoint point) { return (point - start).manhattanLength(); };
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [&distance](QPoint left, QPoint right) { return distance(left) < distance(right); });
+    // The highest places first, so the widgets fill each step below the headers side by side before the
+    // next step down: one step each would run out of screen long before the widgets do. Along a step, the
+    // nearest to the menu's widget (or the corner) first.
+    const auto distance = [start](QPoint point) { return std::abs(point.x() - start.x()); };
+    std::stable_sort(candidates.begin(), candidates.end(), [&distance](QPoint left, QPoint right) {
+        return std::pair(left.y(), distance(left)) < std::pair(right.y(), distance(right));
+    });
     const QList<QRegion> headers = visibleHeaders(others);
     const auto coversAHeader = [&headers, size](QPoint topLeft) {
         const QRect candidate(topLeft, size);
@@ -124,6 +134,10 @@ QPoint position(const QRect& area, const QList<QRect>& others, QSize size, const
     QList<qint64> shownNow;
     for (const QRegion& header : headers)
         shownNow.append(pixelsUnder(header, header.boundingRect()));
+    // Ties go to the place nearest to the menu's widget (or the corner).
+    std::stable_sort(candidates.begin(), candidates.end(), [start](QPoint left, QPoint right) {
+        return (left - start).manhattanLength() < (right - start).manhattanLength();
+    });
     QPoint best = candidates.value(0, clamped(start, area, size));
     double bestShare = -1;
     qint64 bestCovered = 0;

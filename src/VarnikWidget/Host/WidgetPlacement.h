@@ -22,10 +22,11 @@ inline constexpr int headerHeight = 64;
 
 // The top-left corner for a widget of `size` on the screen area `area`, next to `near` when given (the
 // widget whose menu added it), else next to any of `others` (the widgets there, from the lowest to the one
-// shown above all: a new widget comes above them); the first widget goes to the top-right corner. When the
-// area has no free place left, it goes over others, in steps below and right of `near` (or the corner),
-// where it covers none of the headers in sight; when there is no such place either, where the header it
-// covers most keeps the most in sight. A widget larger than the area starts at its top-left.
+// shown above all: a new widget comes above them); the first widget goes to the top-right corner. A free
+// place has no widget above it, so the widgets side by side make one row along the top. When there is no
+// free place left, it goes over others, below their headers and covering none: on the highest such step,
+// nearest to `near` (or the corner); when there is no such place either, where the header it covers most
+// keeps the most in sight. A widget larger than the area starts at its top-left.
 QPoint position(const QRect& area, const QList<QRect>& others, QSize size,
                 const std::optional<QRect>& near = std::nullopt);
 
