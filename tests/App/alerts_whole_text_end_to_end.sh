@@ -43,12 +43,13 @@ focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus 
 # The alert shown over the application's windows: a transient window that is neither a menu, Settings nor a
 # file panel.
 find_alert() {
-    local id
+    local id transient
     for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
         [[ $(xdotool getwindowname "$id" 2>/dev/null) =~ ^(Settings|Attach\ Files|Import\ Backup)(\ —\ Varnik)?$ ]] &&
             continue
         xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && continue
-        xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && { echo "$id"; return 0; }
+        window_property_once transient "$id" WM_TRANSIENT_FOR || continue
+        [ -n "$transient" ] && { echo "$id"; return 0; }
     done
     return 1
 }

@@ -8,9 +8,8 @@ varnik=$1
 
 source "$(dirname "$0")/../Support/desktop_session.sh"
 
-window_state() { xprop -id "$1" WM_STATE | sed -n 's/.*window state: //p'; }
-is_iconic() { [ "$(window_state "$1")" = Iconic ]; }
-is_normal() { [ "$(window_state "$1")" = Normal ]; }
+is_iconic() { has_state "$1" Iconic; }
+is_normal() { has_state "$1" Normal; }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 shown() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 

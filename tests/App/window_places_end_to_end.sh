@@ -14,27 +14,11 @@ source "$(dirname "$0")/../Support/desktop_session.sh"
 fail() { echo "FAIL: $1"; describe_windows; cat "$log"; exit 1; }
 read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')
 
-# The frame around a window's client area (left top right bottom), from _NET_FRAME_EXTENTS.
-frame_of() {
-    local l r t b
-    window_geometry "$1"
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,) || true
-    echo "$((X - ${l:-0})) $((Y - ${t:-0})) $((X + WIDTH + ${r:-0})) $((Y + HEIGHT + ${b:-0}))"
-}
-frame_is_on_screen() { # window
-    local left top right bottom
-    read -r left top right bottom < <(frame_of "$1") || return 1
-    [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le "$screen_width" ] && [ "$bottom" -le "$screen_height" ]
-}
-is_maximised() { # window
-    local state
-    state=$(xprop -id "$1" _NET_WM_STATE)
-    grep -q _NET_WM_STATE_MAXIMIZED_VERT <<<"$state" && grep -q _NET_WM_STATE_MAXIMIZED_HORZ <<<"$state"
-}
-is_full_screen() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
-window_state() { xprop -id "$1" WM_STATE | sed -n 's/.*window state: //p'; }
-is_iconic() { [ "$(window_state "$1")" = Iconic ]; }
-is_shown() { [ "$(window_state "$1")" = Normal ]; }
+is_maximised() { has_wm_state "$1" _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ; }
+is_full_screen() { has_wm_state "$1" _NET_WM_STATE_FULLSCREEN; }
+is_windowed() { ! has_wm_state "$1" _NET_WM_STATE_FULLSCREEN; }
+is_iconic() { has_state "$1" Iconic; }
+is_shown() { has_state "$1" Normal; }
 place_of() { window_geometry "$1"; echo "$X $Y $WIDTH $HEIGHT"; }
 is_at() { [ "$(place_of "$1")" = "$2" ]; } # window, "X Y WIDTH HEIGHT"
 frames=$XDG_CONFIG_HOME/varnik/window-frames.json
@@ -56,8 +40,11 @@ bring_back() { # description, state check, -- command...
         is_shown "$window" && "$state" "$window" && is_at "$window" "$place" && break
         sleep 0.1
     done
-    is_shown "$window" && "$state" "$window" && is_at "$window" "$place" ||
-        fail "$description brought the main window back $(window_state "$window") at $(place_of "$window") with $(xprop -id "$window" _NET_WM_STATE), not ${state#is_} at $place"
+    if ! { is_shown "$window" && "$state" "$window" && is_at "$window" "$place"; }; then
+        window_property wm_state "$window" WM_STATE
+        window_property states "$window" _NET_WM_STATE
+        fail "$description brought the main window back ($wm_state) at $(place_of "$window") with states '$states', not ${state#is_} at $place"
+    fi
     echo "ok: $description brings the main window back ${state#is_} at the place it had"
 }
 
@@ -68,13 +55,14 @@ board=$desk
 wait_window_still "the Desktop Board" "$board"
 for _ in $(seq 30); do frame_is_on_screen "$board" && break; sleep 0.1; done
 frame_is_on_screen "$board" ||
-    fail "the Desktop Board's first opening reaches past the ${screen_width}x${screen_height} screen: frame (left top right bottom) $(frame_of "$board")"
-echo "ok: the Desktop Board's first opening lies on the screen: $(frame_of "$board")"
+    fail "the Desktop Board's first opening reaches past the ${screen_width}x${screen_height} screen: frame (left top right bottom) $FRAME"
+echo "ok: the Desktop Board's first opening lies on the screen: $FRAME"
 xdotool key --clearmodifiers ctrl+w 2>/dev/null || true
 
 # The main window maximised as a person does it, by a double click on its title bar; then Varnik quits.
 window_geometry "$window"
-read -r _ frame_top _ _ < <(frame_of "$window")
+window_frame "$window"
+read -r _ frame_top _ _ <<<"$FRAME"
 xdotool mousemove --sync $((X + WIDTH / 2)) $(((frame_top + Y) / 2)) click --repeat 2 --delay 80 1
 wait_until "the main window is maximised" 10 -- is_maximised "$window"
 echo "ok: the main window is maximised"
@@ -88,7 +76,7 @@ wait_until "F11 makes the main window full screen" 10 -- is_full_screen "$window
 bring_back "a second start" is_full_screen -- "$varnik"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers F11
-wait_until "F11 leaves full screen" 10 -- bash -c "! xprop -id $window _NET_WM_STATE | grep -q FULLSCREEN"
+wait_until "F11 leaves full screen" 10 -- is_windowed "$window"
 wait_until "the main window is maximised again after full screen" 10 -- is_maximised "$window"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 quit_app

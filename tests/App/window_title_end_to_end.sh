@@ -11,8 +11,10 @@ source "$(dirname "$0")/../Support/desktop_session.sh"
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
 # The title as both properties give it: the window manager's name adds the application's.
 titled() {
-    xprop -id "$window" _NET_WM_NAME | grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$1 — Varnik\"" &&
-        xprop -id "$window" WM_NAME | grep -qxF "WM_NAME(STRING) = \"$1\""
+    local shown shown_type plain plain_type
+    window_property shown "$window" _NET_WM_NAME
+    window_property plain "$window" WM_NAME
+    [ "$shown_type $shown" = "UTF8_STRING \"$1 — Varnik\"" ] && [ "$plain_type $plain" = "STRING \"$1\"" ]
 }
 expect_title() {
     wait_until "the window's title reads '$1'" 10 -- titled "$1"

@@ -30,23 +30,12 @@ wait_window() { # name pattern; prints the window
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')
 
-# The client area (x y width height) and, from _NET_FRAME_EXTENTS, the frame around it.
+# The client area (x y width height).
 client_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
                                         /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'; }
-frame_of() {
-    local x y w h l r t b
-    read -r x y w h < <(client_of "$1") || true
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,) || true
-    echo "$((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))"
-}
-frame_is_on_screen() { # window
-    local left top right bottom
-    read -r left top right bottom < <(frame_of "$1") || return 1
-    [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le "$screen_width" ] && [ "$bottom" -le "$screen_height" ]
-}
 expect_on_screen() { # description, window
     for _ in $(seq 30); do frame_is_on_screen "$2" && { echo "ok: $1 lies on the screen"; return 0; }; sleep 0.1; done
-    fail "$1 reaches past the ${screen_width}x${screen_height} screen: frame (left top right bottom) $(frame_of "$2")"
+    fail "$1 reaches past the ${screen_width}x${screen_height} screen: frame (left top right bottom) $FRAME"
 }
 
 # The Desktop Board was left at the screen's top edge, its title bar above the screen.
@@ -61,11 +50,16 @@ dialog=$(wait_window '^New Board$') || fail "the New Board dialog did not open"
 expect_on_screen "the New Board dialog" "$dialog"
 # The dialog asks for no minimise or maximise button or function (Motif hints: functions, decorations);
 # openbox keeps minimising for every window whatever it asks, but offers maximising only where asked.
-read -r _ functions decorations _ < <(xprop -id "$dialog" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ,)
+window_property hints "$dialog" _MOTIF_WM_HINTS
+read -r _ functions decorations _ <<<"${hints//,/}"
 [ $((functions & 0x18)) -eq 0 ] && [ $((decorations & 0x60)) -eq 0 ] ||
-    fail "the New Board dialog asks for minimise or maximise: $(xprop -id "$dialog" _MOTIF_WM_HINTS)"
-wait_until "openbox offers the New Board dialog no maximising" 5 -- \
-    bash -c "! xprop -id $dialog _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE"
+    fail "the New Board dialog asks for minimise or maximise: $hints"
+offers_no_maximising() {
+    local actions
+    window_property actions "$dialog" _NET_WM_ALLOWED_ACTIONS
+    [[ $actions != *_NET_WM_ACTION_MAXIMIZE* ]]
+}
+wait_until "openbox offers the New Board dialog no maximising" 5 -- offers_no_maximising
 echo "ok: the New Board dialog offers neither minimise nor maximise"
 xdotool type --delay 30 'Work'
 xdotool key Return

@@ -71,7 +71,9 @@ xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not accept a 
 openbox --sm-disable >"$home/openbox.log" 2>&1 &
 track $!
 openbox_entry=${pids[-1]}
-wait_until "the window manager runs" 10 -- xprop -root _NET_SUPPORTING_WM_CHECK
+# openbox marks the root window as managed before it sets its lists there: a script may read them at once.
+window_property wm_check root _NET_SUPPORTING_WM_CHECK
+window_property wm_stacking root _NET_CLIENT_LIST_STACKING
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | tr '\n' ' ')
 export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
 track "$(echo "$bus" | awk '{print $2}')"
@@ -116,11 +118,12 @@ start_app() {
 # Prints the main window of the running application (`$app`): a shown window of its own that is neither one
 # of its other windows nor a dialog. It is named after the pane it shows, so no fixed name finds it.
 main_window() {
-    local id name
+    local id name transient
     for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
         name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
         [[ $name =~ ^(Settings|Desktop\ Board|Quick\ Entry)(\ —\ Varnik)?$ ]] && continue
-        xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && continue
+        window_property_once transient "$id" WM_TRANSIENT_FOR || continue
+        [ -n "$transient" ] && continue
         echo "$id"
         return 0
     done
@@ -135,6 +138,38 @@ window_geometry() {
     Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
     WIDTH=$(awk '/^ *Width:/ {print $2}' <<<"$info")
     HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+}
+# Sets FRAME to a window's place with the frame the window manager draws around it (_NET_FRAME_EXTENTS), as
+# "left top right bottom" on the screen.
+window_frame() { # window
+    # X, Y, WIDTH and HEIGHT of this window only: a script's own stay as they were.
+    local extents l r t b X Y WIDTH HEIGHT
+    window_geometry "$1"
+    window_property extents "$1" _NET_FRAME_EXTENTS
+    read -r l r t b <<<"${extents//,/}"
+    FRAME="$((X - l)) $((Y - t)) $((X + WIDTH + r)) $((Y + HEIGHT + b))"
+}
+# Whether a window with its frame lies wholly on a screen of `screen_width` x `screen_height`; sets FRAME.
+frame_is_on_screen() { # window
+    local left top right bottom
+    window_frame "$1"
+    read -r left top right bottom <<<"$FRAME"
+    [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le "$screen_width" ] && [ "$bottom" -le "$screen_height" ]
+}
+# Whether the window manager has the window in WM_STATE `state` (Normal, Iconic), which it sets as
+# "window state: Normal icon window: 0x0".
+has_state() { # window, state
+    local state
+    window_property state "$1" WM_STATE
+    [[ $state == "window state: $2" || $state == "window state: $2 "* ]]
+}
+# Whether the window manager has the window in `state` (_NET_WM_STATE_MAXIMIZED_VERT and the like).
+has_wm_state() { # window, state...
+    local states wanted
+    window_property states "$1" _NET_WM_STATE
+    for wanted in "${@:2}"; do
+        [[ ", $states, " == *", $wanted, "* ]] || return 1
+    done
 }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
 # The shown Desktop Board window, if any.

@@ -10,7 +10,10 @@ A bare `xdotool search` dies of an X error, with the status of "nothing found", 
 destroyed before it reads it: a dialog that just closed makes a shown window look missing, or ends a `set -e`
 script silently. Windows are searched through `search_windows` (Support/window_search.sh), which repeats such
 a search. A bare `xwd` dies the same way, since it reads every window on the screen: screens are dumped
-through `dump_window`, beside it.
+through `dump_window`, beside it. A bare `xprop` reads a property the window manager or the application
+sets as if it were there: when it is not yet (or no longer), xprop prints "NAME:  not found." and succeeds,
+and the script parses those words as the value. Properties are read through `window_property`, beside them,
+which waits for one and says which property of which window was missing.
 
 A `wait_until` repeats its command until it holds, but a `$(...)` in that command is expanded once, when the
 call is made: the wait then tests the same answer over and over, and fails on a machine slow enough that the
@@ -32,6 +35,7 @@ SUBSTITUTION = re.compile(r"\$\(\s*([A-Za-z_][A-Za-z0-9_]*)")
 ENDS_RUN = re.compile(r"(^|[\s;&|{(])(exit|fail)\b")
 BARE_SEARCH = re.compile(r"\bxdotool\s+search\b")
 BARE_DUMP = re.compile(r"(^|[\s;&|{(!])xwd\s+-")
+BARE_PROPERTY_READ = re.compile(r"(^|[\s;&|{(!\"])xprop\b")
 # The helpers themselves, and their check, which shows a bare search and a bare dump failing.
 SEARCH_HELPERS = {"window_search.sh", "window_search_check.sh"}
 BARE_PID = re.compile(r"\bpids\+=")
@@ -136,6 +140,8 @@ def main(argv):
     line_rules = [
         (BARE_SEARCH, SEARCH_HELPERS, "a bare 'xdotool search' fails when a window closes during it; use search_windows"),
         (BARE_DUMP, SEARCH_HELPERS, "a bare 'xwd' fails when a window closes during it; use dump_window"),
+        (BARE_PROPERTY_READ, SEARCH_HELPERS,
+         "a bare 'xprop' reads a property that is not set yet as its value; use window_property"),
         (BARE_PID, PID_KEEPERS, "a pid added to 'pids' is stopped at the end even once another process has it; use track"),
     ]
     for path in scripts + ([screenshots] if screenshots.exists() else []):
@@ -151,8 +157,8 @@ def main(argv):
     if problems:
         return 1
     print(f"ok: {len(scripts)} scripts run no check inside a command substitution, wait on no answer found "
-          f"before the wait, search windows through search_windows, dump screens through dump_window, and record "
-          f"their processes with track")
+          f"before the wait, search windows through search_windows, dump screens through dump_window, read window "
+          f"properties through window_property, and record their processes with track")
     return 0
 
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# End to end: widgets added one after another from a widget's "Add Widget" menu, more than the screen holds
-# side by side (fifteen of every size), each keep their header in sight: no widget's header band lies wholly
-# under the widgets the window manager stacks above it, taken together. The stacking order and the places
-# come from the X server (_NET_CLIENT_LIST_STACKING). Needs Xvfb, openbox, xdotool, x11-utils, python3 and
-# sqlite3: without them it fails, never skips.
+# End to end on a 1600 x 1000 screen: widgets added one after another from a widget's "Add Widget" menu,
+# far more than the screen holds side by side (sixteen of every size, then eight extra large), each keep
+# their whole header in sight (the band with its icon, its board's name and the date): no pixel of it lies
+# under the widgets the window manager stacks above it. The stacking order and the places come from the X
+# server (_NET_CLIENT_LIST_STACKING). Needs Xvfb, openbox, xdotool, x11-utils, python3 and sqlite3: without
+# them it fails, never skips.
 set -euo pipefail
 host=$1
 seed=$2
 
+session_screen=1600x1000
 source "$(dirname "$0")/../Support/desktop_session.sh"
 
 # The band along a widget's top that shows its icon, its board's name and the date.
@@ -25,9 +27,10 @@ menu_shown() {
 menu_closed() { ! menu_shown; }
 # The widgets, lowest first as the window manager stacks them: "id x y width height" a line.
 stacked_widgets() {
-    local id shown
+    local id shown stacking
     shown=" $(widgets | tr '\n' ' ') "
-    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
+    window_property stacking root _NET_CLIENT_LIST_STACKING
+    for id in ${stacking//,/ }; do
         id=$((id))
         [[ $shown == *" $id "* ]] || continue
         window_geometry "$id"
@@ -59,7 +62,7 @@ settled() { # window
     [ "$(xwininfo -id "$1" | grep geometry)" = "$before" ]
 }
 
-# Every widget's header band, less the widgets stacked above it: some of it is in sight.
+# Every widget's header band, less the widgets stacked above it: all of it is in sight.
 check_headers() { # description
     stacked_widgets >"$home/stacked"
     python3 - "$home/stacked" "$header_height" >"$home/hidden" <<'PY' ||
@@ -79,14 +82,14 @@ for index, (x, y, w, h) in enumerate(widgets):
         for left, right in spans:
             covered += max(0, right - max(left, end))
             end = max(end, right)
-    if covered >= w * min(band, h):
+    if covered:
         hidden.append(f"widget {index + 1} of {len(widgets)} ({w}x{h} at {x},{y}): {covered} of its "
                       f"{w * min(band, h)} header pixels under the {len(above)} stacked above it")
 print("\n".join(hidden))
 sys.exit(1 if hidden else 0)
 PY
         fail "$1: $(cat "$home/hidden")"
-    echo "ok: $1: every widget's header is in sight, wholly or in part ($(wc -l <"$home/stacked") widgets)"
+    echo "ok: $1: every widget's whole header is in sight ($(wc -l <"$home/stacked") widgets)"
 }
 
 "$seed" >/dev/null 2>>"$home/seed.log"
@@ -97,6 +100,10 @@ last=$(widgets | head -n1)
 window_geometry "$last"
 wait_still_at "the first widget after it loaded" "$X" "$Y" "$WIDTH" "$HEIGHT"
 
-for size in 4 3 4 3 2 2 1 1 4 3 2 1 4 4; do add_widget "$size"; done
-check_headers "fifteen widgets of every size"
+for size in 4 3 4 3 2 2 1 1 4 3 2 1 4 4 3 2; do add_widget "$size"; done
+check_headers "seventeen widgets of every size"
+for _ in $(seq 8); do add_widget 4; done
+check_headers "eight extra large widgets more"
+# For a person to look at (VARNIK_E2E_SHOTS).
+grab widget_headers
 echo "1 passed, 0 failed"

@@ -21,12 +21,12 @@ read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/{w=$2} /^
 # The open menu of the application: an override-redirect window (or one typed as a popup menu); sets
 # MENU_X, MENU_Y, MENU_W and MENU_H to its place on the screen.
 open_menu() {
-    local id info
+    local id info type
     for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
         [ "$id" = "$window" ] && continue
         info=$(xwininfo -id "$id")
-        if grep -q "Override Redirect State: yes" <<<"$info" ||
-            xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_POPUP_MENU"; then
+        window_property_once type "$id" _NET_WM_WINDOW_TYPE || continue
+        if grep -q "Override Redirect State: yes" <<<"$info" || [[ $type == *_NET_WM_WINDOW_TYPE_POPUP_MENU* ]]; then
             MENU_X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
             MENU_Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
             MENU_W=$(awk '/^ *Width:/ {print $2}' <<<"$info")

@@ -166,13 +166,6 @@ close_popover
 # 5. The Desktop Board, opened for the first time from the main window's Window menu with the pointer
 # resting near the screen's bottom right corner (where the window manager would otherwise place it): its
 # frame, title bar included, lies on the screen.
-frame_of() {
-    local x y w h l r t b
-    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-                                               /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}') || true
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,) || true
-    echo "$((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))"
-}
 desktop_board=""
 find_desktop_board() { desktop_board=$(search_windows --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1); [ -n "$desktop_board" ]; }
 xdotool mousemove --sync $((screen_width - 40)) $((screen_height - 40))
@@ -183,9 +176,8 @@ xdotool key Down Return
 wait_until "the Desktop Board opens" 10 -- find_desktop_board
 wait_window_still "the Desktop Board" "$desktop_board"
 grab desktop_board
-read -r left top right bottom < <(frame_of "$desktop_board")
-[ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le "$screen_width" ] && [ "$bottom" -le "$screen_height" ] ||
-    fail "the Desktop Board's first frame ($left $top $right $bottom) reaches past the ${screen_width}x${screen_height} screen"
+frame_is_on_screen "$desktop_board" ||
+    fail "the Desktop Board's first frame ($FRAME) reaches past the ${screen_width}x${screen_height} screen"
 echo "ok: the Desktop Board's first frame lies on the screen"
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true

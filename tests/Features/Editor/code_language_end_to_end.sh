@@ -18,10 +18,11 @@ after_code=(700 200)
 
 # The pop-up menu the application shows over the main window, if one is open.
 open_menu() {
-    local id
+    local id type
     for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
         [ "$id" = "$window" ] && continue
-        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_POPUP_MENU" && return 0
+        window_property_once type "$id" _NET_WM_WINDOW_TYPE || continue
+        [[ $type == *_NET_WM_WINDOW_TYPE_POPUP_MENU* ]] && return 0
         # Qt's menus under X11 are override-redirect windows that may carry no type.
         xwininfo -id "$id" | grep -q "Override Redirect State: yes" && return 0
     done

@@ -46,21 +46,23 @@ fail() {
 }
 quick_entry_panel() { search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1; }
 panel_hidden() { [ -z "$(quick_entry_panel || true)" ]; }
-active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //' | xargs printf '%d\n'; }
-is_active() { [ "$(active_window)" = "$1" ]; }
-# The window manager's stacking order, bottom to top, as decimal window ids.
-stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g' | xargs -n1 printf '%d\n'; }
-# Whether window `upper` stands above window `lower`.
+is_active() {
+    local active
+    window_property active root _NET_ACTIVE_WINDOW
+    [ "$((active))" = "$1" ]
+}
+# Whether window `upper` stands above window `lower` in the window manager's stacking order.
 is_above() { # upper, lower
-    local order
-    order=$(stacking)
+    local stacking order id
+    window_property stacking root _NET_CLIENT_LIST_STACKING
+    order=$(for id in ${stacking//,/ }; do echo $((id)); done)
     local up low
     up=$(grep -nx "$1" <<<"$order" | cut -d: -f1)
     low=$(grep -nx "$2" <<<"$order" | cut -d: -f1)
     [ -n "$up" ] && [ -n "$low" ] && [ "$up" -gt "$low" ]
 }
 # Whether the window manager keeps the window above the others (_NET_WM_STATE_ABOVE).
-is_on_top() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+is_on_top() { has_wm_state "$1" _NET_WM_STATE_ABOVE; }
 show_panel() {
     xdotool key --clearmodifiers ctrl+alt+space
     wait_until "the hot key shows Quick Entry" 10 -- quick_entry_panel
