@@ -270,6 +270,10 @@ void TodoRow::removeEditor() {
 }
 
 void TodoRow::commitEditing() {
+    // One failed attempt, one alert: the window's commit before it leaves, right after the click outside
+    // that failed, neither saves again nor stacks a second alert.
+    if (m_showingError)
+        return;
     if (m_editor)
         m_editor->publishPendingChange();
     // A blank draft, or one that leaves the todo as it is, ends the edit without a save.
