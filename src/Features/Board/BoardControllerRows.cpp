@@ -4,6 +4,7 @@
 #include "Features/Board/TextSplitOutcome.h"
 #include "Features/Common/BoardEntrySnapshot.h"
 #include "Features/Common/BoardRecords.h"
+#include "Features/EntryRows/DraftChange.h"
 #include "Features/EntryRows/EntryFileDrop.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
@@ -74,12 +75,19 @@ Status BoardController::submitText(const QUuid& id, const AttributedString& befo
             at.nextID = (*(found + 1))->id();
     }
 
-    auto created = entries->splitText(*split, before, after);
+    const bool beforeIsBlank = TextSplitOutcome::isBlank(before);
+    const bool afterIsBlank = TextSplitOutcome::isBlank(after);
+    // Return at either end of an unchanged entry splits nothing off and leaves the entry as it is.
+    const AttributedString* kept = beforeIsBlank ? &after : afterIsBlank ? &before : nullptr;
+    const bool changes =
+        !kept || DraftChange::changesText(
+                     *kept, RichTextSerializer::richText(split->richTextData(), split->content()));
+    auto created =
+        changes ? entries->splitText(*split, before, after) : Result<Entry*>(static_cast<Entry*>(nullptr));
     if (!created)
         return created.error();
     const std::optional<QUuid> createdID = *created ? std::optional<QUuid>((*created)->id()) : std::nullopt;
-    const TextSplitOutcome outcome = TextSplitOutcome::decide(at, TextSplitOutcome::isBlank(before),
-                                                              TextSplitOutcome::isBlank(after), createdID);
+    const TextSplitOutcome outcome = TextSplitOutcome::decide(at, beforeIsBlank, afterIsBlank, createdID);
     if (!outcome.opensComposer) {
         BoardState next = m_state;
         next.selectedEntryID = outcome.selectedEntryID;

@@ -167,7 +167,9 @@ void NewEntryView::updateMenu() {
 }
 
 void NewEntryView::finish() {
-    if (m_finished || m_choosingTableSize)
+    // While the alert of a failed attempt is up, a further request (the window's commit before it leaves,
+    // after the click that failed) is the same attempt: it neither tries again nor alerts again.
+    if (m_finished || m_choosingTableSize || m_showingError)
         return;
     const AttributedString draft = m_editor->text();
     m_finished = true;
@@ -180,7 +182,7 @@ void NewEntryView::finish() {
 }
 
 void NewEntryView::submit(const AttributedString& before, const AttributedString& after) {
-    if (m_finished)
+    if (m_finished || m_showingError)
         return;
     if (hasContent(before)) {
         m_finished = true;

@@ -1,5 +1,7 @@
 #include "Features/EntryRows/TextEntryDraft.h"
 
+#include "Features/EntryRows/DraftChange.h"
+
 namespace varnik {
 
 TextEntryDraft::TextEntryDraft(Options options, QObject* parent)
@@ -12,11 +14,13 @@ TextEntryDraft::TextEntryDraft(Options options, QObject* parent)
 }
 
 void TextEntryDraft::load(const AttributedString& stored) {
+    m_stored = stored;
     m_text = stored;
     m_isLoaded = true;
 }
 
 bool TextEntryDraft::reload(const AttributedString& stored) {
+    m_stored = stored;
     if (m_hasUnsavedChanges)
         return false;
     m_text = stored;
@@ -34,10 +38,16 @@ Status TextEntryDraft::persistIfNeeded() {
     m_timer.stop();
     if (!m_isLoaded || !m_hasUnsavedChanges)
         return {};
-    Status status = m_options.store(m_text);
-    if (status)
+    // Edited back to what is stored (or never changed): storing would only move the modification date.
+    if (!DraftChange::changesText(m_text, m_stored)) {
         m_hasUnsavedChanges = false;
-    else
+        return {};
+    }
+    Status status = m_options.store(m_text);
+    if (status) {
+        m_stored = m_text;
+        m_hasUnsavedChanges = false;
+    } else
         Q_EMIT storeFailed(status.error());
     return status;
 }

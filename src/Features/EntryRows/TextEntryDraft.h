@@ -37,7 +37,8 @@ public:
     bool reload(const AttributedString& stored);
     // The editor changed the text: the draft is dirty and the autosave waits for the next pause.
     void change(const AttributedString& text);
-    // Stores a dirty, loaded draft now. A failure is reported through storeFailed.
+    // Stores a dirty, loaded draft now, when it differs from the stored text. A failure is reported through
+    // storeFailed.
     Status persistIfNeeded();
     // Stores; true when nothing is left unsaved (editing may end).
     bool commit();
@@ -54,6 +55,7 @@ private:
     Options m_options;
     QTimer m_timer;
     AttributedString m_text;
+    AttributedString m_stored; // the entry's text as last read or stored
     bool m_isLoaded = false;
     bool m_hasUnsavedChanges = false;
 };

@@ -271,6 +271,9 @@ int TextEntryView::firstLineMiddle() const {
 }
 
 void TextEntryView::commitEditing() {
+    // While the alert of a failed store is up, a further commit is the same attempt.
+    if (m_showingError)
+        return;
     if (m_editor)
         m_editor->publishPendingChange();
     if (!m_draft->commit())

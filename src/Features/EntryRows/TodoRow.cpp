@@ -5,6 +5,7 @@
 #include "Features/Common/CaptionFont.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/Editor/RichTextEditor.h"
+#include "Features/EntryRows/DraftChange.h"
 #include "Features/EntryRows/EntryAttachmentButton.h"
 #include "Features/EntryRows/EntryViewActions.h"
 #include "Features/EntryRows/OversizedEntryView.h"
@@ -282,7 +283,8 @@ void TodoRow::removeEditor() {
         return;
     m_editor->publishPendingChange();
     // The host ended editing without the row: keep a changed draft.
-    if (m_draftPending && m_editingContent != m_options.entry.content && !m_showingError) {
+    if (m_draftPending && DraftChange::changesTodo(m_editingContent, m_options.entry.content) &&
+        !m_showingError) {
         m_options.isEditing = true;
         commitEditing();
         m_options.isEditing = false;
@@ -296,9 +298,15 @@ void TodoRow::removeEditor() {
 }
 
 void TodoRow::commitEditing() {
+    // One failed attempt, one alert: the window's commit before it leaves, right after the click outside
+    // that failed, neither saves again nor stacks a second alert.
+    if (m_showingError)
+        return;
     if (m_editor)
         m_editor->publishPendingChange();
-    if (m_editingContent.trimmed().isEmpty()) {
+    // A blank draft, or one that leaves the todo as it is, ends the edit without a save.
+    if (m_editingContent.trimmed().isEmpty() ||
+        !DraftChange::changesTodo(m_editingContent, m_options.entry.content)) {
         cancelEditing();
         return;
     }
@@ -319,10 +327,13 @@ void TodoRow::submit(const QString& before, const QString& after) {
         commitEditing();
         return;
     }
-    if (const Status status = m_options.onUpdate(before); !status) {
-        m_didFailToSave = true;
-        showError(status.error());
-        return;
+    // Unchanged, nothing is saved; Return still moves on to the next todo.
+    if (DraftChange::changesTodo(before, m_options.entry.content)) {
+        if (const Status status = m_options.onUpdate(before); !status) {
+            m_didFailToSave = true;
+            showError(status.error());
+            return;
+        }
     }
     m_editingContent = before;
     m_didFailToSave = false;

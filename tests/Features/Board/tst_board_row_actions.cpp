@@ -101,6 +101,36 @@ private Q_SLOTS:
                  std::optional(BoardEditing::entry(*f.controller.state().selectedEntryID)));
     }
 
+    // Return at either end of a text entry that was not changed splits nothing off and leaves the entry
+    // and its modification date alone; a changed half is stored.
+    void returnAtAnEndOfAnUnchangedEntryLeavesIt_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("stores");
+        QTest::newRow("at the end") << "Kept as is "
+                                    << "" << false;
+        QTest::newRow("at the start") << ""
+                                      << "Kept as is " << false;
+        QTest::newRow("at the end of a change") << "Kept as is now"
+                                                << "" << true;
+        QTest::newRow("at the start of a change") << ""
+                                                  << "Kept as is now" << true;
+    }
+    void returnAtAnEndOfAnUnchangedEntryLeavesIt() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, stores);
+        BoardFixture f({"a A todo 0", "s A text 1"});
+        QVERIFY(f.store.plainService().updateText(*f.store["s"], plain(QStringLiteral("Kept as is ")),
+                                                  varnik::now()));
+        const Timestamp updatedAt = f.store["s"]->updatedAt();
+        f.controller.beginEditing(f.id("s"));
+        QVERIFY(f.controller.submitText(f.id("s"), plain(before), plain(after)));
+        QCOMPARE(f.store["s"]->updatedAt() != updatedAt, stores);
+        QCOMPARE(f.store["s"]->content(), before + after);
+        QVERIFY(f.controller.state().isComposing());
+    }
+
     void splittingABlankEntryLeavesAComposerInItsPlace() {
         BoardFixture f({"a A todo 0", "blank A text 1", "c A todo 2"});
         f.controller.beginEditing(f.id("blank"));

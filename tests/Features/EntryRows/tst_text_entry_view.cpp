@@ -211,6 +211,65 @@ private Q_SLOTS:
         QVERIFY2(alert->isVisible(), "a key typed before the alert closed it");
     }
 
+    // An edit is stored only when it changes the entry: opening the editor and leaving it, or typing and
+    // taking the typing back, leaves the entry and its modification date as they were, for plain text, a
+    // table and a code block, however the edit ends. A text entry keeps white space as typed, so a space
+    // added at the end is a change.
+    void onlyAChangeIsStored_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("typed"); // a backspace character takes the key before it back
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("stores");
+        const std::vector<std::tuple<const char*, QString, bool>> edits{{"unchanged", QString(), false},
+                                                                        {"edited back", "x\b", false},
+                                                                        {"changed", "x", true},
+                                                                        {"space added", " ", true}};
+        for (const char* kind : {"text", "table", "code block"}) {
+            for (const auto& [edit, typed, stores] : edits) {
+                for (const char* ending : {"Escape", "click elsewhere", "host ends", "pause"})
+                    QTest::addRow("%s, %s, %s", kind, edit, ending) << kind << typed << ending << stores;
+            }
+        }
+    }
+    void onlyAChangeIsStored() {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, ending);
+        QFETCH(bool, stores);
+        Row row;
+        const AttributedString text = RichTextSerializer::plainRichText(QStringLiteral("Trailing space "));
+        const AttributedString stored = kind == "table" ? RichTextTable::make(2, 2)
+                                        : kind == "text"
+                                            ? text
+                                            : CodeSyntax::applying(QStringLiteral("auto"), true, text);
+        QVERIFY(row.store.plainService().updateText(*row.store["t"], stored, varnik::now()));
+        row.refresh();
+        const Timestamp updatedAt = row.store["t"]->updatedAt();
+        row.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(row.view.get()));
+        row.view->setEditing(true);
+        QTRY_VERIFY(row.text().hasFocus());
+        for (const QChar key : typed) {
+            if (key == QLatin1Char('\b'))
+                QTest::keyClick(&row.text(), Qt::Key_Backspace);
+            else
+                QTest::keyClicks(&row.text(), QString(key));
+        }
+        if (ending == "Escape") {
+            QTest::keyClick(&row.text(), Qt::Key_Escape);
+            QTRY_COMPARE(row.finished, 1);
+        } else if (ending == "click elsewhere") {
+            row.view->commitEditing();
+        } else if (ending == "host ends") {
+            row.view->setEditing(false);
+        } else {
+            row.view->editor()->publishPendingChange();
+            QTRY_VERIFY_WITH_TIMEOUT(!row.view->hasUnsavedChanges(), 3000);
+        }
+        QVERIFY(!row.view->hasUnsavedChanges());
+        QCOMPARE(row.store["t"]->updatedAt() != updatedAt, stores);
+    }
+
     void endingEditingFromTheHostStores() {
         Row row;
         row.view->setEditing(true);

@@ -247,6 +247,64 @@ private Q_SLOTS:
         QVERIFY(row->canLeave());
     }
 
+    // An edit is saved only when it changes the todo: ending one in which nothing was typed, or only white
+    // space at the ends (which the todo does not keep), saves nothing, whichever way it ends and whether or
+    // not the stored text still carries such space. Escape never saves.
+    void onlyAChangeIsSaved_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("draft"); // null: nothing typed
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("saves");
+        const QStringList endings{"Return", "Return continuing", "Escape", "click elsewhere", "host ends"};
+        for (const QString& stored : {QStringLiteral("Buy milk"), QStringLiteral("board trailing ")}) {
+            const QString trimmed = stored.trimmed();
+            const std::vector<std::pair<const char*, QString>> drafts{
+                {"unchanged", QString()},
+                {"changed", trimmed + QStringLiteral(" now")},
+                {"trailing space added", stored + QLatin1Char(' ')},
+                {"trailing space removed", trimmed},
+                {"edited back", stored}};
+            for (const auto& [change, draft] : drafts) {
+                for (const QString& ending : endings) {
+                    const bool saves =
+                        QLatin1String(change) == QLatin1String("changed") && ending != "Escape";
+                    QTest::addRow("%s: %s, %s", qPrintable(stored), change, qPrintable(ending))
+                        << stored << draft << ending << saves;
+                }
+            }
+        }
+    }
+    void onlyAChangeIsSaved() {
+        QFETCH(QString, stored);
+        QFETCH(QString, draft);
+        QFETCH(QString, ending);
+        QFETCH(bool, saves);
+        auto calls = std::make_shared<Calls>();
+        auto row = makeRow(calls, ending == "Return continuing", todo(stored));
+        row->setEditing(true);
+        QTextEdit& view = textView(*row);
+        if (!draft.isNull()) {
+            // Typed away and back, as a person edits.
+            view.setPlainText(draft + QStringLiteral("x"));
+            view.setPlainText(draft);
+        }
+        view.moveCursor(QTextCursor::End);
+        if (ending.startsWith("Return"))
+            QTest::keyClick(&view, Qt::Key_Return);
+        else if (ending == "Escape")
+            QTest::keyClick(&view, Qt::Key_Escape);
+        else if (ending == "click elsewhere")
+            row->commitEditing();
+        else
+            row->setEditing(false);
+        QCOMPARE(calls->updates, saves ? QStringList{draft} : QStringList());
+        if (ending == "Return continuing")
+            QCOMPARE(calls->continued, QStringList{""});
+        else if (ending != "host ends")
+            QCOMPARE(calls->finished, 1);
+        QVERIFY(row->canLeave());
+    }
+
     // A failed save keeps the row editing with its draft, through a commit from outside (a click elsewhere,
     // the window leaving), and the editor has the keyboard again once the alert closes, even when the click
     // that failed to save gave it to something else: Escape then ends the editing.
