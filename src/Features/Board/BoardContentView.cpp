@@ -10,6 +10,7 @@
 #include "Features/Board/ComposerPlacement.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/KeyboardHold.h"
+#include "Features/Common/SteadyScrollBar.h"
 #include "Features/EntryRows/NewEntryView.h"
 
 #include <QAction>
@@ -92,6 +93,7 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SteadyScrollBar::keep(*m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new BoardEntryListView(*m_scroll);
     m_list->buildWidget = [this](const QUuid& key) { return buildSlot(key); };

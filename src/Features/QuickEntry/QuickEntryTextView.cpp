@@ -1,6 +1,7 @@
 #include "Features/QuickEntry/QuickEntryTextView.h"
 
 #include "Features/Common/ContentLimitDialog.h"
+#include "Features/Common/SteadyScrollBar.h"
 #include "Features/QuickEntry/QuickEntryKeys.h"
 #include "Features/QuickEntry/QuickEntryPaste.h"
 #include "Shared/EntryContentLimit.h"
@@ -24,6 +25,7 @@ QuickEntryTextView::QuickEntryTextView(QWidget* parent)
     setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SteadyScrollBar::keep(*this);
     document()->setDocumentMargin(8);
     setAccessibleName(tr("Todo Input"));
 }

@@ -2,6 +2,7 @@
 
 #include "AppState/StoreHub.h"
 #include "Features/Common/ContentUnavailableView.h"
+#include "Features/Common/SteadyScrollBar.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchResultRowDelegate.h"
 #include "Features/Search/SearchResultsListView.h"
@@ -70,6 +71,7 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SteadyScrollBar::keep(*m_list);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setFocusPolicy(Qt::ClickFocus);
     m_delegate = &m_list->rowDelegate();

@@ -4,6 +4,7 @@
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/StoreHub.h"
 #include "Features/Common/OnScreenWindow.h"
+#include "Features/Common/SteadyScrollBar.h"
 #include "Features/Settings/CloudSettingsPane.h"
 #include "Features/Settings/DataSettingsPane.h"
 #include "Features/Settings/DesktopBoardSettingsPane.h"
@@ -35,6 +36,7 @@ QWidget* scrolling(QWidget* pane) {
     area->setWidget(pane);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    SteadyScrollBar::keep(*area);
     return area;
 }
 

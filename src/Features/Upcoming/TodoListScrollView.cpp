@@ -3,6 +3,7 @@
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Common/PressOnMenuBar.h"
 #include "Features/Common/ScrollIntoView.h"
+#include "Features/Common/SteadyScrollBar.h"
 #include "Shared/ListMotion.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ TodoListScrollView::TodoListScrollView(int rowSpacing, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     // The rows wrap their text to the list's width: the list never scrolls sideways.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SteadyScrollBar::keep(*this);
     m_content = new QWidget(this);
     m_layout = new QVBoxLayout(m_content);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@ varnik=$1
 advance=$2
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
+source "$(dirname "$0")/files_board.sh"
 
 fail() { echo "FAIL: $1"; describe_windows; cat "$log"; exit 1; }
 
@@ -88,25 +89,7 @@ done
 # the light and the dark appearance, the Desktop Board at 280 points shows it: the first chip's file name
 # and size are drawn whole (as wide as the texts take in the application's font), and the caption below the
 # chips wraps onto two lines inside the window.
-files_board=0A77AC4E-D000-4000-8000-00000000F11E
-attachment_list() { # file names...: the stored list of files named so, each holding six bytes, in hex
-    python3 -c 'import plistlib, sys, uuid
-print(plistlib.dumps([{"id": str(uuid.uuid4()).upper(), "filename": n, "data": b"hello\n"} for n in sys.argv[1:]],
-                     fmt=plistlib.FMT_BINARY).hex())' "$@"
-}
-one=$(attachment_list small.txt)
-three=$(attachment_list small.txt notes.md plan.pdf)
-sqlite3 -cmd ".timeout 5000" "$store" "
-    INSERT INTO board (id, name, sort_order, created_at, updated_at)
-        SELECT X'${files_board//-/}', 'Files', 9, created_at, updated_at FROM board ORDER BY pk LIMIT 1;
-    INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)
-        SELECT X'0A77AC4ED0004000800000000000E001', 'text', 'One file', 800000000, 800000000, 1, 0, pk
-        FROM board WHERE name = 'Files';
-    INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, board_pk)
-        SELECT X'0A77AC4ED0004000800000000000E003', 'text', 'Three files', 800000000, 800000000, 2, 0, pk
-        FROM board WHERE name = 'Files';
-    INSERT INTO entry_attachment (entry_pk, data) SELECT pk, X'$one' FROM entry WHERE content = 'One file';
-    INSERT INTO entry_attachment (entry_pk, data) SELECT pk, X'$three' FROM entry WHERE content = 'Three files';"
+add_files_board
 mapfile -t widths < <("$advance" small.txt "6 bytes")
 
 # From the window's left and top, at each Font Size: the first chip's text, between its document symbol and

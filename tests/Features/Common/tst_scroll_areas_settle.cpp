@@ -1,0 +1,197 @@
+// Every list that wraps its rows' text to the width its scroll bar leaves settles at each size of its
+// window: the Desktop Board, a board in the main window, Upcoming, Completed, the search and Quick Entry,
+// at Font Size 13 and 24, swept from their narrowest over a range of sizes. A size at which the content
+// overflows without the scroll bar but fits beside it must not bring the bar and take it away for ever.
+
+#include "App/AppWindowCoordinator.h"
+#include "App/ContentView.h"
+#include "App/WindowFrameStore.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/StoreHub.h"
+#include "Entries/EntryFixtures.h"
+#include "Features/Completed/CompletedView.h"
+#include "Features/DesktopBoard/DesktopBoardWindow.h"
+#include "Features/QuickEntry/QuickEntryTextView.h"
+#include "Features/QuickEntry/QuickEntryView.h"
+#include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Features/Search/NavigationSearchFieldWidget.h"
+#include "Features/Search/SearchView.h"
+#include "Features/Upcoming/UpcomingView.h"
+#include "Shared/Timestamp.h"
+
+#include <QAbstractScrollArea>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QTest>
+
+using namespace varnik;
+using namespace varnik::test;
+
+namespace {
+
+// The demo's Inbox, with files on a text entry and on a todo, some todos due and some completed; texts long
+// enough to wrap in a narrow window.
+struct Fixture {
+    EntryStore store{{"call Inbox todo 0 - - 20400101", "pick Inbox todo 1 - - 20400102", "gift Inbox text 2",
+                      "renew Inbox todo 3 - - 20400103", "plan Inbox todo 4 - - 20400104",
+                      "done1 Inbox todo 5 c 100", "done2 Inbox todo 6 c 200", "done3 Inbox todo 7 c 300"},
+                     {"Inbox 1 0 inbox - - s", "A 2 1"}};
+    StoreHub hub;
+    std::shared_ptr<AppPreferences> preferences =
+        std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
+    AppWindowCoordinator windows{QStringLiteral("Varnik.DesktopBoard"), WindowFrameStore::inMemory()};
+
+    explicit Fixture(int points) {
+        const QList<std::pair<const char*, const char*>> texts{
+            {"call", "Call the dentist about Thursday"},
+            {"pick", "Pick up the dry cleaning"},
+            {"gift", "Gift ideas: a good notebook, the jazz record, tea from the market"},
+            {"renew", "Renew the library card"},
+            {"plan", "Plan the appointments for the quarterly review with the whole team"},
+            {"done1", "Send the release notes to the team"},
+            {"done2", "Book the room for the design review"},
+            {"done3", "Water the plants on the balcony before the trip"}};
+        for (const auto& [label, text] : texts)
+            store[QString::fromLatin1(label)]->setContent(QString::fromLatin1(text));
+        for (const char* label : {"gift", "renew"}) {
+            const EntryAttachment file{.id = QUuid::createUuid(),
+                                       .filename = QStringLiteral("quarterly-numbers-2026.txt"),
+                                       .data = "hello\n"};
+            if (!store.service().appendAttachments({file}, *store[QString::fromLatin1(label)], now()).ok())
+                qFatal("cannot attach the fixture's file");
+        }
+        if (!store.context->save())
+            qFatal("cannot save the fixture");
+        hub.setContext(store.container, *store.context);
+        preferences->setFontSize(AppPreferences::FontSize(points));
+    }
+    EntryViewEnvironment environment() {
+        return {.contextSource = [this] { return store.context.get(); },
+                .undoManager = &store.undo,
+                .preferences = preferences.get()};
+    }
+};
+
+// A pane in a window of its own.
+std::unique_ptr<QWidget> windowWith(QWidget* pane) {
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QHBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pane);
+    pane->setParent(window.get());
+    return window;
+}
+
+// Counts the resizes of the viewports of a window's scroll areas that scroll vertically: each time their
+// scroll bar comes or goes, their viewport's width changes.
+class ViewportResizes : public QObject {
+public:
+    explicit ViewportResizes(QWidget& window) {
+        for (QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>()) {
+            if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+                area->viewport()->installEventFilter(this);
+                areas.append(area);
+            }
+        }
+    }
+    QList<QAbstractScrollArea*> areas;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            ++count;
+        return false;
+    }
+};
+
+// Turns of the event loop until none resizes a viewport for `quiet` turns in a row; false after `limit`.
+bool settles(ViewportResizes& resizes, int quiet = 8, int limit = 120) {
+    int still = 0;
+    for (int turn = 0; turn < limit; ++turn) {
+        const int before = resizes.count;
+        QCoreApplication::processEvents();
+        still = resizes.count == before ? still + 1 : 0;
+        if (still >= quiet)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class ScrollAreasSettleTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void settlesAtEverySize_data() {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("points");
+        for (const char* view :
+             {"Desktop Board", "board", "Upcoming", "Completed", "search", "Quick Entry"}) {
+            for (const int points : {13, 24})
+                QTest::addRow("%s, %d pt", view, points) << QString::fromLatin1(view) << points;
+        }
+    }
+    void settlesAtEverySize() {
+        QFETCH(QString, view);
+        QFETCH(int, points);
+        Fixture f(points);
+        std::unique_ptr<QWidget> window;
+        std::unique_ptr<QuickEntryWindow> quickEntry;
+        QWidget* shown = nullptr;
+        if (view == QLatin1String("Desktop Board")) {
+            window = std::make_unique<DesktopBoardWindow>(f.windows, f.hub, *f.preferences);
+        } else if (view == QLatin1String("board")) {
+            f.preferences->setLaunchDestination(AppPreferences::LaunchDestination::board);
+            f.preferences->setLaunchBoardID(f.store.board(QStringLiteral("Inbox"))->id());
+            auto main = std::make_unique<QMainWindow>();
+            main->setCentralWidget(new ContentView(f.hub, f.windows, *f.preferences, main.get()));
+            window = std::move(main);
+        } else if (view == QLatin1String("Upcoming")) {
+            window = windowWith(new UpcomingView({.environment = f.environment()}));
+        } else if (view == QLatin1String("Completed")) {
+            window = windowWith(new CompletedView({.environment = f.environment()}));
+        } else if (view == QLatin1String("search")) {
+            auto* search = new SearchView(f.hub);
+            window = windowWith(search);
+            search->field().setText(QStringLiteral("the"));
+            search->state().refresh();
+        } else {
+            quickEntry = std::make_unique<QuickEntryWindow>(f.hub, *f.preferences);
+            quickEntry->show();
+            quickEntry->view()->input().setPlainText(
+                QStringLiteral("Plan the appointments for the quarterly review with the whole team ")
+                    .repeated(6));
+            shown = quickEntry->panel();
+        }
+        if (window) {
+            window->show();
+            shown = window.get();
+        }
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QCoreApplication::processEvents();
+        ViewportResizes resizes(*shown);
+        QVERIFY(!resizes.areas.isEmpty());
+        const QSize least = shown->minimumSize().expandedTo(QSize(200, 120));
+        QStringList unsettled;
+        // Every width just above the narrowest, where the rows' texts fill the window, then a few wider.
+        QList<int> widths;
+        for (const int extra : {0, 1, 2, 3, 5, 8, 20, 60, 160})
+            widths.append(least.width() + extra);
+        for (const int width : std::as_const(widths)) {
+            for (int height = least.height(); height <= least.height() + 480; height += 6) {
+                shown->resize(width, height);
+                if (!settles(resizes))
+                    unsettled.append(QStringLiteral("%1 × %2").arg(width).arg(height));
+            }
+        }
+        QVERIFY2(unsettled.isEmpty(), qPrintable(QStringLiteral("never settles at %1 of the sizes tried: %2")
+                                                     .arg(unsettled.size())
+                                                     .arg(unsettled.mid(0, 12).join(QStringLiteral(", ")))));
+    }
+};
+
+QTEST_MAIN(ScrollAreasSettleTest)
+#include "tst_scroll_areas_settle.moc"
