@@ -1,6 +1,7 @@
 #include "Features/Common/TimeField.h"
 
 #include "Features/Common/DateTexts.h"
+#include "Features/Common/RefusedTextLook.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +13,8 @@ TimeField::TimeField(QWidget* parent)
     // Hours as every time label writes them: 12- or 24-hour by the locale.
     setDisplayFormat(DateTexts::timeFieldFormat());
     lineEdit()->installEventFilter(this);
+    // A time set by any way (stepping, the editor) is a time the field holds.
+    connect(this, &QTimeEdit::timeChanged, this, [this] { setValid(true); });
 }
 
 void TimeField::keyPressEvent(QKeyEvent* event) {
@@ -31,6 +34,7 @@ void TimeField::keyPressEvent(QKeyEvent* event) {
     }
     // The field's own handling of a typed character would put it into the text.
     setTime(*typed);
+    setValid(!m_typing.refusedLastKey());
     lineEdit()->deselect();
     setCurrentSection(m_typing.isInMinutes() ? MinuteSection : HourSection);
     event->accept();
@@ -51,6 +55,14 @@ void TimeField::focusInEvent(QFocusEvent* event) {
 void TimeField::focusOutEvent(QFocusEvent* event) {
     m_typing.end();
     QTimeEdit::focusOutEvent(event);
+}
+
+void TimeField::setValid(bool valid) {
+    if (m_valid == valid)
+        return;
+    m_valid = valid;
+    RefusedTextLook::show(*lineEdit(), !valid);
+    Q_EMIT typedTextValidityChanged(valid);
 }
 
 } // namespace varnik

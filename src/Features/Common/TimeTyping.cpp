@@ -40,19 +40,21 @@ std::optional<QTime> TimeTyping::take(const QKeyEvent& event,
                                       const std::function<TypedTime::Options()>& start) {
     if (event.key() == Qt::Key_Backspace && m_run && !m_run->isEmpty()) {
         m_run->erase();
+        m_refused = false;
         return m_run->time();
     }
     if (m_run && isModifierAlone(event))
         return m_run->time(); // the run goes on with the next key, which it changes
     if (!isTypingKey(event)) {
-        m_run.reset();
+        end();
         return std::nullopt;
     }
     if (!m_run)
         m_run.emplace(start());
-    // A character with no place in a time is left out.
+    // A character with no place in a time is left out, and the field shows that it was.
+    m_refused = false;
     for (const QChar c : event.text())
-        m_run->type(c);
+        m_refused = !m_run->type(c) || m_refused;
     return m_run->time();
 }
 

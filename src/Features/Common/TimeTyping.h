@@ -21,14 +21,20 @@ public:
     // (or none was running) and the key is the field's own. `start` gives the run its beginning when the key
     // starts one.
     std::optional<QTime> take(const QKeyEvent& event, const std::function<TypedTime::Options()>& start);
-    void end() { m_run.reset(); }
+    void end() {
+        m_run.reset();
+        m_refused = false;
+    }
     bool isRunning() const { return m_run.has_value(); }
     bool isInMinutes() const { return m_run && m_run->isInMinutes(); }
+    // The last key typed had no place in the time ("pm" after "13:00"): it was left out.
+    bool refusedLastKey() const { return m_refused; }
 
     static bool isTypingKey(const QKeyEvent& event);
 
 private:
     std::optional<TypedTime> m_run;
+    bool m_refused = false;
 };
 
 } // namespace varnik

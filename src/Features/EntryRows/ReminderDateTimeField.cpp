@@ -1,8 +1,10 @@
 #include "Features/EntryRows/ReminderDateTimeField.h"
 
 #include "Features/Common/DateTexts.h"
+#include "Features/Common/RefusedTextLook.h"
 #include "Features/EntryRows/ReminderDateTimeText.h"
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -21,6 +23,12 @@ ReminderDateTimeField::ReminderDateTimeField(QWidget* parent)
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textChanged, this,
             [this](const QString& text) { setValid(typed(text).has_value()); });
+    // A moment given by any way shows in place of the text, refused or not: the field holds it again.
+    connect(this, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { setValid(typed(lineEdit()->text()).has_value()); });
+    // A day picked in the calendar is the field's answer even when it is the day the field held.
+    for (const auto picked : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(calendarWidget(), picked, this, [this] { dropTypedText(); });
 }
 
 bool ReminderDateTimeField::isTyping() const {
@@ -60,6 +68,15 @@ bool ReminderDateTimeField::takeTypedText() {
     return true;
 }
 
+void ReminderDateTimeField::dropTypedText() {
+    m_timeTyping.end();
+    if (!isTyping() && m_valid)
+        return;
+    lineEdit()->setText(textFromDateTime(dateTime()));
+    lineEdit()->setModified(false);
+    setValid(true);
+}
+
 void ReminderDateTimeField::keyPressEvent(QKeyEvent* event) {
     // A digit at a caret in the text as it stands starts typing the time alone.
     const bool startsTime = !isTyping() && !lineEdit()->hasSelectedText() && event->text().size() == 1 &&
@@ -73,6 +90,7 @@ void ReminderDateTimeField::keyPressEvent(QKeyEvent* event) {
         });
         if (typed) {
             setDateTime(QDateTime(dateTime().date(), *typed));
+            setValid(!m_timeTyping.refusedLastKey());
             event->accept();
             return;
         }
@@ -107,9 +125,13 @@ void ReminderDateTimeField::keyPressEvent(QKeyEvent* event) {
         const QSignalBlocker quiet(lineEdit());
         QAbstractSpinBox::keyPressEvent(event);
     }
-    if (lineEdit()->text() != before)
-        lineEdit()->setModified(true);
-    setValid(typed(lineEdit()->text()).has_value());
+    if (lineEdit()->text() == before)
+        return;
+    lineEdit()->setModified(true);
+    const auto moment = typed(lineEdit()->text());
+    setValid(moment.has_value());
+    if (moment)
+        Q_EMIT typedMomentChanged(*moment);
 }
 
 bool ReminderDateTimeField::eventFilter(QObject* watched, QEvent* event) {
@@ -148,9 +170,7 @@ void ReminderDateTimeField::setValid(bool valid) {
     if (m_valid == valid)
         return;
     m_valid = valid;
-    QPalette look = palette();
-    look.setColor(QPalette::Text, valid ? QPalette().color(QPalette::Text) : QColor(0xff, 0x3b, 0x30));
-    setPalette(look);
+    RefusedTextLook::show(*lineEdit(), !valid);
     Q_EMIT typedTextValidityChanged(valid);
 }
 

@@ -139,7 +139,11 @@ TodoScheduleEditor::TodoScheduleEditor(Options options, QWidget* parent)
     }
 }
 
-TodoScheduleEditor::~TodoScheduleEditor() = default;
+TodoScheduleEditor::~TodoScheduleEditor() {
+    // A field that still has the focus takes its typed text as it goes, after the draft is gone.
+    for (QDateTimeEdit* field : findChildren<QDateTimeEdit*>())
+        field->disconnect(this);
+}
 
 TodoSchedule TodoScheduleEditor::draft() const {
     return m_draft->draft();
@@ -302,6 +306,8 @@ QWidget* TodoScheduleEditor::buildDueSection() {
         m_draft->setStart(moment(wallDate(start, zone), time, zone, start));
         refresh();
     });
+    for (TimeField* field : {m_time, m_start, m_end})
+        connect(field, &TimeField::typedTextValidityChanged, this, [this] { refreshUnlessRefreshing(); });
     layout->addWidget(m_dueContent);
     return section;
 }
@@ -352,7 +358,16 @@ QWidget* TodoScheduleEditor::buildReminderSection() {
                      nullptr, red);
     content->addWidget(symbolCaption(QStringLiteral("exclamationmark.circle"), m_reminderUnreadable, red,
                                      m_reminderContent));
-    connect(m_reminder, &ReminderDateTimeField::typedTextValidityChanged, this, [this] { refresh(); });
+    connect(m_reminder, &ReminderDateTimeField::typedTextValidityChanged, this,
+            [this] { refreshUnlessRefreshing(); });
+    // Whether the reminder lies in the past follows the typing, before the text is taken.
+    connect(m_reminder, &ReminderDateTimeField::typedMomentChanged, this,
+            [this, &zone](const QDateTime& value) {
+                if (m_refreshing)
+                    return;
+                m_draft->setReminder(moment(value.date(), value.time(), zone, m_draft->reminder()));
+                refresh();
+            });
     connect(m_reminder, &QDateTimeEdit::dateTimeChanged, this, [this, &zone](const QDateTime& value) {
         if (m_refreshing)
             return;
@@ -403,6 +418,9 @@ void TodoScheduleEditor::refresh() {
     for (int index = 0; presetModel && index + 1 < m_preset->count(); ++index)
         presetModel->item(index)->setEnabled(draft.hasDue());
     m_reminder->setVisible(!preset);
+    // A preset replaces whatever was typed; "Custom date & time" brings back the reminder it left.
+    if (preset)
+        m_reminder->dropTypedText();
     if (isRepresentable(draft.reminder()) && !m_reminder->isTyping())
         m_reminder->setDateTime(CalendarDays::localDateTime(draft.reminder(), zone));
     const bool reminderReadable = !m_reminder->isVisibleTo(this) || m_reminder->typedTextIsValid();
@@ -425,9 +443,18 @@ void TodoScheduleEditor::refresh() {
     m_error->setText(draft.errorMessage().value_or(QString()));
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->setEnabled(!m_saving);
+    bool timesReadable = true;
+    for (const TimeField* field : {m_time, m_start, m_end})
+        timesReadable = timesReadable && (!field->isVisibleTo(this) || field->typedTextIsValid());
     m_save->setEnabled(!m_saving && !draft.reminderIsPast(now) && !draft.windowIsInvalid() &&
-                       reminderReadable);
+                       reminderReadable && timesReadable);
     m_refreshing = false;
+}
+
+void TodoScheduleEditor::refreshUnlessRefreshing() {
+    // A field that refuses or takes its text again while the editor fills it in is read by that pass.
+    if (!m_refreshing)
+        refresh();
 }
 
 void TodoScheduleEditor::save() {

@@ -19,6 +19,7 @@ class QTimeEdit;
 namespace varnik {
 
 class ReminderDateTimeField;
+class TimeField;
 class TodoScheduleDraft;
 class ToggleSwitchButton;
 
@@ -53,6 +54,7 @@ private:
     QWidget* buildReminderSection();
     // Shows the draft's state in the controls.
     void refresh();
+    void refreshUnlessRefreshing();
     void finishSave(const Status& status);
 
     Options m_options;
@@ -64,11 +66,11 @@ private:
     QWidget* m_dueContent = nullptr;
     QCalendarWidget* m_calendar = nullptr;
     QCheckBox* m_hasTime = nullptr;
-    QTimeEdit* m_time = nullptr;
+    TimeField* m_time = nullptr;
     QCheckBox* m_hasWindow = nullptr;
     QWidget* m_windowContent = nullptr;
-    QTimeEdit* m_start = nullptr;
-    QTimeEdit* m_end = nullptr;
+    TimeField* m_start = nullptr;
+    TimeField* m_end = nullptr;
     QLabel* m_windowInvalid = nullptr;
     ToggleSwitchButton* m_hasReminder = nullptr;
     QWidget* m_reminderContent = nullptr;

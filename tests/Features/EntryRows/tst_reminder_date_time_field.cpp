@@ -8,6 +8,7 @@
 #include "Shared/CalendarDays.h"
 #include "Shared/Timestamp.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -24,6 +25,28 @@ const QDateTime current(QDate(2031, 5, 20), QTime(14, 5));
 
 QLineEdit* lineOf(QDateTimeEdit* field) {
     return field->findChild<QLineEdit*>();
+}
+
+const QColor refusedRed(0xff, 0x3b, 0x30);
+
+bool isRefused(QDateTimeEdit* field) {
+    return lineOf(field)->palette().color(QPalette::Text) == refusedRed;
+}
+
+QDateTimeEdit* fieldNamed(const QWidget& editor, const QString& name) {
+    for (QDateTimeEdit* each : editor.findChildren<QDateTimeEdit*>()) {
+        if (each->accessibleName() == name)
+            return each;
+    }
+    return nullptr;
+}
+
+QPushButton* buttonNamed(const QWidget& editor, const QString& text) {
+    for (QPushButton* each : editor.findChildren<QPushButton*>()) {
+        if (each->text() == text)
+            return each;
+    }
+    return nullptr;
 }
 
 bool isShown(const QWidget& editor, const QString& text) {
@@ -138,16 +161,8 @@ private Q_SLOTS:
         editor.show();
         editor.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
-        QDateTimeEdit* field = nullptr;
-        for (QDateTimeEdit* each : editor.findChildren<QDateTimeEdit*>()) {
-            if (each->accessibleName() == QStringLiteral("Remind me"))
-                field = each;
-        }
-        QPushButton* save = nullptr;
-        for (QPushButton* each : editor.findChildren<QPushButton*>()) {
-            if (each->text() == QStringLiteral("Save"))
-                save = each;
-        }
+        QDateTimeEdit* field = fieldNamed(editor, QStringLiteral("Remind me"));
+        QPushButton* save = buttonNamed(editor, QStringLiteral("Save"));
         QVERIFY(field && field->isVisible() && save);
         field->setFocus();
         QVERIFY(field->hasFocus());
@@ -183,6 +198,126 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(lineOf(field)->text(), typed);
         QCOMPARE(saves, 0);
+    }
+
+    // A field that refuses what was typed (shown in red, Save waiting) takes that back as soon as it is given
+    // a value by any way; its calendar never takes the red.
+    void aRefusalEndsWithAValue_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");  // refused
+        QTest::addColumn<QString>("ending"); // how the typing ends: "Tab" or nothing
+        QTest::addColumn<QString>("path");   // how the field is given a value
+        const QString hourWithMarker = QStringLiteral("13:00 pm");
+        for (const char* path : {"another day in the calendar", "the same day in the calendar", "stepping",
+                                 "a preset and back", "typing a whole moment"}) {
+            QTest::addRow("reminder, an hour past the day, %s", path) << "Remind me"
+                                                                      << "Dec 18, 2026, 25:00"
+                                                                      << "Tab" << QString::fromLatin1(path);
+        }
+        for (const char* path : {"another day in the calendar", "stepping", "Backspace"})
+            QTest::addRow("reminder, a marker after 13 typed at the caret, %s", path)
+                << "Remind me" << hourWithMarker << "" << QString::fromLatin1(path);
+        for (const char* field : {"Time", "Start", "End"}) {
+            for (const char* path : {"stepping", "Backspace"})
+                QTest::addRow("%s, a marker after 13, %s", field, path)
+                    << QString::fromLatin1(field) << hourWithMarker << "" << QString::fromLatin1(path);
+        }
+    }
+    void aRefusalEndsWithAValue() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, ending);
+        QFETCH(QString, path);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const Timestamp due = *CalendarDays::timestampOfLocal(QDate(2031, 5, 20), QTime(20, 0), zone);
+        TodoScheduleEditor::Options options;
+        options.original.dueDate = due;
+        if (field != QLatin1String("Time"))
+            options.original.dueStartDate = due - 10 * 3600;
+        options.original.reminderDate = due - 86400 * 3 + 60;
+        TodoScheduleEditor editor(options);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QDateTimeEdit* edit = fieldNamed(editor, field);
+        QPushButton* save = buttonNamed(editor, QStringLiteral("Save"));
+        QVERIFY(edit && edit->isVisible() && save && save->isEnabled());
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
+        if (typed.contains(QLatin1Char(',')))
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        else
+            QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClicks(edit, typed);
+        if (ending == QLatin1String("Tab"))
+            QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY2(isRefused(edit), qPrintable(lineOf(edit)->text()));
+        QVERIFY(!save->isEnabled());
+        if (edit->calendarPopup())
+            QVERIFY(edit->calendarWidget()->palette().color(QPalette::Text) != refusedRed);
+
+        const QDate shown = edit->date();
+        if (path == QLatin1String("another day in the calendar")) {
+            edit->calendarWidget()->setSelectedDate(shown.addDays(2));
+            QCOMPARE(edit->date(), shown.addDays(2));
+        } else if (path == QLatin1String("the same day in the calendar")) {
+            edit->calendarWidget()->setSelectedDate(shown);
+            Q_EMIT edit->calendarWidget()->clicked(shown);
+        } else if (path == QLatin1String("stepping")) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Up);
+        } else if (path == QLatin1String("Backspace")) {
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        } else if (path == QLatin1String("a preset and back")) {
+            auto* preset = editor.findChild<QComboBox*>();
+            preset->setCurrentIndex(0);
+            QVERIFY(!edit->isVisible());
+            preset->setCurrentIndex(preset->count() - 1);
+            QVERIFY(edit->isVisible());
+        } else {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QStringLiteral("Dec 20, 2026, 8:10 PM"));
+            QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        QVERIFY2(!isRefused(edit), qPrintable(lineOf(edit)->text()));
+        QVERIFY(!isShown(editor, QStringLiteral("Type a date and time like")));
+        QVERIFY(save->isEnabled());
+        // The field shows the value it holds.
+        QCOMPARE(lineOf(edit)->text(), edit->locale().toString(edit->dateTime(), edit->displayFormat()));
+    }
+
+    // "Choose a reminder in the future." follows the typing: it goes as soon as the typed text names a
+    // moment in the future, before the text is taken.
+    void thePastReminderMessageFollowsTheTyping() {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+        TodoScheduleEditor::Options options;
+        options.original.reminderDate = now() + 7200;
+        TodoScheduleEditor editor(options);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QDateTimeEdit* edit = fieldNamed(editor, QStringLiteral("Remind me"));
+        QPushButton* save = buttonNamed(editor, QStringLiteral("Save"));
+        QVERIFY(edit && save);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("Jan 5, 2021, 9:30 AM"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(isShown(editor, QStringLiteral("Choose a reminder in the future.")));
+        QVERIFY(!save->isEnabled());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("Jan 5, 2099, 9:30 AM"));
+        QVERIFY(edit->hasFocus());
+        QVERIFY(!isShown(editor, QStringLiteral("Choose a reminder in the future.")));
+        QVERIFY(save->isEnabled());
     }
 };
 
