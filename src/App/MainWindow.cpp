@@ -10,8 +10,7 @@
 #include "AppState/StoreHub.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/ContentUnavailableView.h"
-#include "Persistence/PersistenceError.h"
-#include "Shared/FileSafety.h"
+#include "Features/Common/DataUnavailableText.h"
 #include "Shared/Translate.h"
 
 #include "VarnikConfig.h"
@@ -28,32 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <cerrno>
-
 namespace varnik {
-
-namespace {
-
-// Whether a start-up failure points at the disk, or says nothing the person could act on.
-bool pointsAtTheDisk(const Error& cause) {
-    if (cause.is(PersistenceError::diskFull) || cause.is(PersistenceError::engine))
-        return true;
-    return cause.domain() == posixErrorDomain() && (cause.code() == ENOSPC || cause.code() == EDQUOT);
-}
-
-// The view's text names the cause the start-up knows (not a store, a newer version, unusable files, a
-// folder that cannot be written); a failure of the disk or one without a known cause asks for free space.
-QString unavailableDescription(const std::optional<Error>& cause) {
-    if (!cause || pointsAtTheDisk(*cause))
-        return MainWindow::tr(
-            "Varnik could not open its data. Your existing notes have not been deleted. Quit and "
-            "reopen Varnik; if the problem continues, make sure this computer has free disk "
-            "space.");
-    return MainWindow::tr("Varnik could not open its data. Your existing notes have not been deleted. %1")
-        .arg(cause->errorDescription());
-}
-
-} // namespace
 
 MainWindow::MainWindow(Services services, QWidget* parent)
     : QMainWindow(parent)
@@ -68,7 +42,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     } else {
         auto* unavailable = new ContentUnavailableView(
             QStringLiteral("externaldrive.badge.exclamationmark"), tr("Data unavailable"),
-            unavailableDescription(m_services.store.unavailableReason()), this);
+            DataUnavailableText::description(m_services.store.unavailableReason()), this);
         unavailable->setObjectName(QStringLiteral("dataUnavailable"));
         unavailable->setMinimumSize(640, 420);
         setCentralWidget(unavailable);

@@ -18,7 +18,7 @@ bool TerminationFlow::keepAndCommit(Request request) {
         m_steps.setLockWait(sessionLockWaitMilliseconds);
     const bool kept = keepAndCommitSteps(request);
     if (!kept && request == Request::session)
-        m_steps.setLockWait(Database::defaultLockWaitMilliseconds);
+        m_steps.setLockWait(Database::interfaceLockWaitMilliseconds);
     return kept;
 }
 

@@ -64,6 +64,11 @@ Result<std::shared_ptr<ModelContainer>> openSharedStore() {
     return SharedModelContainer::make({});
 }
 
+void waitOnInterfaceThread(Database& database) {
+    database.setLockWait(Database::interfaceLockWaitMilliseconds);
+    database.setLockWaitEnds(&UnixSignalNotifier::hasPendingSignal);
+}
+
 } // namespace
 
 void VarnikApp::prepareProcess() {
@@ -155,14 +160,15 @@ VarnikApp::VarnikApp(Options options)
     m_notificationDelegate = std::make_unique<TodoNotificationDelegate>(
         [this](std::optional<QUuid> entryID) { notificationOpened(entryID); }, m_reminders);
     m_notificationCenter->setDelegate(m_notificationDelegate.get());
-    // A save that waits for another process's lock on the store gives way at once when the process is told
-    // to end: the ending runs in the event loop, which the wait holds up.
+    // The windows save on this thread: a save waits for another process's lock only a frame or two, then
+    // fails as busy with its change kept, and gives way at once when the process is told to end (the
+    // ending runs in the event loop, which the wait holds up).
     if (m_modelContainer)
-        m_modelContainer->database().setLockWaitEnds(&UnixSignalNotifier::hasPendingSignal);
+        waitOnInterfaceThread(m_modelContainer->database());
     m_notificationDelegate->setContainerFactory([]() -> Result<std::shared_ptr<ModelContainer>> {
         auto container = CompleteTodoIntent::openExistingSharedStore();
         if (container)
-            (*container)->database().setLockWaitEnds(&UnixSignalNotifier::hasPendingSignal);
+            waitOnInterfaceThread((*container)->database());
         return container;
     });
     // The widget host forwards its reminder requests here.

@@ -121,12 +121,17 @@ public:
     Mode readersMode() const;
     // How long a statement waits for another connection's lock before it fails as busy.
     static constexpr int defaultLockWaitMilliseconds = 5000;
+    // The wait of a connection that the interface thread saves through: a frame or two, so a window never
+    // stops answering while another process holds the store; the save then fails as busy, its change kept
+    // for another try.
+    static constexpr int interfaceLockWaitMilliseconds = 40;
     void setLockWait(int milliseconds);
     int lockWait() const { return m_lockWaitMilliseconds; }
     // A condition that ends such a wait early: looked at between the short sleeps of the wait (on the thread
     // that waits), and once it holds the statement fails as busy at once. A process asked to end must not
     // sit out another process's lock first.
     void setLockWaitEnds(std::function<bool()> ends);
+    const std::function<bool()>& lockWaitEnds() const { return m_lockWaitEnds; }
     qint64 lastInsertRowId() const;
     Error lastError() const;
     sqlite3* handle() const { return m_db; }

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sys/statvfs.h>
 
@@ -133,10 +134,32 @@ Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfig
     effective.allowsSave = false;
     std::shared_ptr<ModelContainer> container(new ModelContainer(std::move(effective), std::move(*readable)));
     container->m_readOnlyReason = reason;
+    container->m_plan = plan;
     return container;
 }
 
-std::optional<Error> ModelContainer::saveRefusal(const Error& readOnly) const {
+void ModelContainer::reopenForWriting() {
+    // Never in the middle of locked work, nor from a worker using the connection beside this thread.
+    if (!m_readOnlyReason || !m_plan || m_lockDepth > 0 || QThread::currentThread() != thread())
+        return;
+    auto writable = openWritable(m_configuration.url, true, *m_plan);
+    if (!writable)
+        return;
+    qCInfo(logPersistence).noquote() << QStringLiteral("Reopened the store for writing: %1 (%2) is gone")
+                                            .arg(m_readOnlyReason->domain())
+                                            .arg(m_readOnlyReason->code());
+    (*writable)->setLockWait(m_database->lockWait());
+    (*writable)->setLockWaitEnds(m_database->lockWaitEnds());
+    m_database = std::move(*writable);
+    m_configuration.allowsSave = true;
+    m_readOnlyReason.reset();
+    m_plan.reset();
+    Q_EMIT reopenedForWriting();
+}
+
+std::optional<Error> ModelContainer::saveRefusal(const Error& readOnly) {
+    if (!m_configuration.allowsSave)
+        reopenForWriting();
     if (m_configuration.allowsSave)
         return std::nullopt;
     if (m_readOnlyReason && (m_readOnlyReason->is(PersistenceError::diskFull) ||

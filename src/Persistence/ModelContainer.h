@@ -53,8 +53,10 @@ public:
     // ::unusableFiles).
     const std::optional<Error>& readOnlyReason() const { return m_readOnlyReason; }
     // Why a save must be refused, none when saving is allowed: a full disk or unusable side files say so,
-    // every other reason is `readOnly` (the caller's own read-only error).
-    std::optional<Error> saveRefusal(const Error& readOnly) const;
+    // every other reason is `readOnly` (the caller's own read-only error). A store opened for reading only
+    // because of such a cause is first opened for writing again when the cause is gone (space freed, the
+    // side files mended, the file made writable), so the save then goes ahead.
+    std::optional<Error> saveRefusal(const Error& readOnly);
     std::vector<ModelConfiguration> configurations() const { return {m_configuration}; }
 
     // The main context lives as long as the container; further contexts are the caller's.
@@ -95,11 +97,15 @@ public:
 Q_SIGNALS:
     // A context of this container saved; emitted after the commit, in this process only.
     void didSave(varnik::ModelContext* context, const QString& author);
+    // The store that was open for reading only is now open for writing, on a new connection: whatever
+    // was kept of the old connection (its data version, hooks on it) is to be taken again.
+    void reopenedForWriting();
 
 private:
     friend class ModelContext;
     ModelContainer(ModelConfiguration configuration, std::unique_ptr<Database> database);
     void noteSaved(ModelContext* context);
+    void reopenForWriting();
     // Inside performWithWriteLock, keeps a saved context's bookkeeping until the commit and returns true;
     // otherwise runs it at once and returns false.
     bool deferSettlement(ModelContext* context, std::function<void()> settle);
@@ -108,6 +114,7 @@ private:
 
     ModelConfiguration m_configuration;
     std::optional<Error> m_readOnlyReason;
+    std::optional<MigrationPlan> m_plan; // kept while the store is open for reading only
     std::unique_ptr<Database> m_database;
     std::unique_ptr<ModelContext> m_mainContext;
     SaveFailureHook m_saveFailureHook;

@@ -22,7 +22,7 @@ QString ErrorTraits<PersistenceError>::description(PersistenceError e) {
     case PersistenceError::invalidRecord:
         return tr("The record is no longer available.");
     case PersistenceError::busy:
-        return tr("The data store is in use by another process. Try again.");
+        return tr("Another program is using Varnik's data. Try again once it is done.");
     case PersistenceError::diskFull:
         return tr("The disk is full. Free some space, then try again.");
     case PersistenceError::unusableFiles:

@@ -89,7 +89,22 @@ struct SearchCorpusCache::Copying {
 SearchCorpusCache::SearchCorpusCache(ModelContainer& container)
     : QObject(&container)
     , m_container(container)
-    , m_writes(container.database(), "entry") {}
+    , m_writes(std::make_unique<RowChangeTracker>(container.database(), "entry")) {
+    connect(&container, &ModelContainer::reopenedForWriting, this, &SearchCorpusCache::startOver);
+}
+
+void SearchCorpusCache::startOver() {
+    m_writes.reset(); // first, so its successor is the only tracker noted for the new connection
+    m_writes = std::make_unique<RowChangeTracker>(m_container.database(), "entry");
+    m_corpus.reset();
+    m_corpusVersion = -1;
+    m_written.clear();
+    if (m_copying) {
+        // The worker reads over a connection of its own; what it hands over is no longer taken.
+        m_copying->watcher->deleteLater();
+        m_copying.reset();
+    }
+}
 
 SearchCorpusCache::~SearchCorpusCache() = default;
 
@@ -171,7 +186,7 @@ Result<std::shared_ptr<const SearchCorpus>> SearchCorpusCache::savedEntries(cons
     auto version = m_container.dataVersion();
     if (!version)
         return version.error();
-    m_written.unite(m_writes.take());
+    m_written.unite(m_writes->take());
     // Waiting a little for the copy of the store as it is now costs less than a second scan beside it.
     if (m_copying && m_copying->dataVersion == *version)
         finishCopying();

@@ -59,9 +59,11 @@ private:
     // begun. A copy that takes longer is kept when it arrives.
     void finishCopying();
     void keep(std::shared_ptr<SearchCorpus> copy, qint64 dataVersion);
+    // The container's connection was replaced: the copy and what was noted on the old one are let go.
+    void startOver();
 
     ModelContainer& m_container;
-    RowChangeTracker m_writes;
+    std::unique_ptr<RowChangeTracker> m_writes;
     std::shared_ptr<SearchCorpus> m_corpus;
     qint64 m_corpusVersion = -1; // the store's data version when the copy was begun
     // Entries written through this connection since the kept copy (or the one being made) was begun.

@@ -17,10 +17,11 @@ QString message(const Error& error) {
         return tr("The formatted text could not be encoded.");
     if (error.isDomain<AttachmentError>())
         return error.errorDescription();
-    // A store that cannot be written, a full disk or unusable store files are said plainly: the person can
-    // act on them.
+    // A store that cannot be written, a full disk, unusable store files or another program holding the
+    // store are said plainly: the person can act on them, and none of them is the disk's fault but the
+    // full one.
     if (error.is(PersistenceError::readOnly) || error.is(PersistenceError::diskFull) ||
-        error.is(PersistenceError::unusableFiles))
+        error.is(PersistenceError::unusableFiles) || error.is(PersistenceError::busy))
         return error.errorDescription();
     qCWarning(logPersistence, "Action failed: %s (%lld)", qUtf8Printable(error.domain()),
               static_cast<long long>(error.code()));

@@ -124,7 +124,7 @@ private Q_SLOTS:
     }
 
     // An ending session's saves wait only briefly for another process's lock on the store, and keep doing so
-    // while the application ends; a session end that is cancelled gives the store its usual wait back.
+    // while the application ends; a session end that is cancelled gives the store its interface wait back.
     void anEndingSessionWaitsBrieflyForLocks_data() {
         QTest::addColumn<Request>("request");
         QTest::addColumn<bool>("draftKept");
@@ -134,7 +134,7 @@ private Q_SLOTS:
                                  << QList<int>{TerminationFlow::sessionLockWaitMilliseconds};
         QTest::newRow("session cancelled") << Request::session << false
                                            << QList<int>{TerminationFlow::sessionLockWaitMilliseconds,
-                                                         Database::defaultLockWaitMilliseconds};
+                                                         Database::interfaceLockWaitMilliseconds};
     }
     void anEndingSessionWaitsBrieflyForLocks() {
         QFETCH(Request, request);

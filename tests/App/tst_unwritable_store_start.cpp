@@ -1,6 +1,7 @@
 // Varnik started on a store it can read but not write (side files that are no files of the engine's own, a
 // full disk): it shows the boards and entries, refuses every save with the sentence that names the cause and
-// changes nothing of the store. A store it cannot read at all shows "Data unavailable", naming the cause.
+// changes nothing of the store, and once the cause is gone saves again. A store it cannot read at all shows
+// "Data unavailable", naming the cause, in the main window and the Desktop Board.
 #include "App/AppLaunchOptions.h"
 #include "App/AppTestSupport.h"
 #include "App/ContentView.h"
@@ -60,11 +61,33 @@ QList<QUuid> preparedStore(const QString& path, bool keptInTheLog) {
     return ids;
 }
 
+// What keeps a store at `path` from being written: a full disk when `suffix` is empty, else an unusable
+// side file of `kind` where the file with that suffix belongs.
+struct UnwritableCause {
+    UnwritableCause(const QString& path, const QString& suffix, const QString& kind) {
+        if (suffix.isEmpty()) {
+            full.emplace();
+        } else {
+            QFile::remove(path + suffix);
+            pipe = test::placeUnusableSideFile(path + suffix, kind);
+        }
+    }
+    std::unique_ptr<test::FifoProbe> pipe;
+    std::optional<test::FullDisk> full;
+};
+
 QString description(MainWindow& window) {
     auto* unavailable = window.findChild<QWidget*>(QStringLiteral("dataUnavailable"));
     if (!unavailable)
         return QStringLiteral("<no Data unavailable view>");
     return unavailable->findChild<QLabel*>(QStringLiteral("contentUnavailableDescription"))->text();
+}
+
+QString description(QWidget* desktopBoard) {
+    auto* label = desktopBoard
+                      ? desktopBoard->findChild<QLabel*>(QStringLiteral("contentUnavailableDescription"))
+                      : nullptr;
+    return label ? label->text() : QStringLiteral("<no Data unavailable view>");
 }
 
 } // namespace
@@ -100,14 +123,7 @@ private Q_SLOTS:
         const QString path = folder + QStringLiteral("/Primary.store");
         const QList<QUuid> ids = preparedStore(path, keptInTheLog);
         QCOMPARE(ids.size(), keptInTheLog ? 2 : 1);
-        std::unique_ptr<test::FifoProbe> pipe;
-        std::optional<test::FullDisk> full;
-        if (suffix.isEmpty()) {
-            full.emplace();
-        } else {
-            QFile::remove(path + suffix);
-            pipe = test::placeUnusableSideFile(path + suffix, kind);
-        }
+        UnwritableCause cause(path, suffix, kind);
         const QStringList before = test::folderPrint(folder);
         {
             FakeNotificationCenter center;
@@ -133,11 +149,68 @@ private Q_SLOTS:
             QVERIFY(!created.ok());
             QCOMPARE(UserFacingError::message(created.error()), refusal);
         }
-        full.reset();
-        if (pipe)
-            QVERIFY(!pipe->wasOpened());
+        cause.full.reset();
+        if (cause.pipe)
+            QVERIFY(!cause.pipe->wasOpened());
         // Nothing of the store was written, created or removed, its side files included.
         QCOMPARE(test::folderPrint(folder), before);
+    }
+
+    // Once the cause is gone (space freed, the side file mended), the next save goes through without a
+    // restart, and what it saved is in the store.
+    void savingWorksAgainOnceTheCauseIsGone_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : test::unusableSideFileKinds) {
+            QTest::addRow("wal %s", qPrintable(kind)) << QStringLiteral("-wal") << kind;
+            QTest::addRow("shm %s", qPrintable(kind)) << QStringLiteral("-shm") << kind;
+        }
+        QTest::addRow("full disk") << QString() << QString();
+    }
+    void savingWorksAgainOnceTheCauseIsGone() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        const QString folder =
+            test::homePath(QStringLiteral("mended/") + QString::fromLatin1(QTest::currentDataTag()));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Primary.store");
+        QCOMPARE(preparedStore(path, false).size(), 1);
+        UnwritableCause cause(path, suffix, kind);
+        FakeNotificationCenter center;
+        VarnikApp app(test::launchOptions(path, center));
+        QVERIFY(app.hasStore());
+        app.finishLaunching();
+        ModelContext& context = app.store().context();
+        const auto create = [&context](const QString& text) {
+            Board* inbox = *BoardService{context}.inboxBoard();
+            return EntryService{context}.createTodos({text}, *inbox, std::nullopt, std::nullopt, now(), {},
+                                                     {});
+        };
+        QVERIFY(!create(QStringLiteral("refused")).ok());
+
+        if (cause.full) {
+            cause.full->freeSpace();
+        } else {
+            cause.pipe.reset();
+            QFile::remove(path + suffix);
+            QDir(path + suffix).removeRecursively();
+        }
+        const auto saved = create(QStringLiteral("saved once mended"));
+        QVERIFY2(saved.ok(), qPrintable(saved ? QString() : UserFacingError::message(saved.error())));
+        // What another connection reads: the save reached the store.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt* count = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT count(*) FROM entry WHERE content = 'saved once mended'", -1,
+                                    &count, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(count), SQLITE_ROW);
+        const int stored = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        QCOMPARE(stored, 1);
     }
 
     // A store that cannot be read at all: the view names the cause the start-up knows, and asks for free disk
@@ -191,6 +264,9 @@ private Q_SLOTS:
         app.finishLaunching();
         QVERIFY(app.mainWindow());
         QCOMPARE(description(*app.mainWindow()), expected);
+        // The Desktop Board says the same.
+        app.windows().showDesktopBoard();
+        QCOMPARE(description(app.windows().desktopWindow()), expected);
         // A store that was there is left exactly as it was.
         if (existed)
             QCOMPARE(test::folderPrint(folder), before);

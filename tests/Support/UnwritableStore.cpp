@@ -16,6 +16,7 @@ FullDisk::FullDisk() {
     m_vfs.zName = "varnik-test-full-disk";
     m_vfs.xOpen = &FullDisk::open;
     m_vfs.xGetLastError = &FullDisk::lastError;
+    s_full = true;
     sqlite3_vfs_register(&m_vfs, 1);
 }
 
@@ -26,7 +27,7 @@ FullDisk::~FullDisk() {
 }
 
 int FullDisk::open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
-    if ((flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) && (flags & SQLITE_OPEN_CREATE)) {
+    if (s_full && (flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) && (flags & SQLITE_OPEN_CREATE)) {
         file->pMethods = nullptr;
         errno = ENOSPC;
         return SQLITE_CANTOPEN;
@@ -34,7 +35,9 @@ int FullDisk::open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags
     return s_real->xOpen(s_real, name, file, flags, outFlags);
 }
 
-int FullDisk::lastError(sqlite3_vfs*, int, char*) {
+int FullDisk::lastError(sqlite3_vfs*, int size, char* text) {
+    if (!s_full)
+        return s_real->xGetLastError(s_real, size, text);
     return ENOSPC;
 }
 

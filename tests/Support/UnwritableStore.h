@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <sqlite3.h>
 
@@ -18,11 +19,15 @@ public:
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
+    // Space is freed: from now on every file is created as on the system's layer. Connections opened while
+    // the disk was full keep working (they were opened through this layer, which must outlive them).
+    void freeSpace() { s_full = false; }
 
 private:
     static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags);
     static int lastError(sqlite3_vfs*, int, char*);
     static inline sqlite3_vfs* s_real = nullptr;
+    static inline std::atomic<bool> s_full = false;
     sqlite3_vfs m_vfs{};
 };
 

@@ -52,3 +52,18 @@ type_todos() { # text...
     done
     xdotool key Escape
 }
+
+# Stores a new text entry through the composer and opens its editor with the caret at its end.
+edit_new_text_entry() { # text
+    keys ctrl+shift+n
+    settle
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    expect "the text entry '$1' is stored" "select count(*) from entry where content = '$1'" "1"
+    xdotool key Escape
+    settle
+    # The entry just stored stays selected: Return opens its editor, Ctrl+End puts the caret at its end.
+    xdotool key Return
+    settle
+    xdotool key ctrl+End
+}

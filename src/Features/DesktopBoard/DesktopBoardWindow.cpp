@@ -4,6 +4,7 @@
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
 #include "Features/Common/ContentUnavailableView.h"
+#include "Features/Common/DataUnavailableText.h"
 #include "Features/Common/OnScreenWindow.h"
 #include "Features/DesktopBoard/DesktopBoardContentView.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
@@ -29,9 +30,9 @@ DesktopBoardWindow::DesktopBoardWindow(WindowNavigator& windows, StoreHub& store
         m_view = new DesktopBoardView(store, preferences, windows, this);
         layout->addWidget(m_view);
     } else {
-        layout->addWidget(new ContentUnavailableView(QStringLiteral("externaldrive.badge.exclamationmark"),
-                                                     tr("Data unavailable"),
-                                                     tr("Varnik could not open its data."), this));
+        layout->addWidget(new ContentUnavailableView(
+            QStringLiteral("externaldrive.badge.exclamationmark"), tr("Data unavailable"),
+            DataUnavailableText::description(store.unavailableReason()), this));
     }
     // Turning Always on Top on or off takes effect at once (a changed flag hides the window: show again).
     connect(&preferences, &AppPreferences::desktopBoardAlwaysOnTopChanged, this, [this](bool onTop) {

@@ -55,6 +55,12 @@ RemoteStoreObserver::create(std::shared_ptr<ModelContainer> container, bool obse
         observer->m_token = newest->back().token;
     if (auto version = observer->m_container->dataVersion())
         observer->m_dataVersion = *version;
+    // A data version is the connection's own count: a new connection starts another.
+    connect(observer->m_container.get(), &ModelContainer::reopenedForWriting, observer.get(),
+            [self = observer.get()] {
+                if (auto version = self->m_container->dataVersion())
+                    self->m_dataVersion = *version;
+            });
     if (observeChanges)
         observer->observe();
     return observer;

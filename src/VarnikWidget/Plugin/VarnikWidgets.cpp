@@ -1,5 +1,7 @@
 #include "VarnikWidget/Plugin/VarnikWidgets.h"
 
+#include "Persistence/Database.h"
+#include "Persistence/ModelContainer.h"
 #include "Services/Intents/WidgetBoardQuery.h"
 #include "Services/Reminders/ReminderForwardingScheduler.h"
 #include "Services/SharedStore/SharedStoreLocation.h"
@@ -98,7 +100,14 @@ void VarnikWidgets::perform(const WidgetAction& action, std::function<void(bool 
     }
     CompleteTodoIntent intent;
     intent.todoID = action.argument;
-    intent.openStore = openStore;
+    // The host's windows wait on this thread: another process's lock is waited for a frame or two only.
+    if (openStore)
+        intent.openStore = [open = openStore]() {
+            auto container = open();
+            if (container)
+                (*container)->database().setLockWait(Database::interfaceLockWaitMilliseconds);
+            return container;
+        };
     intent.perform([done = std::move(done)](Status status) {
         if (done)
             done(bool(status));
