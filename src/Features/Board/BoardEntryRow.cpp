@@ -253,7 +253,6 @@ void BoardEntryRow::rebuildContent() {
     const bool wantsStrip = m_options.heavy.attachmentCount.value_or(1) > 0;
     if (wantsStrip && !m_attachments) {
         auto* strip = new EntryAttachmentsView({m_options.environment, m_options.entry}, this);
-        strip->setContentsMargins(kind == ContentKind::todo ? 114 : 84, 0, 0, 0);
         m_layout->insertWidget(1, strip);
         m_attachments = strip;
     } else if (!wantsStrip && m_attachments) {
@@ -262,7 +261,6 @@ void BoardEntryRow::rebuildContent() {
         m_attachments->deleteLater();
     } else if (auto* strip = qobject_cast<EntryAttachmentsView*>(m_attachments.data())) {
         strip->setEntry(m_options.entry);
-        strip->setContentsMargins(kind == ContentKind::todo ? 114 : 84, 0, 0, 0);
     }
 
     m_fileDrop.attachmentCount = m_options.heavy.attachmentCount;
@@ -283,6 +281,7 @@ void BoardEntryRow::updateAccessories() {
         todo->setTrailingButtonsShown({.attachment = shown.attachment, .schedule = shown.schedule});
         todo->setCompletionAboveText(shown.leadingAbove);
     }
+    indentAttachments();
     if (m_attachmentButton) {
         m_attachmentButton->setEnabled(!flags.isEditing);
         WidgetVisibility::set(*m_attachmentButton, shown.attachment);
@@ -306,10 +305,29 @@ void BoardEntryRow::alignControls() {
     }
 }
 
+void BoardEntryRow::indentAttachments() {
+    if (!m_attachments)
+        return;
+    // Under the entry's text where the row rests: the controls that show only on the row being worked on
+    // leave the strip where it is, so a narrow row's files do not move under the pointer.
+    const EntryRowControlRules::Shown resting = shownControls(false);
+    const int control = controlSide + m_line->spacing();
+    int indent = resting.check ? control : 0;
+    if (resting.keepsHiddenSpace)
+        indent += 2 * control; // the handle's and the "+"'s places
+    if (const auto* todo = qobject_cast<const TodoRow*>(m_content.data()); todo && !resting.leadingAbove)
+        indent += todo->textInset();
+    if (m_attachments->contentsMargins().left() != indent)
+        m_attachments->setContentsMargins(indent, 0, 0, 0);
+}
+
 EntryRowControlRules::Shown BoardEntryRow::shownControls() const {
+    return shownControls(m_isHovered || m_options.flags.isSelected);
+}
+
+EntryRowControlRules::Shown BoardEntryRow::shownControls(bool active) const {
     const Flags& flags = m_options.flags;
-    const EntryRowControlRules::State state{.isActive = m_isHovered || flags.isSelected,
-                                            .canReorder = flags.canReorder};
+    const EntryRowControlRules::State state{.isActive = active, .canReorder = flags.canReorder};
     const int points = m_options.environment.preferences ? int(m_options.environment.preferences->fontSize())
                                                          : int(AppPreferences::FontSize::standard);
     QFont textFont = font();

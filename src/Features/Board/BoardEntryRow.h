@@ -97,6 +97,9 @@ private:
     // The controls shown beside the entry's text at the row's width: those that leave the text room for a
     // long word (EntryRowControlRules).
     EntryRowControlRules::Shown shownControls() const;
+    EntryRowControlRules::Shown shownControls(bool active) const;
+    // Puts the attachment strip under the entry's text.
+    void indentAttachments();
     void updateFileDropLine();
     // Watches the window's own drag events while files hover over the row: the row itself may be told
     // nothing when the drag moves on, leaves the window or ends after the row refused it.

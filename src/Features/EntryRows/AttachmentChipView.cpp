@@ -107,26 +107,38 @@ AttachmentChipView::AttachmentChipView(Options options, QWidget* parent)
     layout->addWidget(remove);
 }
 
-void AttachmentChipView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+bool AttachmentChipView::stacksTexts(int width) const {
     // Beside its size the name keeps what the icon, the arrow and the remove button leave; where that is
     // too little for a short name, the size goes below the name and shows whole, and the name takes the row.
     const auto* row = layout();
     const QMargins margins = row->contentsMargins();
-    int around = margins.left() + margins.right() + m_texts->spacing();
+    int around = margins.left() + margins.right() + row->spacing();
     for (int i = 0; i < row->count(); ++i) {
         if (const QWidget* widget = row->itemAt(i)->widget())
             around += widget->sizeHint().width() + row->spacing();
     }
     const QFontMetrics metrics = m_name->fontMetrics();
-    const int besideSize = width() - around - m_size->sizeHint().width();
-    const int wanted =
-        std::min(metrics.horizontalAdvance(m_options.filename), 12 * metrics.averageCharWidth());
-    const auto direction = besideSize < wanted ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    const int besideSize = width - around - m_size->sizeHint().width();
+    return besideSize <
+           std::min(metrics.horizontalAdvance(m_options.filename), 12 * metrics.averageCharWidth());
+}
+
+void AttachmentChipView::setChipWidth(int width) {
+    setFixedWidth(width);
+    arrangeTexts();
+}
+
+void AttachmentChipView::arrangeTexts() {
+    const auto direction = stacksTexts(width()) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (m_texts->direction() != direction) {
         m_texts->setDirection(direction);
-        m_texts->setSpacing(direction == QBoxLayout::TopToBottom ? 0 : row->spacing());
+        m_texts->setSpacing(direction == QBoxLayout::TopToBottom ? 0 : layout()->spacing());
     }
+}
+
+void AttachmentChipView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeTexts();
 }
 
 void AttachmentChipView::drawPictures() {

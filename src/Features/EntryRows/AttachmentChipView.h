@@ -35,6 +35,9 @@ public:
 
     const QUuid& attachmentID() const { return m_options.id; }
     void setDropIndicator(std::optional<EntryPlacement> placement);
+    // Gives the chip its width, and arranges its texts for it at once, so the chip is measured as it shows:
+    // a narrow chip puts the size below the name.
+    void setChipWidth(int width);
 
 Q_SIGNALS:
     void openRequested(const QUuid& id);
@@ -62,6 +65,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Whether at `width` the size goes below the name.
+    bool stacksTexts(int width) const;
+    void arrangeTexts();
     AttachmentDropTarget dropTarget() const;
     // The file's icon, the open arrow and the remove cross, in the palette's secondary colour.
     void drawPictures();

@@ -161,7 +161,7 @@ void EntryAttachmentsView::layoutChips() {
         m_gridLayout->removeWidget(chip);
     for (qsizetype index = 0; index < m_chips.size(); ++index) {
         AttachmentChipView* chip = m_chips.at(index);
-        chip->setFixedWidth(int(layout.columnWidth));
+        chip->setChipWidth(int(layout.columnWidth));
         m_gridLayout->addWidget(chip, int(index / m_columns), int(index % m_columns));
         WidgetVisibility::set(*chip, true);
     }

@@ -3,7 +3,7 @@
 # private home and its own session bus: at Font Size 18 and 24 a todo whose text is one word of twelve
 # letters keeps it whole on one line while the row is plain, under the pointer and selected (the row's
 # controls give way); at Font Size 13 and 24 a text entry's attachment shows its file's whole name and size
-# and the caption below it wraps. Done in the light and the dark appearance. Needs Xvfb, openbox, xdotool, xwd and
+# and the caption below it shows whole. Done in the light and the dark appearance. Needs Xvfb, openbox, xdotool, xwd and
 # sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
@@ -88,14 +88,27 @@ done
 # A board of its own holds two text entries, one with a file and one with three. At Font Size 13 and 24, in
 # the light and the dark appearance, the Desktop Board at 280 points shows it: the first chip's file name
 # and size are drawn whole (as wide as the texts take in the application's font), and the caption below the
-# chips wraps onto two lines inside the window.
+# chips shows inside the window, wrapped onto two lines at 13 and on one at 24, where the strip starts under
+# the entry's text at the window's left, the row's controls having given way.
 add_files_board
 mapfile -t widths < <("$advance" small.txt "6 bytes")
+# One line of text drawn in a region of a grab, at least as wide as the text takes, or the run fails.
+drawn_whole() { # grab name, "X Y W H", text, its width, description
+    local left right drawn
+    python3 "$support_dir/screen.py" extents "$home/$1.xwd" $2 >"$home/$1.extents"
+    mapfile -t drawn <"$home/$1.extents"
+    [ "${#drawn[@]}" = 1 ] || fail "$5 shows on ${#drawn[@]} lines, not one"
+    read -r left right <<<"${drawn[0]}"
+    [ $((right - left + 1)) -ge $(($4 - 3)) ] || fail "$5 is drawn $((right - left + 1)) pixels wide, '$3' takes $4"
+}
 
-# From the window's left and top, at each Font Size: the first chip's text, between its document symbol and
-# its arrow, and the caption below the chips (the entry's text above them is larger at 24).
-declare -A CHIP_TEXT=([13]="128 114 86 34" [24]="128 132 86 34")
-declare -A CAPTION=([13]="98 151 180 32" [24]="98 169 180 32")
+# From the window's left and top, at each Font Size: the first chip's name and size, between its document
+# symbol and its arrow (at 13 the size below the name, at 24 beside it), and the caption below the chips with
+# the lines it takes (the entry's text above them is larger at 24).
+declare -A NAME_TEXT=([13]="128 114 86 16" [24]="44 132 106 30")
+declare -A SIZE_TEXT=([13]="128 130 86 18" [24]="150 132 70 30")
+declare -A CAPTION=([13]="98 151 180 32" [24]="10 166 264 18")
+declare -A CAPTION_LINES=([13]=2 [24]=1)
 for appearance in light dark; do
     for size in 13 24; do
         printf '{"showsMenuBarExtra":false,"appearance":"%s","fontSize":%s,"desktopBoardSelectedBoardID":"%s"}\n' \
@@ -109,19 +122,13 @@ for appearance in light dark; do
         [ "$WIDTH" = 280 ] || fail "$appearance: the Desktop Board is $WIDTH points wide, not 280"
         shot="desktop-board-280-files-$size-$appearance"
         grab_board "$shot"
-        python3 "$support_dir/screen.py" extents "$home/$shot.xwd" ${CHIP_TEXT[$size]} >"$home/$shot.chip"
-        mapfile -t chip <"$home/$shot.chip"
-        [ "${#chip[@]}" = 2 ] || fail "$appearance, $size pt: the first chip shows ${#chip[@]} lines of text, not its name and size"
-        read -r left right <<<"${chip[0]}"
-        [ $((right - left + 1)) -ge $((widths[0] - 3)) ] ||
-            fail "$appearance, $size pt: the name is drawn $((right - left + 1)) pixels wide, 'small.txt' takes ${widths[0]}"
-        read -r left right <<<"${chip[1]}"
-        [ $((right - left + 1)) -ge $((widths[1] - 3)) ] ||
-            fail "$appearance, $size pt: the size is drawn $((right - left + 1)) pixels wide, '6 bytes' takes ${widths[1]}"
+        drawn_whole "$shot" "${NAME_TEXT[$size]}" small.txt "${widths[0]}" "$appearance, $size pt: the name"
+        drawn_whole "$shot" "${SIZE_TEXT[$size]}" "6 bytes" "${widths[1]}" "$appearance, $size pt: the size"
         echo "ok: $appearance, $size pt: the chip shows 'small.txt' and '6 bytes' whole"
         lines=$(region_lines "$shot" ${CAPTION[$size]})
-        [ "$lines" = 2 ] || fail "$appearance, $size pt: the caption shows on $lines lines, not wrapped on two"
-        echo "ok: $appearance, $size pt: the caption wraps on two lines"
+        [ "$lines" = "${CAPTION_LINES[$size]}" ] ||
+            fail "$appearance, $size pt: the caption shows on $lines lines, not ${CAPTION_LINES[$size]}"
+        echo "ok: $appearance, $size pt: the caption shows on ${CAPTION_LINES[$size]} lines"
         quit_app
     done
 done

@@ -591,27 +591,31 @@ private Q_SLOTS:
         }
     }
 
-    // A text entry's files at the narrowest window: each chip shows its file's whole name and whole size
-    // (the size below the name where the two do not fit side by side), and the caption below the chips
-    // wraps rather than lose its end.
+    // A text entry's and a todo's files at the narrowest window: each chip shows its file's whole name and
+    // whole size (the size below the name where the two do not fit side by side), the strip starts under
+    // the entry's text, and the caption below the chips wraps rather than lose its end.
     void attachmentsShowWholeAtTheNarrowest_data() {
+        QTest::addColumn<QString>("type");
         QTest::addColumn<int>("points");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("files");
-        for (const int points : {13, 24}) {
-            for (const bool dark : {false, true}) {
-                for (const int files : {1, 3})
-                    QTest::addRow("%d pt, %s, %d files", points, dark ? "dark" : "light", files)
-                        << points << dark << files;
+        for (const char* type : {"text", "todo"}) {
+            for (const int points : {13, 24}) {
+                for (const bool dark : {false, true}) {
+                    for (const int files : {1, 3})
+                        QTest::addRow("%s, %d pt, %s, %d files", type, points, dark ? "dark" : "light", files)
+                            << QString::fromLatin1(type) << points << dark << files;
+                }
             }
         }
     }
     void attachmentsShowWholeAtTheNarrowest() {
+        QFETCH(QString, type);
         QFETCH(int, points);
         QFETCH(bool, dark);
         QFETCH(int, files);
         useAppearance(dark);
-        DesktopFixture f({}, {QStringLiteral("e Inbox text 0")});
+        DesktopFixture f({}, {QStringLiteral("e Inbox %1 0").arg(type)});
         f.preferences->setFontSize(AppPreferences::FontSize(points));
         f.store["e"]->setContent(QStringLiteral("Receipts"));
         QList<EntryAttachment> attached;
@@ -653,6 +657,14 @@ private Q_SLOTS:
             }
             QCOMPARE(shown, (QStringList{name, QStringLiteral("6 bytes")}));
         }
+        // The strip's left edge is the text's: the text's label for a todo, the text view for a text entry.
+        const QWidget* text =
+            type == QLatin1String("todo")
+                ? static_cast<const QWidget*>(labelShowing(window, QStringLiteral("Receipts")))
+                : window.findChild<RichTextDisplayView*>();
+        QVERIFY(text);
+        const QWidget* grid = chips.first()->parentWidget();
+        QCOMPARE(grid->mapTo(&window, QPoint()).x(), text->mapTo(&window, QPoint()).x());
         const QLabel* caption = nullptr;
         for (const QLabel* label : window.findChildren<QLabel*>()) {
             if (label->text().startsWith(QStringLiteral("Up to 3 files")))
