@@ -253,7 +253,7 @@ private Q_SLOTS:
         app.finishLaunching();
         {
             // Held for far longer than a window may stop answering, and released by the other process on its
-            // own well before the store's usual wait would end: a save that waited for it would succeed.
+            // own before the store's usual wait would end: a save that waited for it would succeed.
             HeldWriteLock lock(path, std::chrono::milliseconds(4000));
             QVERIFY(lock.held());
             const std::optional<QString> refusal = save(app);
