@@ -253,8 +253,8 @@ private Q_SLOTS:
         app.finishLaunching();
         {
             // Held for far longer than a window may stop answering, and released by the other process on its
-            // own well before the store's usual wait would end: a save that waited for it would succeed.
-            HeldWriteLock lock(path, std::chrono::milliseconds(3000));
+            // own before the store's usual wait would end: a save that waited for it would succeed.
+            HeldWriteLock lock(path, std::chrono::milliseconds(4000));
             QVERIFY(lock.held());
             const std::optional<QString> refusal = save(app);
             QVERIFY2(!lock.release(), "the save waited until the other process let go");

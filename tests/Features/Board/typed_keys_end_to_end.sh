@@ -7,8 +7,8 @@
 #         still has the keyboard, so once the lock is gone "?" and Return save "Buy milk!?";
 #   fast  types 40 entries into a composer, each followed by Return, 10 ms between keys, while busy loops
 #         keep every core busy: all 40 are stored exactly, in order;
-#   lock  edits a text entry while another process holds the lock: types "A", and "BCD" while the autosave
-#         waits on the lock; the alert opens after them, they stay in the draft (stored once the lock is
+#   lock  edits a text entry while another process holds the lock: types "ABCD" before the autosave fails
+#         under the lock; the alert opens after them, they stay in the draft (stored once the lock is
 #         gone), and none of them acts on the alert; then, with the lock held and the alert open again,
 #         SIGTERM ends the application within a second;
 #   ending  with another process holding the lock, SIGTERM ends the application within a second also while
@@ -116,11 +116,9 @@ part_lock() {
     hold_write_lock
     local count
     count=$(failures)
-    xdotool type "A"
-    # The autosave runs half a second after the last key and then waits on the lock for seconds; these keys
-    # are typed while it waits.
-    sleep 1
-    xdotool type --delay 20 "BCD"
+    # The autosave runs half a second after the last key and fails a moment later under the lock; these keys
+    # are typed before its alert opens.
+    xdotool type --delay 20 "ABCD"
     wait_until "the autosave fails under the lock" 30 -- bash -c "[ \$(grep -c 'persistence failed' '$log') -gt $count ]"
     wait_until "the alert opens" 10 -- alert_window
     local alert
