@@ -188,9 +188,9 @@ protected:
                     m_normal = m_window.geometry();
                 m_requested.start();
             }
-            // The window system may answer a state the application asks for by passing through the normal
-            // state (it takes the old state off before it puts the new one on): nothing settles until it has
-            // answered.
+            // Checked once the window has settled. The window system may answer a state the application
+            // asked for by passing through the normal state (it takes the old state off before it puts the
+            // new one on), so nothing settles until it has answered.
             if ((old & WindowFrameStore::keptStates) &&
                 !(now & (WindowFrameStore::keptStates | Qt::WindowMinimized)))
                 m_backToNormal = true;
