@@ -6,7 +6,7 @@
 # start or a varnik:// link brings it forward; quit in either state, it comes back so after a restart; and
 # leaving the state puts it back at the frame it had before. The Desktop Board's frame is kept as it moves,
 # and closed maximised it opens maximised and goes back to its frame. Needs Xvfb, openbox, xdotool,
-# x11-utils, python3 and sqlite3: without them it fails, never skips.
+# x11-utils and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 
@@ -42,7 +42,9 @@ is_at() { [ "$(place_of "$1")" = "$2" ]; } # window, "X Y WIDTH HEIGHT"
 frames=$XDG_CONFIG_HOME/varnik/window-frames.json
 # What window-frames.json keeps for a window: "X Y WIDTH HEIGHT", then its state when it has one (1 maximised,
 # 2 full screen, 3 both).
-kept_frame() { python3 -c 'import json, sys; print(*json.load(open(sys.argv[1])).get(sys.argv[2], []))' "$frames" "$1"; }
+# The file is compact JSON, one array of numbers per name; read with sed, since a checker that starts an
+# interpreter for every try polls slowly on a busy machine.
+kept_frame() { sed -n "s/.*\"$1\":\[\([-0-9,]*\)\].*/\1/p" "$frames" | tr , ' '; }
 is_kept() { [[ "$(kept_frame "$1" 2>/dev/null)" =~ ^$2$ ]]; } # name, "X Y WIDTH HEIGHT [STATE]" (a pattern)
 expect_kept() { # description, name, "X Y WIDTH HEIGHT [STATE]"
     for _ in $(seq 50); do is_kept "$2" "$3" && { echo "ok: window-frames.json keeps $1: $3"; return 0; }; sleep 0.1; done
