@@ -77,9 +77,11 @@ void AppWindowCoordinator::registerWindow(QWidget* window, AppWindowKind kind,
         return;
     m_desktopWindow = window;
     window->setMinimumSize(desktopMinimumSize);
-    m_frames->restoreFrame(*window, m_frameAutosaveName, desktopDefaultSize, desktopMinimumSize);
+    // Its normal frame and its state are kept apart and saved as they change, not only when it closes.
+    WindowFrameStore::keepFrame(m_frames, *window, m_frameAutosaveName, desktopDefaultSize);
     if (m_resetFrameOnOpen)
         resetDesktopWindowPosition();
+    correctDesktopFrame();
     if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != options.desktopAlwaysOnTop) {
         // Changing a window flag hides a shown window; show it again.
         const bool visible = window->isVisible();
@@ -145,12 +147,12 @@ bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (window == m_desktopWindow)
-        desktopWillClose(window);
+        desktopWillClose();
     return false;
 }
 
-void AppWindowCoordinator::desktopWillClose(QWidget* window) {
-    m_frames->saveFrame(m_frameAutosaveName, window->geometry());
+void AppWindowCoordinator::desktopWillClose() {
+    // Its frame keeper has saved the frame it closes with.
     m_desktopWindow = nullptr;
     Q_EMIT windowsChanged();
 }

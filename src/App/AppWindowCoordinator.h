@@ -107,7 +107,7 @@ protected:
 
 private:
     void request(const std::optional<MainNavigationRequest>& request);
-    void desktopWillClose(QWidget* window);
+    void desktopWillClose();
     void watchScreens();
 
     std::optional<MainNavigationRequest> m_pendingNavigation;

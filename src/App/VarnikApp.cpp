@@ -395,6 +395,8 @@ void VarnikApp::openSettings() {
                                                                .cloudSync = m_cloudSync.get(),
                                                                .automaticBackups = m_automaticBackups.get(),
                                                                .reminders = m_reminders.get()});
+        // Its frame lasts as long as the window; maximised or full screen, it still goes back to it.
+        WindowFrameStore::keepNormalFrame(*m_settingsWindow);
     }
     FrontWindow::bring(*m_settingsWindow);
 }

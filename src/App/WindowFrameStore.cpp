@@ -5,6 +5,7 @@
 #include "Shared/FileSafety.h"
 #include "Shared/Logging.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -13,10 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
+
+#include <utility>
 
 namespace varnik {
 
@@ -25,37 +28,55 @@ namespace {
 // Frames files are tiny; anything larger is not ours.
 constexpr qint64 maximumFileSize = 64 * 1024;
 
+QList<QRect> availableScreens() {
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    return screens;
+}
+
+std::optional<QRect> primaryScreen() {
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        return primary->availableGeometry();
+    return std::nullopt;
+}
+
 class MemoryFrames : public WindowFrameStore {
 public:
     std::optional<QRect> frame(const QString& name) const override {
         const auto found = m_frames.constFind(name);
-        return found == m_frames.cend() ? std::nullopt : std::optional<QRect>(*found);
+        return found == m_frames.cend() ? std::nullopt : std::optional<QRect>(found->frame);
     }
-    void saveFrame(const QString& name, const QRect& frame) override {
-        m_frames.insert(name, frame);
+    Qt::WindowStates state(const QString& name) const override {
+        const auto found = m_frames.constFind(name);
+        return found == m_frames.cend() ? Qt::WindowStates() : found->state;
+    }
+    void saveFrame(const QString& name, const QRect& frame, Qt::WindowStates state) override {
+        const Kept kept{frame, state & keptStates};
+        const auto found = m_frames.constFind(name);
+        if (found != m_frames.cend() && *found == kept)
+            return;
+        m_frames.insert(name, kept);
         written();
     }
     void removeFrame(const QString& name) override {
-        m_maximized.remove(name);
         if (m_frames.remove(name))
             written();
     }
-    bool isMaximized(const QString& name) const override { return m_maximized.contains(name); }
-    void setMaximized(const QString& name, bool maximized) override {
-        if (maximized == isMaximized(name))
-            return;
-        if (maximized)
-            m_maximized.insert(name);
-        else
-            m_maximized.remove(name);
-        written();
-    }
 
 protected:
+    struct Kept {
+        QRect frame;
+        Qt::WindowStates state;
+        bool operator==(const Kept&) const = default;
+    };
     virtual void written() {}
-    QHash<QString, QRect> m_frames;
-    QSet<QString> m_maximized;
+    QHash<QString, Kept> m_frames;
 };
+
+// The state as the frames file writes it after the frame.
+constexpr int maximisedValue = 1;
+constexpr int fullScreenValue = 2;
 
 class FileFrames final : public MemoryFrames {
 public:
@@ -73,9 +94,10 @@ public:
             const QRect rect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt());
             if (!rect.isValid())
                 continue;
-            m_frames.insert(it.key(), rect);
-            if (values.size() == 5 && values[4].toInt() == 1)
-                m_maximized.insert(it.key());
+            const int state = values.size() == 5 ? values[4].toInt() : 0;
+            m_frames.insert(it.key(),
+                            {rect, (state & maximisedValue ? Qt::WindowMaximized : Qt::WindowNoState) |
+                                       (state & fullScreenValue ? Qt::WindowFullScreen : Qt::WindowNoState)});
         }
     }
 
@@ -83,9 +105,12 @@ private:
     void written() override {
         QJsonObject root;
         for (auto it = m_frames.constBegin(); it != m_frames.constEnd(); ++it) {
-            QJsonArray values{it->x(), it->y(), it->width(), it->height()};
-            if (m_maximized.contains(it.key()))
-                values.append(1);
+            const QRect& frame = it->frame;
+            QJsonArray values{frame.x(), frame.y(), frame.width(), frame.height()};
+            const int state = (it->state.testFlag(Qt::WindowMaximized) ? maximisedValue : 0) |
+                              (it->state.testFlag(Qt::WindowFullScreen) ? fullScreenValue : 0);
+            if (state != 0)
+                values.append(state);
             root.insert(it.key(), values);
         }
         const Status folder = FileSafety::ensurePrivateDirectory(QFileInfo(m_path).absolutePath());
@@ -102,23 +127,50 @@ private:
     QString m_path;
 };
 
-// Saves one window's frame a moment after it last moved or changed size (a drag is one save, not a
-// hundred), and at once when the window closes or goes.
-class FrameSaver final : public QObject {
+const char* const keeperName = "frameKeeper";
+// A frame is taken once the window has kept it this long (a drag is one save, not a hundred).
+constexpr int settlingMs = 250;
+// How long the window system may take to answer a state the application asked for.
+constexpr qint64 requestAnswerMs = 1000;
+
+// Keeps one window's normal frame apart from its state. A frame counts as the normal one only once the
+// window has settled in the normal state: the window manager sends the new size of a window it maximises
+// before it says that the window is maximised, and while a window is minimised its frame is nobody's. Saved
+// a moment after the window last changed (a drag is one save, not a hundred), and at once when it closes.
+class FrameKeeper final : public QObject {
 public:
-    FrameSaver(std::shared_ptr<WindowFrameStore> store, QWidget& window, QString name)
+    FrameKeeper(std::shared_ptr<WindowFrameStore> store, QWidget& window, QString name)
         : QObject(&window)
         , m_store(std::move(store))
         , m_window(window)
-        , m_name(std::move(name)) {
-        m_pending.setSingleShot(true);
-        m_pending.setInterval(500);
-        connect(&m_pending, &QTimer::timeout, this, &FrameSaver::save);
+        , m_name(std::move(name))
+        , m_normal(window.geometry())
+        , m_state(window.windowState() & WindowFrameStore::keptStates) {
+        setObjectName(QLatin1String(keeperName));
+        m_settling.setSingleShot(true);
+        connect(&m_settling, &QTimer::timeout, this, &FrameKeeper::settle);
         window.installEventFilter(this);
     }
-    ~FrameSaver() override {
-        if (m_pending.isActive())
-            save();
+    ~FrameKeeper() override {
+        if (m_settling.isActive())
+            settleNow();
+    }
+
+    static FrameKeeper* of(QWidget& window) {
+        return dynamic_cast<FrameKeeper*>(
+            window.findChild<QObject*>(QLatin1String(keeperName), Qt::FindDirectChildrenOnly));
+    }
+
+    // The window put at `normal` in the normal state, by the application rather than the person.
+    void placeNormal(const QRect& normal) {
+        m_settling.stop();
+        m_backToNormal = false;
+        if (m_window.windowState() & WindowFrameStore::keptStates)
+            m_window.setWindowState(m_window.windowState() & ~WindowFrameStore::keptStates);
+        m_window.setGeometry(normal);
+        m_normal = m_window.geometry();
+        m_state = {};
+        save();
     }
 
 protected:
@@ -126,20 +178,52 @@ protected:
         if (watched != &m_window)
             return false;
         switch (event->type()) {
+        case QEvent::WindowStateChange: {
+            const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+            const Qt::WindowStates now = m_window.windowState();
+            if (!event->spontaneous()) {
+                // The application's own change comes before the new frame: the frame now is the normal one.
+                if (!(old & (WindowFrameStore::keptStates | Qt::WindowMinimized)) &&
+                    (now & WindowFrameStore::keptStates))
+                    m_normal = m_window.geometry();
+                m_requested.start();
+            }
+            // Checked once the window has settled. The window system may answer a state the application
+            // asked for by passing through the normal state (it takes the old state off before it puts the
+            // new one on), so nothing settles until it has answered.
+            if ((old & WindowFrameStore::keptStates) &&
+                !(now & (WindowFrameStore::keptStates | Qt::WindowMinimized)))
+                m_backToNormal = true;
+            if (m_window.isVisible())
+                m_settling.start(settlingMs);
+            break;
+        }
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::WindowStateChange:
-            // Only a shown window's frame is the user's; the frame of a maximised one is its normal one.
-            if (m_window.isVisible() && m_window.normalGeometry().isValid()) {
-                m_frame = m_window.normalGeometry();
-                m_maximized = m_window.isMaximized();
-                m_pending.start();
-            }
+            if (m_window.isVisible())
+                m_settling.start(settlingMs);
+            break;
+        case QEvent::Show:
+            // The frame the application shows it with, once the window has placed itself; no move or resize
+            // reports it. A window the window manager shows again (no longer minimised) may pass through
+            // the normal state on its way back to its own.
+            if (event->spontaneous())
+                break;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!(m_window.windowState() & (WindowFrameStore::keptStates | Qt::WindowMinimized)))
+                        m_normal = m_window.geometry();
+                    m_settling.start(settlingMs);
+                },
+                Qt::QueuedConnection);
             break;
         case QEvent::Close:
+            settleNow();
+            break;
         case QEvent::Hide:
-            if (m_pending.isActive())
-                save();
+            if (m_settling.isActive())
+                settleNow();
             break;
         default:
             break;
@@ -148,20 +232,54 @@ protected:
     }
 
 private:
-    void save() {
-        m_pending.stop();
-        if (!m_frame.isValid())
+    // While the window system may still be answering the application's last state change, the state the
+    // window is in is not the one it will settle in.
+    bool answersRequest() const { return m_requested.isValid() && m_requested.elapsed() < requestAnswerMs; }
+
+    void settle() {
+        m_settling.stop();
+        if (answersRequest()) {
+            m_settling.start(int(requestAnswerMs - m_requested.elapsed()) + 1);
             return;
-        m_store->saveFrame(m_name, m_frame);
-        m_store->setMaximized(m_name, m_maximized);
+        }
+        settleNow();
+    }
+
+    void settleNow() {
+        m_settling.stop();
+        const Qt::WindowStates states = m_window.windowState();
+        // A hidden window keeps the frame it had; a minimised one has none of its own.
+        if (states.testFlag(Qt::WindowMinimized))
+            return;
+        m_state = states & WindowFrameStore::keptStates;
+        if (!m_state) {
+            if (std::exchange(m_backToNormal, false) && m_window.geometry() != m_normal) {
+                // The window manager does not always know the frame to go back to (a window it was asked
+                // to show maximised or full screen, or one brought back in that state): it is put back
+                // here, and taken as the normal frame once the window has settled there.
+                OnScreenWindow::placeAt(m_window, m_normal);
+            } else {
+                m_normal = m_window.geometry();
+            }
+        }
+        save();
+    }
+
+    void save() {
+        if (m_store)
+            m_store->saveFrame(m_name, m_normal, m_state);
     }
 
     std::shared_ptr<WindowFrameStore> m_store;
     QWidget& m_window;
     const QString m_name;
-    QRect m_frame;
-    bool m_maximized = false;
-    QTimer m_pending;
+    QRect m_normal;
+    Qt::WindowStates m_state;
+    // Left maximised or full screen for the normal state; the frame it settles at is checked.
+    bool m_backToNormal = false;
+    // Since the application last changed the window's state.
+    QElapsedTimer m_requested;
+    QTimer m_settling;
 };
 
 } // namespace
@@ -172,21 +290,17 @@ void WindowFrameStore::keepFrame(std::shared_ptr<WindowFrameStore> store, QWidge
         OnScreenWindow::placeAt(window, *saved);
     else
         OnScreenWindow::placeOnPointerScreen(window, defaultSize);
-    // Shown maximised; its frame stays the one it goes back to.
-    if (store->isMaximized(name))
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    // Shown in the state it was left in; its frame stays the one it goes back to.
+    if (const Qt::WindowStates state = store->state(name))
+        window.setWindowState((window.windowState() & ~keptStates) | state);
     OnScreenWindow::keepOnScreenWhenShown(window);
-    new FrameSaver(std::move(store), window, name); // owned by the window
+    if (!FrameKeeper::of(window))
+        new FrameKeeper(std::move(store), window, name); // owned by the window
 }
 
-void WindowFrameStore::restoreFrame(QWidget& window, const QString& name, QSize defaultSize,
-                                    QSize minimumSize) {
-    if (const auto saved = frame(name))
-        window.setGeometry(*saved);
-    else
-        // Placed by us, not by the window manager, which may put it partly below the screen's edge.
-        OnScreenWindow::placeOnPointerScreen(window, defaultSize);
-    keepOnScreen(window, minimumSize);
+void WindowFrameStore::keepNormalFrame(QWidget& window) {
+    if (!FrameKeeper::of(window))
+        new FrameKeeper(nullptr, window, QString()); // owned by the window
 }
 
 void WindowFrameStore::resetFrame(QWidget& window, const QString& name, QSize defaultSize,
@@ -195,20 +309,19 @@ void WindowFrameStore::resetFrame(QWidget& window, const QString& name, QSize de
     QRect centred(QPoint(), defaultSize);
     if (QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
         centred.moveCenter(screen->availableGeometry().center());
-    window.setGeometry(centred);
-    keepOnScreen(window, minimumSize);
+    const QRect normal = visibleFrame(centred, availableScreens(), primaryScreen(), minimumSize);
+    if (FrameKeeper* keeper = FrameKeeper::of(window))
+        keeper->placeNormal(normal);
+    else
+        window.setGeometry(normal);
     saveFrame(name, window.geometry());
 }
 
 void WindowFrameStore::keepOnScreen(QWidget& window, QSize minimumSize) {
-    QList<QRect> screens;
-    for (QScreen* screen : QGuiApplication::screens())
-        screens.append(screen->availableGeometry());
-    std::optional<QRect> mainScreen;
-    if (QScreen* primary = QGuiApplication::primaryScreen())
-        mainScreen = primary->availableGeometry();
+    if (window.windowState() & keptStates)
+        return;
     const QRect current = window.geometry();
-    const QRect corrected = visibleFrame(current, screens, mainScreen, minimumSize);
+    const QRect corrected = visibleFrame(current, availableScreens(), primaryScreen(), minimumSize);
     if (corrected != current)
         window.setGeometry(corrected);
 }

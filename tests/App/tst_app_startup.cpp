@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -90,12 +91,14 @@ VarnikApp::Options options(const QString& storePath, FakeNotificationCenter& cen
 // active.
 struct LaunchedApp {
     FakeNotificationCenter center;
-    std::shared_ptr<WindowFrameStore> frames = WindowFrameStore::inMemory();
+    std::shared_ptr<WindowFrameStore> frames;
     VarnikApp app;
     MainWindow* window = nullptr;
 
-    explicit LaunchedApp(const QString& folder)
-        : app(options(prepared(folder), center, frames)) {
+    // With the window frames an earlier run kept in `keptFrames`, when given.
+    explicit LaunchedApp(const QString& folder, std::shared_ptr<WindowFrameStore> keptFrames = nullptr)
+        : frames(keptFrames ? std::move(keptFrames) : WindowFrameStore::inMemory())
+        , app(options(prepared(folder), center, frames)) {
         app.finishLaunching();
         window = app.mainWindow();
         if (window) {
@@ -621,13 +624,16 @@ private Q_SLOTS:
         QVERIFY(panel->isVisible());
     }
 
-    // A minimised window brought forward, by every path that brings that window forward, comes back in the
-    // state it was left in (maximised, full screen or normal) at the frame it had, and the main window's
-    // kept frame keeps its maximised mark, so the next start opens it as it was too.
+    // A window maximised, full screen or normal, by the application or by the window manager (which gives
+    // the window its new size before it says that the state changed), then minimised and brought forward by
+    // every path that brings that window forward, comes back in that state at the frame it had. What is kept
+    // of it is its normal frame with the state apart, so the next start opens the main window and the
+    // Desktop Board as they were left, and every window leaving the state goes back to its normal frame.
     void aWindowBroughtForwardComesBackAsItWasLeft_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("byWindowManager");
         const std::pair<const char*, Qt::WindowState> states[] = {{"maximised", Qt::WindowMaximized},
                                                                   {"full screen", Qt::WindowFullScreen},
                                                                   {"normal", Qt::WindowNoState}};
@@ -642,73 +648,111 @@ private Q_SLOTS:
             {"desktop", "Window > Show Desktop Board"},
             {"desktop", "the tray's Show Desktop Board"},
         };
-        for (const auto& [window, path] : paths) {
-            for (const auto& [name, state] : states)
-                QTest::addRow("%s %s, by %s", window, name, path) << window << path << int(state);
+        for (const bool byWindowManager : {false, true}) {
+            for (const auto& [window, path] : paths) {
+                for (const auto& [name, state] : states)
+                    QTest::addRow("%s %s by the %s, by %s", window, name,
+                                  byWindowManager ? "window manager" : "application", path)
+                        << window << path << int(state) << byWindowManager;
+            }
         }
     }
     void aWindowBroughtForwardComesBackAsItWasLeft() {
         QFETCH(QString, window);
         QFETCH(QString, path);
         QFETCH(int, state);
+        QFETCH(bool, byWindowManager);
         const Qt::WindowStates left(state);
-        LaunchedApp launched(QStringLiteral("brought-back-") +
-                             QString(QTest::currentDataTag())
-                                 .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
-        VarnikApp& app = launched.app;
-        const auto target = [&]() -> QWidget* {
+        const QString folder = QStringLiteral("brought-back-") +
+                               QString(QTest::currentDataTag())
+                                   .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
+        const auto statesOf = [](const QWidget& widget) { return widget.windowState() & ~Qt::WindowActive; };
+        // The window manager changes a state through the platform window, which tells the widget afterwards.
+        const auto setStates = [byWindowManager](QWidget& widget, Qt::WindowStates states) {
+            if (byWindowManager)
+                widget.windowHandle()->setWindowStates(states);
+            else
+                widget.setWindowState(states);
+        };
+        const auto target = [&window](VarnikApp& app) -> QWidget* {
             if (window == QStringLiteral("settings"))
                 return settingsWindow();
             if (window == QStringLiteral("desktop"))
                 return app.windows().desktopWindow();
             return app.mainWindow();
         };
-        if (window == QStringLiteral("settings"))
-            app.openSettings();
-        else if (window == QStringLiteral("desktop"))
-            app.openWindow(AppWindowKind::desktop);
-        QPointer<QWidget> shown = target();
-        QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
-        const QRect normalFrame = shown->geometry();
-        shown->setWindowState(left);
-        const auto statesOf = [](const QWidget& widget) { return widget.windowState() & ~Qt::WindowActive; };
-        QTRY_COMPARE(statesOf(*shown), left);
-        const QRect frame = shown->geometry();
-        shown->setWindowState(shown->windowState() | Qt::WindowMinimized);
-        QTRY_VERIFY(shown->isMinimized());
+        const auto open = [&window](VarnikApp& app) {
+            if (window == QStringLiteral("settings"))
+                app.openSettings();
+            else if (window == QStringLiteral("desktop"))
+                app.openWindow(AppWindowKind::desktop);
+        };
+        // The name its frame is kept under between runs; Settings keeps its frame only while it lives.
+        const QString name = window == QStringLiteral("main")      ? QStringLiteral("Varnik.MainWindow")
+                             : window == QStringLiteral("desktop") ? QStringLiteral("Varnik.DesktopBoard")
+                                                                   : QString();
+        std::shared_ptr<WindowFrameStore> frames;
+        QRect normalFrame;
+        {
+            LaunchedApp launched(folder);
+            VarnikApp& app = launched.app;
+            frames = launched.frames;
+            open(app);
+            QPointer<QWidget> shown = target(app);
+            QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
+            normalFrame = shown->geometry();
+            // Kept as it is, before the window closes.
+            if (!name.isEmpty())
+                QTRY_COMPARE(frames->frame(name), std::optional<QRect>(normalFrame));
+            setStates(*shown, left);
+            QTRY_COMPARE(statesOf(*shown), left);
+            const QRect frame = shown->geometry();
+            setStates(*shown, shown->windowState() | Qt::WindowMinimized);
+            QTRY_VERIFY(shown->isMinimized());
 
-        if (path == QStringLiteral("a second start"))
-            app.handle(LaunchArguments::parse({}));
-        else if (path == QStringLiteral("a link"))
-            app.handle(LaunchArguments::parse({QStringLiteral("varnik://board/inbox")}));
-        else if (path == QStringLiteral("the tray's Open Main App"))
-            app.menuBar().performAction(int(MenuBarController::Action::main));
-        else if (path == QStringLiteral("the tray's Inbox"))
-            app.menuBar().performAction(int(MenuBarController::Action::inbox));
-        else if (path == QStringLiteral("a notification's Open"))
-            app.notificationOpened(std::nullopt);
-        else if (path == QStringLiteral("Ctrl+,"))
-            app.commands().command(QStringLiteral("settings"))->trigger();
-        else if (path == QStringLiteral("the tray's Settings"))
-            app.menuBar().performAction(int(MenuBarController::Action::settings));
-        else if (path == QStringLiteral("Window > Show Desktop Board"))
-            app.commands().command(QStringLiteral("showDesktopBoard"))->trigger();
-        else
-            app.menuBar().performAction(int(MenuBarController::Action::desktop));
+            if (path == QStringLiteral("a second start"))
+                app.handle(LaunchArguments::parse({}));
+            else if (path == QStringLiteral("a link"))
+                app.handle(LaunchArguments::parse({QStringLiteral("varnik://board/inbox")}));
+            else if (path == QStringLiteral("the tray's Open Main App"))
+                app.menuBar().performAction(int(MenuBarController::Action::main));
+            else if (path == QStringLiteral("the tray's Inbox"))
+                app.menuBar().performAction(int(MenuBarController::Action::inbox));
+            else if (path == QStringLiteral("a notification's Open"))
+                app.notificationOpened(std::nullopt);
+            else if (path == QStringLiteral("Ctrl+,"))
+                app.commands().command(QStringLiteral("settings"))->trigger();
+            else if (path == QStringLiteral("the tray's Settings"))
+                app.menuBar().performAction(int(MenuBarController::Action::settings));
+            else if (path == QStringLiteral("Window > Show Desktop Board"))
+                app.commands().command(QStringLiteral("showDesktopBoard"))->trigger();
+            else
+                app.menuBar().performAction(int(MenuBarController::Action::desktop));
 
-        QCOMPARE(target(), shown.data());
-        QTRY_VERIFY(!shown->isMinimized());
-        QCOMPARE(statesOf(*shown), left);
-        QTRY_COMPARE(shown->geometry(), frame);
-        QCOMPARE(shown->normalGeometry(), normalFrame);
-        if (window != QStringLiteral("main"))
-            return;
-        // Closing saves the frame at once; it is the normal one, marked maximised when the window was.
-        shown->close();
-        QTRY_VERIFY(!shown || !shown->isVisible());
-        const QString name = QStringLiteral("Varnik.MainWindow");
-        QCOMPARE(launched.frames->isMaximized(name), left.testFlag(Qt::WindowMaximized));
-        QCOMPARE(launched.frames->frame(name), std::optional<QRect>(normalFrame));
+            QCOMPARE(target(app), shown.data());
+            QTRY_VERIFY(!shown->isMinimized());
+            QCOMPARE(statesOf(*shown), left);
+            QTRY_COMPARE(shown->geometry(), frame);
+            if (window == QStringLiteral("settings")) {
+                // Kept for as long as the window lives: closed and opened again, then back to normal.
+                shown->close();
+                open(app);
+                QTRY_VERIFY(shown->isVisible());
+                QTRY_COMPARE(statesOf(*shown), left);
+                setStates(*shown, Qt::WindowNoState);
+                QTRY_COMPARE(shown->geometry(), normalFrame);
+                return;
+            }
+            QTRY_COMPARE(frames->frame(name), std::optional<QRect>(normalFrame));
+            QTRY_COMPARE(frames->state(name), left);
+        } // quit
+        LaunchedApp again(folder, frames);
+        open(again.app);
+        QPointer<QWidget> reopened = target(again.app);
+        QVERIFY(reopened && QTest::qWaitForWindowExposed(reopened));
+        QTRY_COMPARE(statesOf(*reopened), left);
+        setStates(*reopened, Qt::WindowNoState);
+        QTRY_COMPARE(reopened->geometry(), normalFrame);
     }
 
     // The Edit menu opened with Alt+E and walked with the keys acts on the text that had the focus, every

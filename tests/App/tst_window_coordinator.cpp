@@ -128,21 +128,33 @@ private Q_SLOTS:
         QCOMPARE(reset.size(), AppWindowCoordinator::desktopDefaultSize);
     }
 
-    // A window maximised when it closed (the application quitting) comes back maximised, and unmaximised
-    // goes back to the frame it had before; kept in memory and in the frames file between runs.
-    void aMaximisedWindowComesBackMaximised_data() {
+    // A window maximised or full screen when it closed (the application quitting) comes back so, and
+    // leaving the state goes back to the frame it had before; kept in memory and in the frames file between
+    // runs.
+    void aWindowComesBackInItsState_data() {
         QTest::addColumn<bool>("inFile");
-        QTest::newRow("in memory") << false;
-        QTest::newRow("in the frames file") << true;
+        QTest::addColumn<int>("state");
+        const std::pair<const char*, Qt::WindowStates> states[] = {
+            {"maximised", Qt::WindowMaximized},
+            {"full screen", Qt::WindowFullScreen},
+            {"full screen over maximised", Qt::WindowMaximized | Qt::WindowFullScreen}};
+        for (const bool inFile : {false, true}) {
+            for (const auto& [name, state] : states)
+                QTest::addRow("%s, %s", name, inFile ? "in the frames file" : "in memory")
+                    << inFile << int(state);
+        }
     }
-    void aMaximisedWindowComesBackMaximised() {
+    void aWindowComesBackInItsState() {
         QFETCH(bool, inFile);
+        QFETCH(int, state);
+        const Qt::WindowStates left(state);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("window-frames.json"));
         const auto open = [&] {
             return std::shared_ptr<WindowFrameStore>(inFile ? WindowFrameStore::jsonFile(path)
                                                             : WindowFrameStore::inMemory());
         };
+        const auto statesOf = [](const QWidget& widget) { return widget.windowState() & ~Qt::WindowActive; };
         std::shared_ptr<WindowFrameStore> frames = open();
         const QString name = QStringLiteral("Varnik.MainWindow");
         const QRect normal(60, 80, 700, 500);
@@ -152,25 +164,25 @@ private Q_SLOTS:
             window.setGeometry(normal);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            window.showMaximized();
-            QTRY_VERIFY(window.isMaximized());
+            window.setWindowState(left);
+            QTRY_COMPARE(statesOf(window), left);
         } // gone, as when the application quits
         if (inFile)
             frames = open();
-        QVERIFY(frames->isMaximized(name));
+        QCOMPARE(frames->state(name), left);
         QCOMPARE(frames->frame(name), std::optional(normal));
 
         QWidget again;
         WindowFrameStore::keepFrame(frames, again, name, QSize(900, 600));
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
-        QTRY_VERIFY(again.isMaximized());
+        QTRY_COMPARE(statesOf(again), left);
         again.showNormal();
         QTRY_COMPARE(again.geometry(), normal);
         QVERIFY(again.close());
         if (inFile)
             frames = open();
-        QVERIFY(!frames->isMaximized(name));
+        QCOMPARE(frames->state(name), Qt::WindowStates());
         QCOMPARE(frames->frame(name), std::optional(normal));
     }
 

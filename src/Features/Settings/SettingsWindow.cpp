@@ -152,7 +152,8 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     if (!m_sized) {
         m_sized = true;
         OnScreenWindow::placeOnPointerScreen(*this, defaultSize);
-    } else {
+    } else if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // A maximised or full screen window is placed by the window manager; moved, it would lose its state.
         OnScreenWindow::placeAt(*this, geometry());
     }
     // Opened again, the window starts over on the General tab; the tab is remembered nowhere.
