@@ -21,9 +21,6 @@ is_full_screen() { has_wm_state "$1" _NET_WM_STATE_FULLSCREEN; }
 is_windowed() { ! has_wm_state "$1" _NET_WM_STATE_FULLSCREEN; }
 is_iconic() { has_state "$1" Iconic; }
 is_shown() { has_state "$1" Normal; }
-# The window manager's states of a window, for a failure's message.
-states_of() { local states; window_property states "$1" _NET_WM_STATE; echo "$states"; }
-window_state() { local state; window_property state "$1" WM_STATE; echo "${state#window state: }"; }
 place_of() { window_geometry "$1"; echo "$X $Y $WIDTH $HEIGHT"; }
 is_at() { [ "$(place_of "$1")" = "$2" ]; } # window, "X Y WIDTH HEIGHT"
 frames=$XDG_CONFIG_HOME/varnik/window-frames.json
@@ -51,7 +48,8 @@ expect_back_at() { # description, window, place
         is_at "$2" "$3" && ! is_maximised "$2" && ! is_full_screen "$2" && { echo "ok: $1 puts the window back at $3"; return 0; }
         sleep 0.1
     done
-    fail "$1 left the window at $(place_of "$2") with $(states_of "$2"), not at $3"
+    window_property_once states "$2" _NET_WM_STATE || true
+    fail "$1 left the window at $(place_of "$2") with states '${states:-}', not at $3"
 }
 main=Varnik.MainWindow
 # Minimises the main window, brings it forward with `command...` and checks that it comes back in the state
@@ -68,8 +66,11 @@ bring_back() { # description, state check, -- command...
         is_shown "$window" && "$state" "$window" && is_at "$window" "$place" && break
         sleep 0.1
     done
-    is_shown "$window" && "$state" "$window" && is_at "$window" "$place" ||
-        fail "$description brought the main window back $(window_state "$window") at $(place_of "$window") with $(states_of "$window"), not ${state#is_} at $place"
+    if ! { is_shown "$window" && "$state" "$window" && is_at "$window" "$place"; }; then
+        window_property_once wm_state "$window" WM_STATE || true
+        window_property_once states "$window" _NET_WM_STATE || true
+        fail "$description brought the main window back (${wm_state:-}) at $(place_of "$window") with states '${states:-}', not ${state#is_} at $place"
+    fi
     echo "ok: $description brings the main window back ${state#is_} at the place it had"
 }
 
