@@ -48,10 +48,11 @@ oldest="select is_completed from entry where content = 'Oldest completed todo'"
 last_upcoming="select is_completed from entry where content = 'Last upcoming todo'"
 list=(250 60 740 630)
 selection_fill=d0dbf4
-# Where the selection's fill shows in the list, from the grab `$1`: "TOP BOTTOM" in the list's region.
+# Where the selection's fill shows in the list, from the grab `$1`: "TOP BOTTOM" in the list's region, read
+# in a strip across the list's whole height that a selected row's fill crosses (a narrow strip reads fast).
 fill_span() {
-    python3 "$support_dir/screen.py" span "$home/$1.xwd" $((X + list[0])) $((Y + list[1])) "${list[2]}" \
-        "${list[3]}" "$selection_fill" 6 200
+    python3 "$support_dir/screen.py" span "$home/$1.xwd" $((X + list[0] + 300)) $((Y + list[1])) 20 \
+        "${list[3]}" "$selection_fill" 6 10
 }
 # Grabs the screen until the selection's fill shows in the list, for at most `seconds`; sets `shown_ms` to the
 # time from `since` to the start of the grab that shows it. Each grab is read in a narrow strip across the
