@@ -104,6 +104,10 @@ void ContentView::applyNavigation(const MainNavigationRequest& request) {
     if (auto* completed = qobject_cast<CompletedView*>(m_detail.data());
         completed && request.destination == SidebarSelection::completed())
         completed->showEntry(request.entryID);
+    if (m_keysToList && m_detail &&
+        (request.destination == SidebarSelection::upcoming() ||
+         request.destination == SidebarSelection::completed()))
+        m_detail->setFocus(Qt::OtherFocusReason);
 }
 
 EntryViewEnvironment ContentView::entryViewEnvironment() {
@@ -198,6 +202,10 @@ void ContentView::setUpSidebar() {
         // shows (Ctrl+Shift+Up and Down) move the board just chosen; Tab goes on to the board's entries.
         const QScopedValueRollback keep(m_keysStayInSidebar,
                                         m_sidebar->isAncestorOf(QApplication::focusWidget()));
+        // Upcoming and Completed, chosen in the sidebar's footer, take the keys: the arrows move through
+        // their todos, not the sidebar's boards.
+        const QScopedValueRollback toList(m_keysToList, selection == SidebarSelection::upcoming() ||
+                                                            selection == SidebarSelection::completed());
         m_state.requestSelection(selection);
     };
     SidebarController& actions = m_sidebar->controller();

@@ -78,6 +78,7 @@ private:
     std::vector<SidebarBoardItem> m_archivedBoards; // as of the last reading
     // A choice made in the sidebar with the keyboard there is being shown: the keys stay in the sidebar.
     bool m_keysStayInSidebar = false;
+    bool m_keysToList = false; // a footer row chose Upcoming or Completed
 };
 
 } // namespace varnik

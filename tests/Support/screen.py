@@ -7,6 +7,9 @@
     screen.py contrast FILE X Y W H              the WCAG contrast ratio between the region's most frequent
                                                  colour (its background) and the colour furthest from it
     screen.py count FILE X Y W H RRGGBB TOL      pixels within TOL (per channel) of the colour
+    screen.py span FILE X Y W H RRGGBB TOL MIN   "TOP BOTTOM": the first and the last pixel row of the region
+                                                 (counted from its top) holding MIN or more pixels of the
+                                                 colour, as for count; "-1 -1" when none does
     screen.py line FILE X Y W H                  the largest share (0 to 1) of one pixel row of the region
                                                  that contrasts (ratio 2 or more) with the region's most
                                                  frequent colour: a line drawn across it gives 1
@@ -232,6 +235,14 @@ def main(argv):
         for row in read_xwd(path)[2].rows(x, y, w, h):
             digest.update(row)
         print(digest.hexdigest())
+        return
+    if command == "span":
+        target = tuple(int(argv[7][i:i + 2], 16) for i in (0, 2, 4))
+        tolerance, least = int(argv[8]), int(argv[9])
+        pixel, xs, ys = clipped(path, x, y, w, h)
+        held = [py - y for py in ys
+                if sum(all(abs(a - b) <= tolerance for a, b in zip(pixel(px, py), target)) for px in xs) >= least]
+        print("%d %d" % (held[0], held[-1]) if held else "-1 -1")
         return
     counts = region(path, x, y, w, h)
     total = sum(counts.values()) or 1

@@ -32,6 +32,7 @@ public:
                      QWidget* parent = nullptr);
 
     const QUuid& entryID() const { return m_item.id(); }
+    const TodoListItem& item() const { return m_item; }
     void setItem(const TodoListItem& item);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }

@@ -56,7 +56,7 @@ CompletedView::CompletedView(Options options, QWidget* parent)
                                .rowsPerPage = 6,
                                .aboveList = buildFilterBar()});
     m_list->setEntranceMotion(150, QEasingCurve::OutCubic);
-    m_list->setBuildsInSlices(true);
+    m_list->setRowBuilder([this](const QUuid& id, QWidget* existing) { return buildRow(id, existing); });
     m_noneYet = new ContentUnavailableView(QStringLiteral("checkmark.circle"), tr("No completed todos yet."),
                                            QString(), this);
     m_noMatch = new ContentUnavailableView(QStringLiteral("checkmark.circle"),
@@ -235,6 +235,7 @@ void CompletedView::showEntry(const std::optional<QUuid>& entryID) {
         m_queryDelay->stop();
     // Each request scrolls to its entry, also one for the entry scrolled to before.
     m_scrolledTo.reset();
+    m_centresTarget = entryID.has_value();
     m_controller->show(entryID);
     // The entry shown is the selection the keys act on (Ctrl+Return restores it, Delete deletes it).
     if (entryID)
@@ -251,44 +252,17 @@ void CompletedView::editFilter(const std::function<void(CompletedFilter&)>& chan
 
 void CompletedView::rebuild() {
     const std::optional<QUuid>& selected = m_controller->selectedEntryID();
-    const QList<QUuid> visible = m_controller->visibleIDs();
-    for (const std::optional<QUuid>& wanted : {selected, m_controller->scrollTargetID()})
-        if (wanted)
-            m_list->extendToInclude(visible.indexOf(*wanted));
-
     const LocalCalendar& calendar = m_controller->calendar();
-    QHash<QUuid, TodoListItem> shown;
-    m_list->begin();
+    QList<TodoListScrollView::Item> items;
+    m_items.clear();
     for (const CompletedTodoGroup& group : m_controller->groups()) {
-        if (!m_list->hasRoom())
-            break;
-        m_list->addHeader(completedSectionTitle(calendar.date(group.date), m_controller->today()));
+        items.append({.title = completedSectionTitle(calendar.date(group.date), m_controller->today())});
         for (const TodoListItem& item : group.entries) {
-            if (!m_list->hasRoom())
-                break;
-            const QUuid id = item.id();
-            auto* row = static_cast<CompletedTodoRow*>(m_list->takeRow(id));
-            if (!row)
-                row = new CompletedTodoRow(
-                    m_options.environment, item,
-                    {.onSelect =
-                         [this, id] {
-                             m_controller->setSelectedEntryID(id);
-                             m_list->giveKeysToPane(id, *this);
-                         },
-                     .onRestore = [this, id] { return m_controller->restore(id); },
-                     .onDelete = [this, id] { return m_controller->deleteEntry(id); },
-                     .onFilterBoard = [this](const QUuid& boardID) { m_controller->filterByBoard(boardID); }},
-                    m_list->content());
-            else if (m_shownItems.value(id) != item)
-                row->setItem(item); // a kept row is measured again only when its todo changed
-            shown.insert(id, item);
-            row->setSelected(selected == id);
-            m_list->addRow(id, row);
+            items.append({.id = item.id()});
+            m_items.insert(item.id(), item);
         }
     }
-    m_list->end();
-    m_shownItems = std::move(shown);
+    m_list->setItems(std::move(items));
     selectionDrawn(selected);
 
     const bool empty = m_controller->groups().isEmpty();
@@ -299,16 +273,46 @@ void CompletedView::rebuild() {
     showErrorIfAny();
 }
 
+QWidget* CompletedView::buildRow(const QUuid& id, QWidget* existing) {
+    const TodoListItem item = m_items.value(id);
+    auto* row = static_cast<CompletedTodoRow*>(existing);
+    if (!row)
+        row = new CompletedTodoRow(
+            m_options.environment, item,
+            {.onSelect =
+                 [this, id] {
+                     m_controller->setSelectedEntryID(id);
+                     m_list->giveKeysToPane(id, *this);
+                 },
+             .onRestore = [this, id] { return m_controller->restore(id); },
+             .onDelete = [this, id] { return m_controller->deleteEntry(id); },
+             .onFilterBoard = [this](const QUuid& boardID) { m_controller->filterByBoard(boardID); }},
+            m_list->content());
+    else if (row->item() != item)
+        row->setItem(item); // a kept row is measured again only when its todo changed
+    row->setSelected(m_controller->selectedEntryID() == id);
+    return row;
+}
+
 void CompletedView::followScrollTarget() {
     const std::optional<QUuid>& selected = m_controller->selectedEntryID();
-    if (const std::optional<QUuid>& target = m_controller->scrollTargetID(); target != m_scrolledTo) {
-        m_scrolledTo = target;
-        if (target)
-            m_list->reveal(*target, m_list->viewport()->height() / 3);
-    }
-    // The target stays in view while it is the selection; a click elsewhere or Escape lets it go.
-    if (m_controller->scrollTargetID() != selected)
+    const std::optional<QUuid>& target = m_controller->scrollTargetID();
+    // The target stays in view while it is the selection; a click elsewhere or Escape lets it go, and the
+    // keys selecting it again bring it back.
+    if (!target || target != selected) {
+        m_scrolledTo.reset();
         m_list->stopFollowing();
+        return;
+    }
+    if (target == m_scrolledTo)
+        return;
+    m_scrolledTo = target;
+    // A todo asked for (a search result, a link) comes to the middle of the list, where the list reaches
+    // that far; one the keys moved to keeps a third of the view around it.
+    if (std::exchange(m_centresTarget, false))
+        m_list->reveal(*target, 0, true);
+    else
+        m_list->reveal(*target, m_list->viewport()->height() / 3);
 }
 
 void CompletedView::markSelected(const QUuid& id, bool selected) {
@@ -318,10 +322,7 @@ void CompletedView::markSelected(const QUuid& id, bool selected) {
 
 void CompletedView::followSelection() {
     const std::optional<QUuid>& selected = m_controller->selectedEntryID();
-    if (selected && !m_list->row(*selected))
-        rebuild(); // the page grows down to the row, then shows it
-    else
-        followScrollTarget();
+    followScrollTarget();
 }
 
 bool CompletedView::handleKey(const BoardKeyboardAction& action) {

@@ -50,6 +50,8 @@ private:
     // Scrolls to a new scroll target; lets the list stop following once the target is no longer selected.
     void followScrollTarget();
     QWidget* buildFilterBar();
+    // The row of `id`, built or brought up to date.
+    QWidget* buildRow(const QUuid& id, QWidget* existing);
     void arrangePickers();
     void updateFilterBar();
     void editFilter(const std::function<void(CompletedFilter&)>& change);
@@ -70,12 +72,14 @@ private:
     ContentUnavailableView* m_noneYet = nullptr;
     ContentUnavailableView* m_noMatch = nullptr;
     std::optional<QUuid> m_scrolledTo;
+    bool m_centresTarget = false; // the next target was asked for by showEntry()
     bool m_updatingBar = false;
     // The typed query is applied a frame after the key, so the letter shows before the list is filtered.
     QTimer* m_queryDelay = nullptr;
     // The boards the board picker lists, to build it again only when they change.
     std::vector<std::pair<QUuid, QString>> m_pickerBoards;
-    QHash<QUuid, TodoListItem> m_shownItems; // what each row shows
+    // Every listed todo by id, for the rows built as they come into view.
+    QHash<QUuid, TodoListItem> m_items;
 };
 
 } // namespace varnik

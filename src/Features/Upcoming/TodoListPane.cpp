@@ -29,7 +29,6 @@ void TodoListPane::buildFrame(TodoListController& controller, const Frame& frame
     m_layout->addWidget(m_list, 1);
     connect(m_list, &TodoListScrollView::clickedOutsideRows, this,
             [this] { m_listController->setSelectedEntryID(std::nullopt); });
-    connect(m_list, &TodoListScrollView::moreRowsWanted, this, &TodoListPane::rebuild);
     connect(&controller, &TodoListController::selectionChanged, this, &TodoListPane::selectionMoved);
 }
 

@@ -17,7 +17,7 @@ namespace varnik {
 class TodoListController;
 class TodoListScrollView;
 
-// The frame the Upcoming and Completed panes share: the title, the paged list of rows with its section
+// The frame the Upcoming and Completed panes share: the title, the list of rows with its section
 // headers, selection dropped by a click outside the rows, the keys handed to the list's controller and
 // its errors shown as an alert. Each pane builds its own rows, grouping and filter.
 class TodoListPane : public QWidget {
@@ -41,7 +41,7 @@ protected:
     virtual bool handleKey(const BoardKeyboardAction& action) = 0;
     // Draws the row of `id`, where it is built, as selected or not.
     virtual void markSelected(const QUuid& id, bool selected) = 0;
-    // Brings the selected row into view, building the page down to it first where it is not built yet.
+    // Brings the selected row into view.
     virtual void followSelection() = 0;
     // A pass drew every built row's selection: the selection it drew.
     void selectionDrawn(const std::optional<QUuid>& selected) { m_highlighted = selected; }

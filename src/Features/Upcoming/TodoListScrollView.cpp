@@ -13,49 +13,61 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace varnik {
 
+namespace {
+
+// What a row counts as before any has been measured, and a section title before one has.
+constexpr int firstRowEstimate = 44;
+constexpr int firstTitleEstimate = 30;
+
+// Deletes the widgets `stays` turns down, hidden at once: a widget let go never shows at its old place while
+// its deletion waits.
+template <typename Key, typename Widget, typename Stays>
+void dropWidgets(QHash<Key, QPointer<Widget>>& widgets, const Stays& stays) {
+    for (auto it = widgets.begin(); it != widgets.end();) {
+        if (*it && stays(it.key(), **it)) {
+            ++it;
+            continue;
+        }
+        if (*it) {
+            (*it)->hide();
+            (*it)->deleteLater();
+        }
+        it = widgets.erase(it);
+    }
+}
+
+} // namespace
+
 TodoListScrollView::TodoListScrollView(int rowSpacing, QWidget* parent)
-    : QScrollArea(parent) {
-    setWidgetResizable(true);
+    : QScrollArea(parent)
+    , m_spacing(rowSpacing)
+    , m_geometry(rowSpacing, firstRowEstimate) {
+    // The list places its widgets itself, at the heights the geometry gives them.
+    setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     // The rows wrap their text to the list's width: the list never scrolls sideways.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SteadyScrollBar::keep(*this);
     m_content = new QWidget(this);
-    m_layout = new QVBoxLayout(m_content);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(rowSpacing);
     setWidget(m_content);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        const QScrollBar* bar = verticalScrollBar();
-        if (value < bar->maximum() - bar->pageStep() || m_rows.size() < m_rowLimit)
-            return;
-        m_rowLimit += m_page;
-        Q_EMIT moreRowsWanted();
-    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
     // The person scrolled (the wheel, the scroll bar, a page key): the list no longer holds a row in view.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_followed.reset(); });
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        if (m_followed)
-            m_followLater.request();
-    });
     // Clicks are watched before they are delivered, wherever in the window they land (the search field, the
     // filter bar, the header), and always go on to their target.
     qApp->installEventFilter(this);
 }
 
 bool TodoListScrollView::eventFilter(QObject* watched, QEvent* event) {
-    // The rows moved under the row held in view: a row above it left or changed its height.
-    if (m_followed && watched == m_content &&
-        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
-        m_followLater.request();
+    // A row asked to be measured again: its text, its editor or its attachments changed.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        m_remeasureLater.request();
     if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !isVisible())
         return false;
     const auto* press = static_cast<const QMouseEvent*>(event);
@@ -69,6 +81,11 @@ bool TodoListScrollView::eventFilter(QObject* watched, QEvent* event) {
     if (!inRow)
         Q_EMIT clickedOutsideRows();
     return false;
+}
+
+void TodoListScrollView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    arrange();
 }
 
 void TodoListScrollView::setEntranceMotion(int durationMs, const QEasingCurve& curve, bool fadesWhenReduced) {
@@ -105,186 +122,329 @@ void TodoListScrollView::fadeIn(QWidget& widget) const {
     animation->start();
 }
 
-bool TodoListScrollView::hasRoom() const {
-    if (m_rowsAdded >= m_rowLimit)
-        return false;
-    if (m_rowsAdded <= m_buildThrough)
-        return true;
-    // At least one new row per slice, so every slice moves on.
-    if (!m_buildsInSlices || !m_hasShown || m_newRowsAdded == 0 ||
-        m_passClock.elapsed() < (m_catchingUp ? catchUpSliceMs : sliceMs))
-        return true;
-    m_cutShort = true;
-    return false;
+void TodoListScrollView::reindex() {
+    m_index.clear();
+    m_index.reserve(m_slots.size());
+    for (qsizetype i = 0; i < m_slots.size(); ++i)
+        if (m_slots.at(i).kind == Kind::row)
+            m_index.insert(m_slots.at(i).id, i);
 }
 
-void TodoListScrollView::setBuildsInSlices(bool slices) {
-    m_buildsInSlices = slices;
-    // Pages about a screen long: the rows further down are built as the list scrolls to them.
-    m_page = slices ? slicedPage : rowPage;
-    m_rowLimit = m_limitBefore = m_page;
-}
+void TodoListScrollView::setItems(QList<Item> items) {
+    const QHash<QUuid, qsizetype> indexBefore = m_index;
+    const QList<Slot> slotsBefore = std::exchange(m_slots, {});
+    QSet<QString> titlesBefore;
+    for (const Slot& slot : slotsBefore)
+        if (slot.kind == Kind::title)
+            titlesBefore.insert(slot.title);
 
-void TodoListScrollView::begin() {
-    // Each row shown lays out the whole list again, so a pass that adds hundreds of rows (a held key
-    // reaching far down) would lay it out hundreds of times: the list is laid out once, when the pass ends.
-    m_layout->setEnabled(false);
-    m_passClock.start();
-    m_newRowsAdded = 0;
-    m_cutShort = false;
-    m_titlesBefore.clear();
-    for (const QPointer<QLabel>& header : std::as_const(m_headers))
-        if (header)
-            m_titlesBefore.insert(header->text());
-    m_shownBefore = QSet<QUuid>(m_rows.keyBegin(), m_rows.keyEnd());
-    m_rowsBefore = m_rows.size();
-    m_catchingUp = m_followed && !m_rows.contains(*m_followed);
-    // The layout keeps its items: a pass moves through them and changes only what differs, so rows and
-    // titles that stay in their places keep their measured sizes.
-    m_cursor = 0;
-    m_headersBefore = std::exchange(m_headers, {});
-    m_previous = std::exchange(m_rows, {});
-    m_orderBefore = std::exchange(m_order, {});
-    m_rowsAdded = 0;
-}
-
-void TodoListScrollView::place(QWidget& widget) {
-    QLayoutItem* current = m_cursor < m_layout->count() ? m_layout->itemAt(m_cursor) : nullptr;
-    if (!current || current->widget() != &widget) {
-        if (m_layout->indexOf(&widget) >= 0)
-            m_layout->removeWidget(&widget);
-        m_layout->insertWidget(int(m_cursor), &widget);
-    }
-    ++m_cursor;
-}
-
-void TodoListScrollView::addHeader(const QString& title) {
-    const bool first = m_headers.isEmpty();
-    QLabel* header = nullptr;
-    // The title shown at this place before stays.
-    if (QLayoutItem* current = m_cursor < m_layout->count() ? m_layout->itemAt(m_cursor) : nullptr) {
-        auto* label = qobject_cast<QLabel*>(current->widget());
-        if (label && label->text() == title && m_headersBefore.contains(label) &&
-            (label->contentsMargins().top() == 0) == first) {
-            m_headersBefore.removeOne(label);
-            header = label;
+    m_newRows.clear();
+    m_newTitles.clear();
+    m_slots.reserve(items.size());
+    QSet<QString> titles;
+    for (Item& item : items) {
+        const bool isRow = !item.id.isNull();
+        if (m_hasShown && isRow && !indexBefore.contains(item.id))
+            m_newRows.insert(item.id);
+        if (!isRow) {
+            titles.insert(item.title);
+            if (m_hasShown && !titlesBefore.contains(item.title))
+                m_newTitles.insert(item.title);
         }
+        m_slots.append(
+            {.kind = isRow ? Kind::row : Kind::title, .id = item.id, .title = std::move(item.title)});
     }
-    if (!header) {
-        header = new QLabel(title, m_content);
-        header->setTextFormat(Qt::PlainText);
-        QFont font = header->font();
+    reindex();
+
+    // Rows that went while in view leave on the list's motion, in display order, each below the nearest
+    // row before it that stays; rows still leaving from before keep their places.
+    const QRect inView(QPoint(0, verticalScrollBar()->value()), viewport()->size());
+    for (const Slot& before : slotsBefore) {
+        if (before.kind == Kind::title)
+            continue;
+        LeavingRowView* view = before.leaving;
+        if (before.kind == Kind::row) {
+            const QWidget* gone = m_rows.value(before.id);
+            if (m_index.contains(before.id) || !gone || !gone->isVisible() || !isVisible() || !moves() ||
+                !gone->geometry().intersects(inView))
+                continue;
+        } else if (!view || view->isFinished()) {
+            continue;
+        }
+        // The row it follows: for a row, the nearest row before it that stays.
+        std::optional<QUuid> anchor =
+            before.kind == Kind::leaving && !before.id.isNull() ? std::optional(before.id) : std::nullopt;
+        if (before.kind == Kind::row) {
+            for (qsizetype i = indexBefore.value(before.id) - 1; i >= 0 && !anchor; --i)
+                if (slotsBefore.at(i).kind == Kind::row && m_index.contains(slotsBefore.at(i).id))
+                    anchor = slotsBefore.at(i).id;
+            view = leave(*m_rows.value(before.id));
+        }
+        qsizetype at = anchor && m_index.contains(*anchor)
+                           ? m_index.value(*anchor) + 1
+                           : (!m_slots.isEmpty() && m_slots.constFirst().kind == Kind::title ? 1 : 0);
+        while (at < m_slots.size() && m_slots.at(at).kind == Kind::leaving)
+            ++at;
+        m_slots.insert(at, {.kind = Kind::leaving, .id = anchor.value_or(QUuid()), .leaving = view});
+        reindex();
+    }
+
+    // The widgets of what went.
+    dropWidgets(m_rows, [&](const QUuid& id, QWidget&) { return m_index.contains(id); });
+    dropWidgets(m_titles, [&](const QString& title, QLabel&) { return titles.contains(title); });
+    // The rows that stay show their todos as they are now.
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        if (*it && m_builder)
+            m_builder(it.key(), *it);
+
+    QList<int> heights;
+    heights.reserve(m_slots.size());
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        const Slot& slot = m_slots.at(i);
+        if (slot.kind == Kind::row)
+            heights.append(m_rowHeights.value(slot.id, -1));
+        else if (slot.kind == Kind::leaving)
+            heights.append(slot.leaving ? slot.leaving->occupiedHeight() : 0);
+        else if (const QLabel* title = m_titles.value(slot.title))
+            heights.append(measure(*const_cast<QLabel*>(title), i));
+        else
+            heights.append(firstTitleEstimate);
+    }
+    m_geometry.reset(heights);
+    m_hasShown = m_hasShown || !m_slots.isEmpty();
+    arrange();
+    m_newRows.clear();
+    m_newTitles.clear();
+}
+
+void TodoListScrollView::setPinned(const std::optional<QUuid>& id) {
+    m_pinned = id;
+}
+
+bool TodoListScrollView::keeps(const QUuid& id) const {
+    if (id == m_followed || id == m_pinned)
+        return true;
+    const QWidget* focused = QApplication::focusWidget();
+    const QWidget* shown = row(id);
+    return focused && shown && shown->isAncestorOf(focused);
+}
+
+int TodoListScrollView::rowWidth() const {
+    return viewport()->width();
+}
+
+QWidget* TodoListScrollView::widgetAt(qsizetype index) const {
+    const Slot& slot = m_slots.at(index);
+    switch (slot.kind) {
+    case Kind::row:
+        return m_rows.value(slot.id);
+    case Kind::title:
+        return m_titles.value(slot.title);
+    case Kind::leaving:
+        return slot.leaving;
+    }
+    return nullptr;
+}
+
+QWidget* TodoListScrollView::build(qsizetype index) {
+    const Slot& slot = m_slots.at(index);
+    if (slot.kind == Kind::leaving)
+        return slot.leaving;
+    if (slot.kind == Kind::title) {
+        auto* title = new QLabel(slot.title, m_content);
+        title->setTextFormat(Qt::PlainText);
+        QFont font = title->font();
         font.setPointSizeF(font.pointSizeF() * 1.1);
         font.setWeight(QFont::DemiBold);
-        header->setFont(font);
-        header->setContentsMargins(0, first ? 0 : 14, 0, 2);
-        if (m_hasShown && !m_titlesBefore.contains(title))
-            fadeIn(*header);
+        title->setFont(font);
+        title->setContentsMargins(0, index == 0 ? 0 : 14, 0, 2);
+        if (m_newTitles.contains(slot.title))
+            fadeIn(*title);
+        m_titles.insert(slot.title, title);
+        return title;
     }
-    m_headers.append(header);
-    place(*header);
-}
-
-QWidget* TodoListScrollView::takeRow(const QUuid& id) {
-    return m_previous.take(id);
-}
-
-void TodoListScrollView::addRow(const QUuid& id, QWidget* row) {
+    if (!m_builder)
+        return nullptr;
+    QWidget* row = m_builder(slot.id, nullptr);
+    if (!row)
+        return nullptr;
     if (row->parentWidget() != m_content)
         row->setParent(m_content);
-    place(*row);
-    // A row lays itself out when shown, at the size it has then. A list not shown yet shows its new rows
-    // with itself, at the width they get; in a shown list a new row first takes the list's width, as its
-    // placeholder size would wrap its text into a column a few letters wide and measure it so.
-    if (m_content->isVisible() || row->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-        const int width = m_content->contentsRect().marginsRemoved(m_layout->contentsMargins()).width();
-        if (!row->isVisible() && width > 0 && row->width() != width)
-            row->resize(width, row->height());
-        row->show();
-    }
-    m_rows.insert(id, row);
-    m_order.append(id);
-    // Below a full page, or below the rows of the slice before, a new row is a longer page being built, not
-    // a todo that just arrived.
-    const bool extendsPage = (m_rowsBefore >= m_limitBefore || m_continues) && m_rowsAdded >= m_rowsBefore;
-    const bool isNew = !m_shownBefore.contains(id);
-    if (m_hasShown && isNew && !extendsPage)
+    if (m_newRows.contains(slot.id))
         fadeIn(*row);
-    ++m_rowsAdded;
-    m_newRowsAdded += isNew ? 1 : 0;
+    m_rows.insert(slot.id, row);
+    return row;
 }
 
-void TodoListScrollView::end() {
-    m_layout->setEnabled(true);
-    m_layout->activate();
-    // What the pass did not place: the old stretch, rows and titles that went, rows leaving (placed again
-    // below).
-    while (m_layout->count() > m_cursor)
-        delete m_layout->takeAt(int(m_cursor)); // the layout item only
-    for (const QPointer<QLabel>& header : std::as_const(m_headersBefore))
-        if (header)
-            header->deleteLater();
-    m_headersBefore.clear();
-    m_layout->addStretch(1);
-    const bool sliced = m_cutShort;
-    m_buildThrough = -1;
-    m_hasShown = m_hasShown || m_rowsAdded > 0;
-    m_limitBefore = m_rowLimit;
-    // In display order, so rows that leave together keep their order while they go. Only the rows in view
-    // are seen to go: a picture of each of the others would cost and show nothing.
-    const QRect inView(QPoint(0, verticalScrollBar()->value()), viewport()->size());
-    for (const QUuid& id : std::as_const(m_orderBefore)) {
-        QWidget* gone = m_previous.value(id);
-        if (gone && gone->isVisible() && isVisible() && moves() && gone->geometry().intersects(inView))
-            leave(id, *gone);
-    }
-    for (const QPointer<QWidget>& gone : std::as_const(m_previous))
-        if (gone)
-            gone->deleteLater();
-    m_previous.clear();
-    placeLeaving();
-    // The page goes on filling once the turn's input and painting are done.
-    m_continues = sliced;
-    if (sliced && !m_sliceQueued) {
-        m_sliceQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_sliceQueued = false;
-            if (m_continues)
-                Q_EMIT moreRowsWanted();
-        });
+int TodoListScrollView::measure(QWidget& widget, qsizetype index) const {
+    const Slot& slot = m_slots.at(index);
+    if (slot.kind == Kind::leaving)
+        return slot.leaving ? slot.leaving->occupiedHeight() : 0;
+    if (slot.kind == Kind::title)
+        widget.setContentsMargins(0, index == 0 ? 0 : 14, 0, 2);
+    const int width = rowWidth();
+    const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+    return std::clamp(height, widget.minimumHeight(),
+                      std::max(widget.minimumHeight(), widget.maximumHeight()));
+}
+
+void TodoListScrollView::updateEstimate() {
+    if (m_measuredCount > 0)
+        m_geometry.setEstimatedHeight(int(m_measuredSum / m_measuredCount));
+}
+
+void TodoListScrollView::remeasure() {
+    // Placing the rows asks for a layout too: only a height that changed moves the list.
+    for (qsizetype i = m_firstBuilt; i <= m_lastBuilt && i < m_slots.size(); ++i) {
+        QWidget* widget = widgetAt(i);
+        if (widget && m_slots.at(i).kind != Kind::leaving && measure(*widget, i) != m_geometry.height(i)) {
+            arrange();
+            return;
+        }
     }
 }
 
-void TodoListScrollView::leave(const QUuid& id, QWidget& gone) {
-    // Below the nearest row before it that stays, or that is leaving itself.
-    std::optional<QUuid> anchor;
-    for (qsizetype i = m_orderBefore.indexOf(id) - 1; i >= 0 && !anchor; --i) {
-        if (m_rows.contains(m_orderBefore.at(i)))
-            anchor = m_orderBefore.at(i);
+void TodoListScrollView::setScroll(qint64 value) {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(int(std::clamp<qint64>(value, bar->minimum(), bar->maximum())));
+}
+
+void TodoListScrollView::arrange() {
+    if (m_arranging)
+        return;
+    m_arranging = true;
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    // The row that keeps its place on screen while the rows around it are measured: the one followed, else
+    // the top one, held through what changes below.
+    const std::optional<qsizetype> followed = m_followed && m_followedPlace && m_index.contains(*m_followed)
+                                                  ? std::optional(m_index.value(*m_followed))
+                                                  : std::nullopt;
+    // Scrolled to the end (the scroll bar taken there), the list keeps its end in view as rows are measured.
+    const bool atEnd = !followed && bar->maximum() > 0 && bar->value() >= bar->maximum();
+    m_geometry.hold(followed ? followed : std::optional(m_geometry.rowAt(bar->value())));
+    qint64 offset =
+        followed ? m_followedPlace->offset : m_geometry.yOf(m_geometry.heldRow().value_or(0)) - bar->value();
+
+    const int width = rowWidth();
+    if (width != m_measuredWidth) {
+        // Every height was measured for another width: those not measured again below count as estimates.
+        m_measuredWidth = width;
+        m_rowHeights.clear();
+        m_measuredSum = m_measuredCount = 0;
     }
-    auto* view = new LeavingRowView(gone, m_content);
-    view->setFixedHeight(gone.height());
-    view->onStep = [view = QPointer<LeavingRowView>(view)] {
-        if (view && !view->isFinished())
-            view->setFixedHeight(view->occupiedHeight());
+    // Rows that finished leaving give their slots back.
+    bool purged = false;
+    for (qsizetype i = m_slots.size() - 1; i >= 0; --i) {
+        const Slot& slot = m_slots.at(i);
+        if (slot.kind == Kind::leaving && (!slot.leaving || slot.leaving->isFinished())) {
+            m_slots.remove(i);
+            m_geometry.remove(i);
+            purged = true;
+        }
+    }
+    if (purged)
+        reindex();
+    updateEstimate();
+
+    const auto scrollFor = [&] {
+        if (atEnd)
+            return std::max<qint64>(0, m_geometry.totalHeight() - page);
+        const qint64 top = m_geometry.heldRow() ? m_geometry.yOf(*m_geometry.heldRow()) : 0;
+        return std::clamp<qint64>(top - offset, 0, std::max<qint64>(0, m_geometry.totalHeight() - page));
     };
-    m_leaving.append({view, anchor});
-    view->start();
+    // What any pass built stays until a later arrange: the rows measured on the way are placed too.
+    qsizetype first = m_slots.size();
+    qsizetype last = -1;
+    for (int pass = 0; pass < 4 && !m_slots.isEmpty(); ++pass) {
+        const qint64 scroll = scrollFor();
+        const qsizetype from = m_geometry.rowAt(scroll - builtMargin);
+        const qsizetype to = m_geometry.rowAt(scroll + page + builtMargin);
+        first = std::min(first, from);
+        last = std::max(last, to);
+        for (qsizetype i = from; i <= to; ++i) {
+            QWidget* widget = widgetAt(i);
+            if (!widget)
+                widget = build(i);
+            if (!widget)
+                continue;
+            const int height = measure(*widget, i);
+            if (m_slots.at(i).kind == Kind::row) {
+                if (!m_rowHeights.contains(m_slots.at(i).id)) {
+                    m_measuredSum += height;
+                    ++m_measuredCount;
+                }
+                m_rowHeights.insert(m_slots.at(i).id, height);
+            }
+            m_geometry.setHeight(i, height);
+        }
+        if (followed) {
+            // A followed row that grew past the height it was shown at and fits is shown whole again; one
+            // that shrank (an editor opening or closing) stays where it was, so nothing jumps once it grows.
+            const int height = m_geometry.height(*followed);
+            if (height > m_followedPlace->height && height <= page) {
+                const int room = std::clamp(std::min(m_followedMargin, (page - height) / 2), 0,
+                                            std::max(0, m_followedMargin));
+                const qint64 top = m_geometry.yOf(*followed);
+                const qint64 value =
+                    ScrollIntoView::value(int(scroll), page, int(top - room), height + 2 * room);
+                offset =
+                    top - std::clamp<qint64>(value, 0, std::max<qint64>(0, m_geometry.totalHeight() - page));
+                m_followedPlace = FollowedPlace{.offset = offset, .height = height};
+            }
+        }
+        const qint64 settled = scrollFor();
+        if (m_geometry.rowAt(settled - builtMargin) == from &&
+            m_geometry.rowAt(settled + page + builtMargin) == to)
+            break;
+    }
+    const qint64 total = m_geometry.totalHeight();
+    m_content->resize(width, int(total));
+    bar->setRange(0, int(std::max<qint64>(0, total - page)));
+    setScroll(scrollFor());
+    m_geometry.hold(std::nullopt);
+
+    m_firstBuilt = first;
+    m_lastBuilt = last;
+    // Places what is built near the view; deletes the rest, but for the rows held.
+    for (qsizetype i = first; i <= last; ++i) {
+        if (QWidget* widget = widgetAt(i)) {
+            widget->setGeometry(0, int(m_geometry.yOf(i)), width, m_geometry.height(i));
+            if (!widget->isVisibleTo(m_content))
+                widget->show();
+        }
+    }
+    dropWidgets(m_rows, [&](const QUuid& id, QWidget& row) {
+        const qsizetype i = m_index.value(id, -1);
+        if (i >= first && i <= last)
+            return true;
+        if (!keeps(id))
+            return false;
+        row.setGeometry(0, int(m_geometry.yOf(i)), width, m_geometry.height(i));
+        return true;
+    });
+    QSet<QString> near;
+    for (qsizetype i = first; i <= last; ++i)
+        if (m_slots.at(i).kind == Kind::title)
+            near.insert(m_slots.at(i).title);
+    dropWidgets(m_titles, [&](const QString& title, QLabel&) { return near.contains(title); });
+    m_arranging = false;
 }
 
-void TodoListScrollView::placeLeaving() {
-    m_leaving.removeIf([](const Leaving& leaving) { return !leaving.view || leaving.view->isFinished(); });
-    for (const Leaving& leaving : std::as_const(m_leaving)) {
-        m_layout->removeWidget(leaving.view);
-        const QWidget* anchor = leaving.anchor ? m_rows.value(*leaving.anchor).data() : nullptr;
-        // Without a row to follow: at the top, below the first section's title.
-        int index = anchor ? m_layout->indexOf(anchor) + 1 : (m_headers.isEmpty() ? 0 : 1);
-        // After the rows already leaving from the same place.
-        while (index < m_layout->count() && m_layout->itemAt(index)->widget() &&
-               qobject_cast<LeavingRowView*>(m_layout->itemAt(index)->widget()))
-            ++index;
-        m_layout->insertWidget(index, leaving.view);
-    }
+LeavingRowView* TodoListScrollView::leave(QWidget& gone) {
+    auto* view = new LeavingRowView(gone, m_content);
+    view->setGeometry(gone.geometry());
+    view->onStep = [this, view = QPointer<LeavingRowView>(view)] {
+        if (!view)
+            return;
+        for (qsizetype i = 0; i < m_slots.size(); ++i)
+            if (m_slots.at(i).leaving == view)
+                m_geometry.setHeight(i, view->isFinished() ? 0 : view->occupiedHeight());
+        arrange();
+    };
+    view->show();
+    view->start();
+    return view;
 }
 
 void TodoListScrollView::giveKeysToPane(const QUuid& id, QWidget& pane) const {
@@ -305,65 +465,48 @@ void TodoListScrollView::paintSelection(QWidget& row) {
     painter.drawRoundedRect(QRectF(row.rect()), 6, 6);
 }
 
-void TodoListScrollView::extendToInclude(qsizetype index) {
-    if (index < 0)
+void TodoListScrollView::reveal(const QUuid& id, int margin, bool centred) {
+    if (!m_index.contains(id)) {
+        m_followed.reset(); // the row went
         return;
-    if (index >= m_rowLimit)
-        m_rowLimit = (index / m_page + 1) * m_page;
-    m_buildThrough = std::max(m_buildThrough, index);
-}
-
-void TodoListScrollView::reveal(const QUuid& id, int margin) {
+    }
     // Asked again for the row already held (a pass over a changed list): it stays where it is shown.
-    if (m_followed == id && m_followedMargin == margin && m_followedPlace) {
-        keepFollowedInPlace();
+    if (m_followed == id && m_followedMargin == margin && m_followedCentred == centred && m_followedPlace) {
+        arrange();
         return;
     }
     m_followed = id;
     m_followedMargin = margin;
-    m_followedPlace.reset();
-    scrollToShow(id, margin);
+    m_followedCentred = centred;
+    scrollToShow(m_index.value(id), margin, centred);
 }
 
-void TodoListScrollView::keepFollowedInPlace() {
-    if (!m_followed)
-        return;
-    const QWidget* shown = row(*m_followed);
-    if (!m_followedPlace || !shown) {
-        scrollToShow(*m_followed, m_followedMargin);
-        return;
-    }
-    m_content->layout()->activate();
-    const int top = shown->mapTo(m_content, QPoint()).y();
-    const bool grewAndFits =
-        shown->height() > m_followedPlace->height && shown->height() <= viewport()->height();
-    if (grewAndFits) {
-        scrollToShow(*m_followed, m_followedMargin);
-        return;
-    }
-    // The place is kept as it was shown, also where the list is too short for it for now (the row shrank
-    // for a moment): once the list is long again, the row is back where it was.
-    verticalScrollBar()->setValue(top - m_followedPlace->offset);
-}
-
-void TodoListScrollView::scrollToShow(const QUuid& id, int margin) {
-    // Rows changed in this turn are measured now: their geometry would otherwise be the one they had
-    // before the change (an editor's for a row that just stopped editing) until the layout's next turn.
-    m_content->layout()->activate();
-    const QWidget* shown = row(id);
-    if (!shown) {
-        // Not built yet while the page is still filling a slice at a time: shown once it is built.
-        if (!m_continues)
-            m_followed.reset(); // the row went
-        return;
-    }
-    // The margin gives way to the row: a row that fits is shown whole, with what room is left around it.
+void TodoListScrollView::scrollToShow(qsizetype index, int margin, bool centred) {
+    // The row is built and measured first, so it is placed at its own height.
+    QWidget* shown = widgetAt(index);
+    if (!shown)
+        shown = build(index);
+    if (shown)
+        m_geometry.setHeight(index, measure(*shown, index));
     const int page = viewport()->height();
-    const int room = std::clamp(std::min(margin, (page - shown->height()) / 2), 0, std::max(0, margin));
-    const int top = shown->mapTo(m_content, QPoint()).y() - room;
+    const int height = m_geometry.height(index);
+    const qint64 top = m_geometry.yOf(index);
     QScrollBar* bar = verticalScrollBar();
-    bar->setValue(ScrollIntoView::value(bar->value(), page, top, shown->height() + 2 * room));
-    m_followedPlace = FollowedPlace{.offset = top + room - bar->value(), .height = shown->height()};
+    const qint64 total = m_geometry.totalHeight();
+    m_content->resize(rowWidth(), int(total));
+    bar->setRange(0, int(std::max<qint64>(0, total - page)));
+    qint64 value = 0;
+    if (centred) {
+        value = m_geometry.centredScroll(index, page);
+    } else {
+        // The margin gives way to the row: a row that fits is shown whole, with what room is left around it.
+        const int room = std::clamp(std::min(margin, (page - height) / 2), 0, std::max(0, margin));
+        value = ScrollIntoView::value(bar->value(), page, int(top - room), height + 2 * room);
+    }
+    value = std::clamp<qint64>(value, 0, bar->maximum());
+    m_followedPlace = FollowedPlace{.offset = top - value, .height = height};
+    setScroll(value);
+    arrange();
 }
 
 } // namespace varnik

@@ -10,6 +10,7 @@
 #include "Services/UserFacingError.h"
 #include "Shared/ListMotion.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
@@ -29,8 +30,7 @@ UpcomingView::UpcomingView(Options options, QWidget* parent)
                                .tint = QColor(0xff, 0x95, 0x00),
                                .rowsPerPage = 4});
     m_list->setEntranceMotion(ListMotion::durationMs, ListMotion::list(), true);
-    // A page about a screen long, and the rows further down built a few at a time between keys and frames.
-    m_list->setBuildsInSlices(true);
+    m_list->setRowBuilder([this](const QUuid& id, QWidget* existing) { return buildRow(id, existing); });
     m_empty =
         new ContentUnavailableView(QStringLiteral("calendar"), tr("No upcoming todos."), QString(), this);
     m_layout->addWidget(m_empty, 1);
@@ -50,52 +50,22 @@ void UpcomingView::regroup() {
 }
 
 void UpcomingView::rebuild() {
-    const QList<UpcomingGroup> groups = m_groups; // shared, not copied
-
     const std::optional<QUuid>& selected = m_controller->selectedEntryID();
-    if (selected)
-        m_list->extendToInclude(m_keyboardIDs.indexOf(*selected));
-    QHash<QUuid, TodoListItem> shown;
-    m_list->begin();
-    for (const UpcomingGroup& group : groups) {
-        if (!m_list->hasRoom())
-            break;
-        m_list->addHeader(title(group.section));
+    QList<TodoListScrollView::Item> items;
+    m_items.clear();
+    for (const UpcomingGroup& group : std::as_const(m_groups)) {
+        items.append({.title = title(group.section)});
         for (const TodoListItem& item : group.entries) {
-            if (!m_list->hasRoom())
-                break;
-            const QUuid id = item.id();
-            auto* row = static_cast<UpcomingEntryRow*>(m_list->takeRow(id));
-            if (!row)
-                row = new UpcomingEntryRow(
-                    m_options.environment, item,
-                    {.onSelect =
-                         [this, id] {
-                             m_controller->setSelectedEntryID(id);
-                             m_list->giveKeysToPane(id, *this);
-                         },
-                     .onBeginEditing = [this, id] { m_controller->beginEditing(id); },
-                     .onFinishEditing = [this] { m_controller->setEditingID(std::nullopt); },
-                     .onComplete = [this, id] { return m_controller->complete(id); },
-                     .onUpdate = [this,
-                                  id](const QString& text) { return m_controller->updateText(id, text); },
-                     .onOpenBoard = [this, id] { m_options.openEntry(id); },
-                     .onContextMenu = [this, id](const QPoint& at) { showContextMenu(id, at); }},
-                    m_list->content());
-            else if (m_shownItems.value(id) != item)
-                row->setItem(item); // a kept row is measured again only when its todo changed
-            shown.insert(id, item);
-            row->setSelected(selected == id);
-            row->setEditing(m_controller->editingID() == id);
-            m_list->addRow(id, row);
+            items.append({.id = item.id()});
+            m_items.insert(item.id(), item);
         }
     }
-    m_list->end();
-    m_shownItems = std::move(shown);
+    m_list->setPinned(m_controller->editingID());
+    m_list->setItems(std::move(items));
     selectionDrawn(selected);
 
-    m_empty->setVisible(groups.isEmpty());
-    m_list->setVisible(!groups.isEmpty());
+    m_empty->setVisible(m_groups.isEmpty());
+    m_list->setVisible(!m_groups.isEmpty());
     if (selected)
         m_list->reveal(*selected);
     else
@@ -103,8 +73,37 @@ void UpcomingView::rebuild() {
     showErrorIfAny();
 }
 
-bool UpcomingView::handleKey(const BoardKeyboardAction& action) {
-    return !m_controller->editingID() && m_controller->handleKey(action, m_keyboardIDs);
+QWidget* UpcomingView::buildRow(const QUuid& id, QWidget* existing) {
+    const TodoListItem item = m_items.value(id);
+    auto* row = static_cast<UpcomingEntryRow*>(existing);
+    if (!row)
+        row = new UpcomingEntryRow(
+            m_options.environment, item,
+            {.onSelect =
+                 [this, id] {
+                     m_controller->setSelectedEntryID(id);
+                     m_list->giveKeysToPane(id, *this);
+                 },
+             .onBeginEditing = [this, id] { m_controller->beginEditing(id); },
+             .onFinishEditing =
+                 [this, id] {
+                     // The editor held the keys: they go back to the list, never on to the sidebar.
+                     const QWidget* shown = m_list->row(id);
+                     const bool hadKeys = shown && shown->isAncestorOf(QApplication::focusWidget());
+                     m_controller->setEditingID(std::nullopt);
+                     if (hadKeys)
+                         setFocus(Qt::OtherFocusReason);
+                 },
+             .onComplete = [this, id] { return m_controller->complete(id); },
+             .onUpdate = [this, id](const QString& text) { return m_controller->updateText(id, text); },
+             .onOpenBoard = [this, id] { m_options.openEntry(id); },
+             .onContextMenu = [this, id](const QPoint& at) { showContextMenu(id, at); }},
+            m_list->content());
+    else if (row->item() != item)
+        row->setItem(item); // a kept row is measured again only when its todo changed
+    row->setSelected(m_controller->selectedEntryID() == id);
+    row->setEditing(m_controller->editingID() == id);
+    return row;
 }
 
 void UpcomingView::markSelected(const QUuid& id, bool selected) {
@@ -116,10 +115,12 @@ void UpcomingView::followSelection() {
     const std::optional<QUuid>& selected = m_controller->selectedEntryID();
     if (!selected)
         m_list->stopFollowing();
-    else if (!m_list->row(*selected))
-        rebuild(); // the page grows down to the row, then shows it
     else
         m_list->reveal(*selected);
+}
+
+bool UpcomingView::handleKey(const BoardKeyboardAction& action) {
+    return !m_controller->editingID() && m_controller->handleKey(action, m_keyboardIDs);
 }
 
 void UpcomingView::showContextMenu(const QUuid& id, const QPoint& globalPosition) {

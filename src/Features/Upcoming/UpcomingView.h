@@ -36,15 +36,16 @@ private:
     // Groups the controller's todos anew (they, or the time, changed) and shows them.
     void regroup();
     void showContextMenu(const QUuid& id, const QPoint& globalPosition);
+    // The row of `id`, built or brought up to date.
+    QWidget* buildRow(const QUuid& id, QWidget* existing);
 
     Options m_options;
     UpcomingController* m_controller = nullptr;
     ContentUnavailableView* m_empty = nullptr;
-    // The groups shown, kept from one change to the next: a pass that only grows the page reuses them.
     QList<UpcomingGroup> m_groups;
     QList<QUuid> m_keyboardIDs;
-    // What each built row shows, so a pass sets only the rows whose todo changed.
-    QHash<QUuid, TodoListItem> m_shownItems;
+    // Every listed todo by id, for the rows built as they come into view.
+    QHash<QUuid, TodoListItem> m_items;
 };
 
 } // namespace varnik

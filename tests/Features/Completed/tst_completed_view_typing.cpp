@@ -50,8 +50,7 @@ struct Pane {
     QStringList shown() const {
         std::vector<std::pair<int, QString>> placed;
         for (const auto* row : view->findChildren<CompletedTodoRow*>())
-            if (row->isVisibleTo(view) && row->parentWidget() && row->parentWidget()->layout() &&
-                row->parentWidget()->layout()->indexOf(row) >= 0)
+            if (row->isVisibleTo(view)) // a row let go is hidden at once
                 placed.emplace_back(row->mapTo(view, QPoint()).y(), labels.value(row->entryID()));
         return flatten(placed);
     }
@@ -89,15 +88,17 @@ private Q_SLOTS:
     }
 
     // Narrowing, widening and clearing the query: after each the shown rows are the filtered list's first
-    // page, in order.
+    // ones, in order.
     void theRowsFollowTheFilterInOrder() {
         Pane pane;
         QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
         const auto settle = [&](const QString& query) {
             pane.view->searchField().setText(query);
             QTRY_COMPARE(pane.view->controller().appliedFilter().query, query);
-            const QStringList wanted = pane.expected(24);
-            QTRY_COMPARE(pane.shown().mid(0, wanted.size()), wanted);
+            // The rows built are those near the view: the filtered list's first ones, enough to fill it.
+            QTRY_VERIFY(pane.shown().size() >=
+                            std::min<qsizetype>(10, pane.view->controller().visibleIDs().size()) &&
+                        pane.shown() == pane.expected(pane.shown().size()));
         };
         for (const QString& query : {QStringLiteral("alpha"), QStringLiteral("alpha1"), QStringLiteral("a"),
                                      QString(), QStringLiteral("beta8"), QString()})

@@ -78,8 +78,11 @@ struct Pane {
     }
 
     QUuid id(const QString& label) { return store[label]->id(); }
+    // The row built for the todo; a row the list let go may wait for its deletion a while.
     QWidget* rowShowing(const QString& label) const {
         const QUuid wanted = store[label]->id();
+        if (const auto* list = widget->findChild<TodoListScrollView*>())
+            return list->row(wanted);
         for (QWidget* row : widget->findChildren<QWidget*>()) {
             const auto* upcoming = qobject_cast<UpcomingEntryRow*>(row);
             const auto* completed = qobject_cast<CompletedTodoRow*>(row);
@@ -383,29 +386,38 @@ private Q_SLOTS:
         TodoListScrollView list(4);
         list.resize(300, 400);
         QHash<QString, QUuid> ids;
-        list.begin();
+        QHash<QUuid, int> heights;
+        QList<TodoListScrollView::Item> items;
         for (int i = 0; i < 31; ++i) {
             const QString name = i == 15   ? QStringLiteral("tall")
                                  : i == 30 ? QStringLiteral("big")
                                            : QStringLiteral("r%1").arg(i);
             const QUuid id = QUuid::createUuid();
             ids.insert(name, id);
-            auto* row = new QWidget;
-            row->setFixedHeight(i == 15 ? 1000 : i == 30 ? 350 : 40);
-            list.addRow(id, row);
+            heights.insert(id, i == 15 ? 1000 : i == 30 ? 350 : 40);
+            items.append({.id = id});
         }
-        list.end();
+        list.setRowBuilder([&heights](const QUuid& id, QWidget* existing) {
+            QWidget* row = existing ? existing : new QWidget;
+            row->setFixedHeight(heights.value(id));
+            return row;
+        });
+        list.setItems(items);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QScrollBar* bar = list.verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 1850);
-        bar->setValue(scrolledTo);
+        // Rows are measured as they come into view: scrolled there again once those near it are.
+        QTRY_VERIFY([&] {
+            bar->setValue(scrolledTo);
+            return bar->value() == scrolledTo;
+        }());
+        list.reveal(ids.value(target), margin);
         const QWidget* row = list.row(ids.value(target));
+        QVERIFY(row);
         QCOMPARE(row->mapTo(list.content(), QPoint()).y(), target == QLatin1String("tall") ? 660
                                                            : target == QLatin1String("big")
                                                                ? 2280
                                                                : 44 * target.mid(1).toInt());
-        list.reveal(ids.value(target), margin);
         const int page = list.viewport()->height();
         const QRect shown =
             QRect(row->mapTo(list.viewport(), QPoint()), row->size()) & list.viewport()->rect();
@@ -462,7 +474,12 @@ private Q_SLOTS:
         });
         QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
         auto* list = pane.widget->findChild<TodoListScrollView*>();
-        QTRY_VERIFY(pane.rowShowing(removed));
+        // Only the rows near the view are built: the list is scrolled down until the row is.
+        QTRY_VERIFY([&] {
+            if (!pane.rowShowing(removed))
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 200);
+            return pane.rowShowing(removed) != nullptr;
+        }());
         QWidget* row = pane.rowShowing(removed);
         if (removed == QLatin1String("tall")) {
             QTRY_VERIFY(row->height() > list->viewport()->height() + 200);
@@ -528,13 +545,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
         auto* list = pane.widget->findChild<TodoListScrollView*>();
         QScrollBar* bar = list->verticalScrollBar();
-        // Scrolled down, page by page, until the long todo's row is built.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                bar->setValue(bar->maximum());
-                return pane.rowShowing(QStringLiteral("long")) != nullptr;
-            }(),
-            10000);
+        // Scrolled to the end, again as rows are measured, until the long todo's row is built.
+        for (int turn = 0; turn < 100 && !pane.rowShowing(QStringLiteral("long")); ++turn) {
+            bar->setValue(bar->maximum());
+            QTest::qWait(20);
+        }
         QWidget* row = pane.rowShowing(QStringLiteral("long"));
         QTRY_VERIFY(row->height() > list->viewport()->height() + 200);
         bar->setValue(row->mapTo(list->content(), QPoint()).y() + 100);
