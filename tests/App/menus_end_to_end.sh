@@ -15,17 +15,6 @@ command -v xclip >/dev/null || { echo "FAIL: xclip is missing (run scripts/boots
 
 fail() { echo "FAIL: $1"; describe_windows; cat "$log"; exit 1; }
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
-visible_windows() { search_windows --onlyvisible --classname . 2>/dev/null | sort; }
-# Waits for a window that was not among `before` (a list of visible windows) and prints it.
-new_window() { # before, [tries of 0.1 s]
-    local found=""
-    for _ in $(seq "${2:-50}"); do
-        found=$(comm -13 <(echo "$1") <(visible_windows) | head -n1)
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 wait_window() { # name pattern; prints the window once it has the keyboard
     local found=""

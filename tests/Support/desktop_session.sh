@@ -171,6 +171,18 @@ has_wm_state() { # window, state...
         [[ ", $states, " == *", $wanted, "* ]] || return 1
     done
 }
+# The shown windows of the session, menus included, one identifier a line.
+visible_windows() { search_windows --onlyvisible --classname . 2>/dev/null | sort; }
+# Waits for a window that was not among `before` (a list of visible windows) and prints it.
+new_window() { # before, [tries of 0.1 s]
+    local found=""
+    for _ in $(seq "${2:-50}"); do
+        found=$(comm -13 <(echo "$1") <(visible_windows) | head -n1)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
 # The shown Desktop Board window, if any.
 shown_desktop_board() { search_windows --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1; }

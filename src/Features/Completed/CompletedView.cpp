@@ -321,7 +321,6 @@ void CompletedView::markSelected(const QUuid& id, bool selected) {
 }
 
 void CompletedView::followSelection() {
-    const std::optional<QUuid>& selected = m_controller->selectedEntryID();
     followScrollTarget();
 }
 
