@@ -158,9 +158,11 @@ part_lock() {
     xdotool type --delay 20 "Left in the composer"
     hold_write_lock
 
-    show_panel
-    # Leaving the composer for the panel ends its editing; under the lock its todo cannot be created.
-    xdotool type --delay 50 "Quick"
+    xdotool key --clearmodifiers ctrl+alt+space
+    wait_until "the hot key shows Quick Entry" 10 -- quick_entry_panel
+    panel=$(quick_entry_panel)
+    # Leaving the composer for the panel ends its editing; under the lock its todo cannot be created, and the
+    # save gives up at once, so its alert may take the keyboard before the panel is seen to have it.
     wait_until "the composer's todo fails under the lock" 15 -- grep -q "Entry persistence failed" "$log"
     wait_until "the composer's alert opens" 10 -- other_window
     local alert
