@@ -4,6 +4,7 @@
 #include "App/AppearanceController.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/QuickEntryControl.h"
+#include "Features/Common/KeptEdits.h"
 #include "Services/Reminders/ReminderScheduler.h"
 #include "Shared/Logging.h"
 
@@ -89,6 +90,17 @@ TerminationFlow::Steps AppDelegate::terminationSteps() const {
         steps.commitAllEditors = [windows = m_windows] {
             return !windows || windows->commitEditors(WindowNavigator::Editors::all);
         };
+    steps.keepUnsavedEdits = [windows = m_windows] {
+        const QList<UnsavedEdit> edits = windows ? windows->unsavedEdits() : QList<UnsavedEdit>();
+        if (edits.isEmpty())
+            return true;
+        const Status kept = KeptEdits::keep(edits, now());
+        if (!kept)
+            qCWarning(logApplication).noquote() << QStringLiteral("Could not keep the editors' text: %1 (%2)")
+                                                       .arg(kept.error().domain())
+                                                       .arg(kept.error().code());
+        return kept.ok();
+    };
     steps.activate = [windows = m_windows] {
         if (windows && windows->mainWindow())
             windows->mainWindow()->activateWindow();

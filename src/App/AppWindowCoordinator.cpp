@@ -129,6 +129,19 @@ bool AppWindowCoordinator::commitEditors(Editors windows) {
     return true;
 }
 
+QList<UnsavedEdit> AppWindowCoordinator::unsavedEdits() const {
+    QList<UnsavedEdit> edits;
+    for (QWidget* window : {m_mainWindow.data(), m_desktopWindow.data()}) {
+        if (!window)
+            continue;
+        for (const EditorCommitView* editor : window->findChildren<EditorCommitView*>()) {
+            if (auto edit = editor->unsaved())
+                edits.append(std::move(*edit));
+        }
+    }
+    return edits;
+}
+
 void AppWindowCoordinator::closeDesktopBoard() {
     if (!commitEditing(m_desktopWindow))
         return;

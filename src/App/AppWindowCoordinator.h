@@ -3,6 +3,7 @@
 #include "App/AppWindowKind.h"
 #include "AppState/MainNavigationRequest.h"
 #include "AppState/WindowNavigator.h"
+#include "Features/Common/UnsavedEdit.h"
 
 #include <QList>
 #include <QObject>
@@ -69,6 +70,8 @@ public:
     // While the session ends, a window whose editor cannot save still closes: the end cannot be refused.
     void setSessionEnding(bool ending) { m_sessionEnding = ending; }
     bool commitEditors(Editors windows) override;
+    // What the open editors of both windows hold that the store has not taken.
+    QList<UnsavedEdit> unsavedEdits() const;
     void closeDesktopBoard() override;
     void resetDesktopWindowPosition() override;
     void correctDesktopFrame();

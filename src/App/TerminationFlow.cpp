@@ -37,11 +37,15 @@ bool TerminationFlow::keepAndCommitSteps(Request request) {
         quickEntry->hide();
     }
     if (m_steps.commitAllEditors && !m_steps.commitAllEditors()) {
-        // The person's quit stops where the editor shows its draft and why; an ending session cannot be
-        // refused: waiting would only end with the process killed.
+        // The person's quit stops where the editor shows its draft and why. An ending session cannot wait
+        // for the store: what the editors hold is kept beside it for the next start, as Quick Entry's draft
+        // is; text that cannot be kept either stops the ending, so it is never lost.
         if (request == Request::session) {
-            qCWarning(logApplication) << "Ending with an editor whose text could not be saved";
-            return true;
+            if (m_steps.keepUnsavedEdits()) {
+                qCInfo(logApplication) << "Ending with editors' text kept for the next start";
+                return true;
+            }
+            qCWarning(logApplication) << "Not ending: an editor's text could be neither saved nor kept";
         }
         m_steps.activate();
         return false;

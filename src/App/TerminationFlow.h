@@ -13,10 +13,10 @@ class QuickEntryControl;
 // Decides whether the application may quit now: a Quick Entry draft with text is saved (one that cannot
 // be saved cancels a quit the person asked for and comes forward in the panel; when the session ends it is
 // kept for the next start instead, and one that cannot be kept either cancels), open editors commit (a
-// refusal cancels a quit the person asked for; an ending session goes on, its saves waiting only briefly for
-// another process's lock), and a running reminder reconciliation is waited for, at most
-// `reconciliationTimeoutMs`, so a stuck bus call never blocks logout; the next start reconciles anyway. Main
-// thread only.
+// refusal cancels a quit the person asked for; when the session ends, their text is kept for the next start
+// in the same way, its saves having waited only briefly for another process's lock), and a running reminder
+// reconciliation is waited for, at most `reconciliationTimeoutMs`, so a stuck bus call never blocks logout;
+// the next start reconciles anyway. Main thread only.
 class TerminationFlow final : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     struct Steps {
         QuickEntryControl* quickEntry = nullptr;
         std::function<bool()> commitAllEditors;                         // absent: nothing to commit
+        std::function<bool()> keepUnsavedEdits = [] { return true; };   // false: could not be kept
         std::function<void(int milliseconds)> setLockWait = [](int) {}; // the store's wait for a lock
         std::function<void()> activate = [] {};                         // brings the application forward
         std::function<bool()> isReconciling = [] { return false; };     // a reconciliation runs now

@@ -7,6 +7,7 @@
 #include "App/ApplicationIcon.h"
 #include "App/ContentView.h"
 #include "App/HoverRepair.h"
+#include "App/KeptEditsRestorer.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowContent.h"
 #include "App/MainWindowLinks.h"
@@ -16,6 +17,7 @@
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/QuickEntryControl.h"
 #include "Features/Common/FrontWindow.h"
+#include "Features/Common/KeptEdits.h"
 #include "Features/DesktopBoard/DesktopBoardView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
@@ -153,6 +155,8 @@ VarnikApp::VarnikApp(Options options)
         m_store->setContext(m_modelContainer, m_remoteStore->context());
         m_quickEntryController = std::make_unique<QuickEntryWindow>(*m_store, *m_preferences);
         m_quickEntry = m_quickEntryController.get();
+        // What the editors held when the last session ended with the store refusing it.
+        m_keptEdits = std::make_unique<KeptEditsRestorer>(*m_store, KeptEdits::defaultPath());
         connect(m_remoteStore.get(), &RemoteStoreObserver::sharedStoreChanged, m_scheduleClock.get(),
                 &ScheduleClock::scheduleRefresh);
     }

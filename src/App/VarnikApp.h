@@ -24,6 +24,7 @@ class AutomaticBackupService;
 class DesktopColorScheme;
 class DesktopReduceMotion;
 class HoverRepair;
+class KeptEditsRestorer;
 class PopupClickGuard;
 class LaunchAtLoginManager;
 class CloudSyncStatusService;
@@ -123,6 +124,7 @@ private:
     std::shared_ptr<ModelContainer> m_modelContainer;
     QuickEntryControl* m_quickEntry = nullptr; // comes with the Quick Entry panel
     std::unique_ptr<QuickEntryWindow> m_quickEntryController;
+    std::unique_ptr<KeptEditsRestorer> m_keptEdits;
     std::unique_ptr<RemoteStoreObserver> m_remoteStore;
     std::unique_ptr<AutomaticBackupService> m_automaticBackups;
     std::unique_ptr<CloudSyncStatusService> m_cloudSync;

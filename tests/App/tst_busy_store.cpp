@@ -16,17 +16,14 @@
 #include "Services/EntryService.h"
 #include "Services/UserFacingError.h"
 #include "Shared/Timestamp.h"
+#include "Support/HeldWriteLock.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <condition_variable>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <optional>
 #include <sqlite3.h>
-#include <thread>
 
 using namespace varnik;
 
@@ -71,53 +68,6 @@ QString stored(const QString& path, const char* sql) {
     sqlite3_close(db);
     return value;
 }
-
-// Another process's write lock on the store, held on a connection and thread of its own until released,
-// or for `longest` at most.
-class HeldWriteLock {
-public:
-    HeldWriteLock(const QString& path, std::chrono::milliseconds longest) {
-        std::promise<bool> held;
-        auto isHeld = held.get_future();
-        m_thread =
-            std::thread([this, path = QFile::encodeName(path), longest, held = std::move(held)]() mutable {
-                sqlite3* db = nullptr;
-                const bool locked =
-                    sqlite3_open(path.constData(), &db) == SQLITE_OK &&
-                    sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-                held.set_value(locked);
-                std::unique_lock lock(m_mutex);
-                m_released.wait_for(lock, longest, [this] { return m_release; });
-                m_wentOnItsOwn = !m_release;
-                lock.unlock();
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                sqlite3_close(db);
-            });
-        m_held = isHeld.get();
-    }
-    ~HeldWriteLock() { release(); }
-    bool held() const { return m_held; }
-    // Lets go and waits until the lock is gone; true when it had gone on its own before.
-    bool release() {
-        if (!m_thread.joinable())
-            return m_wentOnItsOwn;
-        {
-            std::lock_guard lock(m_mutex);
-            m_release = true;
-        }
-        m_released.notify_one();
-        m_thread.join();
-        return m_wentOnItsOwn;
-    }
-
-private:
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_release = false;
-    bool m_wentOnItsOwn = false;
-    bool m_held = false;
-};
 
 template <class Outcome> std::optional<QString> shown(const Outcome& outcome) {
     if (outcome)
@@ -254,7 +204,7 @@ private Q_SLOTS:
         {
             // Held for far longer than a window may stop answering, and released by the other process on its
             // own before the store's usual wait would end: a save that waited for it would succeed.
-            HeldWriteLock lock(path, std::chrono::milliseconds(4000));
+            test::HeldWriteLock lock(path, std::chrono::milliseconds(4000));
             QVERIFY(lock.held());
             const std::optional<QString> refusal = save(app);
             QVERIFY2(!lock.release(), "the save waited until the other process let go");

@@ -152,6 +152,38 @@ private Q_SLOTS:
         QCOMPARE(set, waits);
     }
 
+    // An ending session whose editors cannot save keeps their text for the next start and ends; text that
+    // cannot be kept either stops the ending and brings the window forward. The person's quit keeps nothing.
+    void anEndingSessionKeepsWhatTheEditorsHold_data() {
+        QTest::addColumn<Request>("request");
+        QTest::addColumn<bool>("keeps");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<int>("keepCalls");
+        QTest::addColumn<bool>("activated");
+        QTest::newRow("session, kept") << Request::session << true << Reply::terminateNow << 1 << false;
+        QTest::newRow("session, cannot be kept") << Request::session << false << Reply::cancel << 1 << true;
+        QTest::newRow("person") << Request::person << true << Reply::cancel << 0 << true;
+    }
+    void anEndingSessionKeepsWhatTheEditorsHold() {
+        QFETCH(Request, request);
+        QFETCH(bool, keeps);
+        QFETCH(Reply, reply);
+        QFETCH(int, keepCalls);
+        QFETCH(bool, activated);
+        int kept = 0;
+        bool wasActivated = false;
+        TerminationFlow flow({.commitAllEditors = [] { return false; },
+                              .keepUnsavedEdits =
+                                  [&] {
+                                      ++kept;
+                                      return keeps;
+                                  },
+                              .activate = [&] { wasActivated = true; }});
+        QCOMPARE(flow.shouldTerminate(request, [] {}), reply);
+        QCOMPARE(kept, keepCalls);
+        QCOMPARE(wasActivated, activated);
+    }
+
     void aFinishedReconciliationLetsItQuit() {
         std::function<void()> finish;
         int terminated = 0;

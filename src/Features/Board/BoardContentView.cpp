@@ -325,6 +325,7 @@ QWidget* BoardContentView::buildComposer() {
     auto* view = new NewEntryView(
         NewEntryView::Options{
             .environment = environment(),
+            .boardID = m_controller.boardID(),
             .boardSpacing = spacing(),
             .onCreate =
                 [this, type](const AttributedString& text) { return m_controller.saveNewEntry(text, type); },

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Features/Common/UnsavedEdit.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace varnik {
@@ -21,6 +24,8 @@ public:
 
     std::function<void()> commit = [] {};
     std::function<bool()> canLeave = [] { return true; };
+    // The text the editor holds that is not in the store: what an ending session keeps for the next start.
+    std::function<std::optional<UnsavedEdit>()> unsaved = [] { return std::nullopt; };
 
     bool endsEditingOnOutsideClick() const { return m_endsEditingOnOutsideClick; }
     void setEndsEditingOnOutsideClick(bool ends);

@@ -109,6 +109,11 @@ NewEntryView::NewEntryView(Options options, QWidget* parent)
     m_commitView = new EditorCommitView(this);
     m_commitView->commit = [this] { finish(); };
     m_commitView->canLeave = [this] { return m_finished; };
+    m_commitView->unsaved = [this]() -> std::optional<UnsavedEdit> {
+        if (m_finished || !hasContent(m_editor->text()))
+            return std::nullopt;
+        return UnsavedEdit{.boardID = m_options.boardID, .type = m_options.type, .text = m_editor->text()};
+    };
     m_commitView->setEndsEditingOnOutsideClick(true);
 
     applyFontSize();

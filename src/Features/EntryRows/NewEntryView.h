@@ -7,6 +7,7 @@
 #include "RichText/AttributedString.h"
 #include "Shared/Result.h"
 
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +26,7 @@ class NewEntryView : public QWidget {
 public:
     struct Options {
         EntryViewEnvironment environment;
+        QUuid boardID; // the board the entry is made on
         AppPreferences::BoardSpacing boardSpacing = AppPreferences::BoardSpacing::compact;
         std::function<Status(const AttributedString&)> onCreate = [](const AttributedString&) {
             return Status();

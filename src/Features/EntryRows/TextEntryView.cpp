@@ -59,6 +59,14 @@ TextEntryView::TextEntryView(Options options, QWidget* parent)
     m_commitView = new EditorCommitView(this);
     m_commitView->commit = [this] { commitEditing(); };
     m_commitView->canLeave = [this] { return !hasUnsavedChanges(); };
+    m_commitView->unsaved = [this]() -> std::optional<UnsavedEdit> {
+        if (!hasUnsavedChanges())
+            return std::nullopt;
+        return UnsavedEdit{.entryID = m_options.entry.id,
+                           .boardID = m_options.entry.boardID,
+                           .type = EntryType::text,
+                           .text = m_draft->text()};
+    };
 
     if (AppPreferences* preferences = m_options.environment.preferences)
         connect(preferences, &AppPreferences::fontSizeChanged, this,

@@ -96,6 +96,15 @@ TodoRow::TodoRow(Options options, QWidget* parent)
             commitEditing();
     };
     m_commitView->canLeave = [this] { return canLeave(); };
+    m_commitView->unsaved = [this]() -> std::optional<UnsavedEdit> {
+        if (!m_options.isEditing || !(m_didFailToSave || m_draftPending) ||
+            m_editingContent == m_options.entry.content)
+            return std::nullopt;
+        return UnsavedEdit{.entryID = m_options.entry.id,
+                           .boardID = m_options.entry.boardID,
+                           .type = EntryType::todo,
+                           .text = RichTextSerializer::plainRichText(m_editingContent)};
+    };
 
     if (ReminderScheduler* scheduler = EntryViewActions::reminderScheduler(m_options.environment))
         connect(scheduler, &ReminderScheduler::authorizationStatusChanged, this,

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Models/EntryType.h"
+#include "RichText/AttributedString.h"
+
+#include <QUuid>
+
+#include <optional>
+
+namespace varnik {
+
+// The text an open editor holds that the store has not taken: an edit of an existing entry, or a new
+// entry's draft on a board.
+struct UnsavedEdit {
+    std::optional<QUuid> entryID; // none: a new entry
+    QUuid boardID;
+    EntryType type = EntryType::text;
+    AttributedString text;
+};
+
+} // namespace varnik

@@ -1,0 +1,349 @@
+// The session ends (SIGTERM, SIGINT, SIGHUP, as a logout or a terminal sends them) or the person quits while
+// the store refuses a save (another process's lock, a full disk, an unusable side file) and an editor holds
+// text the store has not taken: nothing typed is lost. The ending keeps it beside the store and the next
+// start stores it, once (Quick Entry's draft comes back in its panel); the person's quit is refused and
+// the text stays until the cause is gone.
+#include "App/AppLaunchOptions.h"
+#include "App/AppTestSupport.h"
+#include "App/ContentView.h"
+#include "App/MainWindow.h"
+#include "App/MainWindowContent.h"
+#include "App/VarnikApp.h"
+#include "Features/Board/BoardContentView.h"
+#include "Features/Board/BoardPane.h"
+#include "Features/Editor/RichTextEditor.h"
+#include "Features/QuickEntry/QuickEntryState.h"
+#include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Models/Board.h"
+#include "Models/Entry.h"
+#include "Persistence/ModelContext.h"
+#include "Persistence/SharedModelContainer.h"
+#include "RichText/AttributedString.h"
+#include "Services/BoardService.h"
+#include "Services/EntryService.h"
+#include "Shared/Timestamp.h"
+#include "Support/HeldWriteLock.h"
+#include "Support/UnwritableStore.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextEdit>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+
+using namespace varnik;
+
+namespace {
+
+struct Ids {
+    QUuid todo;
+    QUuid text;
+};
+
+// The Inbox with the todo "read me" and the text entry "a text", as an earlier run left it.
+std::optional<Ids> prepareStore(const QString& path) {
+    auto container = SharedModelContainer::make({.storeURL = path});
+    if (!container)
+        return std::nullopt;
+    ModelContext& context = (*container)->mainContext();
+    if (!BoardService{context}.initializeDefaultBoards(now(), true).ok())
+        return std::nullopt;
+    Board* inbox = *BoardService{context}.inboxBoard();
+    const EntryService entries{context};
+    const auto todo =
+        entries.createTodos({QStringLiteral("read me")}, *inbox, std::nullopt, std::nullopt, now(), {}, {});
+    const auto text = entries.createText(AttributedString(QStringLiteral("a text")), *inbox, std::nullopt,
+                                         std::nullopt, now(), {});
+    if (!todo || !text)
+        return std::nullopt;
+    return Ids{todo->front()->id(), (*text)->id()};
+}
+
+int countStored(const QString& path, const QString& content) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entry WHERE content = ?", -1, &stmt, nullptr) ==
+            SQLITE_OK) {
+            const QByteArray text = content.toUtf8();
+            sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                count = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+BoardContentView* mainBoard(VarnikApp& app) {
+    MainWindow* window = app.mainWindow();
+    if (!window || !window->content())
+        return nullptr;
+    BoardPane* pane = window->content()->contentView().boardPane();
+    return pane ? &pane->content() : nullptr;
+}
+
+BoardContentView* desktopBoard(VarnikApp& app) {
+    app.openWindow(AppWindowKind::desktop);
+    QWidget* window = app.windows().desktopWindow();
+    return window ? window->findChild<BoardContentView*>() : nullptr;
+}
+
+// Types `text` as the whole of the board's one open editor, once it shows.
+bool typeInto(BoardContentView* board, const QString& text) {
+    if (!board)
+        return false;
+    RichTextEditor* editor = nullptr;
+    for (int turn = 0; turn < 200 && !editor; ++turn) {
+        QTest::qWait(10);
+        editor = board->findChild<RichTextEditor*>();
+    }
+    if (!editor)
+        return false;
+    editor->textView().setPlainText(text);
+    editor->publishPendingChange();
+    return true;
+}
+
+QString keptFolder() {
+    return test::homePath(QStringLiteral("data/varnik"));
+}
+QString keptPath() {
+    return keptFolder() + QStringLiteral("/unsaved-edits.json");
+}
+
+void closeAlerts() {
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    QCoreApplication::processEvents();
+}
+
+// What keeps the store from taking a save, and its going.
+struct Refusal {
+    QString kind;
+    QString path;
+    std::optional<test::HeldWriteLock> lock;
+    std::optional<test::FullDisk> full;
+    std::unique_ptr<test::FifoProbe> pipe;
+
+    // Before the application opens the store.
+    void prepare() {
+        if (kind == QLatin1String("full disk"))
+            full.emplace();
+        else if (kind == QLatin1String("unusable side file"))
+            pipe = test::placeUnusableSideFile(path + QStringLiteral("-wal"), QStringLiteral("named pipe"));
+    }
+    // Once the editor holds its text.
+    bool take() {
+        if (kind == QLatin1String("busy"))
+            lock.emplace(path, std::chrono::milliseconds(60'000));
+        return !lock || lock->held();
+    }
+    void end() {
+        if (lock)
+            lock->release();
+        if (full)
+            full->freeSpace();
+        if (pipe) {
+            pipe.reset();
+            QFile::remove(path + QStringLiteral("-wal"));
+        }
+    }
+};
+
+} // namespace
+
+class SessionEndTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nothingTypedIsLost_data() {
+        QTest::addColumn<int>("signal"); // 0: the person's Ctrl+Q
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("stored");
+        const QList<std::pair<const char*, int>> endings{
+            {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"Ctrl+Q", 0}};
+        const QList<std::pair<const char*, const char*>> editors{{"composer", "KEEPME composed"},
+                                                                 {"text entry's editor", "a text KEEPME"},
+                                                                 {"todo's editor", "read me KEEPME"},
+                                                                 {"Desktop Board's editor", "a text KEEPME"},
+                                                                 {"Quick Entry", "KEEPME quickly"}};
+        for (const auto& [ending, signal] : endings) {
+            for (const char* refusal : {"busy", "full disk", "unusable side file"}) {
+                for (const auto& [editor, stored] : editors)
+                    QTest::addRow("%s, %s, %s", ending, refusal, editor)
+                        << signal << QString::fromLatin1(refusal) << QString::fromLatin1(editor)
+                        << QString::fromLatin1(stored);
+            }
+        }
+    }
+    void nothingTypedIsLost() {
+        QFETCH(int, signal);
+        QFETCH(QString, refusal);
+        QFETCH(QString, editor);
+        QFETCH(QString, stored);
+        const QString folder = test::homePath(
+            QStringLiteral("ending/") + QString::fromLatin1(QTest::currentDataTag()).replace('\'', '_'));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QDir(keptFolder()).removeRecursively();
+        const QString path = folder + QStringLiteral("/Primary.store");
+        const std::optional<Ids> ids = prepareStore(path);
+        QVERIFY(ids);
+        Refusal cause{.kind = refusal, .path = path};
+        cause.prepare();
+
+        const auto start = [&path](FakeNotificationCenter& center) {
+            auto app = std::make_unique<VarnikApp>(test::launchOptions(path, center));
+            app->finishLaunching();
+            return app;
+        };
+        FakeNotificationCenter center;
+        auto app = start(center);
+        QVERIFY(app->hasStore());
+        int terminated = 0;
+        app->delegate().terminate = [&terminated] { ++terminated; };
+
+        if (editor == QLatin1String("Quick Entry")) {
+            auto* quickEntry = dynamic_cast<QuickEntryWindow*>(app->quickEntry());
+            QVERIFY(quickEntry);
+            quickEntry->state().setContent(stored);
+        } else if (editor == QLatin1String("composer")) {
+            QTRY_VERIFY(mainBoard(*app));
+            mainBoard(*app)->controller().beginNew(EntryType::text, std::nullopt);
+            QVERIFY(typeInto(mainBoard(*app), stored));
+        } else {
+            const bool onDesktop = editor.startsWith(QLatin1String("Desktop"));
+            QTRY_VERIFY(onDesktop ? desktopBoard(*app) : mainBoard(*app));
+            BoardContentView* board = onDesktop ? desktopBoard(*app) : mainBoard(*app);
+            const QUuid id = editor.startsWith(QLatin1String("todo")) ? ids->todo : ids->text;
+            QTRY_VERIFY(board->displayedIds().contains(id));
+            board->controller().beginEditing(id);
+            QVERIFY(typeInto(board, stored));
+        }
+        QVERIFY(cause.take());
+
+        if (signal == 0) {
+            // The person is told why and keeps the text: the quit waits until they try again.
+            app->delegate().requestTermination(TerminationFlow::Request::person);
+            QCOMPARE(terminated, 0);
+            closeAlerts();
+            cause.end();
+            app->delegate().requestTermination(TerminationFlow::Request::person);
+            QTRY_COMPARE(terminated, 1);
+            app.reset();
+            QCOMPARE(countStored(path, stored), 1);
+            return;
+        }
+
+        std::raise(signal);
+        QTRY_COMPARE(terminated, 1);
+        app.reset();
+        cause.end();
+        QCOMPARE(countStored(path, stored), 0);
+
+        // The next start has it stored, once, or offers Quick Entry's draft in its panel; a further start
+        // stores nothing again.
+        for (int run = 0; run < 2; ++run) {
+            FakeNotificationCenter again;
+            auto next = start(again);
+            QVERIFY(next->hasStore());
+            if (editor == QLatin1String("Quick Entry") && run == 0) {
+                auto* quickEntry = dynamic_cast<QuickEntryWindow*>(next->quickEntry());
+                QVERIFY(quickEntry);
+                QCOMPARE(quickEntry->state().content(), stored);
+                QVERIFY(quickEntry->saveDraft());
+            }
+            QTRY_COMPARE(countStored(path, stored), 1);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(countStored(path, stored), 1);
+        QVERIFY(!QFileInfo::exists(keptPath()));
+    }
+
+    // Text that can be neither saved nor kept (the file beside the store cannot be written) stops the
+    // ending, and says so in the log: the editor keeps it.
+    void anEndingThatCannotKeepTheTextDoesNotEnd() {
+        const QString folder = test::homePath(QStringLiteral("nowhere"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QDir(keptFolder()).removeRecursively();
+        QFile blocker(keptFolder()); // a file where the folder goes
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString path = folder + QStringLiteral("/Primary.store");
+        const std::optional<Ids> ids = prepareStore(path);
+        QVERIFY(ids);
+        FakeNotificationCenter center;
+        VarnikApp app(test::launchOptions(path, center));
+        app.finishLaunching();
+        int terminated = 0;
+        app.delegate().terminate = [&terminated] { ++terminated; };
+        QTRY_VERIFY(mainBoard(app));
+        QTRY_VERIFY(mainBoard(app)->displayedIds().contains(ids->text));
+        mainBoard(app)->controller().beginEditing(ids->text);
+        QVERIFY(typeInto(mainBoard(app), QStringLiteral("a text KEEPME")));
+        test::HeldWriteLock lock(path, std::chrono::milliseconds(60'000));
+        QVERIFY(lock.held());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("Could not keep the editors' text: .*")));
+        QTest::ignoreMessage(QtWarningMsg, "Not ending: an editor's text could be neither saved nor kept");
+        std::raise(SIGTERM);
+        for (int turn = 0; turn < 20; ++turn)
+            QTest::qWait(10);
+        QCOMPARE(terminated, 0);
+        QCOMPARE(mainBoard(app)->findChild<RichTextEditor*>()->text().string(),
+                 QStringLiteral("a text KEEPME"));
+        QFile::remove(keptFolder());
+    }
+
+    // A file beside the store that is not kept text (damaged, too large, something else) never stops a
+    // start: it is set aside, logged, and the start goes on.
+    void anUnusableKeptFileIsSetAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not JSON") << QByteArray("{\"keptAt\": 1, \"edits\": [");
+        QTest::newRow("another shape") << QByteArray(R"({"keptAt": "soon", "edits": {}})");
+        QTest::newRow("an edit without its board")
+            << QByteArray(R"({"keptAt": 1, "edits": [{"type": "text"}]})");
+        QTest::newRow("text that is no Base64")
+            << QByteArray(R"({"keptAt": 1, "edits": [{"board": "6B29FC40-CA47-1067-B31D-00DD010662DA", )"
+                          R"("type": "text", "text": "%%%"}]})");
+        QTest::newRow("too large") << QByteArray(40 * 1024 * 1024, ' ');
+    }
+    void anUnusableKeptFileIsSetAside() {
+        QFETCH(QByteArray, bytes);
+        const QString folder = test::homePath(QStringLiteral("damaged"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QDir(keptFolder()).removeRecursively();
+        QDir().mkpath(keptFolder());
+        QFile file(keptPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QString path = folder + QStringLiteral("/Primary.store");
+        QVERIFY(prepareStore(path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unsaved edits.*")));
+        FakeNotificationCenter center;
+        VarnikApp app(test::launchOptions(path, center));
+        QVERIFY(app.hasStore());
+        QVERIFY(!QFileInfo::exists(keptPath()));
+        QCOMPARE(QDir(keptFolder()).entryList(QDir::Files).size(), 1); // set aside, not removed
+    }
+};
+
+VARNIK_WIDGET_TEST_MAIN(SessionEndTests)
+#include "tst_session_end.moc"
