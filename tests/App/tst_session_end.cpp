@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 #include <csignal>
@@ -115,7 +116,7 @@ bool typeInto(BoardContentView* board, const QString& text) {
 }
 
 QString keptFolder() {
-    return test::homePath(QStringLiteral("data/varnik"));
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/varnik");
 }
 QString keptPath() {
     return keptFolder() + QStringLiteral("/unsaved-edits.json");
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         QDir(keptFolder()).removeRecursively();
         QFile blocker(keptFolder()); // a file where the folder goes
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QVERIFY2(blocker.open(QIODevice::WriteOnly), qPrintable(blocker.errorString()));
         blocker.close();
         const QString path = folder + QStringLiteral("/Primary.store");
         const std::optional<Ids> ids = prepareStore(path);
