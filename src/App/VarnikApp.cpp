@@ -155,8 +155,6 @@ VarnikApp::VarnikApp(Options options)
         m_store->setContext(m_modelContainer, m_remoteStore->context());
         m_quickEntryController = std::make_unique<QuickEntryWindow>(*m_store, *m_preferences);
         m_quickEntry = m_quickEntryController.get();
-        // What the editors held when the last session ended with the store refusing it.
-        m_keptEdits = std::make_unique<KeptEditsRestorer>(*m_store, KeptEdits::defaultPath());
         connect(m_remoteStore.get(), &RemoteStoreObserver::sharedStoreChanged, m_scheduleClock.get(),
                 &ScheduleClock::scheduleRefresh);
     }
@@ -167,8 +165,11 @@ VarnikApp::VarnikApp(Options options)
     // The windows save on this thread: a save waits for another process's lock only a frame or two, then
     // fails as busy with its change kept, and gives way at once when the process is told to end (the
     // ending runs in the event loop, which the wait holds up).
-    if (m_modelContainer)
+    if (m_modelContainer) {
         waitOnInterfaceThread(m_modelContainer->database());
+        // What the editors held when the last session ended with the store refusing it.
+        m_keptEdits = std::make_unique<KeptEditsRestorer>(*m_store, KeptEdits::defaultPath());
+    }
     m_notificationDelegate->setContainerFactory([]() -> Result<std::shared_ptr<ModelContainer>> {
         auto container = CompleteTodoIntent::openExistingSharedStore();
         if (container)

@@ -123,6 +123,10 @@ Status store(ModelContext& context, const UnsavedEdit& edit, Timestamp keptAt) {
         if (!entry)
             return entry.error();
         if (*entry && (*entry)->board()) {
+            // Saved since it was kept (the session's end was called off and the person went on): that text
+            // is the later one.
+            if ((*entry)->updatedAt() >= keptAt)
+                return {};
             if ((*entry)->type() == EntryType::todo)
                 return entries.updateTodo(**entry, edit.text.string(), now());
             return entries.updateText(**entry, edit.text, now());
@@ -189,7 +193,6 @@ Status putBack(ModelContext& context, const QString& path) {
         return {};
     while (!kept->edits.isEmpty()) {
         if (const Status stored = store(context, kept->edits.front(), kept->keptAt); !stored) {
-            context.rollback();
             if (const Status rewritten = write(*kept, path); !rewritten)
                 return rewritten;
             return stored;

@@ -29,7 +29,8 @@ Status keep(const QList<UnsavedEdit>& edits, Timestamp keptAt, const QString& pa
 // What the file holds; none when there is no file. A file that cannot be read as kept edits (damaged, too
 // large, not a file of ours) is set aside under another name and logged, never opened again.
 std::optional<Kept> read(const QString& path = defaultPath());
-// Stores each kept edit: an edit of an entry that still exists replaces its text; a new entry, or an edit
+// Stores each kept edit: an edit of an entry that still exists replaces its text unless the entry was saved
+// since; a new entry, or an edit
 // whose entry is gone, becomes an entry at the end of its board (the Inbox when the board is gone), unless
 // an entry with the same text was made there since it was kept (the editor saved it after all). Stops at
 // the first save that fails and rewrites the file with what is left; the file goes once all are stored.
