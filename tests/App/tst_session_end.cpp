@@ -11,6 +11,7 @@
 #include "App/VarnikApp.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardPane.h"
+#include "Features/Common/KeptEdits.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
@@ -309,6 +310,88 @@ private Q_SLOTS:
         QCOMPARE(mainBoard(app)->findChild<RichTextEditor*>()->text().string(),
                  QStringLiteral("a text KEEPME"));
         QFile::remove(keptFolder());
+    }
+
+    // Kept text reaches the store once: a start that finds it already there (the editor's own save went
+    // through after it was kept, or a start stored it and was killed before the file went) stores nothing
+    // again, and an entry saved since it was kept keeps its later text.
+    void keptTextIsStoredOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected"); // the board's entries after two starts, in order
+        QTest::newRow("edit") << "edit"
+                              << "read me|a text KEEPME";
+        QTest::newRow("edit of an entry saved since") << "edit, saved since"
+                                                      << "read me|a text later";
+        QTest::newRow("edit of an entry deleted since") << "edit, deleted since"
+                                                        << "read me|a text KEEPME";
+        QTest::newRow("new entry") << "new"
+                                   << "read me|a text|a text KEEPME";
+        QTest::newRow("new entry stored since") << "new, stored since"
+                                                << "read me|a text|a text KEEPME";
+        QTest::newRow("new entry on a board deleted since") << "new, board deleted since"
+                                                            << "read me|a text|a text KEEPME";
+    }
+    void keptTextIsStoredOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        const QString folder = test::homePath(QStringLiteral("once/") + kind);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Primary.store");
+        const QString kept = folder + QStringLiteral("/unsaved-edits.json");
+        const std::optional<Ids> ids = prepareStore(path);
+        QVERIFY(ids);
+        auto container = SharedModelContainer::make({.storeURL = path});
+        QVERIFY(container);
+        ModelContext& context = (*container)->mainContext();
+        const EntryService entries{context};
+        const BoardService boards{context};
+        Board* inbox = *boards.inboxBoard();
+        const auto entry = [&context](const QUuid& id) {
+            return context.fetch(EntryFetch{EntryPredicate::equal(EntryField::id, id), {}, {}})->front();
+        };
+        const bool isNew = kind.startsWith(QLatin1String("new"));
+        QUuid boardID = inbox->id();
+        if (kind.contains(QLatin1String("board deleted"))) {
+            Board* other = *boards.createBoard(QStringLiteral("Other"), now());
+            boardID = other->id();
+        }
+        const UnsavedEdit edit{.entryID = isNew ? std::nullopt : std::optional(ids->text),
+                               .boardID = boardID,
+                               .type = EntryType::text,
+                               .text = AttributedString(QStringLiteral("a text KEEPME"))};
+        QVERIFY(KeptEdits::keep({edit}, now(), kept).ok());
+        QTest::qWait(2); // what follows happened after the text was kept
+        if (kind == QLatin1String("edit, saved since"))
+            QVERIFY(
+                entries.updateText(*entry(ids->text), AttributedString(QStringLiteral("a text later")), now())
+                    .ok());
+        if (kind == QLatin1String("edit, deleted since"))
+            QVERIFY(entries.deleteEntry(*entry(ids->text)).ok());
+        if (kind == QLatin1String("new, stored since"))
+            QVERIFY(entries.createText(edit.text, *inbox, std::nullopt, std::nullopt, now(), {}).ok());
+        if (kind.contains(QLatin1String("board deleted")))
+            QVERIFY(boards.deleteBoard(**boards.board(boardID)).ok());
+
+        // Two starts, the first killed after it stored the text and before the file went.
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        for (int start = 0; start < 2; ++start) {
+            if (start == 1) {
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(bytes);
+                file.close();
+            }
+            const Status stored = KeptEdits::putBack(context, kept);
+            QVERIFY2(stored.ok(), qPrintable(stored ? QString() : stored.error().domain()));
+            QVERIFY(!QFileInfo::exists(kept));
+        }
+        QStringList shown;
+        for (const Entry* stored : EntryService::activeEntries(inbox->storedEntries(), inbox->id()))
+            shown << stored->content();
+        QCOMPARE(shown.join(QLatin1Char('|')), expected);
     }
 
     // A file beside the store that is not kept text (damaged, too large, something else) never stops a
