@@ -10,6 +10,7 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace varnik::HtmlNesting {
@@ -144,8 +145,10 @@ public:
         }
         popTo(0); // the overflow of tables the markup leaves open
         return Bounded{.html = std::move(m_out),
-                       .pastEntryLimits = m_items > maximumListItems || m_cells > maximumTableCells ||
-                                          m_lineBreaks > maximumLineBreaks};
+                       // Cells and line breaks each give a character of their own: a table's cells past
+                       // its bounds and the lines of those left out add up.
+                       .pastEntryLimits =
+                           m_items > maximumListItems || qint64(m_cells) + m_lineBreaks > maximumLineBreaks};
     }
 
 private:
@@ -164,8 +167,11 @@ private:
     // for a row), the overflow of each table that has one, and the rows and cells written into an
     // overflow, innermost last, each with its table.
     QHash<qsizetype, QString> m_writtenAs;
-    QHash<qsizetype, QString> m_overflow;
+    std::map<qsizetype, QString> m_overflow; // its strings stay where they are while others come and go
     QList<std::pair<qsizetype, qsizetype>> m_diversions;
+    // Where markup goes now: the overflow of the table whose row or cell is being read past its bounds, or
+    // the result.
+    QString* m_sink = &m_out;
     // The spans the start tag being read asks for.
     int m_columnSpan = 1;
     int m_rowSpan = 1;
@@ -180,9 +186,10 @@ private:
     bool m_breakPending = false; // a block was left out since the last text
     bool m_wroteText = false;
 
-    // Where markup goes now: the overflow of the table whose row or cell is being read past its bounds, or
-    // the result.
-    QString& out() { return m_diversions.isEmpty() ? m_out : m_overflow[m_diversions.last().second]; }
+    QString& out() { return *m_sink; }
+    void followDiversions() {
+        m_sink = m_diversions.isEmpty() ? &m_out : &m_overflow[m_diversions.last().second];
+    }
 
     QChar at(qsizetype index) const { return index < m_in.size() ? m_in[index] : QChar(); }
 
@@ -248,10 +255,12 @@ private:
         const QString& name = writtenAs == m_writtenAs.cend() ? m_open[index] : *writtenAs;
         if (!name.isEmpty())
             writeEnd(name);
-        if (!m_diversions.isEmpty() && m_diversions.last().first == index)
+        if (!m_diversions.isEmpty() && m_diversions.last().first == index) {
             m_diversions.removeLast();
+            followDiversions();
+        }
         if (const auto overflow = m_overflow.find(index); overflow != m_overflow.end()) {
-            const QString text = std::move(*overflow);
+            const QString text = std::move(overflow->second);
             m_overflow.erase(overflow);
             out() += text;
         }
@@ -384,7 +393,7 @@ private:
             return false;
         qsizetype ended = endTags ? size : m_open.size();
         for (qsizetype i = size; i < ended; ++i) {
-            if (m_writtenAs.contains(i) || m_overflow.contains(i))
+            if (m_writtenAs.contains(i) || m_overflow.count(i) > 0)
                 ended = i;
         }
         for (qsizetype i = m_open.size() - 1; i >= size; --i) {
@@ -506,8 +515,8 @@ private:
         }
         m_open.append(name);
         ++m_openNames[name];
-        m_overflow[table];
         m_diversions.append({index, table});
+        followDiversions();
         // A paragraph, not a div: Qt runs text after a div's end into the div's last line.
         const QString writtenAs = name == u"tr" ? QString() : QStringLiteral("p");
         m_writtenAs.insert(index, writtenAs);
