@@ -332,6 +332,12 @@ private Q_SLOTS:
                    QStringLiteral("</table>")
             << true;
         QTest::newRow("12,000 line breaks") << QStringLiteral("a<br>").repeated(12'000) << true;
+        QTest::newRow("15,000 rows under a span past the bounds")
+            << QStringLiteral("<table>") +
+                   QStringLiteral("<tr><td colspan=\"65535\" rowspan=\"65535\">x</td></tr>")
+                       .repeated(15'000) +
+                   QStringLiteral("</table>")
+            << true;
         QTest::newRow("a list of 3,000 items")
             << QStringLiteral("<ol>") + QStringLiteral("<li>a</li>").repeated(3'000) + QStringLiteral("</ol>")
             << false;
