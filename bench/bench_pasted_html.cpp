@@ -1,7 +1,8 @@
 // Reading pasted HTML as an entry takes it in (PastedHtml::read), for the slowest shapes found, each beside a
 // plain paste of the same size: prose in paragraphs with a few bold words. The goal is well under a second
 // for any paste within the pasteboard's 1 MiB bound, stored or refused (readForEntry), tables spanning any
-// number of rows and columns included. "bounding" is the pass over the markup alone.
+// number of rows and columns, and the cells past a table's bounds that follow it, included. "bounding" is the
+// pass over the markup alone.
 #include "Features/Editor/HtmlNesting.h"
 #include "Features/Editor/PastedHtml.h"
 
@@ -57,25 +58,25 @@ QString shape(int index) {
     case 9:
         return filled({}, QStringLiteral("<td colspan=\"2147483647\" rowspan=\"2147483647\">x</td>"), {},
                       pasteSize);
+    case 10:
+        return filled(QStringLiteral("<table>"),
+                      QStringLiteral("<tr>") + QStringLiteral("<td>a</td>").repeated(40) +
+                          QStringLiteral("</tr>"),
+                      QStringLiteral("</table>"), pasteSize);
     default:
         return filled(QStringLiteral("<ol>"), QStringLiteral("<li>a</li>"), QStringLiteral("</ol>"), 100'000);
     }
 }
 
-constexpr int shapeCount = 11;
+constexpr int shapeCount = 12;
 
 void setLabel(benchmark::State& state) {
-    static const char* const names[] = {"plain paste",
-                                        "bold italic nested",
-                                        "tables nested",
-                                        "unclosed tags",
-                                        "long list",
-                                        "long table",
-                                        "paragraphs",
-                                        "rows spanning 65535",
-                                        "rows spanning 1000",
-                                        "cells spanning 2147483647",
-                                        "list of 10,000 items (100 KB)"};
+    static const char* const names[] = {"plain paste",        "bold italic nested",
+                                        "tables nested",      "unclosed tags",
+                                        "long list",          "long table",
+                                        "paragraphs",         "rows spanning 65535",
+                                        "rows spanning 1000", "cells spanning 2147483647",
+                                        "rows of 40 cells",   "list of 10,000 items (100 KB)"};
     state.SetLabel(names[state.range(0)]);
 }
 

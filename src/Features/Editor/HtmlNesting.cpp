@@ -10,6 +10,7 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace varnik::HtmlNesting {
@@ -81,7 +82,7 @@ int spanValue(QStringView value) {
 // The grid of one table as Qt lays it out from the rows and cells it is given: rows one after another, and
 // in each row every cell at the first column that no cell of an earlier row still spans (Qt skips by the
 // span of the cell it finds there). Its spans decide how many rows and columns Qt allocates, so every cell is
-// placed here first: one past the table's bounds is not written, and every span stops at the bounds.
+// placed here first: one past the table's bounds is not written into it, and every span stops at the bounds.
 class TableGrid {
 public:
     bool hasRoomForRow() const { return m_rows < RichTextTable::maximumRows; }
@@ -89,13 +90,16 @@ public:
         ++m_rows;
         m_column = 0;
     }
-    // The column the current row's next cell starts at, or none when that is past the last column.
+    // The column the current row's next cell starts at, or none when that is past the last column or the
+    // row is past the last row.
     std::optional<int> nextColumn() const {
         const int row = m_rows - 1;
+        if (row < 0 || row >= RichTextTable::maximumRows)
+            return std::nullopt;
         int column = m_column;
         while (column < m_width && m_covering[column].row + m_covering[column].rowSpan > row)
             column += m_covering[column].columnSpan;
-        if (row < 0 || column >= RichTextTable::maximumColumns)
+        if (column >= RichTextTable::maximumColumns)
             return std::nullopt;
         return column;
     }
@@ -139,9 +143,12 @@ public:
             else
                 readText();
         }
+        popTo(0); // the overflow of tables the markup leaves open
         return Bounded{.html = std::move(m_out),
-                       .pastEntryLimits = m_items > maximumListItems || m_cells > maximumTableCells ||
-                                          m_lineBreaks > maximumLineBreaks};
+                       // Cells and line breaks each give a character of their own: a table's cells past
+                       // its bounds and the lines of those left out add up.
+                       .pastEntryLimits =
+                           m_items > maximumListItems || qint64(m_cells) + m_lineBreaks > maximumLineBreaks};
     }
 
 private:
@@ -154,9 +161,17 @@ private:
     // The grid of each open table and the table of each open row, by their places in `m_open`.
     QHash<qsizetype, TableGrid> m_grids;
     QHash<qsizetype, qsizetype> m_rowTables;
-    // The place in `m_open` of a table that reached its bounds: the rest of it is left out (its text
-    // follows it) until its end tag, or until an element around it closes. -1 for none.
-    qsizetype m_cutTable = -1;
+    // Rows past a table's last row and cells past its last column do not go into it: they are written
+    // into their table's overflow, which follows the table once it closes, a line for each cell in the
+    // order they were read. By the places in `m_open`: what each such row or cell is written as (nothing
+    // for a row), the overflow of each table that has one, and the rows and cells written into an
+    // overflow, innermost last, each with its table.
+    QHash<qsizetype, QString> m_writtenAs;
+    std::map<qsizetype, QString> m_overflow; // its strings stay where they are while others come and go
+    QList<std::pair<qsizetype, qsizetype>> m_diversions;
+    // Where markup goes now: the overflow of the table whose row or cell is being read past its bounds, or
+    // the result.
+    QString* m_sink = &m_out;
     // The spans the start tag being read asks for.
     int m_columnSpan = 1;
     int m_rowSpan = 1;
@@ -170,6 +185,11 @@ private:
     int m_attributes = 0;        // attributes written
     bool m_breakPending = false; // a block was left out since the last text
     bool m_wroteText = false;
+
+    QString& out() { return *m_sink; }
+    void followDiversions() {
+        m_sink = m_diversions.isEmpty() ? &m_out : &m_overflow[m_diversions.last().second];
+    }
 
     QChar at(qsizetype index) const { return index < m_in.size() ? m_in[index] : QChar(); }
 
@@ -191,9 +211,9 @@ private:
                 m_wroteText = true;
             }
             if (c == u'<')
-                m_out += QLatin1String("&lt;");
+                out() += QLatin1String("&lt;");
             else
-                m_out += c;
+                out() += c;
         }
     }
 
@@ -203,27 +223,47 @@ private:
         if (m_leftOutOpen == 0)
             return;
         while (!m_open.isEmpty() && holdsNoText(m_open.last())) {
-            writeEnd(m_open.last());
-            popTo(m_open.size() - 1, false);
+            const QString name = m_open.last();
+            if (!popTo(m_open.size() - 1))
+                writeEnd(name);
         }
     }
 
     void writeLineBreak(const QString& attributes) {
+        QString& to = out();
         if (++m_lineBreaks > maximumLineBreaks) {
-            m_out += u' ';
+            to += u' ';
             return;
         }
-        m_out += QLatin1String("<br");
-        m_out += attributes;
-        m_out += QLatin1String(" />");
+        to += QLatin1String("<br");
+        to += attributes;
+        to += QLatin1String(" />");
     }
 
     void writeEnd(const QString& name) {
-        m_out += QLatin1String("</");
-        m_out += name;
-        m_out += u'>';
+        QString& to = out();
+        to += QLatin1String("</");
+        to += name;
+        to += u'>';
         if (isBlock(name))
             m_breakPending = false;
+    }
+
+    // The end tag of the open element at `index`, as it was written; a table's overflow follows it.
+    void writeEndAt(qsizetype index) {
+        const auto writtenAs = m_writtenAs.constFind(index);
+        const QString& name = writtenAs == m_writtenAs.cend() ? m_open[index] : *writtenAs;
+        if (!name.isEmpty())
+            writeEnd(name);
+        if (!m_diversions.isEmpty() && m_diversions.last().first == index) {
+            m_diversions.removeLast();
+            followDiversions();
+        }
+        if (const auto overflow = m_overflow.find(index); overflow != m_overflow.end()) {
+            const QString text = std::move(overflow->second);
+            m_overflow.erase(overflow);
+            out() += text;
+        }
     }
 
     void skipPast(QStringView end) {
@@ -335,28 +375,40 @@ private:
     }
 
     void write(const QString& name, const QString& attributes, bool selfClosing) {
-        m_out += u'<';
-        m_out += name;
-        m_out += attributes;
-        m_out += selfClosing ? QLatin1String(" />") : QLatin1String(">");
+        QString& to = out();
+        to += u'<';
+        to += name;
+        to += attributes;
+        to += selfClosing ? QLatin1String(" />") : QLatin1String(">");
         if (isBlock(name))
             m_breakPending = false;
     }
 
-    void popTo(qsizetype size, bool endsCutTable = true) {
+    // Closes the open elements from `size` on. Qt closes them itself where no end tag is written, but a row
+    // or cell written into an overflow, and a table whose overflow follows it, need theirs, and so does every
+    // element inside them (all of them with `endTags`). Gives whether the end tag of the element at `size`
+    // was written.
+    bool popTo(qsizetype size, bool endTags = false) {
         if (size >= m_open.size())
-            return;
-        for (qsizetype i = size; i < m_open.size(); ++i) {
+            return false;
+        qsizetype ended = endTags ? size : m_open.size();
+        for (qsizetype i = size; i < ended; ++i) {
+            if (m_writtenAs.contains(i) || m_overflow.count(i) > 0)
+                ended = i;
+        }
+        for (qsizetype i = m_open.size() - 1; i >= size; --i) {
+            if (i >= ended)
+                writeEndAt(i);
             --m_openNames[m_open[i]];
             m_grids.remove(i);
             m_rowTables.remove(i);
+            m_writtenAs.remove(i);
         }
         m_open.resize(size);
-        if (endsCutTable && size <= m_cutTable)
-            m_cutTable = -1;
         // Whatever was left out opened inside the element that just closed, so it is closed too.
         m_leftOut.clear();
         m_leftOutOpen = 0;
+        return ended == size;
     }
 
     qsizetype nearest(std::initializer_list<QStringView> names) const {
@@ -369,7 +421,9 @@ private:
 
     // Where Qt itself closes an element that a new one cannot go inside, and only there: counting an
     // element as still open when Qt has closed it can only flatten sooner, never let Qt nest deeper.
-    void closeImplied(const QString& name) {
+    // A row or cell past its table's bounds is not written where it stands, and Qt sees nothing close there:
+    // what it closes is closed with end tags (`endTags`).
+    void closeImplied(const QString& name, bool endTags) {
         // Inside elements left out, the parent Qt would look for may be one of them: nothing is closed.
         if (m_leftOutOpen > 0)
             return;
@@ -392,7 +446,7 @@ private:
             parent = nearest({u"dl"});
         // Without such a parent Qt makes one up or goes to the top; counting from here is the deeper count.
         if (parent >= 0)
-            popTo(parent + 1);
+            popTo(parent + 1, endTags);
     }
 
     void open(const QString& name, const QString& attributes, bool selfClosing) {
@@ -405,18 +459,18 @@ private:
             write(name, attributes, true);
             return;
         }
-        // A part of a table past its bounds is left out before anything is taken as closed by it: Qt never
-        // sees it, so closes nothing for it.
-        if (!fitsTable(name)) {
+        // The table a part goes into is the same before and after the elements it closes (closeImplied).
+        const bool pastBounds = !fitsTable(name);
+        closeImplied(name, pastBounds);
+        QString written = attributes;
+        if (m_open.size() >= m_depth || !withinCounts(name))
             leaveOut(name);
-        } else {
-            closeImplied(name);
-            QString written = attributes;
-            if (m_open.size() >= m_depth || !withinCounts(name) || !placeInTable(name, written))
-                leaveOut(name);
-            else
-                append(name, written);
-        }
+        else if (pastBounds)
+            divert(name, written);
+        else if (placeInTable(name, written))
+            append(name, written);
+        else
+            leaveOut(name);
         if (selfClosing)
             close(name);
     }
@@ -433,27 +487,41 @@ private:
         write(name, attributes, false);
     }
 
-    // Whether a table's part has a place in its table: none in the rest of a table cut at its bounds, nor
-    // for a row past its last row or a cell past its last column, which cut the table there. The table a
-    // part goes into is the same before and after the elements it closes (closeImplied).
-    bool fitsTable(const QString& name) {
-        if (!isTablePart(name))
-            return true;
-        if (m_cutTable >= 0)
-            return false;
+    // Whether a row or a cell has a place in its table: none for a row past its last row, nor for a cell past
+    // its last column or in such a row.
+    bool fitsTable(const QString& name) const {
+        if (name == u"tr") {
+            const qsizetype table = nearest({u"table"});
+            return table < 0 || m_grids.value(table).hasRoomForRow();
+        }
+        if (name == u"td" || name == u"th") {
+            const qsizetype table = m_rowTables.value(nearest({u"tr"}), -1);
+            return table < 0 || m_grids.value(table).nextColumn().has_value();
+        }
+        return true;
+    }
+
+    // A row or cell past its table's bounds goes into the table's overflow: a cell as a block of its own,
+    // without its spans, a row as nothing but the rows it counts.
+    void divert(const QString& name, const QString& attributes) {
+        const qsizetype index = m_open.size();
         qsizetype table = -1;
-        bool fits = true;
         if (name == u"tr") {
             table = nearest({u"table"});
-            fits = table < 0 || m_grids[table].hasRoomForRow();
-        } else if (name == u"td" || name == u"th") {
-            const qsizetype tr = nearest({u"tr"});
-            table = m_rowTables.value(tr, -1);
-            fits = table < 0 || m_grids[table].nextColumn().has_value();
+            m_grids[table].startRow();
+            m_rowTables.insert(index, table);
+        } else {
+            table = m_rowTables.value(nearest({u"tr"}));
         }
-        if (!fits)
-            m_cutTable = table;
-        return fits;
+        m_open.append(name);
+        ++m_openNames[name];
+        m_diversions.append({index, table});
+        followDiversions();
+        // A paragraph, not a div: Qt runs text after a div's end into the div's last line.
+        const QString writtenAs = name == u"tr" ? QString() : QStringLiteral("p");
+        m_writtenAs.insert(index, writtenAs);
+        if (!writtenAs.isEmpty())
+            write(writtenAs, attributes, false);
     }
 
     // Where Qt puts a table's parts, as its reader does: a row in the nearest table (Qt makes one up around a
@@ -523,19 +591,12 @@ private:
             m_breakPending = m_breakPending || isBlock(name);
             return;
         }
-        // The rest of a table cut at its bounds, and closed already for its text: its end tags close
-        // nothing written, and its own end tag ends it.
-        if (m_cutTable >= m_open.size() && isTablePart(name)) {
-            if (name == u"table")
-                m_cutTable = -1;
-            return;
-        }
         if (m_openNames.value(name) == 0)
             return; // an end tag that closes nothing open: Qt would skip it too
         for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
             if (m_open[i] == name) {
-                popTo(i);
-                writeEnd(name);
+                if (!popTo(i))
+                    writeEnd(name);
                 return;
             }
         }

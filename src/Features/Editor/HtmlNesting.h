@@ -11,9 +11,9 @@ namespace varnik {
 // every tag past `maximumDepth`, or past what any entry could hold, is left out: the document Qt builds is
 // never deeper than that (plus the table and row Qt adds around a stray cell), and a paste over the entry's
 // limits stays over them. Every table is laid out on its grid as Qt will lay it out, and holds at most the
-// rows and columns a table of an entry has, spans included: a cell past them is left out, and so is the
-// rest of its table (their text follows the table), and a span stops at them. All text stays, in its order; a
-// block left out becomes a line break before the next text.
+// rows and columns a table of an entry has, spans included: a span stops at them, and the cells past them
+// follow the table, a line each, in the order they were read. All text stays; a block left out becomes a line
+// break before the next text.
 //
 // The result is written afresh: tags with their attributes double-quoted, a `<` that opens no tag as
 // `&lt;`, comments, declarations and processing instructions dropped. What Qt reads is exactly the

@@ -74,6 +74,11 @@ void RichTextDisplayView::textChanged() {
     relayout();
     document()->setPageSize(QSizeF(0, 0));
     RichTextDisplayDocument::fill(*document(), m_text, m_options.scale, isDark());
+    // Filling pushed the caret to the end, which after a table wider than the row lies at the table's right
+    // edge: QTextEdit scrolls to it when first shown, and the row would open on an empty stretch of the
+    // table. Put back at the start before anything is laid out, it costs nothing and keeps the row at its
+    // start.
+    setTextCursor(QTextCursor(document()));
     if (lineWrapMode() == QTextEdit::FixedPixelWidth)
         document()->setTextWidth(lineWrapColumnOrWidth());
     else if (isVisible())

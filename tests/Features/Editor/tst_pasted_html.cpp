@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace varnik;
 
 namespace {
@@ -36,6 +38,88 @@ std::pair<int, int> largestTable(const AttributedString& text) {
         }
     }
     return {rows, columns};
+}
+
+// The text in reading order: each table cell that holds text as "T<table> <text>@<row>,<column>", with
+// "+<rows>x<columns>" when it spans and its lines joined by "/", the tables numbered in the order they start,
+// and each line outside tables as it reads.
+QStringList layout(const AttributedString& text) {
+    QList<std::pair<qsizetype, QString>> parts;
+    QList<TextRange> cellRanges;
+    const auto tables = RichTextTable::cellsByTable(text);
+    QList<std::pair<qsizetype, const QList<RichTextTable::Cell>*>> byStart;
+    for (auto table = tables.cbegin(); table != tables.cend(); ++table)
+        byStart.append({table->first().range.location, &*table});
+    std::sort(byStart.begin(), byStart.end());
+    for (qsizetype number = 0; number < byStart.size(); ++number) {
+        for (const RichTextTable::Cell& cell : *byStart[number].second) {
+            cellRanges.append(cell.range);
+            const QString content =
+                text.string().mid(cell.range.location, cell.range.length).trimmed().replace(u'\n', u'/');
+            if (content.isEmpty())
+                continue; // the cells Qt adds to fill a row
+            const auto& block = *cell.block;
+            QString part = QStringLiteral("T%1 %2@%3,%4")
+                               .arg(number)
+                               .arg(content)
+                               .arg(block.startingRow)
+                               .arg(block.startingColumn);
+            if (block.rowSpan > 1 || block.columnSpan > 1)
+                part += QStringLiteral("+%1x%2").arg(block.rowSpan).arg(block.columnSpan);
+            parts.append({cell.range.location, part});
+        }
+    }
+    qsizetype start = 0;
+    for (const QString& line : text.string().split(u'\n')) {
+        const bool inCell = std::any_of(cellRanges.cbegin(), cellRanges.cend(), [&](const TextRange& range) {
+            return start >= range.location && start < range.location + range.length;
+        });
+        if (!inCell && !line.trimmed().isEmpty())
+            parts.append({start, line.trimmed()});
+        start += line.size() + 1;
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    QStringList result;
+    for (const auto& part : parts)
+        result.append(part.second);
+    return result;
+}
+
+// "first", a table of `rows` rows of `columns` cells reading "r<row>c<column>", then "last".
+QString pastedTable(int rows, int columns) {
+    QString html = QStringLiteral("first<table>");
+    for (int row = 0; row < rows; ++row) {
+        html += QStringLiteral("<tr>");
+        for (int column = 0; column < columns; ++column)
+            html += QStringLiteral("<td>r%1c%2</td>").arg(row).arg(column);
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>last");
+}
+
+// What that table reads as: its cells within the bounds in the table, the others after it in their order.
+QStringList tableLayout(int rows, int columns) {
+    QStringList inTable{QStringLiteral("first")};
+    QStringList after;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QString cell = QStringLiteral("r%1c%2").arg(row).arg(column);
+            if (row < RichTextTable::maximumRows && column < RichTextTable::maximumColumns)
+                inTable.append(QStringLiteral("T0 %1@%2,%3").arg(cell).arg(row).arg(column));
+            else
+                after.append(cell);
+        }
+    }
+    return inTable + after + QStringList{QStringLiteral("last")};
+}
+
+// `columns` cells of a row, each `cell` (a table and a text), as layout() gives them.
+QStringList rowOf(const QString& cell, int row, int columns) {
+    QStringList cells;
+    for (int column = 0; column < columns; ++column)
+        cells.append(QStringLiteral("%1@%2,%3").arg(cell).arg(row).arg(column));
+    return cells;
 }
 
 } // namespace
@@ -118,9 +202,9 @@ private Q_SLOTS:
         QVERIFY2(holdsInOrder(read, {"first", "a", "last"}), qPrintable(read.right(200)));
     }
 
-    // However its cells span, a table holds at most 100 rows and 20 columns, and its text stays: a cell past
-    // them ends the table, and what follows it comes after the table. Without the bounds Qt lays out the
-    // spans: a table thousands of columns wide, or one that fills the memory.
+    // However its cells span, a table holds at most 100 rows and 20 columns, and its text stays: the cells
+    // past them come after the table. Without the bounds Qt lays out the spans: a table thousands of columns
+    // wide, or one that fills the memory.
     void tablesStayWithinTheirBounds_data() {
         QTest::addColumn<QString>("html");
         const auto rows = [](const QString& cells, int count) -> QString {
@@ -162,6 +246,56 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 columns").arg(columns)));
     }
 
+    // A table past 100 rows or 20 columns keeps the rows and columns within them as its rows and cells; the
+    // cells past them follow the table, a line each, in the order they were read.
+    void tablesPastTheirBoundsKeepTheirRows_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("3 x 40") << pastedTable(3, 40) << tableLayout(3, 40);
+        QTest::newRow("120 x 3") << pastedTable(120, 3) << tableLayout(120, 3);
+        QTest::newRow("120 x 25") << pastedTable(120, 25) << tableLayout(120, 25);
+        QTest::newRow("3 x 20, the bounds exactly") << pastedTable(3, 20) << tableLayout(3, 20);
+        QTest::newRow("100 x 20, the bounds exactly") << pastedTable(100, 20) << tableLayout(100, 20);
+        const QString secondRow = QStringLiteral("<tr><td>a</td><td>b</td></tr></table>last");
+        QTest::newRow("one cell spanning 20 by 100")
+            << QStringLiteral("<table><tr><td colspan=\"20\" rowspan=\"100\">x</td></tr>") + secondRow
+            << QStringList{"T0 x@0,0+2x20", "a", "b", "last"};
+        QTest::newRow("a span of 2,147,483,647")
+            << QStringLiteral("<table><tr><td>a</td><td colspan=2147483647 rowspan=2147483647>x</td></tr>") +
+                   secondRow
+            << QStringList{"T0 a@0,0", "T0 x@0,1+2x19", "T0 a@1,0", "b", "last"};
+        QTest::newRow("rows of cells spanning 1000 by 1000")
+            << QStringLiteral("<table>") +
+                   QStringLiteral("<tr><td colspan=1000 rowspan=1000>x</td></tr>").repeated(20) +
+                   QStringLiteral("</table>last")
+            << QStringList{"T0 x@0,0+20x20"} + QStringList(19, QStringLiteral("x")) + QStringList{"last"};
+        QTest::newRow("spans past the grid's edge")
+            << QStringLiteral("<table><tr>") + QStringLiteral("<td>a</td>").repeated(18) +
+                   QStringLiteral("<td colspan=9 rowspan=150>x</td><td>y</td></tr><tr><td>b</td></tr>"
+                                  "</table>last")
+            << rowOf("T0 a", 0, 18) + QStringList{"T0 x@0,18+2x2", "T0 b@1,0", "y", "last"};
+        QTest::newRow("a table in a cell past the last column")
+            << QStringLiteral("<table><tr>") + QStringLiteral("<td>a</td>").repeated(20) +
+                   QStringLiteral("<td><b>past</b><table><tr><td>inner</td><td>cell</td></tr></table>"
+                                  "</td></tr><tr><td>b</td></tr></table>last")
+            << rowOf("T0 a", 0, 20) + QStringList{"T0 b@1,0", "past", "T1 inner@0,0", "T1 cell@0,1", "last"};
+        QTest::newRow("a table past its last column in a cell")
+            << QStringLiteral("<table><tr><td>out</td><td><table><tr>") +
+                   QStringLiteral("<td>in</td>").repeated(21) +
+                   QStringLiteral("</tr></table>after</td><td>z</td></tr></table>last")
+            << QStringList{"T0 out@0,0"} + rowOf("T1 in", 0, 20) +
+                   QStringList{"T0 in/after@0,1", "T0 z@0,2", "last"};
+        QTest::newRow("unclosed cells and rows past the bounds")
+            << QStringLiteral("<table><tr>") + QStringLiteral("<td>a").repeated(21) +
+                   QStringLiteral("<tr><td>b<td>c")
+            << rowOf("T0 a", 0, 20) + QStringList{"T0 b@1,0", "T0 c@1,1", "a"};
+    }
+    void tablesPastTheirBoundsKeepTheirRows() {
+        QFETCH(QString, html);
+        QFETCH(QStringList, expected);
+        QCOMPARE(layout(PastedHtml::read(html)), expected);
+    }
+
     // Spans within the bounds stay as pasted.
     void spansWithinTheBoundsStay() {
         const AttributedString read = PastedHtml::read(QStringLiteral(
@@ -198,6 +332,12 @@ private Q_SLOTS:
                    QStringLiteral("</table>")
             << true;
         QTest::newRow("12,000 line breaks") << QStringLiteral("a<br>").repeated(12'000) << true;
+        QTest::newRow("15,000 rows under a span past the bounds")
+            << QStringLiteral("<table>") +
+                   QStringLiteral("<tr><td colspan=\"65535\" rowspan=\"65535\">x</td></tr>")
+                       .repeated(15'000) +
+                   QStringLiteral("</table>")
+            << true;
         QTest::newRow("a list of 3,000 items")
             << QStringLiteral("<ol>") + QStringLiteral("<li>a</li>").repeated(3'000) + QStringLiteral("</ol>")
             << false;

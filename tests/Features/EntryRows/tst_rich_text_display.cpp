@@ -1,4 +1,5 @@
 #include "Features/Editor/DocumentConversion.h"
+#include "Features/Editor/PastedHtml.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/WebAddressDetector.h"
 #include "RichText/RichTextSerializer.h"
@@ -200,6 +201,76 @@ private Q_SLOTS:
                           QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(shown.display.viewport(), &wheel);
         QCOMPARE(shown.display.verticalScrollBar()->value(), 0);
+    }
+
+    // A pasted table of any shape, once saved, shows every cell's text in the row: the row opens at the
+    // table's start, and its scroll arrows bring each cell into view.
+    void pastedTablesShowEveryCellsText_data() {
+        QTest::addColumn<QString>("html");
+        QString wide = QStringLiteral("<table>");
+        for (int row = 0; row < 3; ++row) {
+            wide += QStringLiteral("<tr>");
+            for (int column = 0; column < 40; ++column)
+                wide += QStringLiteral("<td>r%1c%2</td>").arg(row).arg(column);
+            wide += QStringLiteral("</tr>");
+        }
+        QTest::newRow("3 x 40") << wide + QStringLiteral("</table>");
+        QTest::newRow("one cell spanning 20 by 100")
+            << QStringLiteral("<table><tr><td colspan=\"20\" rowspan=\"100\">Span</td></tr></table>");
+        QTest::newRow("a span of 2,147,483,647")
+            << QStringLiteral("<table><tr><td colspan=\"2147483647\" rowspan=\"2147483647\">Span</td>"
+                              "</tr></table>");
+        QTest::newRow("rows of cells spanning 1000 by 1000")
+            << QStringLiteral("<table>") +
+                   QStringLiteral("<tr><td colspan=1000 rowspan=1000>Span</td></tr>").repeated(20) +
+                   QStringLiteral("</table>");
+        QTest::newRow("spans past the grid's edge")
+            << QStringLiteral("<table><tr>") + QStringLiteral("<td>Left</td>").repeated(15) +
+                   QStringLiteral("<td colspan=9 rowspan=150>Edge</td></tr></table>");
+    }
+    void pastedTablesShowEveryCellsText() {
+        QFETCH(QString, html);
+        const auto saved = RichTextSerializer::decode(*RichTextSerializer::encode(PastedHtml::read(html)));
+        QVERIFY(saved);
+        const AttributedString& text = *saved;
+        Shown shown(text);
+        QScrollBar* sideways = shown.display.horizontalScrollBar();
+        const int visible = shown.display.viewport()->width();
+        int checked = 0;
+        const auto tables = RichTextTable::cellsByTable(text);
+        for (const QList<RichTextTable::Cell>& cells : tables) {
+            for (const RichTextTable::Cell& cell : cells) {
+                const QString content = text.string().mid(cell.range.location, cell.range.length).trimmed();
+                if (content.isEmpty())
+                    continue;
+                // The first cell as the row opens, the others after the arrows are clicked until the cell's
+                // start is in view.
+                QPoint at = shown.pointAt(cell.range.location);
+                for (int step = 0; checked > 0 && step < 1000; ++step) {
+                    const bool right = at.x() + 40 > visible && sideways->value() < sideways->maximum();
+                    const bool left = at.x() < 0 && sideways->value() > 0;
+                    if (!right && !left)
+                        break;
+                    sideways->triggerAction(right ? QAbstractSlider::SliderSingleStepAdd
+                                                  : QAbstractSlider::SliderSingleStepSub);
+                    at = shown.pointAt(cell.range.location);
+                }
+                QVERIFY2(at.x() >= 0 && at.x() + 40 <= visible,
+                         qPrintable(QStringLiteral("%1 at %2").arg(content).arg(at.x())));
+                const QImage image = shown.display.viewport()->grab().toImage();
+                int ink = 0;
+                for (int x = at.x(); x < at.x() + 30; ++x) {
+                    for (int y = at.y() - 6; y <= at.y() + 6; ++y)
+                        ink += image.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+                }
+                QVERIFY2(ink > 5, qPrintable(QStringLiteral("%1 is not drawn (scrolled to %2 of %3)")
+                                                 .arg(content)
+                                                 .arg(sideways->value())
+                                                 .arg(sideways->maximum())));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 0);
     }
 
     // The tables' grid lines are drawn in the display as in the editor.
