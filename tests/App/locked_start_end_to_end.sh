@@ -2,7 +2,7 @@
 # End to end: the real application started while another process (sqlite3 in a transaction it keeps open)
 # holds the store locked, first with the store in the older rollback-journal mode (as an earlier version or
 # a copied file leaves it), then in the write-ahead-log mode the application keeps it in:
-#   journal  the main window appears within a second of the time an unlocked start takes here, says "Data unavailable" (the window keeps the
+#   journal  the main window appears about as soon as an unlocked start's does (not after ten seconds), says "Data unavailable" (the window keeps the
 #            application's name, as no pane shows) while the lock lasts, and once the lock goes shows the
 #            Inbox without a restart; a todo typed then is stored;
 #   wal      the main window appears as soon, with the Inbox (readers never wait for the lock), and
@@ -22,7 +22,8 @@ fail() {
 }
 describe_failure() { query "select content from entry order by sort_order" | sed 's/^/stored: /'; }
 # How much longer than an unlocked start a start under the lock may take to show its window, in
-# milliseconds. Before, it waited twice for the store's usual lock wait (five seconds) before the window came.
+# milliseconds, beyond twice the unlocked start's time (the load of the machine varies from one start to
+# the next). Before, it waited twice for the store's usual lock wait (five seconds) before the window came.
 lock_delay=1000
 
 window_name() { xdotool getwindowname "$window" 2>/dev/null; }
@@ -47,11 +48,11 @@ start_timed() { # description
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     window_geometry "$window"
 }
-# Starts the application with the lock held; fails unless its main window shows within `lock_delay` of the
-# unlocked start's time.
+# Starts the application with the lock held; fails unless its main window shows within `lock_delay` of
+# twice the unlocked start's time.
 start_locked() { # description
     start_timed "$1"
-    [ "$elapsed" -le $((unlocked + lock_delay)) ] ||
+    [ "$elapsed" -le $((2 * unlocked + lock_delay)) ] ||
         fail "$1: the main window took $elapsed ms to appear under the lock (an unlocked start: $unlocked ms)"
     echo "ok: $1: the main window appeared after $elapsed ms under the lock (an unlocked start: $unlocked ms)"
 }

@@ -16,22 +16,21 @@
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
 #include "RichText/AttributedString.h"
+#include "Services/Backup/BackupService.h"
 #include "Services/BoardService.h"
 #include "Services/EntryService.h"
 #include "Services/UserFacingError.h"
 #include "Shared/Timestamp.h"
+#include "Support/HeldWriteLock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 
-#include <condition_variable>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <optional>
 #include <sqlite3.h>
-#include <thread>
 
 using namespace varnik;
 
@@ -77,56 +76,6 @@ QString stored(const QString& path, const char* sql) {
     return value;
 }
 
-// Another process's write lock on the store, held on a connection and thread of its own until released,
-// or for `longest` at most.
-class HeldWriteLock {
-public:
-    HeldWriteLock(const QString& path, std::chrono::milliseconds longest) {
-        std::promise<bool> held;
-        auto isHeld = held.get_future();
-        m_thread =
-            std::thread([this, path = QFile::encodeName(path), longest, held = std::move(held)]() mutable {
-                sqlite3* db = nullptr;
-                const bool locked =
-                    sqlite3_open(path.constData(), &db) == SQLITE_OK &&
-                    sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-                held.set_value(locked);
-                std::unique_lock lock(m_mutex);
-                m_released.wait_for(lock, longest, [this] { return m_release; });
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                sqlite3_close(db);
-                m_wentOnItsOwn = !m_release;
-            });
-        m_held = isHeld.get();
-    }
-    ~HeldWriteLock() { release(); }
-    bool held() const { return m_held; }
-    bool wentOnItsOwn() {
-        std::lock_guard lock(m_mutex);
-        return m_wentOnItsOwn;
-    }
-    // Lets go and waits until the lock is gone; true when it had gone on its own before.
-    bool release() {
-        if (!m_thread.joinable())
-            return m_wentOnItsOwn;
-        {
-            std::lock_guard lock(m_mutex);
-            m_release = true;
-        }
-        m_released.notify_one();
-        m_thread.join();
-        return m_wentOnItsOwn;
-    }
-
-private:
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_release = false;
-    bool m_wentOnItsOwn = false;
-    bool m_held = false;
-};
-
 template <class Outcome> std::optional<QString> shown(const Outcome& outcome) {
     if (outcome)
         return std::nullopt;
@@ -155,6 +104,10 @@ Entry& entry(VarnikApp& app, const QString& content) {
 }
 EntryService entries(VarnikApp& app) {
     return EntryService{contextOf(app)};
+}
+
+QString busySentence() {
+    return QStringLiteral("Another program is using Varnik's data. Try again once it is done.");
 }
 
 // The store kept in the older rollback-journal mode, as an earlier version or a copy may leave it.
@@ -262,6 +215,21 @@ private Q_SLOTS:
             return quickEntry->state().errorMessage().value_or(QStringLiteral("<no sentence>"));
         }) << QByteArray("SELECT count(*) FROM entry WHERE content = 'quick busy'")
                                      << QStringLiteral("1");
+        QTest::newRow("restore from a backup") << Save([](VarnikApp& app) -> std::optional<QString> {
+            auto document = BackupService::over(contextOf(app)).createBackup(now());
+            if (!document)
+                return UserFacingError::message(document.error());
+            for (BackupDocument::EntryRecord& record : document->entries)
+                if (record.content == QLatin1String("read me"))
+                    record.content = QStringLiteral("restored");
+            const QString recovery = QFileInfo(app.modelContainer()->configuration().url).absolutePath() +
+                                     QStringLiteral("/Recovery.varnikbackup");
+            auto restored = BackupService::over(contextOf(app)).restore(*document, recovery);
+            if (!QTest::qWaitFor([&restored] { return restored.isFinished(); }, 10000))
+                return QStringLiteral("<the restore did not finish>");
+            return shown(restored.result());
+        }) << QByteArray("SELECT count(*) FROM entry WHERE content = 'restored'")
+                                               << QStringLiteral("1");
     }
     void aSaveUnderAnotherProcessesLockSaysSoAndIsStoredOnceOnItsNextTry() {
         QFETCH(Save, save);
@@ -283,13 +251,12 @@ private Q_SLOTS:
         {
             // Held for far longer than a window may stop answering, and released by the other process on its
             // own before the store's usual wait would end: a save that waited for it would succeed.
-            HeldWriteLock lock(path, std::chrono::milliseconds(4000));
+            test::HeldWriteLock lock(path, std::chrono::milliseconds(4000));
             QVERIFY(lock.held());
             const std::optional<QString> refusal = save(app);
             QVERIFY2(!lock.release(), "the save waited until the other process let go");
             QVERIFY2(refusal, "the save went through the other process's lock");
-            QCOMPARE(*refusal,
-                     QStringLiteral("Another program is using Varnik's data. Try again once it is done."));
+            QCOMPARE(*refusal, busySentence());
         }
         QCOMPARE(stored(path, check.constData()), before);
         // Once the lock is gone, the same save stores the change, once.
@@ -322,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(prepareStore(path));
         QVERIFY(setJournalMode(path, journal.constData()));
 
-        std::optional<HeldWriteLock> held;
+        std::optional<test::HeldWriteLock> held;
         if (lock != StartLock::none) {
             // Brief: over before a person would notice. Long: far past the store's usual wait, until let go.
             held.emplace(path, lock == StartLock::brief ? std::chrono::milliseconds(100)
@@ -337,8 +304,7 @@ private Q_SLOTS:
         if (lock == StartLock::longThenReleased) {
             QVERIFY2(!held->wentOnItsOwn(), "the start waited for the other process to let go");
             if (!app.hasStore()) {
-                const QString busy =
-                    QStringLiteral("Another program is using Varnik's data. Try again once it is done.");
+                const QString busy = busySentence();
                 QVERIFY2(unavailableText(app.mainWindow()).endsWith(busy),
                          qPrintable(unavailableText(app.mainWindow())));
                 QVERIFY2(unavailableText(app.windows().desktopWindow()).endsWith(busy),
