@@ -77,7 +77,9 @@ public:
 // preferences and window frames stay in memory, and there is no session bus.
 VarnikApp::Options appOptions(const QString& path, NotificationCenter& center) {
     VarnikApp::Options options;
-    options.openStore = [path] { return SharedModelContainer::make({.storeURL = path}); };
+    options.openStore = [path](int lockWait) {
+        return SharedModelContainer::make({.storeURL = path, .lockWaitMilliseconds = lockWait});
+    };
     options.preferences = std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
     options.frames = WindowFrameStore::inMemory();
     options.notificationCenter = &center;

@@ -62,6 +62,14 @@ AppCommands::~AppCommands() {
     qApp->removeEventFilter(this);
 }
 
+void AppCommands::enableStoreCommands(std::function<void(EntryType)> newEntry,
+                                      std::function<void()> quickEntry) {
+    m_handlers.newEntry = std::move(newEntry);
+    m_handlers.quickEntry = std::move(quickEntry);
+    for (const char* name : {"newTodo", "newText", "quickEntry"})
+        command(QString::fromLatin1(name))->setEnabled(true);
+}
+
 QAction* AppCommands::add(const QString& name, const QString& title, const QKeySequence& keys,
                           std::function<void()> run) {
     auto* action = new QAction(title, this);

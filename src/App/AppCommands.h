@@ -34,6 +34,9 @@ public:
     // "minimize", "quit".
     QAction* command(const QString& name) const;
 
+    // The store opened after start-up: New Todo, New Text and Quick Entry run these from now on.
+    void enableStoreCommands(std::function<void(EntryType)> newEntry, std::function<void()> quickEntry);
+
     // The window takes the commands' keys (done for every window as it shows).
     void attach(QWidget& window);
 

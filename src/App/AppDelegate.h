@@ -35,6 +35,8 @@ public:
                    AppearanceController* appearance);
 
     void applicationDidFinishLaunching();
+    // Registers the global Quick Entry shortcut once there is a Quick Entry panel.
+    void registerShortcut();
     void applicationDidBecomeActive();
     // Asks to quit; the application quits now, later (after a reconciliation, at most 5 seconds), or not at
     // all when an editor refuses or a draft cannot be saved (for the session ending: neither saved nor kept).
@@ -54,7 +56,6 @@ public:
     int reconciliationTimeoutMs = TerminationFlow::reconciliationTimeoutMs;
 
 private:
-    void registerShortcut();
     TerminationFlow::Steps terminationSteps() const;
 
     std::unique_ptr<HotKeyManager> m_hotkeyManager;

@@ -53,6 +53,14 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     updateUndoCommands();
 }
 
+void MainWindow::showStore() {
+    if (m_content || !m_services.store.hasStore())
+        return;
+    m_content = new MainWindowContent(m_services.store, m_services.windows, m_services.preferences, this);
+    setCentralWidget(m_content); // the "Data unavailable" view goes with it
+    command(QStringLiteral("find"))->setEnabled(true);
+}
+
 MainWindow::~MainWindow() {
     // The window closes while it goes and moves the focus: the edit commands it would update are gone then.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);

@@ -40,8 +40,10 @@ public:
     explicit MainWindow(Services services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Absent when the store could not be opened.
+    // Absent while the store could not be opened.
     MainWindowContent* content() const { return m_content; }
+    // The store opened after the window was built: its content takes the place of "Data unavailable".
+    void showStore();
     UndoManager& undoManager() { return m_undo; }
 
     // The menu command with this object name ("newTodo", "find", "undo" …), for tests and the toolbar.

@@ -24,6 +24,7 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Persistence/Database.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/PersistenceError.h"
 #include "Persistence/SharedModelContainer.h"
 #include "Platform/Appearance/DesktopColorScheme.h"
 #include "Platform/Appearance/DesktopReduceMotion.h"
@@ -61,9 +62,14 @@ namespace {
 // The main window's frame in the frames file.
 const QString mainWindowFrameName = QStringLiteral("Varnik.MainWindow");
 
-Result<std::shared_ptr<ModelContainer>> openSharedStore() {
+Result<std::shared_ptr<ModelContainer>> openSharedStore(int lockWaitMilliseconds) {
     SharedStoreLocation::install();
-    return SharedModelContainer::make({});
+    return SharedModelContainer::make({.lockWaitMilliseconds = lockWaitMilliseconds});
+}
+
+void logPersistenceFailure(const Error& error) {
+    qCCritical(logApplication).noquote()
+        << QStringLiteral("Unable to initialize persistence: %1 (%2)").arg(error.domain()).arg(error.code());
 }
 
 void waitOnInterfaceThread(Database& database) {
@@ -136,40 +142,28 @@ VarnikApp::VarnikApp(Options options)
     // while the store opens.
     QThreadPool::globalInstance()->start([] { (void)QFontDatabase::families(); });
 
-    if (const Status status = openStore(options); !status) {
-        qCCritical(logApplication).noquote() << QStringLiteral("Unable to initialize persistence: %1 (%2)")
-                                                    .arg(status.error().domain())
-                                                    .arg(status.error().code());
-        m_store->setUnavailableReason(status.error());
-        m_remoteStore.reset();
-        m_automaticBackups.reset();
-        m_modelContainer.reset();
-        m_cloudSync =
-            std::make_unique<CloudSyncStatusService>(AppConstants::Persistence::cloudKitIdentifier(), false);
+    m_openStore = options.openStore ? std::move(options.openStore) : openSharedStore;
+    const Status status = openStore(firstOpenLockWaitMilliseconds);
+    m_cloudSync =
+        std::make_unique<CloudSyncStatusService>(AppConstants::Persistence::cloudKitIdentifier(),
+                                                 status && BackupService::isCloudBacked(*m_modelContainer));
+    if (status) {
+        setUpStore();
     } else {
-        m_automaticBackups = std::make_unique<AutomaticBackupService>(m_preferences, m_modelContainer);
-        m_cloudSync = std::make_unique<CloudSyncStatusService>(
-            AppConstants::Persistence::cloudKitIdentifier(), BackupService::isCloudBacked(*m_modelContainer));
-        m_reminders->start(m_modelContainer);
-        WidgetRefreshService::reloadTodoWidgets();
-        m_store->setContext(m_modelContainer, m_remoteStore->context());
-        m_quickEntryController = std::make_unique<QuickEntryWindow>(*m_store, *m_preferences);
-        m_quickEntry = m_quickEntryController.get();
-        connect(m_remoteStore.get(), &RemoteStoreObserver::sharedStoreChanged, m_scheduleClock.get(),
-                &ScheduleClock::scheduleRefresh);
+        logPersistenceFailure(status.error());
+        m_store->setUnavailableReason(status.error());
+        // Another process holds the store: it opens once that process lets go.
+        if (status.error().is(PersistenceError::busy)) {
+            m_reopen = std::make_unique<QTimer>();
+            m_reopen->setInterval(reopenIntervalMilliseconds);
+            connect(m_reopen.get(), &QTimer::timeout, this, &VarnikApp::retryOpeningStore);
+            m_reopen->start();
+        }
     }
 
     m_notificationDelegate = std::make_unique<TodoNotificationDelegate>(
         [this](std::optional<QUuid> entryID) { notificationOpened(entryID); }, m_reminders);
     m_notificationCenter->setDelegate(m_notificationDelegate.get());
-    // The windows save on this thread: a save waits for another process's lock only a frame or two, then
-    // fails as busy with its change kept, and gives way at once when the process is told to end (the
-    // ending runs in the event loop, which the wait holds up).
-    if (m_modelContainer) {
-        waitOnInterfaceThread(m_modelContainer->database());
-        // What the editors held when the last session ended with the store refusing it.
-        m_keptEdits = std::make_unique<KeptEditsRestorer>(*m_store, KeptEdits::defaultPath());
-    }
     m_notificationDelegate->setContainerFactory([]() -> Result<std::shared_ptr<ModelContainer>> {
         auto container = CompleteTodoIntent::openExistingSharedStore();
         if (container)
@@ -191,15 +185,13 @@ VarnikApp::VarnikApp(Options options)
     if (m_automaticBackups)
         m_automaticBackups->start();
 
-    AppCommands::Handlers commands{
+    m_commands = std::make_unique<AppCommands>(AppCommands::Handlers{
         .openSettings = [this] { openSettings(); },
         .showDesktopBoard = [this] { m_windows->showDesktopBoard(); },
-        .quit = [this] { m_delegate->requestTermination(TerminationFlow::Request::person); }};
-    if (hasStore()) {
-        commands.newEntry = [this](EntryType type) { newEntry(type); };
-        commands.quickEntry = [this] { m_quickEntry->show(); };
-    }
-    m_commands = std::make_unique<AppCommands>(std::move(commands));
+        .quit = [this] { m_delegate->requestTermination(TerminationFlow::Request::person); }});
+    if (hasStore())
+        m_commands->enableStoreCommands([this](EntryType type) { newEntry(type); },
+                                        [this] { m_quickEntry->show(); });
 
     // Each activation: look for changes made elsewhere, refresh the due-state clock and catch up a missed
     // daily backup. (Reminders reconcile through the delegate.)
@@ -229,8 +221,8 @@ VarnikApp::~VarnikApp() {
         delete m_settingsWindow.data();
 }
 
-Status VarnikApp::openStore(Options& options) {
-    auto container = options.openStore ? options.openStore() : openSharedStore();
+Status VarnikApp::openStore(int lockWaitMilliseconds) {
+    auto container = m_openStore(lockWaitMilliseconds);
     if (!container)
         return container.error();
     ModelContext& context = (*container)->mainContext();
@@ -256,6 +248,56 @@ Status VarnikApp::openStore(Options& options) {
     m_modelContainer = *container;
     m_remoteStore = std::move(*observer);
     return {};
+}
+
+void VarnikApp::setUpStore() {
+    // The windows save on this thread: a save waits for another process's lock only a frame or two, then
+    // fails as busy with its change kept, and gives way at once when the process is told to end (the
+    // ending runs in the event loop, which the wait holds up).
+    waitOnInterfaceThread(m_modelContainer->database());
+    m_automaticBackups = std::make_unique<AutomaticBackupService>(m_preferences, m_modelContainer);
+    m_reminders->start(m_modelContainer);
+    WidgetRefreshService::reloadTodoWidgets();
+    m_store->setContext(m_modelContainer, m_remoteStore->context());
+    // What the editors held when the last session ended with the store refusing it.
+    m_keptEdits = std::make_unique<KeptEditsRestorer>(*m_store, KeptEdits::defaultPath());
+    m_quickEntryController = std::make_unique<QuickEntryWindow>(*m_store, *m_preferences);
+    m_quickEntry = m_quickEntryController.get();
+    connect(m_remoteStore.get(), &RemoteStoreObserver::sharedStoreChanged, m_scheduleClock.get(),
+            &ScheduleClock::scheduleRefresh);
+}
+
+void VarnikApp::retryOpeningStore() {
+    const Status status = openStore(Database::interfaceLockWaitMilliseconds);
+    if (!status && status.error().is(PersistenceError::busy))
+        return;
+    m_reopen->stop();
+    if (!status) {
+        logPersistenceFailure(status.error());
+        m_store->setUnavailableReason(status.error());
+        return;
+    }
+    qCInfo(logApplication) << "Opened the store once another process let go of it";
+    storeArrived();
+}
+
+void VarnikApp::storeArrived() {
+    setUpStore();
+    m_delegate->configure(m_quickEntry, m_preferences.get(), m_windows.get(), m_appearance.get());
+    m_delegate->registerShortcut();
+    m_automaticBackups->start();
+    m_commands->enableStoreCommands([this](EntryType type) { newEntry(type); },
+                                    [this] { m_quickEntry->show(); });
+    installMenuBarActions();
+    if (m_mainWindow)
+        m_mainWindow->showStore();
+    if (m_desktopWindow)
+        m_desktopWindow->showStore();
+    // Settings built without the store lack its panes: the next time it opens it is built again.
+    if (m_settingsWindow && !m_settingsWindow->isVisible())
+        delete m_settingsWindow.data();
+    if (m_afterFirstFrame && m_afterFirstFrame->ran())
+        afterFirstFrameWithStore();
 }
 
 bool VarnikApp::commitEditors() {
@@ -308,8 +350,11 @@ void VarnikApp::afterFirstFrame() {
     connect(m_preferences.get(), &AppPreferences::showsMenuBarExtraChanged, this, [this] {
         QTimer::singleShot(0, this, [this] { m_menuBar->setVisible(m_preferences->showsMenuBarExtra()); });
     });
-    if (!hasStore())
-        return;
+    if (hasStore())
+        afterFirstFrameWithStore();
+}
+
+void VarnikApp::afterFirstFrameWithStore() {
     // The Desktop Board when it opens with the application; the main window stays in front.
     const bool opensDesktopBoard = m_preferences->desktopBoardShowOnLaunch() && !m_desktopWindow;
     m_windows->handleLaunch(m_preferences->desktopBoardShowOnLaunch());

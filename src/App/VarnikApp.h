@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -50,8 +51,9 @@ class VarnikApp final : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        // Opens the store; the shared store by default.
-        std::function<Result<std::shared_ptr<ModelContainer>>()> openStore;
+        // Opens the store, waiting for another process's lock for at most the given time; the shared store
+        // by default.
+        std::function<Result<std::shared_ptr<ModelContainer>>(int lockWaitMilliseconds)> openStore;
         // The preferences; the user's file by default.
         std::shared_ptr<AppPreferences> preferences;
         std::shared_ptr<WindowFrameStore> frames;
@@ -101,8 +103,23 @@ public:
     void mergedBoard(const QUuid& merged, const QUuid& survivor);
     void notificationOpened(const std::optional<QUuid>& entryID);
 
+    // The first open of the store waits this long for another process's lock, so a brief lock does not
+    // show "Data unavailable" and a long one does not hold up the first frame. While another process keeps
+    // the store locked, the open is tried again on the interface thread at this interval, each try waiting
+    // only as long as a save does.
+    static constexpr int firstOpenLockWaitMilliseconds = 300;
+    static constexpr int reopenIntervalMilliseconds = 250;
+
 private:
-    Status openStore(Options& options);
+    Status openStore(int lockWaitMilliseconds);
+    // What needs the store, made once it is open (at start, or when a lock that kept it shut goes).
+    void setUpStore();
+    void retryOpeningStore();
+    // The store opened after start-up: the windows built without it show it, and what start-up would have
+    // done with it is done now.
+    void storeArrived();
+    // Start-up work on the store that waits for the first frame.
+    void afterFirstFrameWithStore();
     void installMenuBarActions();
     // New Todo and New Text: the window in front decides what they do.
     void newEntry(EntryType type);
@@ -134,6 +151,8 @@ private:
     std::shared_ptr<ReminderScheduler> m_reminders;
     std::unique_ptr<ScheduleClock> m_scheduleClock;
     std::unique_ptr<AfterFirstFrame> m_afterFirstFrame;
+    std::function<Result<std::shared_ptr<ModelContainer>>(int lockWaitMilliseconds)> m_openStore;
+    std::unique_ptr<QTimer> m_reopen; // while another process keeps the store locked
     std::unique_ptr<TodoNotificationDelegate> m_notificationDelegate;
     std::unique_ptr<ReminderForwardingService> m_reminderForwarding;
     std::unique_ptr<UnixSignalNotifier> m_terminationSignals;

@@ -51,12 +51,14 @@ Status checkRoomToWrite(const QString& url) {
 
 // Opens the store for writing, upgrading it first. A connection that the engine could only open for reading
 // is refused before it reads anything, so no side file is created with the store's read-only mode.
-Result<std::unique_ptr<Database>> openWritable(const QString& url, bool existed, const MigrationPlan& plan) {
+Result<std::unique_ptr<Database>> openWritable(const QString& url, bool existed, const MigrationPlan& plan,
+                                               int lockWait) {
     VARNIK_TRY(checkRoomToWrite(url));
     auto database = Database::open(url, Database::Mode::readWriteCreate);
     if (!database)
         return database.error();
     Database& db = **database;
+    db.setLockWait(lockWait);
     if (db.isReadOnly())
         return PersistenceError::readOnly;
     if (!existed)
@@ -93,10 +95,11 @@ Status checkCurrentSchema(Database& db, const MigrationPlan& plan) {
 // Opens an existing store for reading only, so that its notes can still be read when it cannot be written.
 // Nothing of it changes while it is open this way: no byte of the store, its write-ahead log or the log's
 // index is written, and no side file is created or removed.
-Result<std::unique_ptr<Database>> openReadable(const QString& url, const MigrationPlan& plan) {
+Result<std::unique_ptr<Database>> openReadable(const QString& url, const MigrationPlan& plan, int lockWait) {
     auto database = Database::open(url, Database::Mode::untouched);
     if (!database)
         return database.error();
+    (*database)->setLockWait(lockWait);
     VARNIK_TRY(checkCurrentSchema(**database, plan));
     return database;
 }
@@ -118,7 +121,7 @@ Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfig
     }
 
     const bool existed = QFileInfo::exists(configuration.url);
-    auto writable = openWritable(configuration.url, existed, plan);
+    auto writable = openWritable(configuration.url, existed, plan, configuration.lockWaitMilliseconds);
     if (writable)
         return std::shared_ptr<ModelContainer>(
             new ModelContainer(std::move(effective), std::move(*writable)));
@@ -126,7 +129,7 @@ Result<std::shared_ptr<ModelContainer>> ModelContainer::create(const ModelConfig
     if (!existed || !(reason.is(PersistenceError::readOnly) || reason.is(PersistenceError::diskFull) ||
                       reason.is(PersistenceError::unusableFiles)))
         return reason;
-    auto readable = openReadable(configuration.url, plan);
+    auto readable = openReadable(configuration.url, plan, configuration.lockWaitMilliseconds);
     if (!readable)
         return reason;
     qCWarning(logPersistence).noquote()
@@ -142,7 +145,7 @@ void ModelContainer::reopenForWriting() {
     // Never in the middle of locked work, nor from a worker using the connection beside this thread.
     if (!m_readOnlyReason || !m_plan || m_lockDepth > 0 || QThread::currentThread() != thread())
         return;
-    auto writable = openWritable(m_configuration.url, true, *m_plan);
+    auto writable = openWritable(m_configuration.url, true, *m_plan, m_database->lockWait());
     if (!writable)
         return;
     qCInfo(logPersistence).noquote() << QStringLiteral("Reopened the store for writing: %1 (%2) is gone")

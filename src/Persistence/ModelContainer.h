@@ -24,6 +24,9 @@ struct ModelConfiguration {
     bool isStoredInMemoryOnly = false;
     bool allowsSave = true;
     std::optional<QString> cloudKitContainerIdentifier;
+    // How long the store's connection waits for another process's lock before a statement fails as busy,
+    // opening included.
+    int lockWaitMilliseconds = 5000;
 };
 
 // One saved transaction of the store's history.

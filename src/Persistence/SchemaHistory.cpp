@@ -210,10 +210,11 @@ Status migrateStore(Database& db, const MigrationPlan& plan) {
     // A current store is the common case: check without taking the write lock, so opening never waits for
     // another process that is saving.
     {
+        // One read at a time: a store another process holds locked fails the first, after one wait.
         auto applicationId = db.queryInt("PRAGMA application_id");
-        auto version = db.queryInt("PRAGMA user_version");
         if (!applicationId)
             return applicationId.error();
+        auto version = db.queryInt("PRAGMA user_version");
         if (!version)
             return version.error();
         if (*applicationId == storeApplicationId && *version == plan.currentVersion())

@@ -66,8 +66,15 @@ Result<std::shared_ptr<ModelContainer>> make(const Options& options) {
         configuration = *shared;
     }
 
+    if (options.lockWaitMilliseconds)
+        configuration.lockWaitMilliseconds = *options.lockWaitMilliseconds;
     if (existingStoreOnly && !configuration.isStoredInMemoryOnly)
         VARNIK_TRY(checkExistingStore(configuration));
+    const auto local = [&configuration] {
+        ModelConfiguration file = fileConfiguration(configuration.url);
+        file.lockWaitMilliseconds = configuration.lockWaitMilliseconds;
+        return file;
+    };
 
     const bool wantsCloud = configuration.cloudKitContainerIdentifier.has_value();
     if (wantsCloud) {
@@ -75,14 +82,13 @@ Result<std::shared_ptr<ModelContainer>> make(const Options& options) {
                                                             : Status(PersistenceError::engine);
         if (!mirrored) {
             qCWarning(logSharedStore) << "Cloud store setup failed; attempting the same local store";
-            ModelConfiguration local = fileConfiguration(configuration.url);
-            return ModelContainer::create(local);
+            return ModelContainer::create(local());
         }
     }
     auto container = ModelContainer::create(configuration);
     if (!container && wantsCloud) {
         qCWarning(logSharedStore) << "Cloud store setup failed; attempting the same local store";
-        return ModelContainer::create(fileConfiguration(configuration.url));
+        return ModelContainer::create(local());
     }
     return container;
 }

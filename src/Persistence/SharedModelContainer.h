@@ -25,6 +25,8 @@ struct Options {
     // schema version SharedStoreError::cloudMigrationRequired, the file left untouched.
     bool existingStoreOnly = false;
     CloudMirroringSetup cloudMirroringSetup = {};
+    // How long opening and the open store wait for another process's lock; the store's usual wait if absent.
+    std::optional<int> lockWaitMilliseconds = {};
 };
 
 // Opens a container: the store at `storeURL`, an in-memory store, or the shared store, whose configuration

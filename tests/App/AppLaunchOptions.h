@@ -13,10 +13,13 @@ namespace varnik::test {
 
 // The application as a test launches it: its store at `storePath`, preferences and window frames in memory,
 // the fake notification centre and no session bus.
-inline VarnikApp::Options launchOptions(const QString& storePath, FakeNotificationCenter& center,
-                                        std::shared_ptr<WindowFrameStore> frames = WindowFrameStore::inMemory()) {
+inline VarnikApp::Options
+launchOptions(const QString& storePath, FakeNotificationCenter& center,
+              std::shared_ptr<WindowFrameStore> frames = WindowFrameStore::inMemory()) {
     VarnikApp::Options options;
-    options.openStore = [storePath] { return SharedModelContainer::make({.storeURL = storePath}); };
+    options.openStore = [storePath](int lockWait) {
+        return SharedModelContainer::make({.storeURL = storePath, .lockWaitMilliseconds = lockWait});
+    };
     options.preferences = std::make_shared<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
     options.frames = std::move(frames);
     options.notificationCenter = &center;

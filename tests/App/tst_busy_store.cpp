@@ -1,10 +1,14 @@
 // Every save a person causes, made while another process holds the store's write lock: it comes back
 // before that process lets go (the window keeps answering), with the sentence that names the cause rather
 // than the disk, and the same save made again once the lock is gone stores the change exactly once.
+#include "App/AppCommands.h"
 #include "App/AppLaunchOptions.h"
 #include "App/AppTestSupport.h"
+#include "App/AppWindowCoordinator.h"
+#include "App/MainWindow.h"
 #include "App/VarnikApp.h"
 #include "AppState/StoreHub.h"
+#include "Features/DesktopBoard/DesktopBoardWindow.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Models/Board.h"
@@ -12,6 +16,7 @@
 #include "Persistence/ModelContext.h"
 #include "Persistence/SharedModelContainer.h"
 #include "RichText/AttributedString.h"
+#include "Services/Backup/BackupService.h"
 #include "Services/BoardService.h"
 #include "Services/EntryService.h"
 #include "Services/UserFacingError.h"
@@ -20,6 +25,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 
 #include <functional>
 #include <optional>
@@ -99,9 +106,34 @@ EntryService entries(VarnikApp& app) {
     return EntryService{contextOf(app)};
 }
 
+QString busySentence() {
+    return QStringLiteral("Another program is using Varnik's data. Try again once it is done.");
+}
+
+// The store kept in the older rollback-journal mode, as an earlier version or a copy may leave it.
+bool setJournalMode(const QString& path, const char* mode) {
+    sqlite3* db = nullptr;
+    const bool set = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+                     sqlite3_exec(db, QByteArray("PRAGMA journal_mode = ").append(mode).constData(), nullptr,
+                                  nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return set && stored(path, "PRAGMA journal_mode") == QString::fromLatin1(mode);
+}
+
+// What a window says in place of its data, if it says "Data unavailable".
+QString unavailableText(QWidget* window) {
+    auto* label =
+        window ? window->findChild<QLabel*>(QStringLiteral("contentUnavailableDescription")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+// How long another process holds the store when the application starts.
+enum class StartLock { none, brief, longThenReleased };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Save)
+Q_DECLARE_METATYPE(StartLock)
 
 class BusyStoreTests : public QObject {
     Q_OBJECT
@@ -183,6 +215,21 @@ private Q_SLOTS:
             return quickEntry->state().errorMessage().value_or(QStringLiteral("<no sentence>"));
         }) << QByteArray("SELECT count(*) FROM entry WHERE content = 'quick busy'")
                                      << QStringLiteral("1");
+        QTest::newRow("restore from a backup") << Save([](VarnikApp& app) -> std::optional<QString> {
+            auto document = BackupService::over(contextOf(app)).createBackup(now());
+            if (!document)
+                return UserFacingError::message(document.error());
+            for (BackupDocument::EntryRecord& record : document->entries)
+                if (record.content == QLatin1String("read me"))
+                    record.content = QStringLiteral("restored");
+            const QString recovery = QFileInfo(app.modelContainer()->configuration().url).absolutePath() +
+                                     QStringLiteral("/Recovery.varnikbackup");
+            auto restored = BackupService::over(contextOf(app)).restore(*document, recovery);
+            if (!QTest::qWaitFor([&restored] { return restored.isFinished(); }, 10000))
+                return QStringLiteral("<the restore did not finish>");
+            return shown(restored.result());
+        }) << QByteArray("SELECT count(*) FROM entry WHERE content = 'restored'")
+                                               << QStringLiteral("1");
     }
     void aSaveUnderAnotherProcessesLockSaysSoAndIsStoredOnceOnItsNextTry() {
         QFETCH(Save, save);
@@ -209,14 +256,84 @@ private Q_SLOTS:
             const std::optional<QString> refusal = save(app);
             QVERIFY2(!lock.release(), "the save waited until the other process let go");
             QVERIFY2(refusal, "the save went through the other process's lock");
-            QCOMPARE(*refusal,
-                     QStringLiteral("Another program is using Varnik's data. Try again once it is done."));
+            QCOMPARE(*refusal, busySentence());
         }
         QCOMPARE(stored(path, check.constData()), before);
         // Once the lock is gone, the same save stores the change, once.
         const std::optional<QString> again = save(app);
         QVERIFY2(!again, qPrintable(again.value_or(QString())));
         QCOMPARE(stored(path, check.constData()), expected);
+    }
+
+    // Another process holds the store when the application starts: the windows come at once (not after the
+    // store's usual wait), say why the data is missing while the lock lasts, and show the data, the Desktop
+    // Board and Quick Entry once it goes, without a restart.
+    void aStoreLockedAtStartOpensOnceTheLockGoes_data() {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<StartLock>("lock");
+        for (const char* journal : {"wal", "delete"}) {
+            const QByteArray mode(journal);
+            QTest::addRow("%s, no lock", journal) << mode << StartLock::none;
+            QTest::addRow("%s, a brief lock", journal) << mode << StartLock::brief;
+            QTest::addRow("%s, a long lock, then released", journal) << mode << StartLock::longThenReleased;
+        }
+    }
+    void aStoreLockedAtStartOpensOnceTheLockGoes() {
+        QFETCH(QByteArray, journal);
+        QFETCH(StartLock, lock);
+        const QString folder =
+            test::homePath(QStringLiteral("locked-start/") + QString::fromLatin1(QTest::currentDataTag()));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Primary.store");
+        QVERIFY(prepareStore(path));
+        QVERIFY(setJournalMode(path, journal.constData()));
+
+        std::optional<test::HeldWriteLock> held;
+        if (lock != StartLock::none) {
+            // Brief: over before a person would notice. Long: far past the store's usual wait, until let go.
+            held.emplace(path, lock == StartLock::brief ? std::chrono::milliseconds(100)
+                                                        : std::chrono::milliseconds(15000));
+            QVERIFY(held->held());
+        }
+        FakeNotificationCenter center;
+        VarnikApp app(test::launchOptions(path, center));
+        app.finishLaunching();
+        app.windows().showDesktopBoard();
+        QVERIFY(app.mainWindow());
+        if (lock == StartLock::longThenReleased) {
+            QVERIFY2(!held->wentOnItsOwn(), "the start waited for the other process to let go");
+            if (!app.hasStore()) {
+                const QString busy = busySentence();
+                QVERIFY2(unavailableText(app.mainWindow()).endsWith(busy),
+                         qPrintable(unavailableText(app.mainWindow())));
+                QVERIFY2(unavailableText(app.windows().desktopWindow()).endsWith(busy),
+                         qPrintable(unavailableText(app.windows().desktopWindow())));
+            }
+            QTest::qWait(500); // a few tries to open it
+            QVERIFY2(!held->wentOnItsOwn(), "the tries to open the store held up the application");
+            held->release();
+        }
+        // The data shows once the lock is gone, in every window, and what needs the store is there.
+        QTRY_VERIFY(app.hasStore());
+        QTRY_VERIFY(app.mainWindow()->content());
+        QVERIFY2(unavailableText(app.mainWindow()).isEmpty(), qPrintable(unavailableText(app.mainWindow())));
+        auto* desktop = qobject_cast<DesktopBoardWindow*>(app.windows().desktopWindow());
+        QVERIFY(desktop);
+        QVERIFY(desktop->view());
+        QVERIFY2(unavailableText(desktop).isEmpty(), qPrintable(unavailableText(desktop)));
+        QVERIFY(app.quickEntry());
+        QVERIFY(app.commands().command(QStringLiteral("newTodo"))->isEnabled());
+        QVERIFY(app.commands().command(QStringLiteral("quickEntry"))->isEnabled());
+        QVERIFY(app.mainWindow()->command(QStringLiteral("find"))->isEnabled());
+        // And, once the lock is gone, it saves: a todo typed now is stored.
+        if (held)
+            held->release();
+        const std::optional<QString> saved = shown(entries(app).createTodos(
+            {QStringLiteral("after the lock")}, inbox(app), std::nullopt, std::nullopt, now(), {}, {}));
+        QVERIFY2(!saved, qPrintable(saved.value_or(QString())));
+        QCOMPARE(stored(path, "SELECT count(*) FROM entry WHERE content = 'after the lock'"),
+                 QStringLiteral("1"));
     }
 };
 

@@ -28,15 +28,18 @@ public:
                 held.set_value(locked);
                 std::unique_lock lock(m_mutex);
                 m_released.wait_for(lock, longest, [this] { return m_release; });
-                m_wentOnItsOwn = !m_release;
-                lock.unlock();
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
                 sqlite3_close(db);
+                m_wentOnItsOwn = !m_release;
             });
         m_held = isHeld.get();
     }
     ~HeldWriteLock() { release(); }
     bool held() const { return m_held; }
+    bool wentOnItsOwn() {
+        std::lock_guard lock(m_mutex);
+        return m_wentOnItsOwn;
+    }
     // Lets go and waits until the lock is gone; true when it had gone on its own before.
     bool release() {
         if (!m_thread.joinable())

@@ -4,6 +4,7 @@
 #include "Reminders/ReminderFixtures.h"
 #include "Services/BoardService.h"
 #include "Services/Reminders/ReminderForwardingScheduler.h"
+#include "Support/HeldWriteLock.h"
 #include "VarnikWidget/Host/WidgetPlacement.h"
 #include "VarnikWidget/Plugin/TodoCompletionButton.h"
 #include "VarnikWidget/Plugin/TodoTimelineEntry.h"
@@ -287,6 +288,33 @@ private Q_SLOTS:
         outcome.reset();
         plugin.perform({QStringLiteral("SomethingElse"), uuidText(id)}, [&](bool ok) { outcome = ok; });
         QCOMPARE(outcome, std::optional<bool>(false));
+    }
+
+    // A click on the toggle while another process holds the store: the host's window gets its answer before
+    // that process lets go, nothing is stored, and the next click once the lock is gone completes the todo.
+    void theIntentUnderAnotherProcessesLockFailsAtOnceAndCompletesOnItsNextTry() {
+        SharedStoreFile store;
+        auto& context = store.seed->mainContext();
+        Entry* todo =
+            addTodo(context, addBoard(context, QStringLiteral("Work")), QStringLiteral("Busy ferns"));
+        QVERIFY(context.save());
+        const QUuid id = todo->id();
+        VarnikWidgets plugin;
+        plugin.openStore = store.factory();
+        std::optional<bool> outcome;
+        {
+            HeldWriteLock lock(store.path, std::chrono::milliseconds(4000));
+            QVERIFY(lock.held());
+            plugin.perform({QStringLiteral("CompleteTodoIntent"), uuidText(id)},
+                           [&](bool ok) { outcome = ok; });
+            QVERIFY2(!lock.release(), "the toggle waited until the other process let go");
+        }
+        QCOMPARE(outcome, std::optional<bool>(false));
+        QVERIFY(!store.saved(id).completed);
+        outcome.reset();
+        plugin.perform({QStringLiteral("CompleteTodoIntent"), uuidText(id)}, [&](bool ok) { outcome = ok; });
+        QTRY_COMPARE(outcome, std::optional<bool>(true));
+        QVERIFY(store.saved(id).completed);
     }
 
     void timelinesGoThroughTheHostingInterface() {

@@ -16,7 +16,10 @@ namespace varnik {
 
 DesktopBoardWindow::DesktopBoardWindow(WindowNavigator& windows, StoreHub& store, AppPreferences& preferences,
                                        QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+    , m_windows(windows)
+    , m_store(store)
+    , m_preferences(preferences) {
     setObjectName(QStringLiteral("desktop-board"));
     setWindowTitle(tr("Desktop Board"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -27,12 +30,12 @@ DesktopBoardWindow::DesktopBoardWindow(WindowNavigator& windows, StoreHub& store
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (store.hasStore()) {
-        m_view = new DesktopBoardView(store, preferences, windows, this);
-        layout->addWidget(m_view);
+        showStore();
     } else {
-        layout->addWidget(new ContentUnavailableView(
+        m_unavailable = new ContentUnavailableView(
             QStringLiteral("externaldrive.badge.exclamationmark"), tr("Data unavailable"),
-            DataUnavailableText::description(store.unavailableReason()), this));
+            DataUnavailableText::description(store.unavailableReason()), this);
+        layout->addWidget(m_unavailable);
     }
     // Turning Always on Top on or off takes effect at once (a changed flag hides the window: show again).
     connect(&preferences, &AppPreferences::desktopBoardAlwaysOnTopChanged, this, [this](bool onTop) {
@@ -43,6 +46,15 @@ DesktopBoardWindow::DesktopBoardWindow(WindowNavigator& windows, StoreHub& store
         if (visible)
             show();
     });
+}
+
+void DesktopBoardWindow::showStore() {
+    if (m_view || !m_store.hasStore())
+        return;
+    delete m_unavailable;
+    m_unavailable = nullptr;
+    m_view = new DesktopBoardView(m_store, m_preferences, m_windows, this);
+    layout()->addWidget(m_view);
 }
 
 bool DesktopBoardWindow::event(QEvent* event) {

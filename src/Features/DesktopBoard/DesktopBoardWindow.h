@@ -19,12 +19,18 @@ public:
                        QWidget* parent = nullptr);
 
     DesktopBoardView* view() const { return m_view; }
+    // The store opened after the window was built: the board takes the place of "Data unavailable".
+    void showStore();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
+    WindowNavigator& m_windows;
+    StoreHub& m_store;
+    AppPreferences& m_preferences;
     DesktopBoardView* m_view = nullptr;
+    QWidget* m_unavailable = nullptr;
 };
 
 } // namespace varnik

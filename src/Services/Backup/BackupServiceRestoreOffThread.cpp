@@ -4,6 +4,7 @@
 // commit, refreshes its context from rows the worker read, a slice at a time.
 #include "Services/Backup/BackupService.h"
 
+#include "Persistence/Database.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/StoreCommitBroadcast.h"
 #include "Services/Backup/BoundedQueue.h"
@@ -94,8 +95,12 @@ BackupService::restoreOffThread(BackupDocument document, const QString& recovery
     // The worker's commit is announced through the broadcast, which must belong to this thread.
     StoreCommitBroadcast::instance();
 
+    // The worker's connection waits for another process's lock as long as the caller's does: under such a
+    // lock the restore is refused as busy, as every other save is, not carried out whenever it goes.
+    ModelConfiguration configuration = container->configuration();
+    configuration.lockWaitMilliseconds = container->database().lockWait();
     QFuture<Status> stages =
-        QtConcurrent::run([configuration = container->configuration(), author = modelContext.author(),
+        QtConcurrent::run([configuration = std::move(configuration), author = modelContext.author(),
                            path = recoveryPath, document = std::move(document),
                            beforeSave = std::move(beforeSave), promise, handOver](QPromise<Status>& own) {
             restoreOnWorker(
