@@ -44,6 +44,8 @@ namespace {
 
 constexpr int horizontalInset = 6;
 constexpr int controlSide = 22;
+// Between the check box's own line above a text and the text.
+constexpr int checkLineGap = 3;
 
 int verticalInset(AppPreferences::BoardSpacing spacing) {
     return spacing == AppPreferences::BoardSpacing::comfortable ? 6 : 2;
@@ -77,6 +79,8 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     m_layout->addLayout(m_line);
     // The check box, handle and insert button sit level with the middle of a todo's text and with the
     // first line of a text entry's (alignControls).
+    m_checkSlot = new QHBoxLayout();
+    m_line->addLayout(m_checkSlot);
     auto* accessories = new QHBoxLayout();
     accessories->setSpacing(6);
     m_line->addLayout(accessories);
@@ -89,7 +93,7 @@ BoardEntryRow::BoardEntryRow(Options options, QWidget* parent)
     m_check->setFixedSize(controlSide, controlSide);
     m_check->setFocusPolicy(Qt::NoFocus);
     connect(m_check, &QCheckBox::clicked, this, [this] { m_options.controller->toggleChecked(entryID()); });
-    accessories->addWidget(m_check, 0, Qt::AlignTop);
+    m_checkSlot->addWidget(m_check, 0, Qt::AlignTop);
 
     m_handle = new EntryDragHandleView(this);
     m_handle->onDragStart = [this] { startDrag(); };
@@ -231,7 +235,7 @@ void BoardEntryRow::rebuildContent() {
             break;
         }
         content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        m_line->insertWidget(1, content, 1); // after the accessories
+        m_line->insertWidget(m_line->indexOf(m_accessories) + 1, content, 1);
         m_content = content;
         m_contentKind = kind;
     }
@@ -277,9 +281,11 @@ void BoardEntryRow::updateAccessories() {
     WidgetVisibility::set(*m_check, shown.check);
     WidgetVisibility::set(*m_handle, shown.handle);
     WidgetVisibility::set(*m_insert, shown.insert);
+    setCheckAbove(shown.checkAbove);
     if (auto* todo = qobject_cast<TodoRow*>(m_content.data())) {
         todo->setTrailingButtonsShown({.attachment = shown.attachment, .schedule = shown.schedule});
-        todo->setCompletionAboveText(shown.leadingAbove);
+        todo->setCompletionAboveText(shown.leadingAbove,
+                                     shown.checkAbove ? controlSide + m_line->spacing() : 0);
     }
     indentAttachments();
     if (m_attachmentButton) {
@@ -299,10 +305,44 @@ void BoardEntryRow::alignControls() {
     else if (const auto* oversized = qobject_cast<const OversizedEntryView*>(m_content.data()))
         middle = oversized->firstLineMiddle();
     const int top = std::max(0, middle - controlSide / 2);
-    for (QHBoxLayout* controls : {m_accessories, m_trailing}) {
+    for (QHBoxLayout* controls : {m_checkSlot, m_accessories, m_trailing}) {
         if (controls->contentsMargins().top() != top)
             controls->setContentsMargins(0, top, 0, 0);
     }
+    placeCheckAbove();
+}
+
+void BoardEntryRow::setCheckAbove(bool above) {
+    // A todo's circle goes above its text with the check box; another entry's text moves down a line.
+    const bool todo = qobject_cast<const TodoRow*>(m_content.data()) != nullptr;
+    const int lineAbove = above && !todo ? controlSide + checkLineGap : 0;
+    if (m_line->contentsMargins().top() != lineAbove)
+        m_line->setContentsMargins(0, lineAbove, 0, 0);
+    if (above == m_checkAbove)
+        return;
+    m_checkAbove = above;
+    if (above) {
+        m_checkSlot->removeWidget(m_check);
+        m_check->raise(); // over the content view, whose top line it shares
+    } else {
+        m_checkSlot->addWidget(m_check, 0, Qt::AlignTop);
+    }
+    placeCheckAbove();
+}
+
+void BoardEntryRow::placeCheckAbove() {
+    if (!m_checkAbove || !m_content)
+        return;
+    QRect place(m_content->pos(), QSize(controlSide, controlSide));
+    if (const auto* todo = qobject_cast<const TodoRow*>(m_content.data())) {
+        // Before the circle, level with it.
+        const QRect circle = todo->completionGeometry();
+        place.translate(0, circle.center().y() + 1 - controlSide / 2);
+    } else {
+        place.translate(0, -controlSide - checkLineGap);
+    }
+    if (m_check->geometry() != place)
+        m_check->setGeometry(place);
 }
 
 void BoardEntryRow::indentAttachments() {
@@ -312,7 +352,7 @@ void BoardEntryRow::indentAttachments() {
     // leave the strip where it is, so a narrow row's files do not move under the pointer.
     const EntryRowControlRules::Shown resting = shownControls(false);
     const int control = controlSide + m_line->spacing();
-    int indent = resting.check ? control : 0;
+    int indent = resting.check && !resting.checkAbove ? control : 0;
     if (resting.keepsHiddenSpace)
         indent += 2 * control; // the handle's and the "+"'s places
     if (const auto* todo = qobject_cast<const TodoRow*>(m_content.data()); todo && !resting.leadingAbove)
@@ -452,6 +492,7 @@ void BoardEntryRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width())
         updateAccessories();
+    placeCheckAbove();
     if (m_isHovered)
         refreshHover();
 }

@@ -100,6 +100,9 @@ private:
     EntryRowControlRules::Shown shownControls(bool active) const;
     // Puts the attachment strip under the entry's text.
     void indentAttachments();
+    // Moves the check box onto a line above the entry's text, or back beside it.
+    void setCheckAbove(bool above);
+    void placeCheckAbove();
     void updateFileDropLine();
     // Watches the window's own drag events while files hover over the row: the row itself may be told
     // nothing when the drag moves on, leaves the window or ends after the row refused it.
@@ -114,8 +117,10 @@ private:
     bool m_isHovered = false;
     QVBoxLayout* m_layout = nullptr;
     QHBoxLayout* m_line = nullptr;
-    QHBoxLayout* m_accessories = nullptr; // the check box, handle and "+"
-    QHBoxLayout* m_trailing = nullptr;    // the row's own attachment button, level with the first line
+    QHBoxLayout* m_checkSlot = nullptr;   // the check box where it stands beside the text
+    QHBoxLayout* m_accessories = nullptr; // the handle and "+"
+    bool m_checkAbove = false;
+    QHBoxLayout* m_trailing = nullptr; // the row's own attachment button, level with the first line
     QCheckBox* m_check = nullptr;
     EntryDragHandleView* m_handle = nullptr;
     EntryInsertionMenu* m_insert = nullptr;

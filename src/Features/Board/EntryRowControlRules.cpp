@@ -15,21 +15,29 @@ EntryRowControlRules::Shown EntryRowControlRules::shown(int textRoom, int word, 
                 .keepsHiddenSpace = true};
     // Each control that shows takes its room while it is left; the trailing buttons and the hover
     // controls show only on the row being worked on.
-    const bool leadingAbove = widths.leading > 0 && textRoom < word;
-    int left = textRoom + (leadingAbove ? widths.leading : 0) - word;
+    Shown shown;
+    shown.leadingAbove = widths.leading > 0 && textRoom < word;
+    int left = textRoom + (shown.leadingAbove ? widths.leading : 0) - word;
     const auto fits = [&left](bool wanted, int width) {
         if (!wanted || width <= 0 || width > left)
             return false;
         left -= width;
         return true;
     };
-    Shown shown;
     shown.check = fits(true, widths.check);
+    if (!shown.check && widths.check > 0) {
+        // Above the text, and the circle with it: the text takes the row's whole width.
+        shown.check = true;
+        shown.checkAbove = true;
+        if (!shown.leadingAbove && widths.leading > 0) {
+            shown.leadingAbove = true;
+            left += widths.leading;
+        }
+    }
     shown.schedule = fits(state.isActive, widths.schedule);
     shown.attachment = fits(state.isActive, widths.attachment);
-    shown.handle = fits(handleWanted, widths.handle);
-    shown.insert = fits(state.isActive, widths.insert);
-    shown.leadingAbove = leadingAbove;
+    shown.handle = fits(handleWanted && !shown.checkAbove, widths.handle);
+    shown.insert = fits(state.isActive && !shown.checkAbove, widths.insert);
     return shown;
 }
 

@@ -5,8 +5,10 @@ namespace varnik {
 // Which controls a board row shows beside its entry's text. A row wide enough for every control and a
 // long word keeps the hover controls' places while they are hidden, so the text never shifts. A narrower
 // row keeps its words whole instead: the controls that would leave the text less than a long word give
-// way, the check box last and the "+" first, and a hidden control takes no room. Where even the entry's
-// own leading control (a todo's circle) leaves the text too little room, it moves above the text.
+// way, the "+" first, and a hidden control takes no room. Where even the entry's own leading control (a
+// todo's circle) leaves the text too little room, it moves above the text. The check box never gives way:
+// where it leaves the text too little room, it moves to a line above the text, a todo's circle beside it,
+// and the handle and "+", which stand before the text, give way with it.
 struct EntryRowControlRules {
     // The room each control takes with the spacing beside it; 0 for a control the row does not have.
     struct Widths {
@@ -29,6 +31,7 @@ struct EntryRowControlRules {
         bool insert = false;
         bool keepsHiddenSpace = false;
         bool leadingAbove = false;
+        bool checkAbove = false; // the check box on a line above the text, before a todo's circle
         friend bool operator==(const Shown&, const Shown&) = default;
     };
 

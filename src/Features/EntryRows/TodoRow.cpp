@@ -67,6 +67,11 @@ TodoRow::TodoRow(Options options, QWidget* parent)
     m_column = new QVBoxLayout;
     m_column->setSpacing(3);
     m_column->setContentsMargins(0, 0, 0, 0);
+    // Empty, it takes no room; it holds the circle when the circle goes above the text.
+    m_aboveLine = new QHBoxLayout;
+    m_aboveLine->setContentsMargins(0, 0, 0, 0);
+    m_aboveLine->addStretch(1);
+    m_column->addLayout(m_aboveLine);
     m_text = new WrappedTextView(this);
     m_text->setTextFormat(Qt::PlainText);
     // The row gives the text its width; the text wraps to it, inside a word wider than the row.
@@ -139,7 +144,7 @@ void TodoRow::setEntry(const BoardEntrySnapshot& entry) {
     m_scheduleButton->setEntry(entry);
     if (isOversized(m_options.environment, entry) && !m_oversized) {
         m_oversized = new OversizedEntryView({.environment = m_options.environment, .entry = entry}, this);
-        m_column->insertWidget(0, m_oversized);
+        m_column->insertWidget(m_column->indexOf(m_aboveLine) + 1, m_oversized);
     } else if (m_oversized) {
         m_oversized->setEntry(entry);
     }
@@ -218,19 +223,28 @@ int TodoRow::textInset() const {
     return m_complete->sizeHint().width() + layout()->spacing();
 }
 
-void TodoRow::setCompletionAboveText(bool above) {
-    if (above == m_completionAbove)
+void TodoRow::setCompletionAboveText(bool above, int lead) {
+    const int margin = above ? lead : 0;
+    if (above == m_completionAbove) {
+        if (m_aboveLine->contentsMargins().left() != margin)
+            m_aboveLine->setContentsMargins(margin, 0, 0, 0);
         return;
+    }
     m_completionAbove = above;
+    m_aboveLine->setContentsMargins(margin, 0, 0, 0);
     auto* line = static_cast<QHBoxLayout*>(layout());
     if (above) {
         line->removeWidget(m_complete);
-        m_column->insertWidget(0, m_complete, 0, Qt::AlignLeft);
+        m_aboveLine->insertWidget(0, m_complete, 0, Qt::AlignLeft);
     } else {
-        m_column->removeWidget(m_complete);
+        m_aboveLine->removeWidget(m_complete);
         line->insertWidget(0, m_complete, 0, Qt::AlignTop);
     }
     showText();
+}
+
+QRect TodoRow::completionGeometry() const {
+    return m_complete->geometry();
 }
 
 int TodoRow::attachmentWidth() const {
@@ -282,7 +296,7 @@ void TodoRow::showEditor() {
                                    .preferences = m_options.environment.preferences},
                                   this);
     m_editor->setText(RichTextSerializer::plainRichText(m_editingContent));
-    m_column->insertWidget(0, m_editor);
+    m_column->insertWidget(m_column->indexOf(m_aboveLine) + 1, m_editor);
     m_text->hide();
     m_editor->setFocused(true);
 }

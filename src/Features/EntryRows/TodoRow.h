@@ -66,8 +66,11 @@ public:
     // schedule button stays while its popover is open.
     void setTrailingButtonsShown(TrailingButtons shown);
     // Puts the completion circle on a line of its own above the text, which then takes the row's whole
-    // width: for a row too narrow for a long word beside the circle.
-    void setCompletionAboveText(bool above);
+    // width: for a row too narrow for a long word beside the circle. `lead` leaves room before the circle
+    // on that line for the host's own control.
+    void setCompletionAboveText(bool above, int lead = 0);
+    // Where the circle stands, in the row's coordinates.
+    QRect completionGeometry() const;
 
 Q_SIGNALS:
     // The text's middle moved: the text wrapped anew, grew a line, or the Font Size changed.
@@ -99,6 +102,7 @@ private:
     TodoCompletionButton* m_complete = nullptr;
     QHBoxLayout* m_trailing = nullptr;
     bool m_completionAbove = false;
+    QHBoxLayout* m_aboveLine = nullptr; // the circle's line above the text, and the room before it
     double m_placedTextCenter = -1;
     QVBoxLayout* m_column = nullptr;
     QLabel* m_text = nullptr;

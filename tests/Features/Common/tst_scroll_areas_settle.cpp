@@ -1,13 +1,16 @@
 // Every list that wraps its rows' text to the width its scroll bar leaves settles at each size of its
-// window: the Desktop Board, a board in the main window, Upcoming, Completed, the search and Quick Entry,
-// at Font Size 13 and 24, swept from their narrowest over a range of sizes. A size at which the content
-// overflows without the scroll bar but fits beside it must not bring the bar and take it away for ever.
+// window: the Desktop Board, a board in the main window, Upcoming, Completed, the search, Quick Entry and
+// every pane of Settings, at Font Size 13 and 24, swept from their narrowest over a range of sizes. A size at
+// which the content overflows without the scroll bar but fits beside it must not bring the bar and take it
+// away for ever.
 
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
 #include "App/WindowFrameStore.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/HotKeyManager.h"
+#include "AppState/LaunchAtLoginManager.h"
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Completed/CompletedView.h"
@@ -17,7 +20,11 @@
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchView.h"
+#include "Features/Settings/SettingsTab.h"
+#include "Features/Settings/SettingsWindow.h"
 #include "Features/Upcoming/UpcomingView.h"
+#include "Services/Backup/AutomaticBackupService.h"
+#include "Services/CloudSyncStatusService.h"
 #include "Shared/Timestamp.h"
 
 #include <QAbstractScrollArea>
@@ -65,6 +72,29 @@ struct Fixture {
             qFatal("cannot save the fixture");
         hub.setContext(store.container, *store.context);
         preferences->setFontSize(AppPreferences::FontSize(points));
+    }
+    // Settings with every pane: the cloud status and automatic backups over the fixture's store.
+    struct SettingsParts {
+        HotKeyManager hotkey{nullptr};
+        LaunchAtLoginManager loginItem{
+            {.readStatus = [] { return LaunchAtLoginManager::LoginItemStatus::notRegistered; },
+             .registerItem = [] { return Status(); },
+             .unregisterItem = [] { return Status(); }}};
+        CloudSyncStatusService cloud{std::nullopt, false};
+        AutomaticBackupService backups;
+        explicit SettingsParts(Fixture& f)
+            : backups(f.preferences, f.store.container) {}
+    };
+    std::unique_ptr<SettingsParts> settings;
+    std::unique_ptr<SettingsWindow> settingsWindow() {
+        settings = std::make_unique<SettingsParts>(*this);
+        return std::make_unique<SettingsWindow>(SettingsServices{.preferences = *preferences,
+                                                                 .hotkey = settings->hotkey,
+                                                                 .loginItem = settings->loginItem,
+                                                                 .windows = windows,
+                                                                 .store = &hub,
+                                                                 .cloudSync = &settings->cloud,
+                                                                 .automaticBackups = &settings->backups});
     }
     EntryViewEnvironment environment() {
         return {.contextSource = [this] { return store.context.get(); },
@@ -132,6 +162,11 @@ private Q_SLOTS:
             for (const int points : {13, 24})
                 QTest::addRow("%s, %d pt", view, points) << QString::fromLatin1(view) << points;
         }
+        for (const SettingsTab::Pane pane : SettingsTab::allPanes()) {
+            const QString view = QStringLiteral("Settings, ") + SettingsTab::rawValue(pane);
+            for (const int points : {13, 24})
+                QTest::addRow("%s, %d pt", qPrintable(view), points) << view << points;
+        }
     }
     void settlesAtEverySize() {
         QFETCH(QString, view);
@@ -157,6 +192,13 @@ private Q_SLOTS:
             window = windowWith(search);
             search->field().setText(QStringLiteral("the"));
             search->state().refresh();
+        } else if (view.startsWith(QLatin1String("Settings, "))) {
+            auto settings = f.settingsWindow();
+            const auto pane = SettingsTab::paneFromRawValue(view.mid(10));
+            QVERIFY(pane);
+            settings->selectPane(*pane);
+            QCOMPARE(settings->selectedPane(), pane);
+            window = std::move(settings);
         } else {
             quickEntry = std::make_unique<QuickEntryWindow>(f.hub, *f.preferences);
             quickEntry->show();

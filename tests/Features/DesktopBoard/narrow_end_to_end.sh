@@ -2,7 +2,7 @@
 # End to end on the Desktop Board at its narrowest, on the real application under Xvfb and openbox with a
 # private home and its own session bus: at Font Size 18 and 24 a todo whose text is one word of twelve
 # letters keeps it whole on one line while the row is plain, under the pointer and selected (the row's
-# controls give way); at Font Size 13 and 24 a text entry's attachment shows its file's whole name and size
+# controls give way, and at 24 the check box stands before the circle on a line above the word); at Font Size 13 and 24 a text entry's attachment shows its file's whole name and size
 # and the caption below it shows whole. Done in the light and the dark appearance. Needs Xvfb, openbox, xdotool, xwd and
 # sqlite3: without them it fails, never skips.
 set -euo pipefail
@@ -30,6 +30,18 @@ ROW_CONTRAST=7
 # A point on the row at both sizes, and one away from the window.
 ON_ROW=(150 100)
 AWAY=(1270 790)
+
+# From the window's left and top, at 24 points: the line above the word, where the row's check box stands
+# before the todo's circle. Its first mark is the check box's square, the circle close after it.
+ABOVE=(12 84 88 20)
+
+check_box_above() { # grab name, description
+    local width height gap
+    read -r width height gap < <(python3 "$support_dir/screen.py" lead "$home/$1.xwd" "${ABOVE[@]}")
+    [ "$width" -ge 10 ] && [ "$width" -le 16 ] && [ "$height" -ge 10 ] && [ "$height" -le 16 ] && [ "$gap" -le 30 ] ||
+        fail "$2: no check box before the circle above the word (a first mark of $width x $height, $gap blank columns after it)"
+    echo "ok: $2: the check box stands before the circle above the word"
+}
 
 word_is_whole() { # grab name, description
     local lines
@@ -64,6 +76,7 @@ for appearance in light dark; do
         [ "$WIDTH" = 280 ] || fail "$appearance: the Desktop Board is $WIDTH points wide, not 280"
         grab_board "desktop-board-280-$size-$appearance"
         word_is_whole "desktop-board-280-$size-$appearance" "$appearance, $size pt, plain"
+        [ "$size" != 24 ] || check_box_above "desktop-board-280-$size-$appearance" "$appearance, $size pt, plain"
 
         # The pointer on the row.
         xdotool mousemove --sync $((X + ON_ROW[0])) $((Y + ON_ROW[1]))
@@ -81,6 +94,7 @@ for appearance in light dark; do
             "$home/desktop-board-280-selected-$size-$appearance.xwd" "${ROW[@]}")" -gt 2000 ] ||
             fail "$appearance, $size pt: the click did not select the row"
         word_is_whole "desktop-board-280-selected-$size-$appearance" "$appearance, $size pt, selected"
+        [ "$size" != 24 ] || check_box_above "desktop-board-280-selected-$size-$appearance" "$appearance, $size pt, selected"
         quit_app
     done
 done
@@ -89,7 +103,8 @@ done
 # the light and the dark appearance, the Desktop Board at 280 points shows it: the first chip's file name
 # and size are drawn whole (as wide as the texts take in the application's font), and the caption below the
 # chips shows inside the window, wrapped onto two lines at 13 and on one at 24, where the strip starts under
-# the entry's text at the window's left, the row's controls having given way.
+# the entry's text at the window's left, the row's check box on a line above the text at 24 and the other
+# controls having given way.
 add_files_board
 mapfile -t widths < <("$advance" small.txt "6 bytes")
 # One line of text drawn in a region of a grab, at least as wide as the text takes, or the run fails.
@@ -105,9 +120,9 @@ drawn_whole() { # grab name, "X Y W H", text, its width, description
 # From the window's left and top, at each Font Size: the first chip's name and size, between its document
 # symbol and its arrow (at 13 the size below the name, at 24 beside it), and the caption below the chips with
 # the lines it takes (the entry's text above them is larger at 24).
-declare -A NAME_TEXT=([13]="128 114 86 16" [24]="44 132 106 30")
-declare -A SIZE_TEXT=([13]="128 130 86 18" [24]="150 132 70 30")
-declare -A CAPTION=([13]="98 151 180 32" [24]="10 166 264 18")
+declare -A NAME_TEXT=([13]="128 114 86 16" [24]="44 157 106 30")
+declare -A SIZE_TEXT=([13]="128 130 86 18" [24]="150 157 70 30")
+declare -A CAPTION=([13]="98 151 180 32" [24]="10 191 264 18")
 declare -A CAPTION_LINES=([13]=2 [24]=1)
 for appearance in light dark; do
     for size in 13 24; do
@@ -132,4 +147,4 @@ for appearance in light dark; do
         quit_app
     done
 done
-echo "16 passed, 0 failed"
+echo "20 passed, 0 failed"

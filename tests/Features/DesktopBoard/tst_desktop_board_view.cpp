@@ -91,6 +91,19 @@ struct DesktopFixture {
     }
 };
 
+// The pointer away from every window (a row under it counts as hovered), and the board's one entry, of
+// `type`, holding a sentence with a word of 12 letters, at `points`.
+struct WordFixture : DesktopFixture {
+    const QString word = QStringLiteral("appointments");
+    const QString content = QStringLiteral("Book ") + word + QStringLiteral(" soon");
+    WordFixture(const QString& type, int points)
+        : DesktopFixture({}, {QStringLiteral("e Inbox %1 0").arg(type)}) {
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+        preferences->setFontSize(AppPreferences::FontSize(points));
+        store["e"]->setContent(content);
+    }
+};
+
 const QStringList tickedEntries{"first Inbox todo 0", "second Inbox todo 1", "note Inbox text 2"};
 
 // The window at the width with its first row's check box ticked.
@@ -122,6 +135,45 @@ double firstLineMiddle(const RichTextDisplayView& display, const QWidget& row) {
     const QTextLine line = layout->lineAt(0);
     return display.viewport()->mapTo(&row, QPoint()).y() + layout->position().y() + line.y() +
            line.height() / 2;
+}
+
+// Where a row shows its entry's text, in the row's coordinates, or why `word` in `content` is not whole
+// there: too wide for a todo's text, broken over two lines of a text entry's.
+struct WordPlace {
+    QRect text;
+    QString broken;
+};
+WordPlace placeOfWord(const BoardEntryRow& row, const QString& content, const QString& word) {
+    if (row.entryType() == EntryType::todo) {
+        const QLabel* label = labelShowing(row, content);
+        if (!label)
+            return {.broken = QStringLiteral("no text shown")};
+        const QRect text(label->mapTo(&row, label->contentsRect().topLeft()), label->contentsRect().size());
+        const int wordWidth = label->fontMetrics().horizontalAdvance(word);
+        if (text.width() < wordWidth)
+            return {text, QStringLiteral("a column of %1 for a word of %2").arg(text.width()).arg(wordWidth)};
+        return {text, {}};
+    }
+    const auto* display = row.findChild<RichTextDisplayView*>();
+    if (!display || !display->isVisible())
+        return {.broken = QStringLiteral("no text shown")};
+    const QRect text(display->viewport()->mapTo(&row, QPoint()), display->viewport()->size());
+    const QTextLayout* layout = display->document()->begin().layout();
+    if (!layout || layout->lineCount() == 0)
+        return {text, QStringLiteral("no line laid out")};
+    const int start = int(content.indexOf(word));
+    const QTextLine first = layout->lineForTextPosition(start);
+    const QTextLine last = layout->lineForTextPosition(start + int(word.size()) - 1);
+    if (!first.isValid() || first.lineNumber() != last.lineNumber())
+        return {text, QStringLiteral("broken over lines %1 and %2 at %3 px")
+                          .arg(first.lineNumber())
+                          .arg(last.lineNumber())
+                          .arg(display->viewport()->width())};
+    if (first.naturalTextWidth() > display->viewport()->width())
+        return {text, QStringLiteral("a line of %1 in %2 px")
+                          .arg(first.naturalTextWidth())
+                          .arg(display->viewport()->width())};
+    return {text, {}};
 }
 
 } // namespace
@@ -369,14 +421,10 @@ private Q_SLOTS:
         QFETCH(QString, state);
         QFETCH(bool, dark);
         useAppearance(dark);
-        // The pointer away from every window; a row under it counts as hovered.
-        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
-        const QString word = QStringLiteral("appointments");
-        const QString content = QStringLiteral("Book ") + word + QStringLiteral(" soon");
         const bool todo = kind != QLatin1String("text");
-        DesktopFixture f({}, {QStringLiteral("e Inbox %1 0").arg(todo ? "todo" : "text")});
-        f.preferences->setFontSize(AppPreferences::FontSize(points));
-        f.store["e"]->setContent(content);
+        WordFixture f(QLatin1String(todo ? "todo" : "text"), points);
+        const QString& word = f.word;
+        const QString& content = f.content;
         if (todo)
             f.store["e"]->setReminderDate(now() + 86400);
         QVERIFY(f.store.context->save().ok());
@@ -450,35 +498,9 @@ private Q_SLOTS:
         f.settle();
 
         // The word lies on one line of the text.
-        QRect text;
-        if (todo) {
-            const QLabel* label = labelShowing(*row, content);
-            QVERIFY(label);
-            text = QRect(label->mapTo(row, label->contentsRect().topLeft()), label->contentsRect().size());
-            const int wordWidth = label->fontMetrics().horizontalAdvance(word);
-            QVERIFY2(text.width() >= wordWidth,
-                     qPrintable(
-                         QStringLiteral("a column of %1 for a word of %2").arg(text.width()).arg(wordWidth)));
-        } else {
-            const auto* display = row->findChild<RichTextDisplayView*>();
-            QVERIFY(display && display->isVisible());
-            text = QRect(display->viewport()->mapTo(row, QPoint()), display->viewport()->size());
-            const QTextBlock block = display->document()->begin();
-            const QTextLayout* layout = block.layout();
-            QVERIFY(layout && layout->lineCount() > 0);
-            const int start = int(content.indexOf(word));
-            const QTextLine first = layout->lineForTextPosition(start);
-            const QTextLine last = layout->lineForTextPosition(start + int(word.size()) - 1);
-            QVERIFY2(first.isValid() && first.lineNumber() == last.lineNumber(),
-                     qPrintable(QStringLiteral("broken over lines %1 and %2 at %3 px")
-                                    .arg(first.lineNumber())
-                                    .arg(last.lineNumber())
-                                    .arg(display->viewport()->width())));
-            QVERIFY2(first.naturalTextWidth() <= display->viewport()->width(),
-                     qPrintable(QStringLiteral("a line of %1 in %2 px")
-                                    .arg(first.naturalTextWidth())
-                                    .arg(display->viewport()->width())));
-        }
+        const WordPlace place = placeOfWord(*row, content, word);
+        QVERIFY2(place.broken.isEmpty(), qPrintable(place.broken));
+        const QRect text = place.text;
         QVERIFY(row->rect().contains(text));
 
         // Where there is room for every control beside the word, they all show on the row being worked on.
@@ -516,6 +538,105 @@ private Q_SLOTS:
             QVERIFY(caption->width() >=
                     caption->fontMetrics().horizontalAdvance(QStringLiteral("Notifications")));
         }
+    }
+
+    // At every width of the Desktop Board from its narrowest up, every row keeps its check box, resting
+    // and selected, at 13 and 24 points: beside the text where the text keeps a word of 12 letters whole
+    // beside it, else on a line above the text (before a todo's circle). The word stays whole, the check
+    // box, a todo's circle and an entry's file chips show whole inside the row, and none lies over another
+    // or over the text.
+    void everyRowKeepsItsCheckBox_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("selected");
+        for (const char* kind : {"todo", "text"}) {
+            for (const bool withFile : {false, true}) {
+                for (const int points : {13, 24}) {
+                    for (const bool selected : {false, true})
+                        QTest::addRow("%s%s, %d pt, %s", kind, withFile ? " with a file" : "", points,
+                                      selected ? "selected" : "resting")
+                            << QString::fromLatin1(kind) << withFile << points << selected;
+                }
+            }
+        }
+    }
+    void everyRowKeepsItsCheckBox() {
+        QFETCH(QString, kind);
+        QFETCH(bool, withFile);
+        QFETCH(int, points);
+        QFETCH(bool, selected);
+        useAppearance(false);
+        WordFixture f(kind, points);
+        if (withFile) {
+            const EntryAttachment file{
+                .id = QUuid::createUuid(), .filename = QStringLiteral("notes.txt"), .data = "hello\n"};
+            QVERIFY(f.store.service().appendAttachments({file}, *f.store["e"], now()).ok());
+        }
+        QVERIFY(f.store.context->save().ok());
+        DesktopBoardWindow window(f.windows, f.hub, *f.preferences);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(280, 500);
+        f.settle();
+        auto* row = window.findChild<BoardEntryRow*>();
+        QVERIFY(row);
+        if (selected) {
+            window.findChild<BoardContentView*>()->controller().selectRow(row->entryID());
+            f.settle();
+            QVERIFY(row->flags().isSelected);
+        }
+        const auto placeIn = [row](const QWidget& widget) {
+            return QRect(widget.mapTo(row, QPoint()), widget.size());
+        };
+        QStringList faults;
+        for (int width = 280; width <= 600; width += 4) {
+            window.resize(width, 500);
+            f.settle();
+            const QString at = QStringLiteral("%1 px: ").arg(width);
+            const WordPlace kept = placeOfWord(*row, f.content, f.word);
+            if (!kept.broken.isEmpty()) {
+                faults.append(at + kept.broken);
+                continue;
+            }
+            QList<std::pair<QString, QRect>> shown;
+            const auto* check = row->findChild<QCheckBox*>(QStringLiteral("entrySelectionCheck"));
+            if (!check || !check->isVisible()) {
+                faults.append(at + QStringLiteral("no check box"));
+                continue;
+            }
+            shown.append({QStringLiteral("check box"), placeIn(*check)});
+            if (kind == QLatin1String("todo")) {
+                const auto* circle = row->findChild<TodoCompletionButton*>();
+                if (!circle || !circle->isVisible()) {
+                    faults.append(at + QStringLiteral("no circle"));
+                    continue;
+                }
+                shown.append({QStringLiteral("circle"), placeIn(*circle)});
+            }
+            for (const AttachmentChipView* chip : row->findChildren<AttachmentChipView*>()) {
+                for (const QLabel* label : chip->findChildren<QLabel*>()) {
+                    if (!label->text().isEmpty() &&
+                        label->contentsRect().width() < label->fontMetrics().horizontalAdvance(label->text()))
+                        faults.append(at + QStringLiteral("'%1' cut").arg(label->text()));
+                }
+                shown.append({QStringLiteral("chip"), placeIn(*chip)});
+            }
+            if (withFile && row->findChildren<AttachmentChipView*>().isEmpty())
+                faults.append(at + QStringLiteral("no chip"));
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                const auto& [name, place] = shown[i];
+                if (!row->rect().contains(place))
+                    faults.append(at + name + QStringLiteral(" outside the row"));
+                if (place.intersects(kept.text))
+                    faults.append(at + name + QStringLiteral(" over the text"));
+                for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                    if (place.intersects(shown[j].second))
+                        faults.append(at + name + QStringLiteral(" over the ") + shown[j].first);
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 8).join(QStringLiteral("; "))));
     }
 
     // The check box, handle and "+" stand level with the middle of a todo's text, of all its lines, and
