@@ -7,7 +7,9 @@
 // The frame benchmarks time from the input (a shown window, a Page Down key into its scroll bar) through
 // the event loop to the painted frame. Goals: a page-long scroll step in one frame (16 ms); a 1,000-entry
 // board (with or without its 50 tables) to its first painted frame under 30 ms and under ten times the read
-// of its entries; the row with the 20 x 20 table under 16 ms.
+// of its entries; the row with the 20 x 20 table under 16 ms. On a board of 10,000 entries: any row (Up with
+// nothing selected reaches the last, the scroll bar its end) painted within 100 ms of the input, an arrow
+// key within 16 ms (median) and 33 ms (max), opening within 100 ms.
 #include "AppState/StoreHub.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardEntryListView.h"
@@ -22,6 +24,7 @@
 #include "RichText/RichTextTable.h"
 #include "Services/EntryService.h"
 #include "Shared/EntryAttachment.h"
+#include "support/IterationTimes.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -367,6 +371,86 @@ void BM_ScrollLongBoard(benchmark::State& state) {
     state.counters["pageSteps"] = pages;
 }
 
+// A shown board of the argument's entries, its list holding the keys, settled after its first frame.
+struct ShownBoard {
+    BoardStore store;
+    BoardContentView view;
+    FrameWaiter frames;
+
+    explicit ShownBoard(int count)
+        : store(count)
+        , view({.store = store.hub, .boardID = store.boardID}) {
+        view.resize(800, 700);
+        view.show();
+        frames.waitForFrame();
+        view.list().setFocus();
+        frames.waitForFrame();
+    }
+    QScrollBar& bar() { return *view.scrollArea().verticalScrollBar(); }
+    std::optional<QUuid> selected() { return view.controller().state().selectedEntryID; }
+    // From `input` through the event loop to the painted frame, in milliseconds.
+    double toFrame(const std::function<void()>& input) {
+        const Clock::time_point start = Clock::now();
+        input();
+        frames.waitForFrame();
+        return 1000 * secondsBetween(start, Clock::now());
+    }
+};
+
+// One Down key on a long board to the painted frame that shows the next entry selected, a key at a time
+// from the first entry down (medianMs and maxMs of the keys).
+void BM_ArrowKeyToFrame(benchmark::State& state) {
+    ShownBoard board(int(state.range(0)));
+    QTest::keyClick(&board.view.list(), Qt::Key_Down);
+    board.frames.waitForFrame();
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.push_back(board.toFrame([&] { QTest::keyClick(&board.view.list(), Qt::Key_Down); }));
+        state.SetIterationTime(times.back() / 1000);
+    }
+    if (board.selected() != board.view.displayedIds().value(qsizetype(times.size())))
+        state.SkipWithError("the keys did not walk the list");
+    bench::reportMedianAndMax(state, times);
+}
+
+// Up with nothing selected, at the top of a long board: the last entry selected, scrolled to and painted.
+void BM_UpWithNothingSelectedToFrame(benchmark::State& state) {
+    ShownBoard board(int(state.range(0)));
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::keyClick(&board.view.list(), Qt::Key_Escape);
+        board.bar().setValue(0);
+        board.frames.waitForFrame();
+        state.ResumeTiming();
+        times.push_back(board.toFrame([&] { QTest::keyClick(&board.view.list(), Qt::Key_Up); }));
+        state.SetIterationTime(times.back() / 1000);
+        if (board.selected() != board.view.displayedIds().last() || !board.view.row(*board.selected())) {
+            state.SkipWithError("the last entry was not shown");
+            break;
+        }
+    }
+    bench::reportMedianAndMax(state, times);
+}
+
+// The scroll bar taken from the top of a long board to its end (the end of a drag), to the painted frame
+// that shows the last rows.
+void BM_ScrollBarToEndToFrame(benchmark::State& state) {
+    ShownBoard board(int(state.range(0)));
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.bar().setValue(0);
+        board.frames.waitForFrame();
+        state.ResumeTiming();
+        times.push_back(board.toFrame([&] { board.bar().triggerAction(QAbstractSlider::SliderToMaximum); }));
+        state.SetIterationTime(times.back() / 1000);
+    }
+    if (!board.view.row(board.view.displayedIds().last()))
+        state.SkipWithError("the last row was not built");
+    bench::reportMedianAndMax(state, times);
+}
+
 // The raw work under a row with a 20 x 20 table: a bare QTextEdit of the row's size shown with the same
 // table, as a Qt table written by the same conversion, to its painted frame.
 void BM_BareTableToFrame(benchmark::State& state) {
@@ -399,9 +483,11 @@ BENCHMARK(BM_ReadBoardEntries)
     ->Args({1000, 0, 0, 0})
     ->Args({1000, 20, 10, 5})
     ->Args({5000, 0, 0, 0})
+    ->Args({10000, 0, 0, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoardToFirstFrame)
     ->Args({1000, 0, 0, 0})
+    ->Args({10000, 0, 0, 0})
     ->Args({1000, 20, 10, 5})
     ->Args({1, 1, 20, 20})
     ->Unit(benchmark::kMillisecond)
@@ -412,6 +498,19 @@ BENCHMARK(BM_PageScrollToFrame)
     ->Args({1000, 20, 10, 5})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
+// A board of 10,000 entries: the arrow keys, Up with nothing selected (the last entry) and the scroll bar
+// to its end, each to its painted frame; the read of its entries above is the raw work beside them.
+BENCHMARK(BM_ArrowKeyToFrame)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_UpWithNothingSelectedToFrame)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_ScrollBarToEndToFrame)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 BENCHMARK(BM_BareTableToFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ShowBoardToFirstPaint)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CompleteServiceCall)->Unit(benchmark::kMillisecond)->Iterations(50);

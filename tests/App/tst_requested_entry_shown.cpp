@@ -1,5 +1,6 @@
 // An entry asked for from elsewhere (a search result, a notification's "Open", Upcoming's "Open in Board")
-// is selected in the pane that shows it and brought on screen, wherever it lies: on the first screen, far
+// is selected in the pane that shows it and brought to the middle of the list, as far as the list scrolls,
+// wherever it lies: on the first screen, far
 // below the rows built so far, in another day's section, or below a row taller than the list.
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
@@ -142,6 +143,31 @@ bool onScreen(const QWidget* row, QString& why) {
     return true;
 }
 
+// Whether `row` stands in the middle of its scroll area's view, or as near as the list scrolls: at its top
+// for a row near the start, at its end for one near the end.
+bool centred(const QWidget* row, QString& why) {
+    const QAbstractScrollArea* area = nullptr;
+    for (const QWidget* up = row ? row->parentWidget() : nullptr; up && !area; up = up->parentWidget())
+        area = qobject_cast<const QAbstractScrollArea*>(up);
+    if (!area) {
+        why = QStringLiteral("its row is in no scroll area");
+        return false;
+    }
+    const QWidget* viewport = area->viewport();
+    const QScrollBar* bar = area->verticalScrollBar();
+    const int middle = row->mapTo(viewport, QPoint()).y() + row->height() / 2;
+    const int wanted = viewport->height() / 2;
+    if (std::abs(middle - wanted) <= 1 || (middle < wanted && bar->value() == bar->minimum()) ||
+        (middle > wanted && bar->value() == bar->maximum()))
+        return true;
+    why = QStringLiteral("its middle stands at %1 of a view %2 high, scrolled to %3 of %4")
+              .arg(middle)
+              .arg(viewport->height())
+              .arg(bar->value())
+              .arg(bar->maximum());
+    return false;
+}
+
 // The entry's row in the pane now shown, whether the pane selects it, and the pane's name.
 struct Shown {
     QString pane;
@@ -231,6 +257,18 @@ private Q_SLOTS:
                                                             << "B"
                                                             << "note0003"
                                                             << "board A";
+        QTest::newRow("notification Open, board shown, near the top") << "notification Open"
+                                                                      << "A"
+                                                                      << "note0002"
+                                                                      << "board A";
+        QTest::newRow("search Return, board, the last entry") << "search Return"
+                                                              << "B"
+                                                              << "note0500"
+                                                              << "board A";
+        QTest::newRow("search Return, Completed, near the end") << "search Return"
+                                                                << "B"
+                                                                << "done0400"
+                                                                << "Completed";
         QTest::newRow("search Return, board, far below") << "search Return"
                                                          << "B"
                                                          << "note0350"
@@ -339,6 +377,8 @@ private Q_SLOTS:
         const Shown settled = shownIn(f.content(), id);
         QVERIFY2(settled.selected, "the selection went");
         QVERIFY2(onScreen(settled.row, why), qPrintable(QStringLiteral("after settling: ") + why));
+        // The row asked for stands in the middle, where the list scrolls that far.
+        QVERIFY2(centred(settled.row, why), qPrintable(why));
     }
 };
 

@@ -208,6 +208,7 @@ void BoardContentView::applyNavigation(const std::optional<QUuid>& entryID,
         return;
     // The request may name an entry saved a moment ago: read the rows first.
     m_model.refreshNow();
+    m_requested = entryID;
     m_controller.applyNavigation(entryID, newEntryType);
 }
 
@@ -286,11 +287,17 @@ void BoardContentView::sync() {
     // half of a split) joins the rows when the model next reads the store.
     const bool selectionMoved = state.selectedEntryID != m_lastSelection &&
                                 (!state.selectedEntryID || m_displayed.contains(*state.selectedEntryID));
-    if (selectionMoved) {
+    // An entry asked for (search, a notification, a link) comes to the middle, also when it was selected
+    // already; one the keys or a click selected comes just into view.
+    const bool requested =
+        m_requested && state.selectedEntryID == m_requested && m_displayed.contains(*m_requested);
+    if (selectionMoved || requested) {
         m_lastSelection = state.selectedEntryID;
         if (state.selectedEntryID)
-            m_list->ensureVisible(*state.selectedEntryID);
+            m_list->ensureVisible(*state.selectedEntryID, requested);
     }
+    if (requested || !m_requested || state.selectedEntryID != m_requested)
+        m_requested.reset();
     // Every composer that opens comes into view, the next one after Return too; it is what the person
     // writes in, so it stays in view after the entry saved just above it.
     if (identity != m_shownComposer || (selectionMoved && identity)) {

@@ -103,6 +103,7 @@ private:
     bool m_composerIsEditor = false;
     std::optional<QUuid> m_lastSelection;
     std::optional<QUuid> m_shownComposer; // the composer last brought into view
+    std::optional<QUuid> m_requested;     // an entry a navigation request asked for, centred once selected
     OncePerTurn m_syncLater{this, [this] { sync(); }};
     KeyboardHold m_syncHold; // while a sync is asked for
     bool m_errorShown = false;

@@ -1,6 +1,7 @@
 #include "Features/Board/BoardEntryListView.h"
 
 #include "Features/Board/LeavingRowView.h"
+#include "Features/Common/ListGeometry.h"
 #include "Features/Common/ScrollIntoView.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,12 @@ int BoardEntryListView::placeLeaving(const std::optional<QUuid>& anchor, int y, 
 }
 
 void BoardEntryListView::releaseWidget(const QUuid& key) {
+    // What was kept in view was that widget settling: the one built in its place (the insertion line where a
+    // composer closed) is not followed wherever its slot goes.
+    if (m_following == key)
+        m_following.reset();
+    if (m_revealing == key)
+        m_revealing.reset();
     if (QPointer<QWidget> widget = m_widgets.take(key)) {
         widget->hide();
         widget->deleteLater();
@@ -140,7 +147,8 @@ void BoardEntryListView::releaseWidget(const QUuid& key) {
     scheduleLayout();
 }
 
-void BoardEntryListView::ensureVisible(const QUuid& key) {
+void BoardEntryListView::ensureVisible(const QUuid& key, bool centred) {
+    m_centred = centred;
     m_revealing = key;
     m_following = key;
     m_followedAt = {-1, -1};
@@ -173,9 +181,11 @@ void BoardEntryListView::reveal() {
             break;
         }
         const auto [top, height] = *place;
+        const int page = m_scrollArea.viewport()->height();
         const int wanted =
-            std::clamp(ScrollIntoView::value(bar->value(), m_scrollArea.viewport()->height(), top, height), 0,
-                       bar->maximum());
+            std::clamp(m_centred ? int(ListGeometry::centredScroll(top, height, page, minimumHeight()))
+                                 : ScrollIntoView::value(bar->value(), page, top, height),
+                       0, bar->maximum());
         if (wanted == bar->value()) {
             if (m_builtLastLayout) {
                 if (m_revealing == m_following)

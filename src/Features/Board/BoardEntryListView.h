@@ -58,14 +58,16 @@ public:
     // No slots and no rows, none of them leaving with a transition (another board is shown).
     void reset();
     QWidget* widget(const QUuid& key) const { return m_widgets.value(key); }
-    // Gives up a slot's widget now (it is rebuilt when needed), for instance when its kind changed.
+    // Gives up a slot's widget now (it is rebuilt when needed), for instance when its kind changed. The slot
+    // is no longer kept in view.
     void releaseWidget(const QUuid& key);
     const QHash<QUuid, QPointer<QWidget>>& widgets() const { return m_widgets; }
     // Scrolls the least needed to show the slot whole, or as much of it as fits, once it is built and
     // measured at its place (at once when it can be, else when the list is next laid out). The slot stays
     // shown while it settles (its editor opens and lays its text out, the rows around it are measured),
     // until the person scrolls the list or another slot is to be shown.
-    void ensureVisible(const QUuid& key);
+    // Centred: the slot comes to the middle of the view, as far as the list reaches (a row asked for).
+    void ensureVisible(const QUuid& key, bool centred = false);
     // Lays the slots out now (normally at the end of the event-loop turn).
     void layoutNow();
 
@@ -112,6 +114,7 @@ private:
     bool m_firstFramePending = false; // shown, not painted yet: rows out of view wait
     int m_width = 0;
     std::optional<QUuid> m_revealing; // the slot to show, until it is shown where it was measured
+    bool m_centred = false;           // the slot followed is shown in the middle of the view
     // The slot last shown by ensureVisible, and its place and height then: shown again when they change.
     std::optional<QUuid> m_following;
     std::pair<int, int> m_followedAt{-1, -1};

@@ -100,8 +100,11 @@ qsizetype ListGeometry::rowAt(qint64 y) const {
 }
 
 qint64 ListGeometry::centredScroll(qsizetype row, int page) const {
-    const qint64 top = yOf(row) - (page - qint64(m_heights.at(row))) / 2;
-    return std::clamp<qint64>(top, 0, std::max<qint64>(0, totalHeight() - page));
+    return centredScroll(yOf(row), m_heights.at(row), page, totalHeight());
+}
+
+qint64 ListGeometry::centredScroll(qint64 top, int height, int page, qint64 total) {
+    return std::clamp<qint64>(top - (page - qint64(height)) / 2, 0, std::max<qint64>(0, total - page));
 }
 
 void ListGeometry::hold(std::optional<qsizetype> row) {

@@ -40,6 +40,9 @@ public:
     // The scroll position that puts `row` in the middle of a view `page` pixels high, or as near as the
     // list's range allows.
     qint64 centredScroll(qsizetype row, int page) const;
+    // The same for a row at `top`, `height` high, in a list `total` pixels high: every list that centres
+    // a row asked for places it by this rule.
+    static qint64 centredScroll(qint64 top, int height, int page, qint64 total);
 
     // Holds `row` at its current place: after later changes, anchorShift() is how far its top moved.
     void hold(std::optional<qsizetype> row);

@@ -323,8 +323,11 @@ void TodoListScrollView::arrange() {
     // Scrolled to the end (the scroll bar taken there), the list keeps its end in view as rows are measured.
     const bool atEnd = !followed && bar->maximum() > 0 && bar->value() >= bar->maximum();
     m_geometry.hold(followed ? followed : std::optional(m_geometry.rowAt(bar->value())));
-    qint64 offset =
-        followed ? m_followedPlace->offset : m_geometry.yOf(m_geometry.heldRow().value_or(0)) - bar->value();
+    // A row asked for stays in the middle while the view changes its height and the rows around it are
+    // measured.
+    const auto centredOffset = [&](qsizetype row) { return (page - qint64(m_geometry.height(row))) / 2; };
+    qint64 offset = followed ? (m_followedCentred ? centredOffset(*followed) : m_followedPlace->offset)
+                             : m_geometry.yOf(m_geometry.heldRow().value_or(0)) - bar->value();
 
     const int width = rowWidth();
     if (width != m_measuredWidth) {
@@ -382,7 +385,10 @@ void TodoListScrollView::arrange() {
             // A followed row that grew past the height it was shown at and fits is shown whole again; one
             // that shrank (an editor opening or closing) stays where it was, so nothing jumps once it grows.
             const int height = m_geometry.height(*followed);
-            if (height > m_followedPlace->height && height <= page) {
+            if (m_followedCentred) {
+                offset = centredOffset(*followed);
+                m_followedPlace = FollowedPlace{.offset = offset, .height = height};
+            } else if (height > m_followedPlace->height && height <= page) {
                 const int room = std::clamp(std::min(m_followedMargin, (page - height) / 2), 0,
                                             std::max(0, m_followedMargin));
                 const qint64 top = m_geometry.yOf(*followed);

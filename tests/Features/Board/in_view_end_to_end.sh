@@ -8,6 +8,9 @@
 #   Completed and back, the list is scrolled with the wheel to its end, where the long todo fills it; a
 #   right-click on it and Escape, then a click at the same place and Ctrl+Return complete the long todo: a
 #   list that jumped on the right-click would put another todo under the pointer.
+# - With the Inbox's first entry (a text entry) selected, a composer opened and left with Escape scrolls
+#   nothing, whichever way it was opened: Ctrl+Shift+T, the row's "+" and Text, Return at the entry's start.
+#   The board then shows what it showed before the composer opened.
 # Needs Xvfb, openbox, xdotool, x11-utils, xwd, sqlite3 and python3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
@@ -47,6 +50,7 @@ soon=$(date -d '2 days' +%Y%m%d)
 {
     echo "BEGIN;"
     long_board_sql "$inbox" 300 5E1F0000000040008000000000
+    echo "UPDATE entry SET type_raw_value = 'text' WHERE content = 'Entry 1 on the Inbox';"
     for i in $(seq 1 160); do
         printf "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sort_order, is_completed, due_day, board_pk)
                 VALUES (X'5E1F000000004000800000000002%04X', 'todo', 'Overdue todo %d', 800000000, 800000000, %d, 0, 20200101,
@@ -132,5 +136,39 @@ expect "the long todo in view is completed" \
     "select is_completed from entry where id = X'5E1F0000000040008000000000030001'" "1"
 expect "no overdue todo is completed" "select count(*) from entry where content like 'Overdue todo %' and is_completed = 1" "0"
 
+quit_app
+
+# 6. The first entry selected, a composer opened below or above it and left with Escape: the board shows
+# what it showed before, its first entry selected at the top, not the end of the list.
+start_app
+settle
+# A click beside the first entry's text selects it and gives the board the keys.
+after_change "the first entry is selected" "${board[@]}" -- xdotool mousemove --sync $((X + 800)) $((Y + 165)) click 1
+settle
+grab first_selected
+composer_left() { # way
+    settle
+    keys Escape
+    settle
+    grab composer_left
+    local changed
+    changed=$(python3 "$support_dir/screen.py" differ "$home/first_selected.xwd" "$home/composer_left.xwd" \
+        $((X + board[0])) $((Y + board[1])) "${board[2]}" "${board[3]}")
+    [ "$changed" -lt 2000 ] ||
+        fail "the board scrolled when the composer from $1 closed ($changed pixels changed): the selected entry left the screen"
+    expect "the composer from $1 left no entry" "select count(*) from entry where board_pk = $inbox" "300"
+    echo "ok: the composer from $1 closed where it opened ($changed pixels changed)"
+}
+keys ctrl+shift+t
+composer_left "Ctrl+Shift+T"
+# The row's "+" stands at the row's leading edge, beside its drag handle, shown while the row is selected.
+click_at 322 165
+wait_until "the insert menu opens" 5 -- open_menu
+xdotool key Down Return
+composer_left "the row's + and Text"
+keys Return
+settle
+keys ctrl+Home Return
+composer_left "Return at the start of the entry"
 quit_app
 echo "1 passed, 0 failed"

@@ -130,6 +130,14 @@ struct PageFixture {
 
 const QStringList threeEntries{"a A todo 0", "b A text 1", "c A todo 2"};
 
+// Entries "e0", "e1", … on board A, every third one (from the first) a text entry, the others todos.
+QStringList longBoard(int count) {
+    QStringList entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(QStringLiteral("e%1 A %2 %1").arg(i).arg(i % 3 ? "todo" : "text"));
+    return entries;
+}
+
 } // namespace
 
 class BoardContentViewTests : public QObject {
@@ -1163,10 +1171,7 @@ private Q_SLOTS:
     }
     void theComposerAndTheSelectedEntryShowWhole() {
         QFETCH(QString, kind);
-        QStringList many;
-        for (int i = 0; i < 300; ++i)
-            many.append(QStringLiteral("e%1 A %2 %1").arg(i).arg(i % 3 ? "todo" : "text"));
-        PageFixture f(many);
+        PageFixture f(longBoard(300));
         f.page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.page));
         QScrollArea& scroll = f.content().scrollArea();
@@ -1215,6 +1220,78 @@ private Q_SLOTS:
             f.controller().cancelComposer();
             f.settle();
         }
+    }
+
+    // A composer opened from the selected entry and left with Escape leaves the list where it was: the
+    // selected entry stays where it showed, on a long board, whichever way the composer was opened and
+    // wherever the entry stands.
+    void aClosedComposerLeavesTheSelectionWhereItShowed_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("selected");
+        for (const char* way : {"New Todo", "insert menu's Text", "Return at the start"}) {
+            for (const auto& [where, index] :
+                 {std::pair("first", 0), std::pair("middle", 156), std::pair("last", 312)})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 entry").arg(QLatin1String(way), where)))
+                    << QString::fromLatin1(way) << index;
+        }
+    }
+    void aClosedComposerLeavesTheSelectionWhereItShowed() {
+        QFETCH(QString, way);
+        QFETCH(int, selected);
+        // The selected entries are text entries.
+        PageFixture f(longBoard(313));
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        const QString label = QStringLiteral("e%1").arg(selected);
+        f.controller().select(f.id(label), true);
+        QTRY_VERIFY(f.showsWhole(f.row(label)));
+
+        if (way == QLatin1String("New Todo")) {
+            f.content().newEntry(EntryType::todo);
+        } else if (way == QLatin1String("insert menu's Text")) {
+            auto* insert = f.row(label)->findChild<EntryInsertionMenu*>(QStringLiteral("entryInsertBelow"));
+            QVERIFY(insert);
+            QTRY_VERIFY(insert->isVisible() && insert->menu());
+            Q_EMIT insert->menu()->aboutToShow();
+            const QList<QAction*> items = insert->menu()->actions();
+            const auto text = std::find_if(items.cbegin(), items.cend(),
+                                           [](const QAction* item) { return item->text() == "Text"; });
+            QVERIFY(text != items.cend());
+            (*text)->trigger();
+        } else {
+            f.controller().beginEditing(f.id(label));
+            const auto editor = [&]() -> RichTextEditor* {
+                return f.row(label) ? f.row(label)->findChild<RichTextEditor*>() : nullptr;
+            };
+            QTRY_VERIFY(editor() && editor()->textView().hasFocus());
+            editor()->textView().moveCursor(QTextCursor::Start);
+            QTest::keyClick(&editor()->textView(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(f.composerEditor() && f.composerEditor()->textView().hasFocus());
+        QTRY_VERIFY(f.showsWhole(f.content().composer()));
+        f.settle();
+        QVERIFY(f.showsWhole(f.row(label)));
+        const QWidget* viewport = f.content().scrollArea().viewport();
+        const QScrollBar* bar = f.content().scrollArea().verticalScrollBar();
+        const int shownAt = f.row(label)->mapTo(viewport, QPoint()).y();
+        const int scrolled = bar->value();
+        // A composer above the entry (Return at its start) takes its height with it.
+        const QWidget* composer = f.content().composer();
+        const int leavingAbove = composer->y() < f.row(label)->y() ? composer->height() : 0;
+
+        QTest::keyClick(&f.composerEditor()->textView(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.controller().state().editing);
+        for (int turn = 0; turn < 4; ++turn)
+            f.settle();
+        QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id(label)));
+        QVERIFY2(f.showsWhole(f.row(label)), qPrintable(QStringLiteral("scrolled from %1 to %2 of %3")
+                                                            .arg(scrolled)
+                                                            .arg(bar->value())
+                                                            .arg(bar->maximum())));
+        // The list keeps its place, unless it grew shorter than that place.
+        QCOMPARE(bar->value(), std::min(scrolled, bar->maximum()));
+        const int expected = shownAt - leavingAbove + scrolled - bar->value();
+        QCOMPARE(f.row(label)->mapTo(viewport, QPoint()).y(), expected);
     }
 
     // Wherever editing moves on to another entry at the end of a long board, what takes the keys next
