@@ -64,6 +64,8 @@ type_reminder_and_save() { # appearance, text
 # The session's bus runs no notification service, so notifications are denied: the reminder section then
 # shows the permission caption, whose text wraps onto several lines at the popover's width.
 
+# The reminders typed lie in December of next year, in the future whenever the script runs.
+year=$(($(date +%Y) + 1))
 stored_reminder="select strftime('%Y-%m-%d %H:%M', reminder_date + 978307200, 'unixepoch', 'localtime') from entry where $todo"
 
 for appearance in light dark; do
@@ -75,15 +77,15 @@ for appearance in light dark; do
         # The Reminder switch, at the right of its section's header.
         xdotool mousemove --sync $((PX + PW - 33)) $((PY + SWITCH_Y)) click 1
         wait_for_popover
-        type_reminder_and_save "$appearance" "17 Dec 2026, 08:15"
-        expect "the typed reminder is stored" "$stored_reminder" "2026-12-17 08:15"
+        type_reminder_and_save "$appearance" "17 Dec $year, 08:15"
+        expect "the typed reminder is stored" "$stored_reminder" "$year-12-17 08:15"
         # Opened again, a new reminder typed, then the "Remind me" list opened and Escape pressed in it: the
         # list closes alone, the popover stays with what was typed, and Save stores it.
         xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1
         wait_for_popover
         xdotool mousemove --sync $((PX + 80)) $((PY + FIELD_Y)) click 1
         xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 30 "19 Dec 2026, 07:45"
+        xdotool type --delay 30 "19 Dec $year, 07:45"
         xdotool mousemove --sync $((PX + PW - 80)) $((PY + LIST_Y)) click 1
         wait_until "the Remind me list opens" 10 -- list_shown
         xdotool key Escape
@@ -93,7 +95,7 @@ for appearance in light dark; do
         wait_for_popover
         xdotool mousemove --sync $((PX + PW - 50)) $((PY + PH - 32)) click 1
         wait_until "Save closes the popover" 10 -- popover_gone
-        expect "the reminder typed before the list opened is stored" "$stored_reminder" "2026-12-19 07:45"
+        expect "the reminder typed before the list opened is stored" "$stored_reminder" "$year-12-19 07:45"
         # Opened again: Due Date, Include Time and Time window on, then the Start hour stepped past the end
         # with the arrow key: the warning shows, the popover grows under it and its content stays in place.
         xdotool mousemove --sync $((X + 957)) $((Y + 162)) click 1
@@ -115,8 +117,8 @@ for appearance in light dark; do
         xdotool key Escape
         wait_until "Escape closes the popover" 10 -- popover_gone
     else
-        type_reminder_and_save "$appearance" "18 Dec 2026, 21:40"
-        expect "the changed reminder is stored" "$stored_reminder" "2026-12-18 21:40"
+        type_reminder_and_save "$appearance" "18 Dec $year, 21:40"
+        expect "the changed reminder is stored" "$stored_reminder" "$year-12-18 21:40"
     fi
     quit_app
 done
