@@ -17,6 +17,8 @@ ArchivedBoardsListView::ArchivedBoardsListView(QWidget* parent)
     : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows sit on the pane's own background, as in a scroll area.
+    viewport()->setBackgroundRole(QPalette::NoRole);
     measureRowHeight();
 }
 

@@ -165,6 +165,8 @@ private Q_SLOTS:
             const auto found = rows.shown.find(boards[std::size_t(index)].name);
             QVERIFY2(found != rows.shown.end(), qPrintable(boards[std::size_t(index)].name));
             QCOMPARE(found->second->mapTo(list->viewport(), QPoint()).y(), index * rowHeight - bar->value());
+            QCOMPARE(found->second->width(),
+                     list->viewport()->width()); // beside the scroll bar, not under it
         }
 
         // The board in the middle of the view, acted on from its row.
