@@ -1,7 +1,9 @@
 // The sidebar column with the dataset's 200 boards: built and painted offscreen, beside the boards' fetch
-// alone; and a board reorder by drag (the drop's service call and save) on a copy of the dataset, beside a
-// raw save of one changed board, in the same run.
+// alone; the archived boards pane with 20,000 boards, from the list given to the painted frame and scrolled
+// to its end; and a board reorder by drag (the drop's service call and save) on a copy of the dataset, beside
+// a raw save of one changed board, in the same run.
 #include "AppState/StoreHub.h"
+#include "Features/Sidebar/ArchivedBoardsView.h"
 #include "Features/Sidebar/BoardDragPayload.h"
 #include "Features/Sidebar/SidebarBoardListView.h"
 #include "Features/Sidebar/SidebarView.h"
@@ -11,9 +13,11 @@
 #include "Services/BoardService.h"
 #include "support/Dataset.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -91,8 +95,57 @@ void BM_RawSaveOfOneBoard(benchmark::State& state) {
     }
 }
 
+std::vector<SidebarBoardItem> archivedItems(int count) {
+    std::vector<SidebarBoardItem> boards;
+    for (int i = 0; i < count; ++i)
+        boards.push_back(SidebarBoardItem{.id = QUuid::createUuid(),
+                                          .name = QStringLiteral("Archived board %1").arg(i),
+                                          .iconSystemName = QStringLiteral("square.grid.2x2.fill"),
+                                          .isArchived = true});
+    return boards;
+}
+
+std::unique_ptr<ArchivedBoardsView> archivedPane() {
+    auto pane = std::make_unique<ArchivedBoardsView>([]() -> ModelContext* { return nullptr; });
+    pane->resize(700, 800);
+    return pane;
+}
+
+// The archived boards pane given 20,000 boards, up to its painted frame.
+void BM_ArchivedBoardsSetAndPaint20000(benchmark::State& state) {
+    const auto boards = archivedItems(20000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pane = archivedPane();
+        state.ResumeTiming();
+        pane->setBoards(boards);
+        benchmark::DoNotOptimize(pane->grab());
+        state.PauseTiming();
+        pane.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The same pane's list scrolled from its top to its end, up to the painted frame.
+void BM_ArchivedBoardsScrollToEnd20000(benchmark::State& state) {
+    auto pane = archivedPane();
+    pane->setBoards(archivedItems(20000));
+    QScrollBar* bar = pane->findChild<QAbstractScrollArea*>()->verticalScrollBar();
+    pane->grab();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bar->setValue(0);
+        pane->grab();
+        state.ResumeTiming();
+        bar->setValue(bar->maximum());
+        benchmark::DoNotOptimize(pane->grab());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ArchivedBoardsSetAndPaint20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchivedBoardsScrollToEnd20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SidebarBuildAndPaint200Boards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoardsFetchOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoardReorderByDrag)->Unit(benchmark::kMillisecond);

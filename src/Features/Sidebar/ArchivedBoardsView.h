@@ -11,13 +11,13 @@
 #include <functional>
 #include <vector>
 
-class QVBoxLayout;
-
 namespace varnik {
 
+class ArchivedBoardsListView;
+
 // The archived boards pane: each archived board with its name (opens it), an options button and a context
-// menu to open, restore (unarchive and open) or delete it after confirmation. Without archived boards it
-// says so. Failures show in the "Unable to Complete Action" alert.
+// menu to open, restore (unarchive and open) or delete it after confirmation; only the rows in view are
+// built. Without archived boards it says so. Failures show in the "Unable to Complete Action" alert.
 class ArchivedBoardsView final : public QWidget {
     Q_OBJECT
 public:
@@ -36,14 +36,11 @@ protected:
 
 private:
     QIcon optionsSymbol() const;
-    QWidget* makeRow(const SidebarBoardItem& board);
     void showError(const QString& message);
 
     SidebarController* m_controller = nullptr;
-    QVBoxLayout* m_rows = nullptr;
     QWidget* m_empty = nullptr;
-    QWidget* m_list = nullptr;
-    std::vector<SidebarBoardItem> m_boards;
+    ArchivedBoardsListView* m_list = nullptr;
     QPointer<AlertDialog> m_alert;
 };
 
