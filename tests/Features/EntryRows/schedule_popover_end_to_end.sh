@@ -86,6 +86,8 @@ for appearance in light dark; do
         xdotool mousemove --sync $((PX + 80)) $((PY + FIELD_Y)) click 1
         xdotool key --clearmodifiers ctrl+a
         xdotool type --delay 30 "19 Dec $year, 07:45"
+        # The field checks what was typed and may redraw the popover: click the list's button once it is still.
+        wait_window_still "the reminder typed before the list" "$popup"
         xdotool mousemove --sync $((PX + PW - 80)) $((PY + LIST_Y)) click 1
         wait_until "the Remind me list opens" 10 -- list_shown
         xdotool key Escape
