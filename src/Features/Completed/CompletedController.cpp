@@ -145,12 +145,24 @@ Status CompletedController::restore(const QUuid& id) {
 }
 
 void CompletedController::show(const std::optional<QUuid>& entryID) {
-    if (entryID)
-        m_filter = CompletedFilter();
     m_selected = entryID;
     m_scrollTarget = entryID;
+    // A filter that narrows nothing hides no todo, and the groups are kept up to date with the store and
+    // the clock: when they still hold for this moment, only the selection moves, and the request costs the
+    // rows the list brings into view rather than the whole history.
+    if (!m_filter.isActive() && !m_storeChanged && m_appliedFilter == m_filter && showsCurrentDays()) {
+        Q_EMIT selectionChanged();
+        return;
+    }
+    if (entryID)
+        m_filter = CompletedFilter();
     refreshList();
     Q_EMIT changed();
+}
+
+bool CompletedController::showsCurrentDays() const {
+    const LocalCalendar calendar = m_dependencies.calendar();
+    return calendar == m_calendar && calendar.date(m_dependencies.now()) == m_today;
 }
 
 } // namespace varnik

@@ -64,6 +64,7 @@ public:
     bool handleKey(BoardKeyboardAction action);
     Status restore(const QUuid& id);
     // A request to show one completed entry: the filter is reset so nothing hides it, and it is selected.
+    // When the list shown already holds every todo as it stands, only the selection changes.
     void show(const std::optional<QUuid>& entryID);
 
     // The clock moved (a new day moves the period windows and the day headers) or the zone changed.
@@ -71,6 +72,8 @@ public:
 
 private:
     void readBoards();
+    // Whether the groups were made with the calendar and the day that hold now.
+    bool showsCurrentDays() const;
     // Reads the boards and applies the filter; whether the list, the boards or the filter changed.
     bool refreshList();
 

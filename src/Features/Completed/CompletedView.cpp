@@ -237,6 +237,10 @@ void CompletedView::showEntry(const std::optional<QUuid>& entryID) {
     m_scrolledTo.reset();
     m_centresTarget = entryID.has_value();
     m_controller->show(entryID);
+    // A query typed but not yet applied goes with the filter, also when the list itself had nothing to
+    // change.
+    if (entryID)
+        updateFilterBar();
     // The entry shown is the selection the keys act on (Ctrl+Return restores it, Delete deletes it).
     if (entryID)
         setFocus(Qt::OtherFocusReason);

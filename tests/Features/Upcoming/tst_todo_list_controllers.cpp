@@ -229,18 +229,63 @@ private Q_SLOTS:
         QCOMPARE(controller.today(), QDate(2001, 1, 4));
     }
 
-    void showingAnEntryResetsTheFilter() {
+    // A request to show a completed todo (a search result, a notification's Open) resets a filter that
+    // hides it and selects it. The list is made anew only when what it shows changes with that: a list that
+    // already shows every todo for the current day only moves its selection, however long its history.
+    void showingAnEntry_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("asked"); // a todo's label, or empty for none
+        QTest::addColumn<bool>("listMadeAnew");
+        QTest::newRow("every todo shown") << "nothing"
+                                          << "O" << false;
+        QTest::newRow("every todo shown, nothing asked for") << "nothing"
+                                                             << "" << false;
+        QTest::newRow("the shown todo already selected") << "O selected"
+                                                         << "O" << false;
+        QTest::newRow("a query hides it") << "query"
+                                          << "O" << true;
+        QTest::newRow("another board's filter") << "board B"
+                                                << "O" << true;
+        QTest::newRow("a period that still shows it") << "period"
+                                                      << "O" << true;
+        QTest::newRow("a new day since the list was made") << "new day"
+                                                           << "O" << true;
+    }
+    void showingAnEntry() {
+        QFETCH(QString, before);
+        QFETCH(QString, asked);
+        QFETCH(bool, listMadeAnew);
         EntryStore store(completedEntries());
-        CompletedController controller({.contextSource = [&] { return store.context.get(); }});
+        const LocalCalendar calendar{.zone = QTimeZone::utc()};
+        Timestamp clock = 86400 * 3;
+        CompletedController controller({.contextSource = [&] { return store.context.get(); },
+                                        .calendar = [&] { return calendar; },
+                                        .now = [&] { return clock; }});
         CompletedFilter filter;
-        filter.query = QStringLiteral("nothing matches this");
+        if (before == QLatin1String("query"))
+            filter.query = QStringLiteral("nothing matches this");
+        else if (before == QLatin1String("board B"))
+            filter.boardID = store.board("B")->id();
+        else if (before == QLatin1String("period"))
+            filter.period = CompletedFilter::Period::month;
         controller.setFilter(filter);
-        QVERIFY(controller.visibleIDs().isEmpty());
-        QVERIFY(controller.hasCompletedTodos());
-        controller.show(store["O"]->id());
+        if (before == QLatin1String("O selected"))
+            controller.setSelectedEntryID(store["O"]->id());
+        if (before == QLatin1String("new day"))
+            clock += 86400;
+
+        const std::optional<QUuid> id = asked.isEmpty() ? std::nullopt : std::optional(store[asked]->id());
+        QSignalSpy changed(&controller, &CompletedController::changed);
+        QSignalSpy selectionChanged(&controller, &CompletedController::selectionChanged);
+        controller.show(id);
+        QCOMPARE(changed.size(), listMadeAnew ? 1 : 0);
+        QCOMPARE(selectionChanged.size(), listMadeAnew ? 0 : 1);
         QVERIFY(!controller.filter().isActive());
-        QCOMPARE(controller.selectedEntryID(), std::optional(store["O"]->id()));
-        QCOMPARE(controller.scrollTargetID(), std::optional(store["O"]->id()));
+        QCOMPARE(controller.selectedEntryID(), id);
+        QCOMPARE(controller.scrollTargetID(), id);
+        QCOMPARE(controller.visibleIDs(),
+                 (QList<QUuid>{store["N"]->id(), store["M"]->id(), store["O"]->id()}));
+        QCOMPARE(controller.today(), calendar.date(clock));
     }
 };
 
