@@ -1,8 +1,11 @@
 // The search pane over the 100,000-entry dataset, in a shown window, timed as a person waits: from the key
 // that ends the typing (its pause included) through the event loop to the first painted frame of the list
-// that holds rows; from a step of the mouse wheel over the list to the frame that shows the rows below; and
-// the resident memory after ten searches. Beside them, in the same run, the raw search call and the values of
-// a first screen of rows.
+// that holds rows; from a step of the mouse wheel over the list to the frame that shows the rows below; from
+// an arrow key to the frame that draws the row it selected; from the scroll bar taken to its end to the
+// frame that shows the last row; from a resize of the window to its next frame, and from a full layout of
+// the list (which asks every row's size, as the layout after a resize does) to its frame; and the resident
+// memory after ten searches. Beside them, in the same run, the raw search call and the values of a first
+// screen of rows.
 #include "AppState/StoreHub.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchView.h"
@@ -11,6 +14,8 @@
 #include "Services/SearchCorpusCache.h"
 #include "Services/SearchService.h"
 #include "support/Dataset.h"
+#include "support/IterationTimes.h"
+#include "support/PaintedFrame.h"
 #include "support/ProcessMemory.h"
 
 #include <QApplication>
@@ -145,6 +150,102 @@ void BM_SearchPaneWheelStepPainted(benchmark::State& state) {
     state.counters["scrolledPx"] = double(bar.value());
 }
 
+// Times `input` to the list's next painted frame for which `done` holds, iteration by iteration, after
+// `prepare`; reports each iteration's time, their median and their maximum.
+void timeFrames(benchmark::State& state, QListView& list, const std::function<void()>& prepare,
+                const std::function<void()>& input, const std::function<bool()>& done) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        prepare();
+        QElapsedTimer clock;
+        bench::PaintedFrame frame(*list.viewport(), clock, done);
+        clock.start();
+        input();
+        const std::optional<double> ms = frame.wait();
+        if (!ms) {
+            state.SkipWithError("the frame never came");
+            break;
+        }
+        times.push_back(*ms);
+        state.SetIterationTime(*ms / 1000.0);
+    }
+    bench::reportMedianAndMax(state, times);
+    state.counters["rows"] = double(list.model()->rowCount());
+}
+
+// Down in the search field, from the first result on: from each key to the frame that draws the row it
+// selected, scrolled to where it shows.
+void BM_SearchPaneArrowKeyPainted(benchmark::State& state) {
+    Pane pane;
+    pane.typeAndWait();
+    std::optional<int> before;
+    timeFrames(
+        state, pane.view->list(), [&] { before = pane.view->state().selectedRow(); },
+        [&] { QTest::keyClick(&pane.view->field(), Qt::Key_Down); },
+        [&] {
+            const std::optional<int> row = pane.view->state().selectedRow();
+            QListView& list = pane.view->list();
+            return row != before && row &&
+                   list.viewport()->rect().contains(list.visualRect(list.model()->index(*row, 0)));
+        });
+}
+
+// The scroll bar taken to its end from the top: the last row painted in view.
+void BM_SearchPaneScrollBarToEndPainted(benchmark::State& state) {
+    Pane pane;
+    pane.typeAndWait();
+    QListView& list = pane.view->list();
+    timeFrames(
+        state, list,
+        [&] {
+            list.verticalScrollBar()->setValue(0);
+            bench::runFor(100);
+        },
+        [&] { list.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum); },
+        [&] {
+            const QRect last = list.visualRect(list.model()->index(list.model()->rowCount() - 1, 0));
+            return list.viewport()->rect().contains(last);
+        });
+}
+
+// The window made wider and taller and back, in turns, scrolled halfway down: from the resize to the list's
+// next frame.
+void BM_SearchPaneResizedPainted(benchmark::State& state) {
+    Pane pane;
+    pane.typeAndWait();
+    QListView& list = pane.view->list();
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+    bench::runFor(300);
+    bool wide = false;
+    QSize size;
+    timeFrames(
+        state, list,
+        [&] {
+            // The layout the last resize asked for is done.
+            bench::runFor(300);
+            wide = !wide;
+            size = wide ? QSize(840, 720) : QSize(680, 600);
+        },
+        [&] { pane.view->resize(size); }, [&] { return pane.view->size() == size; });
+}
+
+// A full layout of the list, halfway down: every row's size asked, as the layout that follows a resize asks
+// them. From the layout to the list's next frame.
+void BM_SearchPaneFullLayoutPainted(benchmark::State& state) {
+    Pane pane;
+    pane.typeAndWait();
+    QListView& list = pane.view->list();
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+    bench::runFor(300);
+    timeFrames(
+        state, list, [] { bench::runFor(50); },
+        [&] {
+            list.doItemsLayout();
+            list.viewport()->update();
+        },
+        [] { return true; });
+}
+
 // Ten searches in the pane: the resident size before the first and after the last.
 void BM_SearchPaneMemoryAfterTenSearches(benchmark::State& state) {
     Pane pane;
@@ -178,6 +279,10 @@ BENCHMARK(BM_SearchPaneTypedToFirstRowsPainted)
     ->UseManualTime()
     ->Iterations(5);
 BENCHMARK(BM_SearchPaneWheelStepPainted)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SearchPaneArrowKeyPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK(BM_SearchPaneScrollBarToEndPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SearchPaneResizedPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_SearchPaneFullLayoutPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_SearchPaneMemoryAfterTenSearches)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SearchAndFirstScreenRowsOnly)->Unit(benchmark::kMillisecond);
 

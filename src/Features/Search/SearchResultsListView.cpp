@@ -44,6 +44,7 @@ void SearchResultsListView::doItemsLayout() {
     // A list scrolled to its end stays there while the rows at the end grow.
     const bool atEnd = !m_reset && bar.value() > 0 && bar.value() == bar.maximum();
     m_reset = false;
+    m_laidOutWidth = viewport()->width();
     QListView::doItemsLayout();
     for (int pass = 0; pass < maximumMeasurePasses; ++pass) {
         if (atEnd)
@@ -60,6 +61,14 @@ void SearchResultsListView::scrollContentsBy(int dx, int dy) {
     // While the list is laid out, the layout measures what then shows.
     if (!m_layingOut && measureShownRows())
         doItemsLayout();
+}
+
+void SearchResultsListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // Rows wrap their text to the list's width, but a list flowing top to bottom is laid out again only
+    // when its height changes: a new width lays the rows out again on the next turn.
+    if (viewport()->width() != m_laidOutWidth)
+        scheduleDelayedItemsLayout();
 }
 
 bool SearchResultsListView::measureShownRows() {

@@ -21,6 +21,7 @@ public:
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Measures the rows in view that were not measured yet; true when one's height changed.
@@ -31,7 +32,8 @@ private:
 
     SearchResultRowDelegate* m_delegate = nullptr;
     bool m_layingOut = false;
-    bool m_reset = false; // the model was reset since the last layout
+    bool m_reset = false;    // the model was reset since the last layout
+    int m_laidOutWidth = -1; // the viewport's width at the last layout
 };
 
 } // namespace varnik

@@ -24,25 +24,28 @@ struct Fixture {
     std::unique_ptr<SearchView> pane;
 
     static QStringList specs() {
-        QStringList list{QStringLiteral("short A todo 0"), QStringLiteral("address A todo 0")};
+        QStringList list{QStringLiteral("short A todo 0"), QStringLiteral("address A todo 0"),
+                         QStringLiteral("wraps A todo 0")};
         for (int row = 1; row <= longRows; ++row)
             list.append(QStringLiteral("long%1 A todo %1").arg(row));
         return list;
     }
 
-    Fixture() {
+    explicit Fixture(QSize size = {600, 500}) {
         for (int row = 1; row <= longRows; ++row)
             store[QStringLiteral("long%1").arg(row)]->setContent(
                 QStringLiteral("plan review of the garden and the taxes, then the next step %1 ")
                     .repeated(4)
                     .arg(row));
         store["short"]->setContent(QStringLiteral("plan short"));
+        store["wraps"]->setContent(
+            QStringLiteral("plan wraps into two lines in a narrow pane but fits one in a wide one"));
         store["address"]->setContent(address());
         if (!store.context->save())
             qFatal("cannot save the fixture");
         hub.setContext(store.container, *store.context);
         pane = std::make_unique<SearchView>(hub);
-        pane->resize(600, 500);
+        pane->resize(size);
         pane->show();
         if (!QTest::qWaitForWindowExposed(pane.get()))
             qFatal("the pane was never shown");
@@ -95,6 +98,35 @@ private Q_SLOTS:
         fixture.search(QStringLiteral("example.org"));
         QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
         QCOMPARE(fixture.rowHeight(0), threeLines);
+    }
+
+    // The pane resized: the rows are laid out again at the new width, each at the height its text wraps to
+    // there, as in a pane opened at that size; the pane's height alone changes none.
+    void rowsTakeTheirHeightAtTheNewWidth_data() {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("narrower") << QSize(900, 500) << QSize(430, 500);
+        QTest::newRow("wider") << QSize(430, 500) << QSize(900, 500);
+        QTest::newRow("narrower and taller") << QSize(900, 500) << QSize(430, 560);
+        QTest::newRow("taller") << QSize(430, 500) << QSize(430, 560);
+    }
+    void rowsTakeTheirHeightAtTheNewWidth() {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        const auto heights = [](Fixture& fixture) {
+            QList<int> rows;
+            for (int row = 0; row < int(fixture.pane->state().results().size()); ++row)
+                rows.append(fixture.rowHeight(row));
+            return rows;
+        };
+        Fixture opened(to);
+        opened.search(QStringLiteral("plan wraps"));
+        QCOMPARE(opened.pane->state().results().size(), std::size_t(1));
+        Fixture resized(from);
+        resized.search(QStringLiteral("plan wraps"));
+        QVERIFY(from.width() == to.width() || heights(resized) != heights(opened));
+        resized.pane->resize(to);
+        QTRY_COMPARE(heights(resized), heights(opened));
     }
 };
 
