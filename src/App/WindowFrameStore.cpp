@@ -194,8 +194,6 @@ protected:
             if ((old & WindowFrameStore::keptStates) &&
                 !(now & (WindowFrameStore::keptStates | Qt::WindowMinimized)))
                 m_backToNormal = true;
-            else if (now & WindowFrameStore::keptStates)
-                m_backToNormal = false; // it passed through the normal state and is back in its own
             if (m_window.isVisible())
                 m_settling.start(settlingMs);
             break;

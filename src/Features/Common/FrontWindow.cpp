@@ -54,8 +54,8 @@ public:
     }
 
     static StateRestorer& of(QWidget& window) {
-        if (auto* found =
-                window.findChild<StateRestorer*>(QLatin1String(restorerName), Qt::FindDirectChildrenOnly))
+        if (auto* found = dynamic_cast<StateRestorer*>(
+                window.findChild<QObject*>(QLatin1String(restorerName), Qt::FindDirectChildrenOnly)))
             return *found;
         return *new StateRestorer(window); // owned by the window
     }
@@ -89,9 +89,10 @@ protected:
             return false;
         }
         --m_tries;
-        // Asked once this answer has been handled, so the widget and its window agree on the state first.
+        // Asked of the window itself, as the window system's own change: the frame the window has while
+        // it answers is not its normal one. Asked once this answer has been handled.
         QMetaObject::invokeMethod(
-            this, [this] { ask(); }, Qt::QueuedConnection);
+            this, [this] { askAgain(); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -107,6 +108,16 @@ private:
         else if (QWindow* handle = m_window.windowHandle(); handle && handle->windowStates() != wanted)
             handle->setWindowStates(wanted); // the widget has not heard yet that it was minimised
         m_asking = false;
+    }
+
+    void askAgain() {
+        QWindow* handle = m_window.windowHandle();
+        if (!m_wanted || !handle)
+            return;
+        const Qt::WindowStates now = handle->windowStates() & ~Qt::WindowActive;
+        const Qt::WindowStates wanted = (now & ~(keptStates | Qt::WindowMinimized)) | *m_wanted;
+        if (now != wanted)
+            handle->setWindowStates(wanted);
     }
 
     QWidget& m_window;
