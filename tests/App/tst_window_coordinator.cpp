@@ -1,6 +1,7 @@
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
 #include "App/WindowFrameStore.h"
+#include "Features/Common/FrontWindow.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Persistence/ModelContext.h"
 #include "Services/SearchService.h"
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 
 using namespace varnik;
 
@@ -28,6 +30,13 @@ EditorCommitView* editorIn(QWidget* parent, bool allows, QStringList& log, const
     editor->commit = [&log, name] { log.append(name); };
     editor->canLeave = [allows] { return allows; };
     return editor;
+}
+
+// The states a window keeps beside its frame, named for the rows of a table.
+std::vector<std::pair<const char*, Qt::WindowStates>> keptStates() {
+    return {{"maximised", Qt::WindowMaximized},
+            {"full screen", Qt::WindowFullScreen},
+            {"full screen over maximised", Qt::WindowMaximized | Qt::WindowFullScreen}};
 }
 
 } // namespace
@@ -134,10 +143,7 @@ private Q_SLOTS:
     void aWindowComesBackInItsState_data() {
         QTest::addColumn<bool>("inFile");
         QTest::addColumn<int>("state");
-        const std::pair<const char*, Qt::WindowStates> states[] = {
-            {"maximised", Qt::WindowMaximized},
-            {"full screen", Qt::WindowFullScreen},
-            {"full screen over maximised", Qt::WindowMaximized | Qt::WindowFullScreen}};
+        const auto states = keptStates();
         for (const bool inFile : {false, true}) {
             for (const auto& [name, state] : states)
                 QTest::addRow("%s, %s", name, inFile ? "in the frames file" : "in memory")
@@ -184,6 +190,64 @@ private Q_SLOTS:
             frames = open();
         QCOMPARE(frames->state(name), Qt::WindowStates());
         QCOMPARE(frames->frame(name), std::optional(normal));
+    }
+
+    // A minimised window brought forward on any path (a second start or the tray's "Open Main App", a link
+    // or the tray's Inbox, "Show Desktop Board", Settings) comes back in the state it was left in, even when
+    // the window system's answers to the restore end in the normal state (they cross the window manager's
+    // own changes on a busy machine).
+    void aMinimisedWindowComesBackInItsState_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("state");
+        auto states = keptStates();
+        states.insert(states.begin(), {"normal", Qt::WindowNoState});
+        for (const char* path : {"second start", "link", "Desktop Board", "Settings"}) {
+            for (const auto& [name, state] : states)
+                QTest::addRow("%s, %s", path, name) << QString::fromLatin1(path) << int(state);
+        }
+    }
+    void aMinimisedWindowComesBackInItsState() {
+        QFETCH(QString, path);
+        QFETCH(int, state);
+        const Qt::WindowStates left(state);
+        const auto statesOf = [](const QWidget& widget) {
+            return widget.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+        };
+        auto frames = std::shared_ptr<WindowFrameStore>(WindowFrameStore::inMemory());
+        AppWindowCoordinator windows(QStringLiteral("Varnik.DesktopBoard"), frames);
+        auto container = test::memoryContainer();
+        ModelContext& context = container->mainContext();
+        QWidget window;
+        std::function<void()> bring;
+        if (path == QLatin1String("Desktop Board")) {
+            windows.registerWindow(&window, AppWindowKind::desktop);
+            bring = [&] { windows.showDesktopBoard(); };
+        } else if (path == QLatin1String("Settings")) {
+            WindowFrameStore::keepNormalFrame(window);
+            bring = [&] { FrontWindow::bring(window); };
+        } else {
+            WindowFrameStore::keepFrame(frames, window, QStringLiteral("Varnik.MainWindow"), QSize(900, 600));
+            windows.registerWindow(&window, AppWindowKind::main);
+            if (path == QLatin1String("link"))
+                bring = [&] { windows.showInbox(context); };
+            else
+                bring = [&] { windows.showMainWindow(); };
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setWindowState(left);
+        QTRY_COMPARE(statesOf(window), left);
+        // Minimised by the window manager, which keeps its other states.
+        window.windowHandle()->setWindowStates(left | Qt::WindowMinimized);
+        QTRY_COMPARE(statesOf(window), left | Qt::WindowMinimized);
+
+        bring();
+        // The window system answers the restore, then the normal state comes last.
+        QTRY_COMPARE(statesOf(window), left);
+        window.windowHandle()->setWindowStates(Qt::WindowNoState);
+        QTest::qWait(50);
+        QTRY_COMPARE(statesOf(window), left);
+        QTRY_COMPARE(window.windowHandle()->windowStates() & ~Qt::WindowActive, left);
     }
 
     // Without a saved frame the Desktop Board opens at its default size in the middle of the screen, placed
