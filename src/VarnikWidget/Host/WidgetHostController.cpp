@@ -114,7 +114,7 @@ void WidgetHostController::showInstance(const WidgetInstanceRecord& record) {
     instance->window = std::make_unique<WidgetHostWindow>(id, record.family, view);
     WidgetHostWindow* window = instance->window.get();
     if (record.position)
-        window->move(*record.position);
+        window->place(*record.position);
     connect(window, &WidgetHostWindow::addRequested, this,
             [this, id](WidgetFamily family) { addWidget(family, placement(family, id)); });
     connect(window, &WidgetHostWindow::editRequested, this, &WidgetHostController::editWidget);
