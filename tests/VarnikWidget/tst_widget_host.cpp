@@ -382,6 +382,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("movedOnScreen");
         QTest::newRow("first widget") << QStringLiteral("first") << false;
         QTest::newRow("restored at start") << QStringLiteral("restored") << false;
+        QTest::newRow("restored without a place") << QStringLiteral("unplaced") << false;
         QTest::newRow("added by the application") << QStringLiteral("app") << false;
         QTest::newRow("added from a widget's menu") << QStringLiteral("menu") << false;
         QTest::newRow("moved once on the screen") << QStringLiteral("menu") << true;
@@ -391,9 +392,10 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(bool, movedOnScreen);
         Host host;
-        if (how == QLatin1String("restored")) {
-            const WidgetInstanceRecord saved{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                             .position = QPoint(300, 200)};
+        if (how == QLatin1String("restored") || how == QLatin1String("unplaced")) {
+            WidgetInstanceRecord saved{.id = QUuid::createUuid().toString(QUuid::WithoutBraces)};
+            if (how == QLatin1String("restored"))
+                saved.position = QPoint(300, 200);
             QVERIFY(WidgetHostSettings(host.settingsPath()).save({saved}));
         }
         host.controller->start();
