@@ -373,6 +373,72 @@ private Q_SLOTS:
         }
     }
 
+    // Every way a widget gets its place. While the window manager takes a window into its frame, the
+    // toolkit may report the frame's passing place (here the screen's corner) and never correct it: the
+    // widget still stands, and stays recorded, where it was placed, and the next widget goes beside it. A
+    // move once the widget is on the screen is where it really went, and is recorded.
+    void aWidgetStandsWhereItWasPlaced_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("movedOnScreen");
+        QTest::newRow("first widget") << QStringLiteral("first") << false;
+        QTest::newRow("restored at start") << QStringLiteral("restored") << false;
+        QTest::newRow("restored without a place") << QStringLiteral("unplaced") << false;
+        QTest::newRow("added by the application") << QStringLiteral("app") << false;
+        QTest::newRow("added from a widget's menu") << QStringLiteral("menu") << false;
+        QTest::newRow("moved once on the screen") << QStringLiteral("menu") << true;
+    }
+
+    void aWidgetStandsWhereItWasPlaced() {
+        QFETCH(QString, how);
+        QFETCH(bool, movedOnScreen);
+        Host host;
+        if (how == QLatin1String("restored") || how == QLatin1String("unplaced")) {
+            WidgetInstanceRecord saved{.id = QUuid::createUuid().toString(QUuid::WithoutBraces)};
+            if (how == QLatin1String("restored"))
+                saved.position = QPoint(300, 200);
+            QVERIFY(WidgetHostSettings(host.settingsPath()).save({saved}));
+        }
+        host.controller->start();
+        if (how == QLatin1String("app") || how == QLatin1String("menu")) {
+            host.settle();
+            if (how == QLatin1String("app"))
+                host.controller->addWidget(WidgetFamily::systemLarge);
+            else
+                Q_EMIT host.controller->window(host.controller->instances().first().id)
+                    ->addRequested(WidgetFamily::systemLarge);
+        }
+        const WidgetInstanceRecord placed = host.controller->instances().constLast();
+        QVERIFY(placed.position);
+        WidgetHostWindow* window = host.controller->window(placed.id);
+        const QPoint elsewhere(0, 0);
+        QVERIFY(*placed.position != elsewhere);
+        if (movedOnScreen)
+            host.settle();
+        window->move(elsewhere);
+        host.settle();
+        const QPoint expected = movedOnScreen ? elsewhere : *placed.position;
+        QCOMPARE(window->pos(), expected);
+        QCOMPARE(host.controller->instances().constLast().position, std::optional<QPoint>(expected));
+
+        // The next widget goes beside the others where they stand, over none of their headers.
+        Q_EMIT window->addRequested(WidgetFamily::systemExtraLarge);
+        host.settle();
+        QList<QRect> frames;
+        for (const WidgetInstanceRecord& record : host.controller->instances())
+            frames.append(host.controller->window(record.id)->geometry());
+        const QRect added = frames.takeLast();
+        for (const QRect& other : std::as_const(frames)) {
+            const QRect header(other.topLeft(), QSize(other.width(), WidgetPlacement::headerHeight));
+            QVERIFY2(
+                !header.intersects(added),
+                qPrintable(QStringLiteral("the new widget at %1,%2 covers the header of a widget at %3,%4")
+                               .arg(added.x())
+                               .arg(added.y())
+                               .arg(other.x())
+                               .arg(other.y())));
+        }
+    }
+
     void editingWithoutAStoreSaysWhy() {
         Host host;
         host.plugin.choices = Error(QStringLiteral("test"), 1, QStringLiteral("The store is not ready."));

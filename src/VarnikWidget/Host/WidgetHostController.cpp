@@ -69,8 +69,18 @@ void WidgetHostController::start() {
         addWidget(WidgetFamily::systemMedium);
         return;
     }
-    for (const WidgetInstanceRecord& record : std::as_const(m_records))
+    // A widget remembered without a place gets a free one, as a new widget does, so the next widget is
+    // placed knowing where it stands.
+    bool placed = false;
+    for (WidgetInstanceRecord& record : m_records) {
+        if (!record.position) {
+            record.position = placement(record.family, {});
+            placed = true;
+        }
         showInstance(record);
+    }
+    if (placed)
+        save();
 }
 
 WidgetContext WidgetHostController::contextFor(const WidgetInstanceRecord& record) const {
@@ -114,7 +124,7 @@ void WidgetHostController::showInstance(const WidgetInstanceRecord& record) {
     instance->window = std::make_unique<WidgetHostWindow>(id, record.family, view);
     WidgetHostWindow* window = instance->window.get();
     if (record.position)
-        window->move(*record.position);
+        window->place(*record.position);
     connect(window, &WidgetHostWindow::addRequested, this,
             [this, id](WidgetFamily family) { addWidget(family, placement(family, id)); });
     connect(window, &WidgetHostWindow::editRequested, this, &WidgetHostController::editWidget);

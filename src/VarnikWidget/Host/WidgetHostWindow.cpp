@@ -37,7 +37,36 @@ Qt::WindowFlags WidgetHostWindow::flagsFor(const QString& platformName) {
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint;
 }
 
+void WidgetHostWindow::place(QPoint position) {
+    m_place = position;
+    move(position);
+}
+
+void WidgetHostWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWindow* handle = windowHandle()) {
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+    }
+}
+
+void WidgetHostWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_settled = false;
+}
+
 bool WidgetHostWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle()) {
+        // While an X11 window manager takes the window into its frame, the toolkit may read the frame's
+        // place before the frame has moved (its corner) and no later report corrects it. Once the window is
+        // on the screen it is put where it was placed again, which the window manager then confirms.
+        if (event->type() == QEvent::Expose && !m_settled && windowHandle()->isExposed()) {
+            m_settled = true;
+            if (m_place && pos() != *m_place)
+                move(*m_place);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::ChildAdded: {
         // Rows come and go with each entry: watch new ones too.
@@ -112,7 +141,9 @@ void WidgetHostWindow::contextMenuEvent(QContextMenuEvent* event) {
 
 void WidgetHostWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    Q_EMIT moved(m_instanceID, pos());
+    // Until the window is on the screen its position is the one it was placed at, whatever is reported.
+    if (m_settled)
+        Q_EMIT moved(m_instanceID, pos());
 }
 
 } // namespace varnik

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <optional>
+
 class QMenu;
 
 namespace varnik {
@@ -24,6 +26,10 @@ public:
     // frameless window on Wayland, whose compositors place and stack windows themselves.
     static Qt::WindowFlags flagsFor(const QString& platformName);
 
+    // Puts the window at `position` and keeps it there while the window manager takes it in: it stands
+    // there once shown, and `moved` reports only where it goes afterwards.
+    void place(QPoint position);
+
 Q_SIGNALS:
     void addRequested(varnik::WidgetFamily family);
     void editRequested(const QString& instanceID);
@@ -34,6 +40,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QMenu* makeMenu();
@@ -44,6 +52,9 @@ private:
     std::optional<QPoint> m_pressPosition;
     QPoint m_pressWindowPosition;
     bool m_dragging = false;
+    std::optional<QPoint> m_place;
+    // Shown on the screen since it was last shown: moves now are the window manager's or the person's.
+    bool m_settled = false;
 };
 
 } // namespace varnik
