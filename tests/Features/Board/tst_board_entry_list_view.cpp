@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <numeric>
+
 using namespace varnik;
 
 namespace {
@@ -177,6 +179,30 @@ private Q_SLOTS:
         QVERIFY(!list->widget(keys.at(30)));
         for (const QPointer<QWidget>& widget : list->widgets())
             QCOMPARE(static_cast<FixedRow*>(widget.data())->widths, QList<int>{list->width()});
+    }
+
+    // A layout measures and places the rows near the view, as many on a board of 10,000 entries as on one
+    // of 100, at the top and after a jump to the end; the rows in view stand where their heights put them.
+    void aLayoutCostsTheRowsNearTheView() {
+        QList<qsizetype> laidOut;
+        for (const int count : {100, 10000}) {
+            ListFixture f(count);
+            QList<int> all(count);
+            std::iota(all.begin(), all.end(), 0);
+            f.show(all);
+            QCOMPARE(f.list->minimumHeight(), count * rowHeight);
+            QScrollBar* bar = f.scroll.verticalScrollBar();
+            for (const bool atEnd : {false, true}) {
+                bar->setValue(atEnd ? bar->maximum() : 0);
+                f.list->layoutNow();
+                laidOut.append(f.list->slotsLaidOutLastTime());
+                const int shown = atEnd ? count - 1 : 0;
+                QCOMPARE(f.top(shown), shown * rowHeight);
+                QVERIFY(f.list->widget(f.keys.at(shown))->isVisible());
+            }
+        }
+        QCOMPARE(laidOut.mid(2), laidOut.mid(0, 2));
+        QVERIFY2(laidOut.at(0) < 60, qPrintable(QString::number(laidOut.at(0))));
     }
 
     // Showing another board drops every row at once, those leaving included.
