@@ -20,7 +20,8 @@ constexpr int rowHeight = 30;
 class FixedRow final : public QWidget {
 public:
     using QWidget::QWidget;
-    QSize sizeHint() const override { return {100, rowHeight}; }
+    QSize sizeHint() const override { return {100, height}; }
+    int height = rowHeight;
     QList<int> widths; // every width the row was given, in order
 
 protected:
@@ -203,6 +204,38 @@ private Q_SLOTS:
         }
         QCOMPARE(laidOut.mid(2), laidOut.mid(0, 2));
         QVERIFY2(laidOut.at(0) < 60, qPrintable(QString::number(laidOut.at(0))));
+    }
+
+    // Rows taller than the list reckoned before building them: the scroll bar taken to the end shows the
+    // last row at the view's bottom edge, and scrolling up from there moves the rows in view by the
+    // distance scrolled, however tall the rows measured above them turn out.
+    void measuredRowsMoveNothingInView() {
+        ListFixture f(2000);
+        f.list->buildWidget = [&f](const QUuid&) {
+            auto* row = new FixedRow(f.list);
+            row->height = rowHeight + 14;
+            return row;
+        };
+        QList<int> all(2000);
+        std::iota(all.begin(), all.end(), 0);
+        f.show(all);
+        QScrollBar* bar = f.scroll.verticalScrollBar();
+        const auto settle = [&] {
+            f.list->layoutNow();
+            QCoreApplication::processEvents();
+        };
+        bar->setValue(bar->maximum());
+        settle();
+        const QWidget* last = f.list->widget(f.keys.last());
+        QVERIFY(last);
+        QCOMPARE(last->geometry().bottom() + 1 - bar->value(), f.scroll.viewport()->height());
+        const QWidget* top = f.list->childAt(10, bar->value() + 1);
+        QVERIFY(top);
+        const int shownAt = top->y() - bar->value();
+        const int distance = 300; // the rows now in view were built with the last; those above were not
+        bar->setValue(bar->value() - distance);
+        settle();
+        QCOMPARE(top->y() - bar->value(), shownAt + distance);
     }
 
     // Showing another board drops every row at once, those leaving included.
