@@ -28,7 +28,9 @@ constexpr qsizetype spareLimit = 60;
 
 BoardEntryListView::BoardEntryListView(QScrollArea& scrollArea, QWidget* parent)
     : QWidget(parent)
-    , m_scrollArea(scrollArea) {
+    , m_scrollArea(scrollArea)
+    , m_geometry(0, estimatedRowHeight) {
+    m_geometry.reset({0});
     setObjectName(QStringLiteral("boardEntries"));
     // Clicks never give the list focus (a click on blank space takes it away); keys and Tab do.
     setFocusPolicy(Qt::TabFocus);
@@ -55,6 +57,10 @@ const QUuid& BoardEntryListView::composerKey() {
 }
 
 void BoardEntryListView::setSlots(const QList<Slot>& slots) {
+    if (slots == m_slots) {
+        layoutNow();
+        return;
+    }
     QSet<QUuid> keys;
     for (const Slot& slot : slots)
         keys.insert(slot.key);
@@ -77,7 +83,48 @@ void BoardEntryListView::setSlots(const QList<Slot>& slots) {
         }
     }
     m_slots = slots;
+    m_index.clear();
+    m_index.reserve(m_slots.size());
+    for (qsizetype i = 0; i < m_slots.size(); ++i)
+        m_index.insert(m_slots.at(i).key, i);
+    updateLeavingHeights();
+    QList<int> heights;
+    heights.reserve(m_slots.size() + 1);
+    heights.append(m_leavingBelow.value(QUuid()));
+    for (const Slot& slot : std::as_const(m_slots))
+        heights.append(slotHeight(slot.key) + m_leavingBelow.value(slot.key));
+    m_geometry.reset(heights);
     layoutNow();
+}
+
+qsizetype BoardEntryListView::rowOf(const QUuid& key) const {
+    if (key.isNull())
+        return 0;
+    const qsizetype index = m_index.value(key, -1);
+    return index < 0 ? -1 : index + 1;
+}
+
+int BoardEntryListView::slotHeight(const QUuid& key) const {
+    return m_heights.value(key, estimatedRowHeight);
+}
+
+void BoardEntryListView::updateRow(const QUuid& key) {
+    if (const qsizetype row = rowOf(key); row >= 0)
+        m_geometry.setHeight(row, (key.isNull() ? 0 : slotHeight(key)) + m_leavingBelow.value(key));
+}
+
+void BoardEntryListView::updateLeavingHeights() {
+    m_leaving.removeIf([](const Leaving& leaving) { return !leaving.view || leaving.view->isFinished(); });
+    QHash<QUuid, int> below;
+    for (const Leaving& leaving : std::as_const(m_leaving))
+        below[leaving.anchor.value_or(QUuid())] += leaving.view->occupiedHeight();
+    const QHash<QUuid, int> before = std::exchange(m_leavingBelow, below);
+    if (m_geometry.count() != m_slots.size() + 1)
+        return; // the geometry is made anew from them
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        updateRow(it.key());
+    for (auto it = below.cbegin(); it != below.cend(); ++it)
+        updateRow(it.key());
 }
 
 void BoardEntryListView::reset() {
@@ -102,7 +149,7 @@ void BoardEntryListView::reset() {
 void BoardEntryListView::leave(const QUuid& key, QWidget& widget, const QSet<QUuid>& staying) {
     // Below the nearest slot before it that stays.
     std::optional<QUuid> anchor;
-    for (qsizetype i = m_slots.indexOf(Slot{key}) - 1; i >= 0 && !anchor; --i) {
+    for (qsizetype i = m_index.value(key, 0) - 1; i >= 0 && !anchor; --i) {
         if (staying.contains(m_slots.at(i).key))
             anchor = m_slots.at(i).key;
     }
@@ -156,10 +203,10 @@ void BoardEntryListView::ensureVisible(const QUuid& key, bool centred) {
 }
 
 std::optional<std::pair<int, int>> BoardEntryListView::placeOf(const QUuid& key) const {
-    const qsizetype index = m_slots.indexOf(Slot{key});
-    if (index < 0 || index >= m_tops.size())
+    const qsizetype row = rowOf(key);
+    if (key.isNull() || row < 0)
         return std::nullopt;
-    return std::pair(m_tops.at(index), m_heights.value(key, estimatedRowHeight));
+    return std::pair(int(m_geometry.yOf(row)), slotHeight(key));
 }
 
 void BoardEntryListView::reveal() {
@@ -209,61 +256,125 @@ void BoardEntryListView::layoutNow() {
         return;
     m_layingOut = true;
     m_layoutLater.cancel();
-    const int shownTop = m_scrollArea.verticalScrollBar()->value();
-    const int shownBottom = shownTop + m_scrollArea.viewport()->height();
-    const int visibleTop = shownTop - buildMargin;
-    const int visibleBottom = shownBottom + buildMargin;
+    QScrollBar* bar = m_scrollArea.verticalScrollBar();
+    const int page = m_scrollArea.viewport()->height();
     const int w = width();
-    m_leaving.removeIf([](const Leaving& leaving) { return !leaving.view || leaving.view->isFinished(); });
-    int y = placeLeaving(std::nullopt, 0, w);
+    updateLeavingHeights();
     // A hidden list builds nothing: its width and the scroll bar's presence are not settled before it is
     // shown, and every row measured at another width would lay its text out again.
     bool builds = isVisible();
     // Just shown, the scroll bar may be about to appear (its range is set, showing it is queued): the rows
     // wait for the narrower width it leaves them, once.
     if (std::exchange(m_justShown, false) && builds) {
-        const QScrollBar* bar = m_scrollArea.verticalScrollBar();
         if (m_scrollArea.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisible() &&
             bar->maximum() > 0) {
             builds = false;
             scheduleLayout();
         }
     }
-    m_tops.resize(m_slots.size());
-    qsizetype index = 0;
-    for (const Slot& slot : m_slots) {
-        QPointer<QWidget> widget = m_widgets.value(slot.key);
-        int height = m_heights.value(slot.key, estimatedRowHeight);
-        const bool near = y + height >= visibleTop && y <= visibleBottom;
-        // Until the first frame is painted only the rows in view are built; those near it follow.
-        const bool wanted = !m_firstFramePending || (y + height >= shownTop && y <= shownBottom);
-        bool arriving = false;
-        if (near && wanted && !widget && builds) {
-            widget = widgetFor(slot.key);
-            if (widget) {
-                m_widgets.insert(slot.key, widget);
-                arriving = true;
+    // Rows measured above the view for the first time would push what shows: the top row holds its place
+    // on screen, or the end stays in view when the scroll bar was taken there.
+    const bool atEnd = builds && !m_following && bar->maximum() > 0 && bar->value() >= bar->maximum();
+    m_geometry.hold(builds ? std::optional(m_geometry.rowAt(bar->value())) : std::nullopt);
+    const int startValue = bar->value();
+    const qint64 heldOffset = m_geometry.yOf(m_geometry.heldRow().value_or(0)) - startValue;
+    const auto scrollFor = [&]() -> qint64 {
+        const qint64 room = std::max<qint64>(0, m_geometry.totalHeight() - page);
+        if (atEnd)
+            return room;
+        if (!m_geometry.heldRow())
+            return qint64(startValue);
+        return std::clamp<qint64>(m_geometry.yOf(*m_geometry.heldRow()) - heldOffset, 0, room);
+    };
+    const auto rangeAt = [&](qint64 scroll) {
+        return std::pair(m_geometry.rowAt(scroll - buildMargin),
+                         m_geometry.rowAt(scroll + page + buildMargin));
+    };
+    // Rows far from view go aside first, so the rows coming into view can take them; those kept (an open
+    // editor, the focus) stay wherever they are.
+    const auto keeps = [&](const QUuid& key, const QWidget& widget) {
+        return keepWidget(key) || widget.hasFocus() || widget.isAncestorOf(focusWidget());
+    };
+    const auto setAsideBeyond = [&](qsizetype from, qsizetype to) {
+        for (auto it = m_widgets.begin(); it != m_widgets.end();) {
+            const qsizetype row = rowOf(it.key());
+            if (it.value() && row >= from && row <= to) {
+                ++it;
+            } else if (it.value() && row > 0 && keeps(it.key(), *it.value())) {
+                m_heights.insert(it.key(), measure(it.value()));
+                updateRow(it.key());
+                ++it;
+            } else {
+                if (it.value())
+                    setAside(*it.value());
+                it = m_widgets.erase(it);
             }
-        } else if (!near && widget && !keepWidget(slot.key) && !widget->hasFocus() &&
-                   !widget->isAncestorOf(focusWidget())) {
-            m_widgets.remove(slot.key);
-            setAside(*widget);
-            widget = nullptr;
         }
-        if (widget) {
-            height = measure(widget);
-            m_heights.insert(slot.key, height);
-            widget->setGeometry(0, y, w, height);
-            // Shown once measured and placed, so that its contents lay out once, at the width they keep.
-            if (arriving)
-                widget->show();
+    };
+    const auto [firstFrom, firstTo] = rangeAt(scrollFor());
+    setAsideBeyond(firstFrom, firstTo);
+    // Only the rows near the view are measured and placed; what any pass reached stays until the next layout.
+    QSet<QWidget*> arriving;
+    qsizetype first = m_geometry.count();
+    qsizetype last = -1;
+    for (int pass = 0; pass < 4; ++pass) {
+        const qint64 scroll = scrollFor();
+        const auto [from, to] = rangeAt(scroll);
+        // Until the first frame is painted only the rows in view are built; those near it follow.
+        const qsizetype shownFrom = m_geometry.rowAt(scroll);
+        const qsizetype shownTo = m_geometry.rowAt(scroll + page);
+        first = std::min(first, from);
+        last = std::max(last, to);
+        for (qsizetype row = std::max<qsizetype>(from, 1); row <= to; ++row) {
+            const QUuid& key = m_slots.at(row - 1).key;
+            QPointer<QWidget> widget = m_widgets.value(key);
+            const bool wanted = !m_firstFramePending || (row >= shownFrom && row <= shownTo);
+            if (!widget && wanted && builds) {
+                widget = widgetFor(key);
+                if (widget) {
+                    m_widgets.insert(key, widget);
+                    arriving.insert(widget);
+                }
+            }
+            if (widget) {
+                m_heights.insert(key, measure(widget));
+                updateRow(key);
+            }
         }
-        if (index < m_tops.size())
-            m_tops[index++] = y;
-        y = placeLeaving(slot.key, y + height, w);
+        if (rangeAt(scrollFor()) == std::pair(from, to))
+            break;
     }
-    if (minimumHeight() != y)
-        setMinimumHeight(y);
+    m_laidOut = std::max<qsizetype>(0, last - std::max<qsizetype>(first, 1) + 1);
+    setAsideBeyond(first, last);
+    // Placed before the list takes its new height: the scroll area follows that at once, and what follows
+    // its range (an editor keeping its caret in view) finds the rows where they are.
+    for (auto it = m_widgets.cbegin(); it != m_widgets.cend(); ++it) {
+        QWidget* widget = it.value();
+        widget->setGeometry(0, int(m_geometry.yOf(rowOf(it.key()))), w, slotHeight(it.key()));
+        // Shown once measured and placed, so that its contents lay out once, at the width they keep.
+        if (arriving.contains(widget))
+            widget->show();
+    }
+    for (auto it = m_leavingBelow.cbegin(); it != m_leavingBelow.cend(); ++it) {
+        const qsizetype row = rowOf(it.key());
+        if (row < 0)
+            continue;
+        const bool top = it.key().isNull();
+        placeLeaving(top ? std::nullopt : std::optional(it.key()),
+                     int(m_geometry.yOf(row)) + (top ? 0 : slotHeight(it.key())), w);
+    }
+    const qint64 total = m_geometry.totalHeight();
+    if (minimumHeight() != total)
+        setMinimumHeight(int(total));
+    if (const qint64 scroll = scrollFor(); builds && scroll != startValue) {
+        // The scroll area takes the new height first, so the position lies in its range.
+        if (scroll > bar->maximum()) {
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(&m_scrollArea, &request);
+        }
+        bar->setValue(int(scroll));
+    }
+    m_geometry.hold(std::nullopt);
     m_builtLastLayout = builds;
     m_layingOut = false;
     // A slot kept in view that moved or changed its height since it was shown is shown again.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Common/ListGeometry.h"
 #include "Shared/OncePerTurn.h"
 
 #include <QHash>
@@ -19,9 +20,10 @@ namespace varnik {
 
 class LeavingRowView;
 
-// The column of a board's rows inside its scroll area, and the key view behind them. It lays out one slot
-// per displayed entry (and one for the composer) and asks for a slot's widget only while the slot lies
-// near the visible part, so a long board builds only the rows a person can see; rows that scroll far away
+// The column of a board's rows inside its scroll area, and the key view behind them. It knows one slot per
+// displayed entry (and one for the composer) by index and height (ListGeometry: measured once built, an
+// estimate until then) and asks for a slot's widget only while the slot lies near the visible part, so a
+// layout, a key or a jump costs the rows a person can see, however long the board; rows that scroll far away
 // are kept aside, hidden, and given to the slots that come into view (when reuseWidget takes them), so
 // scrolling seldom builds a row. Keys, focus changes and clicks on blank space are forwarded.
 class BoardEntryListView final : public QWidget {
@@ -70,6 +72,8 @@ public:
     void ensureVisible(const QUuid& key, bool centred = false);
     // Lays the slots out now (normally at the end of the event-loop turn).
     void layoutNow();
+    // The slots the last layout measured and placed: those near the view, whatever the board's length.
+    qsizetype slotsLaidOutLastTime() const { return m_laidOut; }
 
 protected:
     bool event(QEvent* event) override;
@@ -94,6 +98,13 @@ private:
     std::optional<std::pair<int, int>> placeOf(const QUuid& key) const;
     void leave(const QUuid& key, QWidget& widget, const QSet<QUuid>& staying);
     int placeLeaving(const std::optional<QUuid>& anchor, int y, int width);
+    // What the leaving rows below each slot (a null key: above the first) take, brought into the geometry.
+    void updateLeavingHeights();
+    // The geometry's row for a slot's key: the rows leaving above the first slot come first.
+    qsizetype rowOf(const QUuid& key) const;
+    int slotHeight(const QUuid& key) const;
+    // Brings a slot's row in the geometry to its height and the leaving rows below it.
+    void updateRow(const QUuid& key);
 
     // A row leaving with its transition, kept below the slot it followed (none: at the top).
     struct Leaving {
@@ -105,7 +116,11 @@ private:
     QList<Slot> m_slots;
     QHash<QUuid, QPointer<QWidget>> m_widgets;
     QHash<QUuid, int> m_heights; // last measured height per slot
-    QList<int> m_tops;           // position of each slot at the last layout, in slot order
+    QHash<QUuid, qsizetype> m_index;
+    // Row 0 holds the rows leaving above the first slot; row i + 1 the slot i and the rows leaving below it.
+    ListGeometry m_geometry;
+    QHash<QUuid, int> m_leavingBelow;
+    qsizetype m_laidOut = 0;
     QList<Leaving> m_leaving;
     QList<QPointer<QWidget>> m_spare;
     OncePerTurn m_layoutLater{this, [this] { layoutNow(); }};

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <numeric>
+
 using namespace varnik;
 
 namespace {
@@ -18,7 +20,8 @@ constexpr int rowHeight = 30;
 class FixedRow final : public QWidget {
 public:
     using QWidget::QWidget;
-    QSize sizeHint() const override { return {100, rowHeight}; }
+    QSize sizeHint() const override { return {100, height}; }
+    int height = rowHeight;
     QList<int> widths; // every width the row was given, in order
 
 protected:
@@ -177,6 +180,62 @@ private Q_SLOTS:
         QVERIFY(!list->widget(keys.at(30)));
         for (const QPointer<QWidget>& widget : list->widgets())
             QCOMPARE(static_cast<FixedRow*>(widget.data())->widths, QList<int>{list->width()});
+    }
+
+    // A layout measures and places the rows near the view, as many on a board of 10,000 entries as on one
+    // of 100, at the top and after a jump to the end; the rows in view stand where their heights put them.
+    void aLayoutCostsTheRowsNearTheView() {
+        QList<qsizetype> laidOut;
+        for (const int count : {100, 10000}) {
+            ListFixture f(count);
+            QList<int> all(count);
+            std::iota(all.begin(), all.end(), 0);
+            f.show(all);
+            QCOMPARE(f.list->minimumHeight(), count * rowHeight);
+            QScrollBar* bar = f.scroll.verticalScrollBar();
+            for (const bool atEnd : {false, true}) {
+                bar->setValue(atEnd ? bar->maximum() : 0);
+                f.list->layoutNow();
+                laidOut.append(f.list->slotsLaidOutLastTime());
+                const int shown = atEnd ? count - 1 : 0;
+                QCOMPARE(f.top(shown), shown * rowHeight);
+                QVERIFY(f.list->widget(f.keys.at(shown))->isVisible());
+            }
+        }
+        QCOMPARE(laidOut.mid(2), laidOut.mid(0, 2));
+        QVERIFY2(laidOut.at(0) < 60, qPrintable(QString::number(laidOut.at(0))));
+    }
+
+    // Rows taller than the list reckoned before building them: the scroll bar taken to the end shows the
+    // last row at the view's bottom edge, and scrolling up from there moves the rows in view by the
+    // distance scrolled, however tall the rows measured above them turn out.
+    void measuredRowsMoveNothingInView() {
+        ListFixture f(2000);
+        f.list->buildWidget = [&f](const QUuid&) {
+            auto* row = new FixedRow(f.list);
+            row->height = rowHeight + 14;
+            return row;
+        };
+        QList<int> all(2000);
+        std::iota(all.begin(), all.end(), 0);
+        f.show(all);
+        QScrollBar* bar = f.scroll.verticalScrollBar();
+        const auto settle = [&] {
+            f.list->layoutNow();
+            QCoreApplication::processEvents();
+        };
+        bar->setValue(bar->maximum());
+        settle();
+        const QWidget* last = f.list->widget(f.keys.last());
+        QVERIFY(last);
+        QCOMPARE(last->geometry().bottom() + 1 - bar->value(), f.scroll.viewport()->height());
+        const QWidget* top = f.list->childAt(10, bar->value() + 1);
+        QVERIFY(top);
+        const int shownAt = top->y() - bar->value();
+        const int distance = 300; // the rows now in view were built with the last; those above were not
+        bar->setValue(bar->value() - distance);
+        settle();
+        QCOMPARE(top->y() - bar->value(), shownAt + distance);
     }
 
     // Showing another board drops every row at once, those leaving included.
