@@ -69,7 +69,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != &m_window || event->type() != QEvent::WindowStateChange || !m_wanted)
+        if (watched != &m_window || !m_wanted)
+            return false;
+        // The application closed or hid the window (the window system's own hides come with minimising):
+        // what happens to it once it opens again is new.
+        if (event->type() == QEvent::Hide && !event->spontaneous()) {
+            m_wanted.reset();
+            return false;
+        }
+        if (event->type() != QEvent::WindowStateChange)
             return false;
         if (!event->spontaneous()) {
             // The application changed the state itself (not this restorer): that is the state now.
