@@ -499,8 +499,14 @@ BENCHMARK(BM_PageScrollToFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
 // A board of 10,000 entries: the arrow keys, Up with nothing selected (the last entry) and the scroll bar
-// to its end, each to its painted frame; the read of its entries above is the raw work beside them.
-BENCHMARK(BM_ArrowKeyToFrame)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+// to its end, each to its painted frame; the read of its entries above is the raw work beside them. The
+// arrow keys also on 1,000 entries: a key costs the rows shown, so both should take the same.
+BENCHMARK(BM_ArrowKeyToFrame)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
 BENCHMARK(BM_UpWithNothingSelectedToFrame)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)

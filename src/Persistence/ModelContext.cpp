@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <atomic>
+
 // The context's own bookkeeping: records joining and leaving it, what counts as a change, and the change
 // notifications and autosave those changes schedule. Queries, loading, saving and refreshing live in the
 // ModelContext<Topic>.cpp files beside this one.
@@ -174,7 +176,13 @@ void ModelContext::noteChanged(Entry* entry) {
     scheduleAutosave();
 }
 
+quint64 ModelContext::nextChangeStamp() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 void ModelContext::scheduleChangeNotification() {
+    m_changeStamp = nextChangeStamp();
     if (!m_destroying)
         m_changeNotification.request();
 }

@@ -68,6 +68,10 @@ public:
 
     // True when a saved value differs from the record's current one, or records were inserted or deleted.
     bool hasChanges() const;
+    // Changes at once whenever a record of this context is inserted, removed, changed, refreshed or rolled
+    // back (the notification waits for the end of the turn), and is never the same for two contexts: a
+    // value worked out from the records stays right while the stamp it was worked out at holds.
+    quint64 changeStamp() const { return m_changeStamp; }
     // Delivers the pending change notification now instead of at the end of the event-loop turn.
     void processPendingChanges();
     Status save();
@@ -189,6 +193,8 @@ private:
     OncePerTurn m_changeNotification{this, [this] { emitChanges(); }};
     bool m_destroying = false;
     bool m_settlePending = false;
+    static quint64 nextChangeStamp();
+    quint64 m_changeStamp = nextChangeStamp();
 
     std::vector<std::unique_ptr<Board>> m_ownedBoards;
     std::vector<std::unique_ptr<Entry>> m_ownedEntries;

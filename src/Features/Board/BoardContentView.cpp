@@ -258,24 +258,36 @@ void BoardContentView::sync() {
         m_composerIdentity = identity;
     }
 
+    const bool displayedChanged = m_displayed.constData() != m_indexedDisplayed.constData() ||
+                                  m_displayed.size() != m_indexedDisplayed.size();
     const std::optional<qsizetype> slot =
         ComposerPlacement::slotIndex(state.editing, m_displayed, m_model.ids());
-    QList<BoardEntryListView::Slot> slots;
-    slots.reserve(m_displayed.size() + 1);
-    for (qsizetype i = 0; i < m_displayed.size(); ++i) {
-        if (slot == i)
+    if (displayedChanged || slot != m_slotsComposerAt) {
+        displayedIndexOf({});
+        QList<BoardEntryListView::Slot> slots;
+        slots.reserve(m_displayed.size() + 1);
+        for (qsizetype i = 0; i < m_displayed.size(); ++i) {
+            if (slot == i)
+                slots.append({BoardEntryListView::composerKey()});
+            slots.append({m_displayed.at(i)});
+        }
+        if (slot == m_displayed.size())
             slots.append({BoardEntryListView::composerKey()});
-        slots.append({m_displayed.at(i)});
+        m_slots = std::move(slots);
+        m_slotsComposerAt = slot;
     }
-    if (slot == m_displayed.size())
-        slots.append({BoardEntryListView::composerKey()});
 
-    // Rows that stay keep their widgets; refresh what they show before the layout measures them.
-    for (qsizetype i = 0; i < m_displayed.size(); ++i) {
-        if (BoardEntryRow* shown = row(m_displayed.at(i)))
-            updateRow(*shown, int(i));
+    // Rows that stay keep their widgets; refresh what they show before the layout measures them. Only
+    // the rows near the view have one.
+    const QHash<QUuid, QPointer<QWidget>> widgets = m_list->widgets();
+    for (auto it = widgets.cbegin(); it != widgets.cend(); ++it) {
+        auto* shown = qobject_cast<BoardEntryRow*>(it.value().data());
+        const qsizetype index = shown ? displayedIndexOf(it.key()) : -1;
+        if (index >= 0)
+            updateRow(*shown, int(index));
     }
-    m_list->setSlots(slots);
+    // The same list as last time is compared at no cost.
+    m_list->setSlots(m_slots);
 
     m_toolbar->setValues({.allSelected = m_controller.allEntriesSelected(),
                           .canSelect = canSelectAllEntries(),
@@ -286,11 +298,11 @@ void BoardContentView::sync() {
     // A new selection comes into view once its row is listed: an entry just created (a table, the second
     // half of a split) joins the rows when the model next reads the store.
     const bool selectionMoved = state.selectedEntryID != m_lastSelection &&
-                                (!state.selectedEntryID || m_displayed.contains(*state.selectedEntryID));
+                                (!state.selectedEntryID || displayedIndexOf(*state.selectedEntryID) >= 0);
     // An entry asked for (search, a notification, a link) comes to the middle, also when it was selected
     // already; one the keys or a click selected comes just into view.
     const bool requested =
-        m_requested && state.selectedEntryID == m_requested && m_displayed.contains(*m_requested);
+        m_requested && state.selectedEntryID == m_requested && displayedIndexOf(*m_requested) >= 0;
     if (selectionMoved || requested) {
         m_lastSelection = state.selectedEntryID;
         if (state.selectedEntryID)
@@ -305,6 +317,20 @@ void BoardContentView::sync() {
         if (identity)
             m_list->ensureVisible(BoardEntryListView::composerKey());
     }
+}
+
+qsizetype BoardContentView::displayedIndexOf(const QUuid& id) {
+    if (m_displayed.constData() != m_indexedDisplayed.constData() ||
+        m_displayed.size() != m_indexedDisplayed.size()) {
+        // Holding the list keeps its data from being freed and another list made at the same address.
+        m_indexedDisplayed = m_displayed;
+        m_displayedIndex.clear();
+        m_displayedIndex.reserve(m_displayed.size());
+        for (qsizetype i = 0; i < m_displayed.size(); ++i)
+            m_displayedIndex.insert(m_displayed.at(i), i);
+        m_slotsComposerAt = -1; // the slots follow the new list
+    }
+    return m_displayedIndex.value(id, -1);
 }
 
 QWidget* BoardContentView::buildSlot(const QUuid& key) {
@@ -363,7 +389,7 @@ std::pair<BoardEntrySnapshot, BoardEntrySnapshot::Heavy> BoardContentView::rowVa
 
 bool BoardContentView::reuseRow(QWidget& spare, const QUuid& id) {
     auto* reused = qobject_cast<BoardEntryRow*>(&spare);
-    const qsizetype index = m_displayed.indexOf(id);
+    const qsizetype index = displayedIndexOf(id);
     if (!reused || index < 0)
         return false;
     const auto [snapshot, heavy] = rowValues(id);
@@ -377,7 +403,7 @@ bool BoardContentView::reuseRow(QWidget& spare, const QUuid& id) {
 }
 
 BoardEntryRow* BoardContentView::buildRow(const QUuid& id) {
-    const qsizetype index = m_displayed.indexOf(id);
+    const qsizetype index = displayedIndexOf(id);
     if (index < 0)
         return nullptr;
     const auto [snapshot, heavy] = rowValues(id);

@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "Features/Board/BoardController.h"
 #include "Features/Board/BoardEntriesModel.h"
+#include "Features/Board/BoardEntryListView.h"
 #include "Features/Common/KeyboardHold.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Features/EntryRows/TodoCompletionPresentation.h"
@@ -17,7 +18,6 @@ class QScrollArea;
 namespace varnik {
 
 class WindowNavigator;
-class BoardEntryListView;
 class BoardEntryRow;
 class BoardSelectionToolbar;
 class StoreHub;
@@ -76,6 +76,8 @@ private:
     void scheduleSync();
     void sync();
     QList<QUuid> displayed() const;
+    // The place of a displayed entry, -1 when it is not displayed.
+    qsizetype displayedIndexOf(const QUuid& id);
     QWidget* buildSlot(const QUuid& key);
     QWidget* buildComposer();
     BoardEntryRow* buildRow(const QUuid& id);
@@ -99,6 +101,12 @@ private:
     QScrollArea* m_scroll = nullptr;
     BoardEntryListView* m_list = nullptr;
     QList<QUuid> m_displayed;
+    // Made again only when the displayed list is another list, so that a key moving the selection on a
+    // long board costs the rows shown, not the board: each entry's place, and the list's slots.
+    QList<QUuid> m_indexedDisplayed; // the list m_displayedIndex and m_slots were made from
+    QHash<QUuid, qsizetype> m_displayedIndex;
+    QList<BoardEntryListView::Slot> m_slots;
+    std::optional<qsizetype> m_slotsComposerAt;
     std::optional<QUuid> m_composerIdentity; // the state's composer id the composer widget was built for
     bool m_composerIsEditor = false;
     std::optional<QUuid> m_lastSelection;

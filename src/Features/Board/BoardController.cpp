@@ -63,6 +63,24 @@ std::vector<Entry*> BoardController::activeEntries() const {
     return shown ? EntryService::activeEntries(shown->storedEntries(), m_boardID) : std::vector<Entry*>{};
 }
 
+const BoardController::ActiveOrder& BoardController::activeOrder() const {
+    const ModelContext* context = m_dependencies.contextSource ? m_dependencies.contextSource() : nullptr;
+    const quint64 stamp = context ? context->changeStamp() : 0;
+    if (m_activeOrder.context == context && m_activeOrder.stamp == stamp &&
+        m_activeOrder.boardID == m_boardID)
+        return m_activeOrder;
+    ActiveOrder order{.context = context, .stamp = stamp, .boardID = m_boardID, .ids = {}, .index = {}};
+    const std::vector<Entry*> active = activeEntries();
+    order.ids.reserve(qsizetype(active.size()));
+    order.index.reserve(qsizetype(active.size()));
+    for (const Entry* e : active) {
+        order.index.insert(e->id(), order.ids.size());
+        order.ids.append(e->id());
+    }
+    m_activeOrder = std::move(order);
+    return m_activeOrder;
+}
+
 Entry* BoardController::activeEntry(const std::optional<QUuid>& id) const {
     if (!id)
         return nullptr;
@@ -91,10 +109,7 @@ Status BoardController::withEntry(const QUuid& id,
 // -----------------------------------------------------------------------------------------
 
 QList<QUuid> BoardController::activeEntryIDs() const {
-    QList<QUuid> ids;
-    for (const Entry* e : activeEntries())
-        ids.append(e->id());
-    return ids;
+    return activeOrder().ids;
 }
 
 QList<EntryContextMenuModel::Destination> BoardController::destinationBoards() const {
@@ -125,7 +140,7 @@ bool BoardController::allEntriesSelected() const {
 }
 
 bool BoardController::canSelectAll() const {
-    return !m_state.editing && !activeEntries().empty();
+    return !m_state.editing && !activeOrder().ids.isEmpty();
 }
 
 bool BoardController::canCompleteSelected() const {

@@ -11,6 +11,7 @@
 #include "Shared/Result.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QMimeData>
 #include <QObject>
@@ -159,6 +160,17 @@ private:
     Board* board() const;
     Entry* entry(const QUuid& id) const;
     std::vector<Entry*> activeEntries() const;
+    // The active entries' identifiers in list order and each one's place, worked out again only when the
+    // store or the board changed: the keys that move the selection read them, and sorting a long board for
+    // every key would cost the whole board.
+    struct ActiveOrder {
+        const ModelContext* context = nullptr;
+        quint64 stamp = 0;
+        QUuid boardID;
+        QList<QUuid> ids;
+        QHash<QUuid, qsizetype> index;
+    };
+    const ActiveOrder& activeOrder() const;
     Entry* activeEntry(const std::optional<QUuid>& id) const;
     // The active entries that are checked, in list order.
     std::vector<Entry*> checkedEntries() const;
@@ -173,6 +185,7 @@ private:
     Dependencies m_dependencies;
     QUuid m_boardID;
     BoardState m_state;
+    mutable ActiveOrder m_activeOrder;
 };
 
 } // namespace varnik

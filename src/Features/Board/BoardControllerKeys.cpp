@@ -30,20 +30,16 @@ bool BoardController::handleKey(BoardKeyboardAction action) {
     }
 
     if (action.kind == Kind::navigate) {
-        const std::vector<Entry*> active = activeEntries();
-        if (active.empty())
+        const ActiveOrder& order = activeOrder();
+        if (order.ids.isEmpty())
             return false;
-        const auto current = std::find_if(active.begin(), active.end(),
-                                          [&](const Entry* e) { return m_state.selectedEntryID == e->id(); });
-        qsizetype target = 0;
-        if (current == active.end()) {
-            target = action.offset > 0 ? 0 : qsizetype(active.size()) - 1;
-        } else {
-            target = std::clamp<qsizetype>(qsizetype(current - active.begin()) + action.offset, 0,
-                                           qsizetype(active.size()) - 1);
-        }
+        const qsizetype last = order.ids.size() - 1;
+        const qsizetype current =
+            m_state.selectedEntryID ? order.index.value(*m_state.selectedEntryID, -1) : -1;
+        const qsizetype target = current < 0 ? (action.offset > 0 ? 0 : last)
+                                             : std::clamp<qsizetype>(current + action.offset, 0, last);
         BoardState next = m_state;
-        next.selectedEntryID = active[std::size_t(target)]->id();
+        next.selectedEntryID = order.ids.at(target);
         next.isBoardFocused = true;
         update(std::move(next));
         return true;

@@ -27,6 +27,7 @@ void BoardEntriesModel::setBoardID(const QUuid& boardID) {
     const QList<QUuid> oldIds = ids();
     beginResetModel();
     m_rows = std::move(rows);
+    m_indexed = false;
     m_heavy.assign(m_rows.size(), std::nullopt);
     m_completedIds = std::move(completed);
     endResetModel();
@@ -101,17 +102,28 @@ const BoardEntrySnapshot::Heavy& BoardEntriesModel::heavy(int row) const {
 }
 
 std::optional<int> BoardEntriesModel::rowOf(const QUuid& id) const {
-    const auto found =
-        std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& row) { return row.id == id; });
-    return found == m_rows.end() ? std::nullopt : std::optional<int>(int(found - m_rows.begin()));
+    reindex();
+    const auto found = m_rowOf.constFind(id);
+    return found == m_rowOf.cend() ? std::nullopt : std::optional<int>(*found);
+}
+
+void BoardEntriesModel::reindex() const {
+    if (m_indexed)
+        return;
+    m_ids.clear();
+    m_rowOf.clear();
+    m_ids.reserve(qsizetype(m_rows.size()));
+    m_rowOf.reserve(qsizetype(m_rows.size()));
+    for (const BoardEntrySnapshot& row : m_rows) {
+        m_rowOf.insert(row.id, int(m_ids.size()));
+        m_ids.append(row.id);
+    }
+    m_indexed = true;
 }
 
 QList<QUuid> BoardEntriesModel::ids() const {
-    QList<QUuid> result;
-    result.reserve(qsizetype(m_rows.size()));
-    for (const BoardEntrySnapshot& row : m_rows)
-        result.append(row.id);
-    return result;
+    reindex();
+    return m_ids;
 }
 
 void BoardEntriesModel::contextReplaced() {
@@ -164,16 +176,23 @@ std::vector<BoardEntrySnapshot> BoardEntriesModel::readRows(ModelContext* contex
 
 void BoardEntriesModel::apply(std::vector<BoardEntrySnapshot> rows) {
     // The heavy values follow their rows; a changed row reads its own again.
-    applyRows(
-        m_rows, std::move(rows),
-        {.removed = [this](int first,
-                           int last) { m_heavy.erase(m_heavy.begin() + first, m_heavy.begin() + last + 1); },
-         .moved =
-             [this](int from, int to) {
-                 std::rotate(m_heavy.begin() + to, m_heavy.begin() + from, m_heavy.begin() + from + 1);
-             },
-         .inserted = [this](int at, int count) { m_heavy.insert(m_heavy.begin() + at, count, std::nullopt); },
-         .changed = [this](int row) { m_heavy[std::size_t(row)].reset(); }});
+    applyRows(m_rows, std::move(rows),
+              {.removed =
+                   [this](int first, int last) {
+                       m_indexed = false;
+                       m_heavy.erase(m_heavy.begin() + first, m_heavy.begin() + last + 1);
+                   },
+               .moved =
+                   [this](int from, int to) {
+                       m_indexed = false;
+                       std::rotate(m_heavy.begin() + to, m_heavy.begin() + from, m_heavy.begin() + from + 1);
+                   },
+               .inserted =
+                   [this](int at, int count) {
+                       m_indexed = false;
+                       m_heavy.insert(m_heavy.begin() + at, count, std::nullopt);
+                   },
+               .changed = [this](int row) { m_heavy[std::size_t(row)].reset(); }});
 }
 
 } // namespace varnik

@@ -5,6 +5,7 @@
 
 #include "Features/Common/SnapshotListModel.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -57,6 +58,7 @@ public:
     // The row's formatted-text and attachment values, read on first use and kept until the entry changes.
     const BoardEntrySnapshot::Heavy& heavy(int row) const;
     std::optional<int> rowOf(const QUuid& id) const;
+    // Shared until the rows change: a copy costs nothing.
     QList<QUuid> ids() const;
     // The board's completed todos as of the last refresh.
     const QSet<QUuid>& completedIds() const { return m_completedIds; }
@@ -83,7 +85,13 @@ private:
     QPointer<ModelContext> m_watched;
     QMetaObject::Connection m_saveConnection;
     OncePerTurn m_refreshLater{this, [this] { refreshNow(); }};
+    // The rows' identifiers in order and each one's row, made again on first use after the rows changed.
+    void reindex() const;
+
     std::vector<BoardEntrySnapshot> m_rows;
+    mutable bool m_indexed = false;
+    mutable QList<QUuid> m_ids;
+    mutable QHash<QUuid, int> m_rowOf;
     mutable std::vector<std::optional<BoardEntrySnapshot::Heavy>> m_heavy; // parallel to m_rows
     QSet<QUuid> m_completedIds;
 };

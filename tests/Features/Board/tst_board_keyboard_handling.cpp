@@ -49,6 +49,55 @@ private Q_SLOTS:
         QVERIFY(!f.controller.state().isShowingError);
     }
 
+    // The arrows read the board's order as it stands, also right after a change made in the same turn,
+    // before any notice of it went out, and after the order was read once before the change.
+    void arrowsFollowAChangeAtOnce_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected"); // what Down from "b" selects
+        QTest::newRow("nothing") << "none"
+                                 << "c";
+        QTest::newRow("an entry added below") << "add"
+                                              << "new";
+        QTest::newRow("the next entry completed") << "complete"
+                                                  << "d";
+        QTest::newRow("the next entry deleted") << "delete"
+                                                << "d";
+        QTest::newRow("the next entry moved to another board") << "move away"
+                                                               << "d";
+        QTest::newRow("an entry moved up") << "reorder"
+                                           << "e";
+        QTest::newRow("a change rolled back") << "roll back"
+                                              << "c";
+    }
+    void arrowsFollowAChangeAtOnce() {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        BoardFixture f(fiveEntries);
+        f.controller.select(f.id("b"), false);
+        QVERIFY(f.controller.canSelectAll()); // reads the order
+        const EntryService service = f.store.service();
+        Board& board = *f.store.board("A");
+        const Timestamp now = f.store["e"]->updatedAt() + 60;
+        if (change == QLatin1String("add")) {
+            QVERIFY(service.createText(AttributedString(QStringLiteral("new")), board, f.id("b"),
+                                       std::nullopt, now));
+        } else if (change == QLatin1String("complete")) {
+            QVERIFY(service.completeTodo(*f.store["c"], now, std::nullopt, true));
+        } else if (change == QLatin1String("delete")) {
+            QVERIFY(service.deleteEntry(*f.store["c"]));
+        } else if (change == QLatin1String("move away")) {
+            QVERIFY(service.moveEntry(*f.store["c"], *f.store.board("B"), now, std::nullopt));
+        } else if (change == QLatin1String("reorder")) {
+            QVERIFY(service.moveEntry(f.id("e"), -2, board));
+        } else if (change == QLatin1String("roll back")) {
+            f.store["c"]->setIsCompleted(true);
+            QVERIFY(f.controller.canSelectAll()); // reads the order without "c"
+            f.store.context->rollback();
+        }
+        QVERIFY(f.controller.handleKey(Action::navigate(1)));
+        QCOMPARE(f.selectedLabel(), expected);
+    }
+
     void arrowsOnAnEmptyBoardAreNotHandled() {
         BoardFixture f({"done A todo 0 c 9"});
         QVERIFY(!f.controller.handleKey(Action::navigate(1)));
