@@ -51,6 +51,12 @@ wait_until() { # description, seconds, --, command...
     done
     echo "FAIL: waited ${seconds} s for: $description"
     describe_windows
+    # VARNIK_E2E_FAILURE_SHOTS=DIR keeps the screen the wait ended on, and nothing else, as DIR/SCRIPT.png.
+    if [ -n "${VARNIK_E2E_FAILURE_SHOTS:-}" ]; then
+        { dump_window "$home/failed_wait.xwd" -root && mkdir -p "$VARNIK_E2E_FAILURE_SHOTS" &&
+            python3 "$support_dir/screen.py" png "$home/failed_wait.xwd" \
+                "$VARNIK_E2E_FAILURE_SHOTS/$(basename "$0" .sh).png"; } || true
+    fi
     # A script may say more of what it waited on (what the store holds instead).
     if declare -F describe_failure >/dev/null; then describe_failure || true; fi
     [ -f "$log" ] && cat "$log"
