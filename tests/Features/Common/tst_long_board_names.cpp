@@ -121,8 +121,9 @@ Place settingsPicker(Scene& scene, const QString& pane, const char* picker) {
     board->setName(longName());
     if (!scene.store.context->save())
         return {};
-    QTest::qWaitFor([box] { return box->itemData(box->currentIndex(), Qt::ToolTipRole) == longName(); },
-                    5000);
+    if (!QTest::qWaitFor([box] { return box->itemData(box->currentIndex(), Qt::ToolTipRole) == longName(); },
+                         5000))
+        return {};
     return {&window, box};
 }
 
@@ -192,7 +193,8 @@ private Q_SLOTS:
             }
             // The picker lists the boards once the view has read them.
             const QVariant id = scene.store.board(longName())->id();
-            QTest::qWaitFor([boards, id] { return boards->findData(id) >= 0; }, 5000);
+            if (!QTest::qWaitFor([boards, id] { return boards->findData(id) >= 0; }, 5000))
+                return Place{};
             boards->setCurrentIndex(boards->findData(id));
             return Place{&view, boards};
         });
