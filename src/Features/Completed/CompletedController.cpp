@@ -1,7 +1,6 @@
 #include "Features/Completed/CompletedController.h"
 
 #include "Features/Common/SelectionAfterRemoving.h"
-#include "Features/Search/MovedSelection.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
@@ -41,11 +40,7 @@ void CompletedController::filterByBoard(const QUuid& boardID) {
 }
 
 QList<QUuid> CompletedController::visibleIDs() const {
-    QList<QUuid> ids;
-    for (const CompletedTodoGroup& group : m_groups)
-        for (const TodoListItem& item : group.entries)
-            ids.append(item.id());
-    return ids;
+    return m_order.ids();
 }
 
 void CompletedController::recompute() {
@@ -86,7 +81,12 @@ bool CompletedController::refreshList() {
     m_calendar = calendar;
     m_today = today;
     m_groups = std::move(groups);
-    if (m_selected && !visibleIDs().contains(*m_selected))
+    QList<QUuid> ids;
+    for (const CompletedTodoGroup& group : m_groups)
+        for (const TodoListItem& item : group.entries)
+            ids.append(item.id());
+    m_order = KeyboardOrder(std::move(ids));
+    if (m_selected && !m_order.contains(*m_selected))
         m_selected.reset();
     return true;
 }
@@ -105,10 +105,9 @@ void CompletedController::readBoards() {
 
 bool CompletedController::handleKey(BoardKeyboardAction action) {
     using Kind = BoardKeyboardAction::Kind;
-    const QList<QUuid> ids = visibleIDs();
     switch (action.kind) {
     case Kind::navigate:
-        m_selected = movedSelection<QUuid>(m_selected, {ids.constData(), size_t(ids.size())}, action.offset);
+        m_selected = m_order.moved(m_selected, action.offset);
         m_scrollTarget = m_selected;
         Q_EMIT selectionChanged();
         return m_selected.has_value();
@@ -122,8 +121,9 @@ bool CompletedController::handleKey(BoardKeyboardAction action) {
     case Kind::complete:
         break;
     }
-    if (!m_selected || !ids.contains(*m_selected))
+    if (!m_selected || !m_order.contains(*m_selected))
         return false;
+    const QList<QUuid> ids = m_order.ids();
     const QUuid id = *m_selected;
     const Status status = action.kind == Kind::remove ? deleteEntry(id) : restore(id);
     if (!status) {

@@ -2,6 +2,7 @@
 
 #include "Features/Board/BoardSnapshot.h"
 #include "Features/Common/BoardKeyboardAction.h"
+#include "Features/Common/KeyboardOrder.h"
 #include "Features/Completed/CompletedFilter.h"
 #include "Features/Completed/CompletedTodoGroup.h"
 #include "Features/Upcoming/TodoListController.h"
@@ -83,6 +84,7 @@ private:
     CompletedFilter m_appliedFilter; // the filter of the last published list
     std::vector<BoardSnapshot> m_visibleBoards;
     QList<CompletedTodoGroup> m_groups;
+    KeyboardOrder m_order; // the groups' todos, as the keys walk them
     LocalCalendar m_calendar;
     QDate m_today;
     std::optional<QUuid> m_scrollTarget;

@@ -78,8 +78,10 @@ void SearchState::setSelectedID(const std::optional<SearchResult::ID>& id) {
 void SearchState::handleKey(const BoardKeyboardAction& action) {
     switch (action.kind) {
     case BoardKeyboardAction::Kind::navigate: {
-        const std::vector<SearchResult::ID> ids = m_results.ids();
-        setSelectedID(movedSelection<SearchResult::ID>(m_selectedID, ids, action.offset));
+        // The selection's row is known: a step costs the same however many results there are.
+        const auto place = m_selectedRow ? std::optional(std::size_t(*m_selectedRow)) : std::nullopt;
+        const auto to = movedPlace(place, m_results.size(), action.offset);
+        setSelectedID(to ? std::optional(m_results.id(*to)) : std::nullopt);
         break;
     }
     case BoardKeyboardAction::Kind::edit:

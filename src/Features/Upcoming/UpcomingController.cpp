@@ -1,7 +1,6 @@
 #include "Features/Upcoming/UpcomingController.h"
 
 #include "Features/Common/SelectionAfterRemoving.h"
-#include "Features/Search/MovedSelection.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
 #include "Services/EntryService.h"
@@ -93,12 +92,11 @@ void UpcomingController::setEditingID(const std::optional<QUuid>& id) {
     Q_EMIT changed();
 }
 
-bool UpcomingController::handleKey(BoardKeyboardAction action, const QList<QUuid>& keyboardList) {
+bool UpcomingController::handleKey(BoardKeyboardAction action, const KeyboardOrder& keyboardList) {
     using Kind = BoardKeyboardAction::Kind;
     switch (action.kind) {
     case Kind::navigate:
-        setSelectedEntryID(movedSelection<QUuid>(
-            m_selected, {keyboardList.constData(), size_t(keyboardList.size())}, action.offset));
+        setSelectedEntryID(keyboardList.moved(m_selected, action.offset));
         return m_selected.has_value();
     case Kind::move:
         return false;
@@ -121,7 +119,7 @@ bool UpcomingController::handleKey(BoardKeyboardAction action, const QList<QUuid
         if (const Status status = deleteEntry(id); !status)
             showError(status.error());
         else
-            setSelectedEntryID(selectionAfterRemoving(id, keyboardList));
+            setSelectedEntryID(selectionAfterRemoving(id, keyboardList.ids()));
         return true;
     }
     if (const Status status = complete(id); !status)

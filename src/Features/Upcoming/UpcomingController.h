@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Common/BoardKeyboardAction.h"
+#include "Features/Common/KeyboardOrder.h"
 #include "Features/EntryRows/TodoCompletionPresentation.h"
 #include "Features/Upcoming/TodoListController.h"
 #include "Features/Upcoming/UpcomingGroup.h"
@@ -38,7 +39,7 @@ public:
     void setEditingID(const std::optional<QUuid>& id);
 
     // One key on the keyboard list; whether it was handled.
-    bool handleKey(BoardKeyboardAction action, const QList<QUuid>& keyboardList);
+    bool handleKey(BoardKeyboardAction action, const KeyboardOrder& keyboardList);
     // Beyond the content limits (or gone): such a todo opens no editor.
     bool isOversized(const QUuid& id) const;
     // Opens the todo's inline editor unless it is beyond the content limits.

@@ -45,7 +45,7 @@ UpcomingView::~UpcomingView() = default;
 
 void UpcomingView::regroup() {
     m_groups = m_controller->groups(ScheduleClock::sharedNow());
-    m_keyboardIDs = UpcomingController::keyboardIDs(m_groups);
+    m_keyboardOrder = KeyboardOrder(UpcomingController::keyboardIDs(m_groups));
     rebuild();
 }
 
@@ -120,7 +120,7 @@ void UpcomingView::followSelection() {
 }
 
 bool UpcomingView::handleKey(const BoardKeyboardAction& action) {
-    return !m_controller->editingID() && m_controller->handleKey(action, m_keyboardIDs);
+    return !m_controller->editingID() && m_controller->handleKey(action, m_keyboardOrder);
 }
 
 void UpcomingView::showContextMenu(const QUuid& id, const QPoint& globalPosition) {

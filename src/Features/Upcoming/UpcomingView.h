@@ -43,7 +43,7 @@ private:
     UpcomingController* m_controller = nullptr;
     ContentUnavailableView* m_empty = nullptr;
     QList<UpcomingGroup> m_groups;
-    QList<QUuid> m_keyboardIDs;
+    KeyboardOrder m_keyboardOrder;
     // Every listed todo by id, for the rows built as they come into view.
     QHash<QUuid, TodoListItem> m_items;
 };

@@ -1,6 +1,7 @@
 // The search pane's state on a real store: the four content states, the pause before searching, the
 // selection kept by identifier across refreshes, the keys, and the selection rule shared by list views.
 #include "Entries/EntryFixtures.h"
+#include "Features/Common/KeyboardOrder.h"
 #include "Features/Search/MovedSelection.h"
 #include "Features/Search/SearchState.h"
 
@@ -71,6 +72,15 @@ private Q_SLOTS:
         const auto moved = varnik::movedSelection<QString>(
             current.isEmpty() ? std::nullopt : std::optional(current), list, step);
         QCOMPARE(moved.value_or(QString()), expected);
+
+        // The lists walked often keep each identifier's place; a step lands where the search above does.
+        const auto uuid = [](const QString& label) { return QUuid::createUuidV5(QUuid(), label); };
+        QList<QUuid> uuids;
+        for (const QString& id : ids)
+            uuids.append(uuid(id));
+        const auto stepped =
+            KeyboardOrder(uuids).moved(current.isEmpty() ? std::nullopt : std::optional(uuid(current)), step);
+        QCOMPARE(stepped, expected.isEmpty() ? std::nullopt : std::optional(uuid(expected)));
     }
 
     void contentStates_data() {

@@ -47,8 +47,8 @@ private Q_SLOTS:
         UpcomingController controller({.contextSource = [&] { return store.context.get(); },
                                        .undoManager = &store.undo,
                                        .completionLinger = std::chrono::milliseconds(50)});
-        QList<QUuid> keys = UpcomingController::keyboardIDs(controller.groups(now()));
-        QCOMPARE(keys, (QList<QUuid>{store["A"]->id(), store["B"]->id(), store["C"]->id()}));
+        KeyboardOrder keys(UpcomingController::keyboardIDs(controller.groups(now())));
+        QCOMPARE(keys.ids(), (QList<QUuid>{store["A"]->id(), store["B"]->id(), store["C"]->id()}));
 
         QVERIFY(!controller.handleKey(edit, keys)); // nothing selected
         QVERIFY(controller.handleKey(escape, keys));
@@ -70,9 +70,9 @@ private Q_SLOTS:
         settle();
 
         // Completing clears the selection; the todo stays in its section for a moment but not in the keys.
-        keys = UpcomingController::keyboardIDs(controller.groups(now()));
-        QCOMPARE(keys.size(), 3);
-        controller.setSelectedEntryID(keys.first());
+        keys = KeyboardOrder(UpcomingController::keyboardIDs(controller.groups(now())));
+        QCOMPARE(keys.ids().size(), 3);
+        controller.setSelectedEntryID(keys.ids().first());
         QVERIFY(controller.handleKey(complete, keys));
         QCOMPARE(controller.selectedEntryID(), std::nullopt);
         settle();
@@ -90,7 +90,7 @@ private Q_SLOTS:
         UpcomingController controller({.contextSource = [&] { return store.context.get(); },
                                        .undoManager = &store.undo,
                                        .completionLinger = std::chrono::seconds(10)});
-        const QList<QUuid> keys = UpcomingController::keyboardIDs(controller.groups(now()));
+        const KeyboardOrder keys(UpcomingController::keyboardIDs(controller.groups(now())));
         controller.setSelectedEntryID(store["A"]->id());
         QVERIFY(controller.handleKey(complete, keys));
         settle();
