@@ -64,9 +64,11 @@ wait_until() { # description, seconds, --, command...
 }
 
 # Xvfb picks a free display itself and writes its number once it accepts connections, so two sessions never
-# race for one display, nor does one connect to a server that is still shutting down.
+# race for one display, nor does one connect to a server that is still shutting down. -noreset: an X server
+# resets itself when its last client leaves, and the check below is the only client before openbox, which
+# then connects while the server resets (once, under load, openbox could not open the display).
 # A script may ask for another screen size by setting `session_screen` (WIDTHxHEIGHT) before sourcing this.
-Xvfb -displayfd 3 -screen 0 "${session_screen:-1280x800}x24" -nolisten tcp 3>"$home/display" >"$home/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${session_screen:-1280x800}x24" -nolisten tcp -noreset 3>"$home/display" >"$home/xvfb.log" 2>&1 &
 track $!
 xvfb_entry=${pids[-1]}
 for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
