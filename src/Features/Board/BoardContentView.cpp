@@ -258,12 +258,10 @@ void BoardContentView::sync() {
         m_composerIdentity = identity;
     }
 
-    const bool displayedChanged = m_displayed.constData() != m_indexedDisplayed.constData() ||
-                                  m_displayed.size() != m_indexedDisplayed.size();
+    indexDisplayed();
     const std::optional<qsizetype> slot =
         ComposerPlacement::slotIndex(state.editing, m_displayed, m_model.ids());
-    if (displayedChanged || slot != m_slotsComposerAt) {
-        displayedIndexOf({});
+    if (slot != m_slotsComposerAt) {
         QList<BoardEntryListView::Slot> slots;
         slots.reserve(m_displayed.size() + 1);
         for (qsizetype i = 0; i < m_displayed.size(); ++i) {
@@ -319,17 +317,21 @@ void BoardContentView::sync() {
     }
 }
 
+void BoardContentView::indexDisplayed() {
+    if (m_displayed.constData() == m_indexedDisplayed.constData() &&
+        m_displayed.size() == m_indexedDisplayed.size())
+        return;
+    // Holding the list keeps its data from being freed and another list made at the same address.
+    m_indexedDisplayed = m_displayed;
+    m_displayedIndex.clear();
+    m_displayedIndex.reserve(m_displayed.size());
+    for (qsizetype i = 0; i < m_displayed.size(); ++i)
+        m_displayedIndex.insert(m_displayed.at(i), i);
+    m_slotsComposerAt = -1; // the slots follow the new list
+}
+
 qsizetype BoardContentView::displayedIndexOf(const QUuid& id) {
-    if (m_displayed.constData() != m_indexedDisplayed.constData() ||
-        m_displayed.size() != m_indexedDisplayed.size()) {
-        // Holding the list keeps its data from being freed and another list made at the same address.
-        m_indexedDisplayed = m_displayed;
-        m_displayedIndex.clear();
-        m_displayedIndex.reserve(m_displayed.size());
-        for (qsizetype i = 0; i < m_displayed.size(); ++i)
-            m_displayedIndex.insert(m_displayed.at(i), i);
-        m_slotsComposerAt = -1; // the slots follow the new list
-    }
+    indexDisplayed();
     return m_displayedIndex.value(id, -1);
 }
 

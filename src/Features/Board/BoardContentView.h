@@ -76,6 +76,8 @@ private:
     void scheduleSync();
     void sync();
     QList<QUuid> displayed() const;
+    // Indexes the displayed entries again when the displayed list is another list.
+    void indexDisplayed();
     // The place of a displayed entry, -1 when it is not displayed.
     qsizetype displayedIndexOf(const QUuid& id);
     QWidget* buildSlot(const QUuid& key);
