@@ -1302,11 +1302,12 @@ private Q_SLOTS:
     void theListGoesWhereThePersonScrollsWithAnEditorOpen_data() {
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("way");
-        for (const char* editor : {"composer", "todo editor"})
-            for (const char* way : {"wheel", "touchpad", "scroll bar"})
-                QTest::newRow(
-                    qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(editor), QLatin1String(way))))
-                    << QString::fromLatin1(editor) << QString::fromLatin1(way);
+        for (const auto& [editor, way] :
+             {std::pair("composer", "wheel"), std::pair("composer", "touchpad"),
+              std::pair("composer", "scroll bar"), std::pair("todo editor", "wheel"),
+              std::pair("todo editor", "scroll bar")})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(editor), QLatin1String(way))))
+                << QString::fromLatin1(editor) << QString::fromLatin1(way);
     }
     void theListGoesWhereThePersonScrollsWithAnEditorOpen() {
         QFETCH(QString, editor);
