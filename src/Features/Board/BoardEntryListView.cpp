@@ -313,37 +313,33 @@ void BoardEntryListView::layoutNow() {
     };
     const auto [firstFrom, firstTo] = rangeAt(scrollFor());
     setAsideBeyond(firstFrom, firstTo);
-    // Only the rows near the view are measured and placed; what any pass reached stays until the next layout.
+    // Only the rows near the view are measured and placed, each at its own height before the list is placed,
+    // however far its estimate (or a height measured at another width) was from it; what any pass reached
+    // stays until the next layout.
     QSet<QWidget*> arriving;
-    qsizetype first = m_geometry.count();
-    qsizetype last = -1;
-    for (int pass = 0; pass < 4; ++pass) {
-        const qint64 scroll = scrollFor();
-        const auto [from, to] = rangeAt(scroll);
+    const auto measureRow = [&](qsizetype row) -> std::optional<int> {
+        if (row == 0)
+            return m_leavingBelow.value(QUuid());
+        const QUuid& key = m_slots.at(row - 1).key;
+        QPointer<QWidget> widget = m_widgets.value(key);
         // Until the first frame is painted only the rows in view are built; those near it follow.
-        const qsizetype shownFrom = m_geometry.rowAt(scroll);
-        const qsizetype shownTo = m_geometry.rowAt(scroll + page);
-        first = std::min(first, from);
-        last = std::max(last, to);
-        for (qsizetype row = std::max<qsizetype>(from, 1); row <= to; ++row) {
-            const QUuid& key = m_slots.at(row - 1).key;
-            QPointer<QWidget> widget = m_widgets.value(key);
-            const bool wanted = !m_firstFramePending || (row >= shownFrom && row <= shownTo);
-            if (!widget && wanted && builds) {
-                widget = widgetFor(key);
-                if (widget) {
-                    m_widgets.insert(key, widget);
-                    arriving.insert(widget);
-                }
-            }
+        const qint64 scroll = scrollFor();
+        const bool wanted = !m_firstFramePending ||
+                            (row >= m_geometry.rowAt(scroll) && row <= m_geometry.rowAt(scroll + page));
+        if (!widget && wanted && builds) {
+            widget = widgetFor(key);
             if (widget) {
-                m_heights.insert(key, measure(widget));
-                updateRow(key);
+                m_widgets.insert(key, widget);
+                arriving.insert(widget);
             }
         }
-        if (rangeAt(scrollFor()) == std::pair(from, to))
-            break;
-    }
+        if (!widget)
+            return std::nullopt;
+        m_heights.insert(key, measure(widget));
+        return slotHeight(key) + m_leavingBelow.value(key);
+    };
+    const auto [first, last] =
+        m_geometry.measureAround(scrollFor, buildMargin, page + buildMargin, measureRow);
     m_laidOut = std::max<qsizetype>(0, last - std::max<qsizetype>(first, 1) + 1);
     setAsideBeyond(first, last);
     // Placed before the list takes its new height: the scroll area follows that at once, and what follows

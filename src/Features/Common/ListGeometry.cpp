@@ -1,5 +1,7 @@
 #include "Features/Common/ListGeometry.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace varnik {
@@ -105,6 +107,31 @@ qint64 ListGeometry::centredScroll(qsizetype row, int page) const {
 
 qint64 ListGeometry::centredScroll(qint64 top, int height, int page, qint64 total) {
     return std::clamp<qint64>(top - (page - qint64(height)) / 2, 0, std::max<qint64>(0, total - page));
+}
+
+std::pair<qsizetype, qsizetype>
+ListGeometry::measureAround(const std::function<qint64()>& scroll, qint64 before, qint64 after,
+                            const std::function<std::optional<int>(qsizetype)>& measure) {
+    qsizetype first = count();
+    qsizetype last = -1;
+    QSet<qsizetype> measured;
+    // Each pass measures what its range holds that no pass measured; it ends once a range adds nothing.
+    for (bool added = count() > 0; added;) {
+        added = false;
+        const qint64 top = scroll();
+        const qsizetype to = rowAt(top + after);
+        for (qsizetype row = rowAt(top - before); row <= to; ++row) {
+            if (measured.contains(row))
+                continue;
+            measured.insert(row);
+            added = true;
+            if (const std::optional<int> height = measure(row))
+                setHeight(row, *height);
+            first = std::min(first, row);
+            last = std::max(last, row);
+        }
+    }
+    return {first, last};
 }
 
 void ListGeometry::hold(std::optional<qsizetype> row) {

@@ -2,7 +2,9 @@
 
 #include <QList>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace varnik {
 
@@ -43,6 +45,16 @@ public:
     // The same for a row at `top`, `height` high, in a list `total` pixels high: every list that centres
     // a row asked for places it by this rule.
     static qint64 centredScroll(qint64 top, int height, int page, qint64 total);
+
+    // Measures the rows from `before` pixels above the view's top to `after` pixels below it until each of
+    // them stands at the height `measure` gives now, never at an estimate or a height measured for another
+    // width: every row measured moves those below it, and with them what stands in the view. `scroll` is
+    // the view's top as it stands after each measurement (it may follow a held row); `measure` gives a row's
+    // height, or nothing for a row it leaves unbuilt. Each row is measured once. Returns the first and last
+    // rows measured (first > last when there are none).
+    std::pair<qsizetype, qsizetype>
+    measureAround(const std::function<qint64()>& scroll, qint64 before, qint64 after,
+                  const std::function<std::optional<int>(qsizetype)>& measure);
 
     // Holds `row` at its current place: after later changes, anchorShift() is how far its top moved.
     void hold(std::optional<qsizetype> row);

@@ -1057,19 +1057,33 @@ void RichTextEditor::dropCellFill() {
 void RichTextEditor::followCaret() {
     if (!m_textView->hasFocus())
         return;
-    // The page that scrolls this editor: the nearest scroll area around it. It also follows when it grows
-    // (a new line made the editor taller), which happens a few event-loop turns after the keystroke.
+    // The page that scrolls this editor: the nearest scroll area around it. It also follows when the editor
+    // grows (a new line made it taller), which happens a few event-loop turns after the keystroke, until the
+    // person scrolls the page: its range changes too as the rows coming into view are measured, and the page
+    // then goes where the person scrolls it.
     QScrollArea* page = enclosingPage();
     if (!page)
         return;
     if (m_followedPage != page) {
         m_followedPage = page;
-        connect(page->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RichTextEditor::followCaret,
+        connect(page->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RichTextEditor::followGrowth,
                 Qt::UniqueConnection);
+        connect(page->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+                &RichTextEditor::stopFollowingGrowth, Qt::UniqueConnection);
     }
+    m_followsGrowth = true;
     const QRect caret = m_textView->cursorRect();
     const QPoint center = m_textView->viewport()->mapTo(page->widget(), caret.center());
     page->ensureVisible(center.x(), center.y(), 8, caret.height() / 2 + 8);
+}
+
+void RichTextEditor::followGrowth() {
+    if (m_followsGrowth)
+        followCaret();
+}
+
+void RichTextEditor::stopFollowingGrowth() {
+    m_followsGrowth = false;
 }
 
 QScrollArea* RichTextEditor::enclosingPage() const {

@@ -188,6 +188,9 @@ private:
     void chooseLanguage();
     // Scrolls the page around the editor, if any, to show the caret.
     void followCaret();
+    // The page's range changed: the caret is shown again while the page follows the editor's growth.
+    void followGrowth();
+    void stopFollowingGrowth();
     void dropCellFill();
     // The scroll area whose page holds the editor, if any.
     QScrollArea* enclosingPage() const;
@@ -204,6 +207,8 @@ private:
     DocumentHighlighter* m_highlighter = nullptr;
     EditorFindBar* m_findBar = nullptr;
     QPointer<QScrollArea> m_followedPage;
+    // Since the caret was last shown, the person has not scrolled the page.
+    bool m_followsGrowth = false;
     QPointer<FormattingPanel> m_panel;
     QPointer<TableControlsView> m_tableControls;
     QPointer<InsertLinkDialog> m_linkSheet;

@@ -356,52 +356,52 @@ void TodoListScrollView::arrange() {
         const qint64 top = m_geometry.heldRow() ? m_geometry.yOf(*m_geometry.heldRow()) : 0;
         return std::clamp<qint64>(top - offset, 0, std::max<qint64>(0, m_geometry.totalHeight() - page));
     };
-    // What any pass built stays until a later arrange: the rows measured on the way are placed too.
+    // Every row around the view is measured at this width before the list is placed, however far its
+    // estimate (or a height measured for another width) was from its own: what any pass built stays until a
+    // later arrange, so the rows measured on the way are placed too.
+    const auto measureRow = [&](qsizetype i) -> std::optional<int> {
+        QWidget* widget = widgetAt(i);
+        if (!widget)
+            widget = build(i);
+        if (!widget)
+            return std::nullopt;
+        const int height = measure(*widget, i);
+        if (m_slots.at(i).kind == Kind::row) {
+            if (!m_rowHeights.contains(m_slots.at(i).id)) {
+                m_measuredSum += height;
+                ++m_measuredCount;
+            }
+            m_rowHeights.insert(m_slots.at(i).id, height);
+        }
+        return height;
+    };
     qsizetype first = m_slots.size();
     qsizetype last = -1;
     for (int pass = 0; pass < 4 && !m_slots.isEmpty(); ++pass) {
-        const qint64 scroll = scrollFor();
-        const qsizetype from = m_geometry.rowAt(scroll - builtMargin);
-        const qsizetype to = m_geometry.rowAt(scroll + page + builtMargin);
+        const auto [from, to] =
+            m_geometry.measureAround(scrollFor, builtMargin, page + builtMargin, measureRow);
         first = std::min(first, from);
         last = std::max(last, to);
-        for (qsizetype i = from; i <= to; ++i) {
-            QWidget* widget = widgetAt(i);
-            if (!widget)
-                widget = build(i);
-            if (!widget)
-                continue;
-            const int height = measure(*widget, i);
-            if (m_slots.at(i).kind == Kind::row) {
-                if (!m_rowHeights.contains(m_slots.at(i).id)) {
-                    m_measuredSum += height;
-                    ++m_measuredCount;
-                }
-                m_rowHeights.insert(m_slots.at(i).id, height);
-            }
-            m_geometry.setHeight(i, height);
+        if (!followed)
+            break;
+        // A followed row that grew past the height it was shown at and fits is shown whole again; one that
+        // shrank (an editor opening or closing) stays where it was, so nothing jumps once it grows.
+        const qint64 offsetBefore = offset;
+        const int height = m_geometry.height(*followed);
+        if (m_followedCentred) {
+            offset = centredOffset(*followed);
+            m_followedPlace = FollowedPlace{.offset = offset, .height = height};
+        } else if (height > m_followedPlace->height && height <= page) {
+            const qint64 scroll = scrollFor();
+            const int room =
+                std::clamp(std::min(m_followedMargin, (page - height) / 2), 0, std::max(0, m_followedMargin));
+            const qint64 top = m_geometry.yOf(*followed);
+            const qint64 value = ScrollIntoView::value(int(scroll), page, int(top - room), height + 2 * room);
+            offset = top - std::clamp<qint64>(value, 0, std::max<qint64>(0, m_geometry.totalHeight() - page));
+            m_followedPlace = FollowedPlace{.offset = offset, .height = height};
         }
-        if (followed) {
-            // A followed row that grew past the height it was shown at and fits is shown whole again; one
-            // that shrank (an editor opening or closing) stays where it was, so nothing jumps once it grows.
-            const int height = m_geometry.height(*followed);
-            if (m_followedCentred) {
-                offset = centredOffset(*followed);
-                m_followedPlace = FollowedPlace{.offset = offset, .height = height};
-            } else if (height > m_followedPlace->height && height <= page) {
-                const int room = std::clamp(std::min(m_followedMargin, (page - height) / 2), 0,
-                                            std::max(0, m_followedMargin));
-                const qint64 top = m_geometry.yOf(*followed);
-                const qint64 value =
-                    ScrollIntoView::value(int(scroll), page, int(top - room), height + 2 * room);
-                offset =
-                    top - std::clamp<qint64>(value, 0, std::max<qint64>(0, m_geometry.totalHeight() - page));
-                m_followedPlace = FollowedPlace{.offset = offset, .height = height};
-            }
-        }
-        const qint64 settled = scrollFor();
-        if (m_geometry.rowAt(settled - builtMargin) == from &&
-            m_geometry.rowAt(settled + page + builtMargin) == to)
+        // Moved, the view stands over other rows: those are measured too.
+        if (offset == offsetBefore)
             break;
     }
     const qint64 total = m_geometry.totalHeight();

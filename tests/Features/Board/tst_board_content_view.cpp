@@ -46,6 +46,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWindow>
 
 using namespace varnik;
@@ -1292,6 +1293,81 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), std::min(scrolled, bar->maximum()));
         const int expected = shownAt - leavingAbove + scrolled - bar->value();
         QCOMPARE(f.row(label)->mapTo(viewport, QPoint()).y(), expected);
+    }
+
+    // With a composer open below the third entry, or a todo's editor open, the list goes where the person
+    // scrolls it, notch by notch, by the wheel, a touchpad or the scroll bar, though the rows coming into
+    // view are measured and change the list's height: it never jumps back to show the editor, which stays
+    // open with its text.
+    void theListGoesWhereThePersonScrollsWithAnEditorOpen_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("way");
+        for (const auto& [editor, way] :
+             {std::pair("composer", "wheel"), std::pair("composer", "touchpad"),
+              std::pair("composer", "scroll bar"), std::pair("todo editor", "wheel"),
+              std::pair("todo editor", "scroll bar")})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(editor), QLatin1String(way))))
+                << QString::fromLatin1(editor) << QString::fromLatin1(way);
+    }
+    void theListGoesWhereThePersonScrollsWithAnEditorOpen() {
+        QFETCH(QString, editor);
+        QFETCH(QString, way);
+        PageFixture f(longBoard(313));
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        const auto openEditor = [&]() -> RichTextEditor* {
+            if (editor == QLatin1String("composer"))
+                return f.composerEditor();
+            return f.row("e2") ? f.row("e2")->findChild<RichTextEditor*>() : nullptr;
+        };
+        if (editor == QLatin1String("composer"))
+            f.controller().beginNew(EntryType::text, f.id("e2"));
+        else
+            f.controller().beginEditing(f.id("e2")); // e2 is a todo
+        QTRY_VERIFY(openEditor() && openEditor()->textView().hasFocus());
+        QTest::keyClicks(&openEditor()->textView(), QStringLiteral(" typed"));
+        f.settle();
+        const QString typed = openEditor()->textView().toPlainText();
+        QVERIFY(typed.contains(QLatin1String(" typed")));
+
+        QScrollArea& scroll = f.content().scrollArea();
+        QScrollBar* bar = scroll.verticalScrollBar();
+        QWidget* viewport = scroll.viewport();
+        int before = bar->value();
+        for (int notch = 1; notch <= 6; ++notch) {
+            if (way == QLatin1String("scroll bar")) {
+                bar->setSliderPosition(bar->value() + bar->singleStep() * 3);
+                bar->triggerAction(QAbstractSlider::SliderMove);
+            } else {
+                // Over the middle of the list, as the rows there pass it on (a sent event goes no further).
+                const QPoint at = viewport->rect().center();
+                const bool touchpad = way == QLatin1String("touchpad");
+                QWheelEvent wheel(at, viewport->mapToGlobal(at), touchpad ? QPoint(0, -40) : QPoint(),
+                                  touchpad ? QPoint(0, -40) : QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                  touchpad ? Qt::ScrollUpdate : Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &wheel);
+            }
+            // The rows the notch brought near are built and measured over the next turns.
+            for (int turn = 0; turn < 5; ++turn) {
+                QTest::qWait(10);
+                QVERIFY2(bar->value() >= before, qPrintable(QStringLiteral("notch %1 went back from %2 to %3")
+                                                                .arg(notch)
+                                                                .arg(before)
+                                                                .arg(bar->value())));
+            }
+            QVERIFY2(bar->value() > before,
+                     qPrintable(QStringLiteral("notch %1 left the list at %2").arg(notch).arg(bar->value())));
+            before = bar->value();
+        }
+        // The editor stays open with its text, out of view or not.
+        QVERIFY(openEditor());
+        QCOMPARE(openEditor()->textView().toPlainText(), typed);
+        QVERIFY(f.controller().state().editing);
+        if (editor == QLatin1String("composer"))
+            f.controller().cancelComposer();
+        else
+            f.controller().finishEditing(f.id("e2"));
+        f.settle();
     }
 
     // Wherever editing moves on to another entry at the end of a long board, what takes the keys next
