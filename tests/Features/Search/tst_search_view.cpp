@@ -3,7 +3,9 @@
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
+#include "Features/Search/SearchResultRowDelegate.h"
 #include "Features/Search/SearchView.h"
+#include "Features/Sidebar/PaneTitleWidget.h"
 
 #include <QListView>
 #include <QScrollBar>
@@ -88,6 +90,52 @@ private Q_SLOTS:
         QCOMPARE(last.height(), threeLines);
         QVERIFY2(list.viewport()->rect().contains(last), "the last row shows whole at the bottom");
         QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+    }
+
+    // Escape closes the pane wherever in it the person clicked last: its title, the empty space below the
+    // results (neither takes the keyboard from the window's point of view).
+    void escapeAnywhereInThePaneCloses_data() {
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("the title") << QStringLiteral("title");
+        QTest::newRow("the empty space below the results") << QStringLiteral("below");
+    }
+    void escapeAnywhereInThePaneCloses() {
+        QFETCH(QString, clicked);
+        Fixture fixture;
+        fixture.search(QStringLiteral("plan short"));
+        QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
+        fixture.pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.pane.get()));
+        QTRY_VERIFY(fixture.pane->field().hasFocus());
+        int closed = 0;
+        fixture.pane->state().onClose = [&closed] { ++closed; };
+        if (clicked == QLatin1String("title")) {
+            auto* title = fixture.pane->findChild<PaneTitleWidget*>();
+            QVERIFY(title);
+            QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+        } else {
+            QWidget* viewport = fixture.pane->list().viewport();
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 10));
+        }
+        QCoreApplication::processEvents();
+        QTest::keyClick(fixture.pane->windowHandle(), Qt::Key_Escape);
+        QCOMPARE(closed, 1);
+    }
+
+    // A result from a board of 250 characters: its caption elides the name and keeps " · Todo" whole.
+    void aLongBoardNameGivesWayToTheKind() {
+        Fixture fixture;
+        const QString name = QString(250, QLatin1Char('n'));
+        fixture.store.board("A")->setName(name);
+        QVERIFY(fixture.store.context->save());
+        fixture.search(QStringLiteral("plan short"));
+        QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
+        const QModelIndex index = fixture.pane->state().results().index(0);
+        const QFontMetrics caption(fixture.pane->list().font());
+        const QString shown = SearchResultRowDelegate::boardLine(caption, index, 300);
+        QVERIFY2(shown.endsWith(QStringLiteral(" · Todo")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("nnn")) && shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(caption.horizontalAdvance(shown) <= 300);
     }
 
     // A word wider than the row wraps inside itself, within the preview's three lines.
