@@ -24,6 +24,7 @@
 #include "Features/Search/SearchView.h"
 #include "Features/Settings/SettingsTab.h"
 #include "Features/Settings/SettingsWindow.h"
+#include "Features/Sidebar/ArchivedBoardRow.h"
 #include "Features/Sidebar/ArchivedBoardsView.h"
 #include "Features/Upcoming/TodoListPane.h"
 #include "Features/Upcoming/UpcomingView.h"
@@ -32,6 +33,7 @@
 #include "Services/CloudSyncStatusService.h"
 #include "Shared/Timestamp.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -258,10 +260,20 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         // The keys with the list where it takes them, else with whatever has them (the search field, a
         // control of the pane); a window with none gives them to its first control.
+        // Upcoming and Completed keep a selection too, which a press outside their rows drops.
+        TodoListController* listed = nullptr;
+        if (auto* upcoming = shown->findChild<UpcomingView*>())
+            listed = &upcoming->controller();
+        else if (auto* completed = shown->findChild<CompletedView*>())
+            listed = &completed->controller();
+        if (listed)
+            listed->setSelectedEntryID(f.store[view == QLatin1String("Upcoming") ? "call" : "done1"]->id());
         if (auto* board = shown->findChild<BoardEntryListView*>())
             board->setFocus(Qt::MouseFocusReason);
         else if (auto* pane = shown->findChild<TodoListPane*>())
             pane->setFocus(Qt::MouseFocusReason);
+        else if (auto* row = shown->findChild<ArchivedBoardRow*>())
+            row->findChild<QAbstractButton*>()->setFocus(Qt::MouseFocusReason);
         if (view == QLatin1String("search")) {
             auto* search = shown->findChild<SearchView*>();
             search->field().setText(QStringLiteral("Todo"));
@@ -295,6 +307,9 @@ private Q_SLOTS:
                                          QApplication::focusWidget()
                                              ? QApplication::focusWidget()->metaObject()->className()
                                              : "nothing")));
+            if (listed)
+                QCOMPARE(listed->selectedEntryID(),
+                         std::optional(f.store[view == QLatin1String("Upcoming") ? "call" : "done1"]->id()));
             ++pressed;
         }
         QVERIFY2(pressed > 0, "no list scrolls");

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -104,21 +105,29 @@ private Q_SLOTS:
         Fixture fixture;
         fixture.search(QStringLiteral("plan short"));
         QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
-        fixture.pane->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(fixture.pane.get()));
-        QTRY_VERIFY(fixture.pane->field().hasFocus());
+        // In a window of its own, as in the main window's column.
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(fixture.pane.release());
+        SearchView* pane = static_cast<SearchView*>(column->itemAt(0)->widget());
+        window.resize(600, 500);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        pane->focusField();
+        QTRY_VERIFY(pane->field().hasFocus());
         int closed = 0;
-        fixture.pane->state().onClose = [&closed] { ++closed; };
+        pane->state().onClose = [&closed] { ++closed; };
         if (clicked == QLatin1String("title")) {
-            auto* title = fixture.pane->findChild<PaneTitleWidget*>();
+            auto* title = pane->findChild<PaneTitleWidget*>();
             QVERIFY(title);
             QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
         } else {
-            QWidget* viewport = fixture.pane->list().viewport();
+            QWidget* viewport = pane->list().viewport();
             QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 10));
         }
         QCoreApplication::processEvents();
-        QTest::keyClick(fixture.pane->windowHandle(), Qt::Key_Escape);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
         QCOMPARE(closed, 1);
     }
 
