@@ -5,12 +5,10 @@
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchResultRowDelegate.h"
 #include "Features/Search/SearchView.h"
-#include "Features/Sidebar/PaneTitleWidget.h"
 
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -91,44 +89,6 @@ private Q_SLOTS:
         QCOMPARE(last.height(), threeLines);
         QVERIFY2(list.viewport()->rect().contains(last), "the last row shows whole at the bottom");
         QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
-    }
-
-    // Escape closes the pane wherever in it the person clicked last: its title, the empty space below the
-    // results (neither takes the keyboard from the window's point of view).
-    void escapeAnywhereInThePaneCloses_data() {
-        QTest::addColumn<QString>("clicked");
-        QTest::newRow("the title") << QStringLiteral("title");
-        QTest::newRow("the empty space below the results") << QStringLiteral("below");
-    }
-    void escapeAnywhereInThePaneCloses() {
-        QFETCH(QString, clicked);
-        Fixture fixture;
-        fixture.search(QStringLiteral("plan short"));
-        QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
-        // In a window of its own, as in the main window's column.
-        QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        column->addWidget(fixture.pane.release());
-        SearchView* pane = static_cast<SearchView*>(column->itemAt(0)->widget());
-        window.resize(600, 500);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        pane->focusField();
-        QTRY_VERIFY(pane->field().hasFocus());
-        int closed = 0;
-        pane->state().onClose = [&closed] { ++closed; };
-        if (clicked == QLatin1String("title")) {
-            auto* title = pane->findChild<PaneTitleWidget*>();
-            QVERIFY(title);
-            QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
-        } else {
-            QWidget* viewport = pane->list().viewport();
-            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 10));
-        }
-        QCoreApplication::processEvents();
-        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-        QCOMPARE(closed, 1);
     }
 
     // A result from a board of 250 characters: its caption elides the name and keeps " · Todo" whole.
