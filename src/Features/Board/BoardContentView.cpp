@@ -442,7 +442,6 @@ void BoardContentView::updateRow(BoardEntryRow& shown, int index) {
     if (state.dropIndicator && state.dropIndicator->entryID == id)
         placement = state.dropIndicator->placement;
     shown.setFlags({.isSelected = state.isSelected(id),
-                    .isFocused = state.selectedEntryID == id,
                     .isEditing = state.editing && state.editing->isEntry(id),
                     .canReorder = !state.editing,
                     .isChecked = state.selectedEntryIDs.contains(id),

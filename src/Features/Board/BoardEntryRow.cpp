@@ -414,19 +414,12 @@ void BoardEntryRow::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(frame, 8, 8);
         painter.fillPath(shape, fill);
     }
-    // The checked rows are the selection the toolbar counts: they alone take the fill. The row the keys act
-    // on (a click, an arrow, the entry just added) is ringed, so one checked row reads as one.
-    if (m_options.flags.isChecked) {
+    if (m_options.flags.isSelected) {
         QColor fill = accent;
         fill.setAlphaF(0.18f);
         QPainterPath shape;
         shape.addRoundedRect(frame, 5, 5);
         painter.fillPath(shape, fill);
-    }
-    if (m_options.flags.isFocused) {
-        painter.setPen(QPen(accent, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
     }
     if (m_fileDrop.droppedFileCount) {
         QPen pen(m_fileDrop.fileDropAllowed() ? accent : palette().color(QPalette::PlaceholderText), 1.5);

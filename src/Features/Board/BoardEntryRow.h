@@ -26,15 +26,13 @@ class EntryInsertionMenu;
 class TodoCompletionPresentation;
 
 // One entry of a board's list: check box, drag handle, insert-below menu, the entry's own view and its
-// attachments, with the focus ring, the checked rows' fill, the file-drop highlights and the landing line of
-// an entry drag. It draws from the snapshot and flags it is given and forwards every action to the board's
-// controller.
+// attachments, with the selection and file-drop highlights and the landing line of an entry drag. It
+// draws from the snapshot and flags it is given and forwards every action to the board's controller.
 class BoardEntryRow final : public QWidget {
     Q_OBJECT
 public:
     struct Flags {
-        bool isSelected = false; // the primary selection or checked: the handle and "+" show
-        bool isFocused = false;  // the primary selection, the row the keys act on: a ring, not the fill
+        bool isSelected = false;
         bool isEditing = false;
         bool canReorder = true;
         bool isChecked = false;

@@ -247,60 +247,6 @@ private Q_SLOTS:
         QCOMPARE(f.controller().state().selectedEntryID, std::nullopt);
     }
 
-    // The row the keys act on is ringed; the checked rows, which the toolbar counts, alone take the
-    // selected fill: with one row checked and another one clicked, one row reads as selected; an entry just
-    // added, which the keys act on next, with nothing checked, takes no fill.
-    void focusAndSelectionLookApart_data() {
-        QTest::addColumn<QString>("focused");
-        QTest::addColumn<QString>("checked");
-        QTest::newRow("focused") << "b"
-                                 << "";
-        QTest::newRow("focused beside a checked row") << "a"
-                                                      << "c";
-        QTest::newRow("just added") << "new"
-                                    << "";
-    }
-    void focusAndSelectionLookApart() {
-        QFETCH(QString, focused);
-        QFETCH(QString, checked);
-        PageFixture f({"a A todo 0", "b A todo 1", "c A todo 2", "d A todo 3"});
-        QUuid focusedID;
-        if (focused == QLatin1String("new")) {
-            f.controller().beginNew(EntryType::todo, f.id("b"));
-            f.settle();
-            QVERIFY(
-                f.controller().saveNewEntry(AttributedString(QStringLiteral("new")), EntryType::todo).ok());
-            f.settle();
-            focusedID = *f.controller().state().selectedEntryID;
-            f.controller().cancelComposer();
-        } else {
-            f.controller().select(f.id(focused), true);
-            focusedID = f.id(focused);
-        }
-        if (!checked.isEmpty())
-            f.controller().toggleChecked(f.id(checked));
-        f.settle();
-        QCOMPARE(f.controller().state().selectedEntryIDs.size(), qsizetype(checked.isEmpty() ? 0 : 1));
-        // A pixel inside the row's rounded rectangle, clear of its controls, and one on its edge; beside
-        // those of the plain row d.
-        const auto pixels = [&](const QUuid& id) {
-            BoardEntryRow* row = f.content().row(id);
-            const QImage shown = row->grab().toImage();
-            const int y = shown.height() / 2;
-            return std::pair(shown.pixelColor(int(4 * row->devicePixelRatioF()), int(y)),
-                             shown.pixelColor(int(1.5 * row->devicePixelRatioF()), int(y)));
-        };
-        const auto [plainInside, plainEdge] = pixels(f.id("d"));
-        const auto [focusedInside, focusedEdge] = pixels(focusedID);
-        QCOMPARE(focusedInside, plainInside);
-        QVERIFY2(focusedEdge != plainEdge, "the focused row is ringed");
-        if (!checked.isEmpty()) {
-            const auto [checkedInside, checkedEdge] = pixels(f.id(checked));
-            QVERIFY2(checkedInside != plainInside, "the checked row takes the selected fill");
-            QVERIFY(checkedInside.blue() > checkedInside.red());
-        }
-    }
-
     void deleteKeyIsUndoneWithTheWindowsUndoManager() {
         PageFixture f(threeEntries);
         f.controller().select(f.id("b"), true);
