@@ -9,6 +9,9 @@
 #include "Features/Board/BoardSelectionToolbar.h"
 #include "Features/Board/ComposerPlacement.h"
 #include "Features/Common/AlertDialog.h"
+#include "Features/Common/DragEdgeScrollBar.h"
+#include "Features/Common/EntryDragPayload.h"
+#include "Features/Common/FocuslessScrollBar.h"
 #include "Features/Common/KeyboardHold.h"
 #include "Features/Common/SteadyScrollBar.h"
 #include "Features/EntryRows/NewEntryView.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -94,6 +98,7 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SteadyScrollBar::keep(*m_scroll);
+    FocuslessScrollBar::keepAway(*m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new BoardEntryListView(*m_scroll);
     m_list->buildWidget = [this](const QUuid& key) { return buildSlot(key); };
@@ -113,6 +118,10 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     m_list->onFocusChange = [this](bool focused) { m_controller.setBoardFocused(focused); };
     m_list->onBlankClick = [this] { blankClick(); };
     m_scroll->setWidget(m_list);
+    // A row dragged to an edge reaches the places out of view.
+    DragEdgeScrollBar::attach(*m_scroll, [this](const QMimeData& mime) {
+        return m_controller.state().draggedEntryID && mime.hasFormat(EntryDragPayload::mimeType());
+    });
     // Scrolling carries the rows away from a still pointer without telling them.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         for (const QPointer<QWidget>& widget : m_list->widgets()) {

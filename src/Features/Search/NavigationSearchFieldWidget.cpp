@@ -1,5 +1,6 @@
 #include "Features/Search/NavigationSearchFieldWidget.h"
 
+#include "Features/Common/FocuslessScrollBar.h"
 #include "Features/Common/PressOnMenuBar.h"
 
 #include <QApplication>
@@ -92,7 +93,9 @@ bool NavigationSearchFieldWidget::eventFilter(QObject* watched, QEvent* event) {
     } else if ((event->type() == QEvent::MouseButtonPress) && hasFocus()) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* mouse = static_cast<QMouseEvent*>(event);
+        // A scroll bar scrolls the results; the field keeps the keys.
         if (widget && widget->window() == m_window && !PressOnMenuBar::hits(widget) &&
+            !FocuslessScrollBar::isScrollBar(widget) &&
             (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)) {
             const QPoint local = mapFromGlobal(mouse->globalPosition().toPoint());
             if (!rect().contains(local))

@@ -1,5 +1,6 @@
 #include "Features/Search/SearchResultRowDelegate.h"
 
+#include "Features/Common/ElidedText.h"
 #include "Features/Common/WrappedLines.h"
 #include "Features/Search/SearchResultsModel.h"
 #include "Features/Sidebar/SidebarPainting.h"
@@ -123,6 +124,15 @@ bool SearchResultRowDelegate::measure(const QStyleOptionViewItem& option, const 
     return heights[row] != estimatedHeight(option.font);
 }
 
+QString SearchResultRowDelegate::boardLine(const QFontMetrics& caption, const QModelIndex& index, int width) {
+    const QString line = index.data(SearchResultsModel::BoardLineRole).toString();
+    const QString name = index.data(SearchResultsModel::BoardNameRole).toString();
+    // A long name gives way; the kind after it stays.
+    if (!line.startsWith(name))
+        return caption.elidedText(line, Qt::ElideRight, width);
+    return ElidedText::keepingTail(caption, name, line.sliced(name.size()), width);
+}
+
 void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     const Layout parts = layout(option, index, option.rect);
@@ -155,8 +165,7 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     }
     painter->setPen(secondary);
     painter->drawText(parts.board, Qt::AlignLeft | Qt::AlignVCenter,
-                      caption.elidedText(index.data(SearchResultsModel::BoardLineRole).toString(),
-                                         Qt::ElideRight, parts.board.width()));
+                      boardLine(caption, index, parts.board.width()));
     if (!parts.archived.isEmpty()) {
         const QRect symbol(parts.archived.left(), parts.archived.top(), parts.archived.height(),
                            parts.archived.height());

@@ -32,6 +32,9 @@ public:
     // Forgets every measured height (a new search, another width); `rows` rows follow.
     void forgetHeights(int rows);
 
+    // The caption naming the result's board and its kind, in `width`.
+    static QString boardLine(const QFontMetrics& caption, const QModelIndex& index, int width);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

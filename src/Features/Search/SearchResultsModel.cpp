@@ -46,6 +46,8 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
         return row.isArchived;
     case BoardLineRole:
         return tr("%1 · %2").arg(DisplayText::bounded(row.boardName), row.kind());
+    case BoardNameRole:
+        return DisplayText::bounded(row.boardName);
     case ScheduleRole:
         return row.schedule.dueLabel(now(), QTimeZone::systemTimeZone()).value_or(QString());
     case KindRole:

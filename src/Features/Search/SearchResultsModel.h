@@ -20,6 +20,7 @@ public:
         IsCompletedRole,
         IsArchivedRole,
         BoardLineRole, // board name · kind
+        BoardNameRole, // the board name as BoardLineRole begins with it
         ScheduleRole,  // the schedule summary line, empty without a schedule
         KindRole,
     };

@@ -2,6 +2,7 @@
 
 #include "AppState/StoreHub.h"
 #include "Features/Common/ContentUnavailableView.h"
+#include "Features/Common/FocuslessScrollBar.h"
 #include "Features/Common/SteadyScrollBar.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
 #include "Features/Search/SearchResultRowDelegate.h"
@@ -10,6 +11,7 @@
 #include "Features/Sidebar/SidebarPainting.h"
 #include "Persistence/ModelContainer.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -72,8 +74,9 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SteadyScrollBar::keep(*m_list);
+    // The keys act through the field; a click on the list opens a result and leaves the keyboard alone.
+    FocuslessScrollBar::keepAway(*m_list);
     m_list->setResizeMode(QListView::Adjust);
-    m_list->setFocusPolicy(Qt::ClickFocus);
     m_delegate = &m_list->rowDelegate();
     m_delegate->isSelected = [this](int row) { return m_state.selectedRow() == row; };
     connect(m_list, &QListView::clicked, this,
@@ -113,6 +116,31 @@ void SearchView::setTextSize(int points) {
 
 void SearchView::focusField() {
     m_field->focusField();
+}
+
+void SearchView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A click on the pane's title or blank space ends the field's editing and leaves no widget with the
+    // keyboard: its keys reach the window.
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+}
+
+bool SearchView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress && isVisible()) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const QWidget* focused = QApplication::focusWidget();
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+            (!focused || focused == this || isAncestorOf(focused))) {
+            m_state.onClose();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchView::keyPressEvent(QKeyEvent* event) {

@@ -39,7 +39,9 @@ public:
     void focusField();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void updateContent();
@@ -57,6 +59,7 @@ private:
     SearchResultsListView* m_list = nullptr;
     SearchResultRowDelegate* m_delegate = nullptr;
     std::optional<SearchResult::ID> m_scrolledTo;
+    QWidget* m_watchedWindow = nullptr;
     // Once per turn: keys queued faster than rows are laid out move the selection many times and the list
     // scrolls once, to where they ended.
     OncePerTurn m_scrollLater{this, [this] { scrollToSelection(); }};

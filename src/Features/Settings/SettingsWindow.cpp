@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/StoreHub.h"
+#include "Features/Common/FocuslessScrollBar.h"
 #include "Features/Common/OnScreenWindow.h"
 #include "Features/Common/SteadyScrollBar.h"
 #include "Features/Settings/CloudSettingsPane.h"
@@ -37,6 +38,7 @@ QWidget* scrolling(QWidget* pane) {
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     SteadyScrollBar::keep(*area);
+    FocuslessScrollBar::keepAway(*area);
     return area;
 }
 

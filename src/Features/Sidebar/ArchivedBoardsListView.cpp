@@ -1,6 +1,7 @@
 #include "Features/Sidebar/ArchivedBoardsListView.h"
 
 #include "Features/Common/ElidedTextButton.h"
+#include "Features/Common/FocuslessScrollBar.h"
 #include "Features/Sidebar/ArchivedBoardRow.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ ArchivedBoardsListView::ArchivedBoardsListView(QWidget* parent)
     : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FocuslessScrollBar::keepAway(*this);
     // The rows sit on the pane's own background, as in a scroll area.
     viewport()->setBackgroundRole(QPalette::NoRole);
     measureRowHeight();

@@ -1,8 +1,10 @@
 #include "Features/Sidebar/SidebarBoardListView.h"
 
 #include "Features/Common/BoardSymbols.h"
+#include "Features/Common/DragEdgeScrollBar.h"
 #include "Features/Common/DragPicture.h"
 #include "Features/Common/EntryDragPayload.h"
+#include "Features/Common/FocuslessScrollBar.h"
 #include "Features/Sidebar/BoardDragPayload.h"
 #include "Features/Sidebar/SidebarBoardRowDelegate.h"
 #include "Models/BoardIcon.h"
@@ -58,6 +60,13 @@ SidebarBoardListView::SidebarBoardListView(QWidget* parent)
     setDropIndicatorShown(false);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A press on a row gives the list the keyboard (mousePressEvent); one on the scroll bar does not.
+    FocuslessScrollBar::keepAway(*this);
+    // A board or an entry dragged to an edge reaches the boards out of view.
+    DragEdgeScrollBar::attach(*this, [](const QMimeData& mime) {
+        const SidebarDragOffer offer = SidebarDragOffer::of(mime);
+        return offer.board || offer.entry;
+    });
     setContextMenuPolicy(Qt::CustomContextMenu);
     setUniformItemSizes(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);

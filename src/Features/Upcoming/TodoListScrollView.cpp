@@ -1,6 +1,7 @@
 #include "Features/Upcoming/TodoListScrollView.h"
 
 #include "Features/Board/LeavingRowView.h"
+#include "Features/Common/FocuslessScrollBar.h"
 #include "Features/Common/PressOnMenuBar.h"
 #include "Features/Common/ScrollIntoView.h"
 #include "Features/Common/SteadyScrollBar.h"
@@ -54,6 +55,7 @@ TodoListScrollView::TodoListScrollView(int rowSpacing, QWidget* parent)
     // The rows wrap their text to the list's width: the list never scrolls sideways.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SteadyScrollBar::keep(*this);
+    FocuslessScrollBar::keepAway(*this);
     m_content = new QWidget(this);
     setWidget(m_content);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
@@ -72,7 +74,8 @@ bool TodoListScrollView::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* press = static_cast<const QMouseEvent*>(event);
     const auto* target = static_cast<QWidget*>(watched);
-    if (press->button() != Qt::LeftButton || target->window() != window() || PressOnMenuBar::hits(target))
+    if (press->button() != Qt::LeftButton || target->window() != window() || PressOnMenuBar::hits(target) ||
+        FocuslessScrollBar::isScrollBar(target))
         return false;
     const QPoint at = press->globalPosition().toPoint();
     const bool inRow = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const QPointer<QWidget>& row) {

@@ -49,10 +49,22 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace varnik;
 using namespace varnik::test;
 
 namespace {
+
+// The labels of board A's active entries as a fresh context reads them.
+QStringList storedLabels(EntryStore& store) {
+    auto fresh = store.freshContext();
+    Board* board = BoardRecords::board(*fresh, store.board("A")->id());
+    QStringList labels;
+    for (const Entry* e : EntryService::activeEntries(board->storedEntries(), board->id()))
+        labels.append(e->content());
+    return labels;
+}
 
 // Board A of an entry store shown in a board page, as the main window shows it.
 struct PageFixture {
@@ -114,15 +126,7 @@ struct PageFixture {
         }
         content().syncNow();
     }
-    // The labels of board A's active entries as a fresh context reads them.
-    QStringList stored() {
-        auto fresh = store.freshContext();
-        Board* board = BoardRecords::board(*fresh, store.board("A")->id());
-        QStringList labels;
-        for (const Entry* e : EntryService::activeEntries(board->storedEntries(), board->id()))
-            labels.append(e->content());
-        return labels;
-    }
+    QStringList stored() { return storedLabels(store); }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(&content().list(), Qt::Key(key), modifiers);
         settle();
@@ -210,6 +214,38 @@ private Q_SLOTS:
         f.key(Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
         f.key(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(f.stored(), QStringList({"a", "b", "c"}));
+    }
+
+    // The list's scroll bar pressed, or dragged, after a click on a row: the keys stay with the list, so Down
+    // moves the selection and Escape clears it.
+    void theScrollBarLeavesTheKeysWithTheList_data() {
+        QTest::addColumn<int>("dragBy");
+        QTest::newRow("pressed") << 0;
+        QTest::newRow("dragged") << 60;
+    }
+    void theScrollBarLeavesTheKeysWithTheList() {
+        QFETCH(int, dragBy);
+        PageFixture f(longBoard(80));
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        QTest::mouseClick(f.row("e1"), Qt::LeftButton, {}, QPoint(f.row("e1")->width() - 5, 5));
+        f.settle();
+        QTRY_VERIFY(f.content().list().hasFocus());
+        QScrollBar* bar = f.content().scrollArea().verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        const QPoint handle(bar->width() / 2, bar->width() * 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(bar, handle + QPoint(0, dragBy));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, handle + QPoint(0, dragBy));
+        f.settle();
+        QVERIFY(dragBy == 0 || bar->value() > 0);
+        // Typed as a person types: to whatever has the keyboard.
+        QTest::keyClick(f.page.windowHandle(), Qt::Key_Down);
+        f.settle();
+        QCOMPARE(f.controller().state().selectedEntryID, std::optional(f.id("e2")));
+        QTest::keyClick(f.page.windowHandle(), Qt::Key_Escape);
+        f.settle();
+        QCOMPARE(f.controller().state().selectedEntryID, std::nullopt);
     }
 
     void deleteKeyIsUndoneWithTheWindowsUndoManager() {
@@ -654,6 +690,124 @@ private Q_SLOTS:
         QCOMPARE(f.stored(), expected);
         QVERIFY(!f.controller().state().draggedEntryID);
         QVERIFY(!f.controller().state().dropIndicator);
+    }
+
+    // An entry held near the top or bottom edge of a long board (its page's, or the Desktop Board's) scrolls
+    // the list toward that edge; the landing line follows the pointer onto rows out of the first view and the
+    // drop lands where it shows, the board's order staying dense and unique. The drag leaving instead (Escape
+    // ends it so) stops the scrolling and changes nothing.
+    void aDragHeldAtAnEdgeReachesRowsOutOfView_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<bool>("drops");
+        QTest::newRow("board, bottom edge, dropped") << false << false << true;
+        QTest::newRow("board, top edge, dropped") << false << true << true;
+        QTest::newRow("board, bottom edge, Escape") << false << false << false;
+        QTest::newRow("Desktop Board, bottom edge, dropped") << true << false << true;
+        QTest::newRow("Desktop Board, top edge, dropped") << true << true << true;
+    }
+    void aDragHeldAtAnEdgeReachesRowsOutOfView() {
+        QFETCH(bool, compact);
+        QFETCH(bool, top);
+        QFETCH(bool, drops);
+        EntryStore store(longBoard(120));
+        StoreHub hub;
+        hub.setContext(store.container, *store.context);
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* content =
+            new BoardContentView({.store = hub, .boardID = store.board("A")->id(), .compact = compact});
+        layout->addWidget(content);
+        window.resize(compact ? 380 : 640, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto settle = [&] {
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::processEvents();
+                QTest::qWait(1);
+            }
+            content->syncNow();
+        };
+        settle();
+        QScrollBar* bar = content->scrollArea().verticalScrollBar();
+        if (top) {
+            bar->setValue(bar->maximum());
+            settle();
+            bar->setValue(bar->maximum());
+            settle();
+        }
+        const int start = bar->value();
+        QWidget* viewport = content->scrollArea().viewport();
+        // The entries shown whole at first; the dragged one among them.
+        const auto shownNow = [&] {
+            QSet<QUuid> shown;
+            for (auto it = content->list().widgets().cbegin(); it != content->list().widgets().cend(); ++it) {
+                QWidget* row = it.value();
+                const QRect at(row->mapTo(viewport, QPoint()), row->size());
+                if (row->isVisible() && viewport->rect().intersects(at))
+                    shown.insert(it.key());
+            }
+            return shown;
+        };
+        const QSet<QUuid> firstView = shownNow();
+        const QUuid dragged = store[top ? "e115" : "e4"]->id();
+        QVERIFY(firstView.contains(dragged));
+        const QStringList before = storedLabels(store);
+        std::unique_ptr<QMimeData> data = content->controller().startDrag(dragged);
+        settle();
+        const QPoint at = viewport->mapTo(&window, QPoint(150, top ? 3 : viewport->height() - 4));
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(window.windowHandle(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(window.windowHandle(), &move);
+        // Held still: the list scrolls by itself, a page and more.
+        QTRY_VERIFY2_WITH_TIMEOUT(std::abs(bar->value() - start) > viewport->height(), "the list scrolls",
+                                  3000);
+        QTest::qWait(100);
+        settle();
+        const std::optional<EntryDropIndicator> line = content->controller().state().dropIndicator;
+        QVERIFY2(line, "the landing line shows under the pointer");
+        QVERIFY2(!firstView.contains(line->entryID), "the landing line is on a row out of the first view");
+        const BoardEntryRow* under = nullptr;
+        for (QWidget* w = window.childAt(at); w && !under; w = w->parentWidget())
+            under = qobject_cast<BoardEntryRow*>(w);
+        QVERIFY(under);
+        QCOMPARE(under->entryID(), line->entryID);
+        QVERIFY(under->flags().dropPlacement);
+        if (!drops) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(window.windowHandle(), &leave);
+            content->controller().endDrag();
+            settle();
+            const int stopped = bar->value();
+            QTest::qWait(200);
+            QCOMPARE(bar->value(), stopped);
+            QVERIFY(!content->controller().state().dropIndicator);
+            QCOMPARE(storedLabels(store), before);
+            return;
+        }
+        const QUuid target = line->entryID;
+        const EntryPlacement placement = line->placement;
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(window.windowHandle(), &drop);
+        content->controller().endDrag();
+        settle();
+        auto fresh = store.freshContext();
+        Board* board = BoardRecords::board(*fresh, store.board("A")->id());
+        const std::vector<Entry*> order = EntryService::activeEntries(board->storedEntries(), board->id());
+        QCOMPARE(order.size(), std::size_t(120));
+        qsizetype draggedAt = -1;
+        qsizetype targetAt = -1;
+        QSet<qint64> sortOrders;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            draggedAt = order[i]->id() == dragged ? qsizetype(i) : draggedAt;
+            targetAt = order[i]->id() == target ? qsizetype(i) : targetAt;
+            sortOrders.insert(order[i]->sortOrder());
+        }
+        QCOMPARE(draggedAt, targetAt + (placement == EntryPlacement::after ? 1 : -1));
+        QCOMPARE(sortOrders.size(), qsizetype(120));
+        const auto [least, most] = std::minmax_element(sortOrders.cbegin(), sortOrders.cend());
+        QCOMPARE(*most - *least, qint64(119));
     }
 
     void foreignOrOversizedPayloadsChangeNothing() {

@@ -2,7 +2,8 @@
 // window: the Desktop Board, a board in the main window, Upcoming, Completed, the search, Quick Entry and
 // every pane of Settings, at Font Size 13 and 24, swept from their narrowest over a range of sizes. A size at
 // which the content overflows without the scroll bar but fits beside it must not bring the bar and take it
-// away for ever.
+// away for ever. And no scroll bar of any of these lists, the sidebar's and the archived boards' takes the
+// keyboard: pressing or dragging one leaves the focus where it was.
 
 #include "App/AppWindowCoordinator.h"
 #include "App/ContentView.h"
@@ -13,6 +14,7 @@
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
+#include "Features/Board/BoardEntryListView.h"
 #include "Features/Completed/CompletedView.h"
 #include "Features/DesktopBoard/DesktopBoardWindow.h"
 #include "Features/QuickEntry/QuickEntryTextView.h"
@@ -22,14 +24,20 @@
 #include "Features/Search/SearchView.h"
 #include "Features/Settings/SettingsTab.h"
 #include "Features/Settings/SettingsWindow.h"
+#include "Features/Sidebar/ArchivedBoardRow.h"
+#include "Features/Sidebar/ArchivedBoardsView.h"
+#include "Features/Upcoming/TodoListPane.h"
 #include "Features/Upcoming/UpcomingView.h"
 #include "Services/Backup/AutomaticBackupService.h"
+#include "Services/BoardService.h"
 #include "Services/CloudSyncStatusService.h"
 #include "Shared/Timestamp.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace varnik;
@@ -174,43 +182,7 @@ private Q_SLOTS:
         Fixture f(points);
         std::unique_ptr<QWidget> window;
         std::unique_ptr<QuickEntryWindow> quickEntry;
-        QWidget* shown = nullptr;
-        if (view == QLatin1String("Desktop Board")) {
-            window = std::make_unique<DesktopBoardWindow>(f.windows, f.hub, *f.preferences);
-        } else if (view == QLatin1String("board")) {
-            f.preferences->setLaunchDestination(AppPreferences::LaunchDestination::board);
-            f.preferences->setLaunchBoardID(f.store.board(QStringLiteral("Inbox"))->id());
-            auto main = std::make_unique<QMainWindow>();
-            main->setCentralWidget(new ContentView(f.hub, f.windows, *f.preferences, main.get()));
-            window = std::move(main);
-        } else if (view == QLatin1String("Upcoming")) {
-            window = windowWith(new UpcomingView({.environment = f.environment()}));
-        } else if (view == QLatin1String("Completed")) {
-            window = windowWith(new CompletedView({.environment = f.environment()}));
-        } else if (view == QLatin1String("search")) {
-            auto* search = new SearchView(f.hub);
-            window = windowWith(search);
-            search->field().setText(QStringLiteral("the"));
-            search->state().refresh();
-        } else if (view.startsWith(QLatin1String("Settings, "))) {
-            auto settings = f.settingsWindow();
-            const auto pane = SettingsTab::paneFromRawValue(view.mid(10));
-            QVERIFY(pane);
-            settings->selectPane(*pane);
-            QCOMPARE(settings->selectedPane(), pane);
-            window = std::move(settings);
-        } else {
-            quickEntry = std::make_unique<QuickEntryWindow>(f.hub, *f.preferences);
-            quickEntry->show();
-            quickEntry->view()->input().setPlainText(
-                QStringLiteral("Plan the appointments for the quarterly review with the whole team ")
-                    .repeated(6));
-            shown = quickEntry->panel();
-        }
-        if (window) {
-            window->show();
-            shown = window.get();
-        }
+        QWidget* shown = show(f, view, window, quickEntry);
         QVERIFY(shown);
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QCoreApplication::processEvents();
@@ -232,6 +204,160 @@ private Q_SLOTS:
         QVERIFY2(unsettled.isEmpty(), qPrintable(QStringLiteral("never settles at %1 of the sizes tried: %2")
                                                      .arg(unsettled.size())
                                                      .arg(unsettled.mid(0, 12).join(QStringLiteral(", ")))));
+    }
+
+    // Each list's scroll bar pressed, dragged and released: the widget that had the keyboard keeps it. (The
+    // main window's row covers the board and the sidebar.)
+    void noScrollBarTakesTheKeyboard_data() {
+        QTest::addColumn<QString>("view");
+        for (const char* view :
+             {"Desktop Board", "board", "Upcoming", "Completed", "search", "archived boards"})
+            QTest::newRow(view) << QString::fromLatin1(view);
+        for (const SettingsTab::Pane pane : SettingsTab::allPanes()) {
+            const QString view = QStringLiteral("Settings, ") + SettingsTab::rawValue(pane);
+            QTest::newRow(qPrintable(view)) << view;
+        }
+    }
+    void noScrollBarTakesTheKeyboard() {
+        QFETCH(QString, view);
+        Fixture f(13);
+        // Lists longer than their views: the Inbox's todos, due ones, done ones and boards.
+        const BoardService boards{*f.store.context};
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(boards.createBoard(QStringLiteral("Board %1").arg(i), now()).ok());
+        QStringList todos;
+        for (int i = 0; i < 30; ++i)
+            todos.append(QStringLiteral("Todo %1").arg(i));
+        QVERIFY(f.store.service()
+                    .createTodos(todos, *f.store.board(QStringLiteral("Inbox")), std::nullopt, std::nullopt,
+                                 now(), TodoSchedule{.dueDay = 20400101})
+                    .ok());
+        QVERIFY(f.store.context->save());
+        std::unique_ptr<QWidget> window;
+        std::unique_ptr<QuickEntryWindow> quickEntry;
+        QWidget* shown = nullptr;
+        if (view == QLatin1String("archived boards")) {
+            auto* archived = new ArchivedBoardsView([&f] { return f.store.context.get(); });
+            std::vector<SidebarBoardItem> items;
+            for (int i = 0; i < 40; ++i)
+                items.push_back({.id = QUuid::createUuid(),
+                                 .name = QStringLiteral("Archived %1").arg(i),
+                                 .iconSystemName = QStringLiteral("archivebox"),
+                                 .isArchived = true});
+            archived->setBoards(items);
+            window = windowWith(archived);
+            window->show();
+            shown = window.get();
+        } else {
+            shown = show(f, view, window, quickEntry);
+        }
+        QVERIFY(shown);
+        shown->resize(shown->minimumSize().expandedTo(QSize(560, 260)));
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        // The keys with the list where it takes them, else with whatever has them (the search field, a
+        // control of the pane); a window with none gives them to its first control.
+        // Upcoming and Completed keep a selection too, which a press outside their rows drops.
+        TodoListController* listed = nullptr;
+        if (auto* upcoming = shown->findChild<UpcomingView*>())
+            listed = &upcoming->controller();
+        else if (auto* completed = shown->findChild<CompletedView*>())
+            listed = &completed->controller();
+        if (listed)
+            listed->setSelectedEntryID(f.store[view == QLatin1String("Upcoming") ? "call" : "done1"]->id());
+        if (auto* board = shown->findChild<BoardEntryListView*>())
+            board->setFocus(Qt::MouseFocusReason);
+        else if (auto* pane = shown->findChild<TodoListPane*>())
+            pane->setFocus(Qt::MouseFocusReason);
+        else if (auto* row = shown->findChild<ArchivedBoardRow*>())
+            row->findChild<QAbstractButton*>()->setFocus(Qt::MouseFocusReason);
+        if (view == QLatin1String("search")) {
+            auto* search = shown->findChild<SearchView*>();
+            search->field().setText(QStringLiteral("Todo"));
+            search->state().refresh();
+            search->field().setFocus(Qt::MouseFocusReason);
+        }
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        for (QWidget* control : shown->findChildren<QWidget*>()) {
+            if (QApplication::focusWidget())
+                break;
+            if (control->isVisible() && (control->focusPolicy() & Qt::TabFocus) &&
+                !qobject_cast<QAbstractScrollArea*>(control))
+                control->setFocus(Qt::TabFocusReason);
+        }
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        int pressed = 0;
+        for (QAbstractScrollArea* area : shown->findChildren<QAbstractScrollArea*>()) {
+            QScrollBar* bar = area->verticalScrollBar();
+            if (!bar->isVisible() || bar->maximum() == 0)
+                continue;
+            const QPoint handle(bar->width() / 2, 3 * bar->width());
+            QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+            QTest::mouseMove(bar, handle + QPoint(0, 20));
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, handle + QPoint(0, 20));
+            QCoreApplication::processEvents();
+            QVERIFY2(QApplication::focusWidget() == focused,
+                     qPrintable(QStringLiteral("%1's scroll bar took the keyboard from %2 to %3")
+                                    .arg(area->objectName(), focused->metaObject()->className(),
+                                         QApplication::focusWidget()
+                                             ? QApplication::focusWidget()->metaObject()->className()
+                                             : "nothing")));
+            if (listed)
+                QCOMPARE(listed->selectedEntryID(),
+                         std::optional(f.store[view == QLatin1String("Upcoming") ? "call" : "done1"]->id()));
+            ++pressed;
+        }
+        QVERIFY2(pressed > 0, "no list scrolls");
+    }
+
+private:
+    static QWidget* show(Fixture& f, const QString& view, std::unique_ptr<QWidget>& window,
+                         std::unique_ptr<QuickEntryWindow>& quickEntry) {
+        QWidget* shown = nullptr;
+        if (view == QLatin1String("Desktop Board")) {
+            window = std::make_unique<DesktopBoardWindow>(f.windows, f.hub, *f.preferences);
+        } else if (view == QLatin1String("board")) {
+            f.preferences->setLaunchDestination(AppPreferences::LaunchDestination::board);
+            f.preferences->setLaunchBoardID(f.store.board(QStringLiteral("Inbox"))->id());
+            auto main = std::make_unique<QMainWindow>();
+            main->setCentralWidget(new ContentView(f.hub, f.windows, *f.preferences, main.get()));
+            window = std::move(main);
+        } else if (view == QLatin1String("Upcoming")) {
+            window = windowWith(new UpcomingView({.environment = f.environment()}));
+        } else if (view == QLatin1String("Completed")) {
+            window = windowWith(new CompletedView({.environment = f.environment()}));
+        } else if (view == QLatin1String("search")) {
+            auto* search = new SearchView(f.hub);
+            window = windowWith(search);
+            search->field().setText(QStringLiteral("the"));
+            search->state().refresh();
+        } else if (view.startsWith(QLatin1String("Settings, "))) {
+            auto settings = f.settingsWindow();
+            const auto pane = SettingsTab::paneFromRawValue(view.mid(10));
+            if (!pane)
+                return nullptr;
+            settings->selectPane(*pane);
+            if (settings->selectedPane() != pane)
+                return nullptr;
+            window = std::move(settings);
+        } else {
+            quickEntry = std::make_unique<QuickEntryWindow>(f.hub, *f.preferences);
+            quickEntry->show();
+            quickEntry->view()->input().setPlainText(
+                QStringLiteral("Plan the appointments for the quarterly review with the whole team ")
+                    .repeated(6));
+            shown = quickEntry->panel();
+        }
+        if (window) {
+            window->show();
+            shown = window.get();
+        }
+        return shown;
     }
 };
 

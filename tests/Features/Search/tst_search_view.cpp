@@ -3,6 +3,7 @@
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
+#include "Features/Search/SearchResultRowDelegate.h"
 #include "Features/Search/SearchView.h"
 
 #include <QListView>
@@ -88,6 +89,22 @@ private Q_SLOTS:
         QCOMPARE(last.height(), threeLines);
         QVERIFY2(list.viewport()->rect().contains(last), "the last row shows whole at the bottom");
         QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+    }
+
+    // A result from a board of 250 characters: its caption elides the name and keeps " · Todo" whole.
+    void aLongBoardNameGivesWayToTheKind() {
+        Fixture fixture;
+        const QString name = QString(250, QLatin1Char('n'));
+        fixture.store.board("A")->setName(name);
+        QVERIFY(fixture.store.context->save());
+        fixture.search(QStringLiteral("plan short"));
+        QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
+        const QModelIndex index = fixture.pane->state().results().index(0);
+        const QFontMetrics caption(fixture.pane->list().font());
+        const QString shown = SearchResultRowDelegate::boardLine(caption, index, 300);
+        QVERIFY2(shown.endsWith(QStringLiteral(" · Todo")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("nnn")) && shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(caption.horizontalAdvance(shown) <= 300);
     }
 
     // A word wider than the row wraps inside itself, within the preview's three lines.

@@ -1,6 +1,7 @@
 // The sidebar column as a person uses it: the "New Board" dialog, the board menu of protected and ordinary
 // boards, the footer's selected looks, the rows' slide on a reorder and the sidebar's text size.
 #include "Entries/EntryFixtures.h"
+#include "Features/Sidebar/BoardDragPayload.h"
 #include "Features/Sidebar/BoardNameDialog.h"
 #include "Features/Sidebar/SidebarBoardListView.h"
 #include "Features/Sidebar/SidebarButtonWidget.h"
@@ -12,8 +13,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace varnik;
@@ -270,6 +273,62 @@ private Q_SLOTS:
         QCOMPARE(moves, expected.isEmpty() ? QStringList() : QStringList{expected});
         if (modifiers & Qt::ShiftModifier && modifiers & Qt::ControlModifier)
             QCOMPARE(list.currentIndex().row(), row); // the move keys never walk the list meanwhile
+    }
+
+    // A board dragged to the bottom edge of a long board list and held there: the list scrolls by itself,
+    // and the drop lands on the board under the pointer, out of the first view; the drag leaving (Escape)
+    // stops it with nothing moved.
+    void aDragHeldAtTheEdgeReachesBoardsOutOfView_data() {
+        QTest::addColumn<bool>("drops");
+        QTest::newRow("dropped") << true;
+        QTest::newRow("Escape") << false;
+    }
+    void aDragHeldAtTheEdgeReachesBoardsOutOfView() {
+        QFETCH(bool, drops);
+        QStringList boards{"Inbox 1 0 inbox - - s"};
+        for (int i = 1; i <= 60; ++i)
+            boards.append(QStringLiteral("B%1 %2 %1").arg(i).arg(i + 1));
+        EntryStore store{{}, boards};
+        SidebarView sidebar{[&store]() -> ModelContext* { return store.context.get(); }};
+        sidebar.setBoards(
+            SidebarBoardItem::of(BoardService::activeBoards(*store.context->fetch(BoardFetch{}))));
+        sidebar.resize(220, 420);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        QCoreApplication::processEvents();
+        SidebarBoardListView& list = sidebar.boardList();
+        QScrollBar* bar = list.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QStringList reorders;
+        list.onReorder = [&](const QUuid& dragged, const QUuid& target, EntryPlacement) {
+            reorders.append(dragged.toString() + QLatin1Char(' ') + target.toString());
+        };
+        const int lastShown = list.indexAt(QPoint(20, list.viewport()->height() - 2)).row();
+        const QUuid dragged = list.boardModel().index(1).data(SidebarBoardListModel::IdRole).toUuid();
+        std::unique_ptr<QMimeData> data = BoardDragPayload{dragged}.mimeData();
+        const QPoint at = list.viewport()->mapTo(&sidebar, QPoint(40, list.viewport()->height() - 3));
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(sidebar.windowHandle(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(sidebar.windowHandle(), &move);
+        QTRY_VERIFY2_WITH_TIMEOUT(bar->value() > list.viewport()->height() / 2, "the list scrolls", 3000);
+        const QModelIndex under = list.indexAt(list.viewport()->mapFrom(&sidebar, at));
+        QVERIFY(under.row() > lastShown);
+        if (!drops) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(sidebar.windowHandle(), &leave);
+            const int stopped = bar->value();
+            QTest::qWait(200);
+            QCOMPARE(bar->value(), stopped);
+            QVERIFY(reorders.isEmpty());
+            return;
+        }
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(sidebar.windowHandle(), &drop);
+        const QModelIndex target = list.indexAt(list.viewport()->mapFrom(&sidebar, at));
+        QVERIFY(target.row() > lastShown);
+        QCOMPARE(reorders, QStringList{dragged.toString() + QLatin1Char(' ') +
+                                       target.data(SidebarBoardListModel::IdRole).toUuid().toString()});
     }
 
     void footerLooksFollowTheSelection() {
