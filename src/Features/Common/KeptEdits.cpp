@@ -230,8 +230,13 @@ Status store(ModelContext& context, const UnsavedEdit& edit, Kept& kept) {
             const Status updated = edit.type == EntryType::todo
                                        ? entries.updateTodo(*entry, edit.text.string(), now())
                                        : entries.updateText(*entry, edit.text, now());
+            // A text entry's editor emptied deletes the entry, as its own save would.
             if (updated)
-                qCInfo(logApplication).noquote() << QStringLiteral("%1 stored in it").arg(what);
+                qCInfo(logApplication).noquote()
+                    << (hasContent(edit.text)
+                            ? QStringLiteral("%1 stored in it")
+                            : QStringLiteral("%1 was empty; the entry is deleted, as its save would"))
+                           .arg(what);
             return updated;
         }
     }
