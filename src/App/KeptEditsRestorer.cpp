@@ -25,8 +25,8 @@ bool KeptEditsRestorer::putBack() {
     }
     ModelContext* context = m_store.contextPointer();
     const Status stored = context ? KeptEdits::putBack(*context, m_path) : Status();
+    // Each kept text's line in the log says what became of it.
     if (stored && !QFileInfo::exists(m_path)) {
-        qCInfo(logApplication) << "Stored the editors' text kept when the last session ended";
         m_retry.stop();
         return true;
     }

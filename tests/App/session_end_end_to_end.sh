@@ -5,7 +5,11 @@
 #   editor    a text entry's editor, " KEEPME" typed under the lock, SIGTERM: the application ends without
 #             storing it; the lock goes; the next start stores "Keep KEEPME", once;
 #   composer  a todo composer, "Composed KEEPME" typed under the lock, SIGHUP: the same;
-#   again     one more start stores neither a second time, and nothing is left kept beside the store.
+#   changed   " KEEP2" typed at the end of the text entry "Other" under the lock, SIGTERM; before the next start
+#             a second process changes the entry (its text and a later time of change): the next start stores
+#             the kept text beside it, as a new entry right below it, the entry keeps the other process's
+#             text, and the log says so;
+#   again     one more start stores none of them a second time, and nothing is left kept beside the store.
 # Needs Xvfb, openbox, xdotool and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
@@ -63,6 +67,35 @@ part_composer() {
     expect "composer: the next start stores the todo composed before the session ended, once" \
         "select count(*) from entry where content = 'Composed KEEPME'" "1"
     wait_until "the kept text goes once it is stored (composer)" 10 -- test ! -e "$kept"
+    stored_before=2
+}
+
+part_changed() {
+    edit_new_text_entry "Other"
+    hold_write_lock
+    after_change "typing into the editor" "${board[@]}" -- xdotool type --delay 20 " KEEP2"
+    settle
+    end_session TERM "changed"
+    [ "$(query "select count(*) from entry where content like '%KEEP2%'")" = 0 ] ||
+        fail "changed: the text reached the store through the other process's lock"
+    [ -s "$kept" ] || fail "changed: the ending kept no text beside the store"
+    release_write_lock
+    # Another program changes the entry after the text was kept: its text, and a time of change an hour later.
+    sqlite3 "$store" "update entry set content = 'Other changed elsewhere', rich_text_data = null,
+                      updated_at = updated_at + 3600 where content = 'Other'"
+    [ "$(query "select count(*) from entry where content = 'Other changed elsewhere'")" = 1 ] ||
+        fail "changed: the second process could not change the entry"
+    start_app
+    wait_until "the kept text goes once it is stored (changed)" 10 -- test ! -e "$kept"
+    expect "changed: the kept text is stored beside the entry changed since" \
+        "select count(*) from entry where content = 'Other KEEP2'" "1"
+    expect "changed: the entry keeps the text the other process gave it" \
+        "select count(*) from entry where content = 'Other changed elsewhere'" "1"
+    expect "changed: the kept text's entry is right below the changed one" \
+        "select group_concat(content, '|') from (select content from entry where content like 'Other%' order by sort_order)" \
+        "Other changed elsewhere|Other KEEP2"
+    grep -q "which changed since, stored beside it as entry" "$log" ||
+        fail "changed: the log does not say the kept text was stored beside the entry"
 }
 
 part_again() {
@@ -71,11 +104,13 @@ part_again() {
     settle
     expect "again: a further start stores nothing a second time" \
         "select count(*) from entry where content like '%KEEPME%'" "2"
+    expect "again: nor the text kept beside a changed entry" "select count(*) from entry where content like 'Other%'" "2"
     quit_app
 }
 
 start_app
 part_editor
 part_composer
+part_changed
 part_again
 echo "1 passed, 0 failed"

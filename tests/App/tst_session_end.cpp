@@ -22,6 +22,7 @@
 #include "RichText/AttributedString.h"
 #include "Services/BoardService.h"
 #include "Services/EntryService.h"
+#include "Services/ServiceFixtures.h"
 #include "Shared/Timestamp.h"
 #include "Support/HeldWriteLock.h"
 #include "Support/UnwritableStore.h"
@@ -84,6 +85,23 @@ int countStored(const QString& path, const QString& content) {
     }
     sqlite3_close(db);
     return count;
+}
+
+// Makes the store refuse, for good, every new entry whose text is like `pattern`.
+bool refuseInserts(const QString& path, const QString& pattern) {
+    sqlite3* db = nullptr;
+    bool made = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK) {
+        const QByteArray sql =
+            QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON entry WHEN NEW.content "
+                           "LIKE '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .arg(pattern)
+                .toUtf8();
+        made = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return made;
 }
 
 BoardContentView* mainBoard(VarnikApp& app) {
@@ -312,28 +330,64 @@ private Q_SLOTS:
         QFile::remove(keptFolder());
     }
 
-    // Kept text reaches the store once: a start that finds it already there (the editor's own save went
-    // through after it was kept, or a start stored it and was killed before the file went) stores nothing
-    // again, and an entry saved since it was kept keeps its later text.
+    // Kept text is never dropped and reaches the store once: it replaces its entry's text while the entry is
+    // as it was; an entry changed since keeps its text and gets the kept one beside it; an entry or board
+    // gone since leaves it on its board or the Inbox; each of two drafts with the same text is an entry; text
+    // the store never takes is set aside in a file. A start that finds it already there (the editor's own
+    // save went through after it was kept, or a start stored it and was killed before the file went) stores
+    // nothing again. The log says what became of each.
     void keptTextIsStoredOnce_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("expected"); // the board's entries after two starts, in order
+        QTest::addColumn<QString>("expected"); // the Inbox's entries after two starts, in order
+        QTest::addColumn<QStringList>("log");  // the first start's lines, as patterns
+        const QString id = QStringLiteral("\\S+");
+        const auto line = [&id](QString text) { return text.replace(QStringLiteral("ID"), id); };
         QTest::newRow("edit") << "edit"
-                              << "read me|a text KEEPME";
-        QTest::newRow("edit of an entry saved since") << "edit, saved since"
-                                                      << "read me|a text later";
-        QTest::newRow("edit of an entry deleted since") << "edit, deleted since"
-                                                        << "read me|a text KEEPME";
+                              << "read me|a text KEEPME"
+                              << QStringList{line("Kept text of entry ID stored in it")};
+        QTest::newRow("edit of an entry saved since")
+            << "edit, saved since"
+            << "read me|a text later|a text KEEPME"
+            << QStringList{line("Kept text of entry ID, which changed since, stored beside it as entry ID")};
+        QTest::newRow("edit of an entry deleted since")
+            << "edit, deleted since"
+            << "read me|a text KEEPME"
+            << QStringList{line("Kept text of entry ID, which is gone, stored on its board as entry ID")};
+        QTest::newRow("edit of an entry whose board is deleted since")
+            << "edit, board deleted since"
+            << "read me|a text|a text KEEPME"
+            << QStringList{line("Kept text of entry ID, which is gone, stored on the Inbox, its board being "
+                                "gone, as entry ID")};
         QTest::newRow("new entry") << "new"
-                                   << "read me|a text|a text KEEPME";
-        QTest::newRow("new entry stored since") << "new, stored since"
-                                                << "read me|a text|a text KEEPME";
-        QTest::newRow("new entry on a board deleted since") << "new, board deleted since"
-                                                            << "read me|a text|a text KEEPME";
+                                   << "read me|a text|a text KEEPME"
+                                   << QStringList{
+                                          line("Kept text of a new entry stored on its board as entry ID")};
+        QTest::newRow("new entry stored since")
+            << "new, stored since"
+            << "read me|a text|a text KEEPME"
+            << QStringList{line("Kept text of a new entry was already stored, as entry ID")};
+        QTest::newRow("new entry on a board deleted since")
+            << "new, board deleted since"
+            << "read me|a text|a text KEEPME"
+            << QStringList{
+                   line("Kept text of a new entry stored on the Inbox, its board being gone, as entry ID")};
+        QTest::newRow("identical drafts")
+            << "new, twice"
+            << "read me|a text|a text KEEPME|a text KEEPME"
+            << QStringList{line("Kept text of a new entry stored on its board as entry ID"),
+                           line("Kept text of a new entry stored on its board as entry ID")};
+        QTest::newRow("text the store never takes")
+            << "new, refused"
+            << "read me|a text|a text KEEPME"
+            << QStringList{
+                   line("Kept text of a new entry set aside as .*/unsaved-edits\\.set-aside-\\d{8}T\\d{6}Z"
+                        "\\.json: the store refuses it \\(Persistence 1\\)"),
+                   line("Kept text of a new entry stored on its board as entry ID")};
     }
     void keptTextIsStoredOnce() {
         QFETCH(QString, kind);
         QFETCH(QString, expected);
+        QFETCH(QStringList, log);
         const QString folder = test::homePath(QStringLiteral("once/") + kind);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
@@ -352,15 +406,30 @@ private Q_SLOTS:
         };
         const bool isNew = kind.startsWith(QLatin1String("new"));
         QUuid boardID = inbox->id();
+        QUuid entryID = ids->text;
         if (kind.contains(QLatin1String("board deleted"))) {
             Board* other = *boards.createBoard(QStringLiteral("Other"), now());
             boardID = other->id();
+            const auto there = entries.createText(AttributedString(QStringLiteral("elsewhere")), *other,
+                                                  std::nullopt, std::nullopt, now(), {});
+            QVERIFY(there);
+            entryID = (*there)->id();
         }
-        const UnsavedEdit edit{.entryID = isNew ? std::nullopt : std::optional(ids->text),
+        const UnsavedEdit edit{.entryID = isNew ? std::nullopt : std::optional(entryID),
                                .boardID = boardID,
                                .type = EntryType::text,
                                .text = AttributedString(QStringLiteral("a text KEEPME"))};
-        QVERIFY(KeptEdits::keep({edit}, now(), kept).ok());
+        QList<UnsavedEdit> edits{edit};
+        if (kind == QLatin1String("new, twice"))
+            edits.append(edit);
+        if (kind == QLatin1String("new, refused")) {
+            // The store refuses this text whatever it is asked, and takes the next.
+            UnsavedEdit refused = edit;
+            refused.text = AttributedString(QStringLiteral("REFUSED text"));
+            edits.prepend(refused);
+            QVERIFY(refuseInserts(path, QStringLiteral("REFUSED%")));
+        }
+        QVERIFY(KeptEdits::keep(edits, now(), kept).ok());
         QTest::qWait(2); // what follows happened after the text was kept
         if (kind == QLatin1String("edit, saved since"))
             QVERIFY(
@@ -378,20 +447,39 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         file.close();
+        QStringList firstLog;
         for (int start = 0; start < 2; ++start) {
             if (start == 1) {
                 QVERIFY(file.open(QIODevice::WriteOnly));
                 file.write(bytes);
                 file.close();
             }
+            test::LogCapture capture;
             const Status stored = KeptEdits::putBack(context, kept);
             QVERIFY2(stored.ok(), qPrintable(stored ? QString() : stored.error().domain()));
             QVERIFY(!QFileInfo::exists(kept));
+            for (const auto& line : capture.lines()) {
+                if (start == 0 && line.category == QLatin1String("varnik.Application"))
+                    firstLog.append(line.message);
+            }
         }
         QStringList shown;
         for (const Entry* stored : EntryService::activeEntries(inbox->storedEntries(), inbox->id()))
             shown << stored->content();
         QCOMPARE(shown.join(QLatin1Char('|')), expected);
+        QCOMPARE(firstLog.size(), log.size());
+        for (qsizetype n = 0; n < log.size(); ++n) {
+            const QRegularExpression pattern(QRegularExpression::anchoredPattern(log[n]));
+            QVERIFY2(pattern.match(firstLog[n]).hasMatch(), qPrintable(firstLog[n]));
+        }
+        if (kind == QLatin1String("new, refused")) {
+            // Set aside by each start, readable as kept text, never deleted.
+            const QStringList aside = QDir(folder).entryList({QStringLiteral("unsaved-edits.set-aside-*")});
+            QCOMPARE(aside.size(), 2);
+            const auto read = KeptEdits::read(folder + QLatin1Char('/') + aside.front());
+            QVERIFY(read && read->edits.size() == 1);
+            QCOMPARE(read->edits.front().text.string(), QStringLiteral("REFUSED text"));
+        }
     }
 
     // A file beside the store that is not kept text (damaged, too large, something else) never stops a

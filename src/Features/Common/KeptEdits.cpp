@@ -3,6 +3,7 @@
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/PersistenceError.h"
 #include "RichText/RichTextSerializer.h"
 #include "Services/BoardService.h"
 #include "Services/EntryService.h"
@@ -13,12 +14,15 @@
 #include "Shared/TodoSchedule.h"
 #include "Shared/UuidText.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace varnik::KeptEdits {
 
@@ -78,6 +82,15 @@ std::optional<Kept> parse(const QByteArray& bytes) {
             return std::nullopt;
         kept.edits.append(std::move(*edit));
     }
+    const QJsonArray stored = object.value(QLatin1String("stored")).toArray();
+    if (stored.size() > maximumCount)
+        return std::nullopt;
+    for (const QJsonValue& value : stored) {
+        const auto id = parseUuid(value.toString());
+        if (!id)
+            return std::nullopt;
+        kept.stored.append(*id);
+    }
     return kept;
 }
 
@@ -94,7 +107,13 @@ Status write(const Kept& kept, const QString& path) {
             return object.error();
         edits.append(*object);
     }
-    const QJsonObject object{{QStringLiteral("keptAt"), kept.keptAt}, {QStringLiteral("edits"), edits}};
+    QJsonObject object{{QStringLiteral("keptAt"), kept.keptAt}, {QStringLiteral("edits"), edits}};
+    if (!kept.stored.isEmpty()) {
+        QJsonArray stored;
+        for (const QUuid& id : kept.stored)
+            stored.append(uuidText(id));
+        object.insert(QStringLiteral("stored"), stored);
+    }
     return FileSafety::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -105,50 +124,155 @@ Result<Entry*> entryWithID(ModelContext& context, const QUuid& id) {
     return found->empty() ? nullptr : found->front();
 }
 
-// Whether the board holds an entry with the text made since it was kept: the editor's own save went through
-// after the file was written.
-bool alreadyStored(const Board& board, const UnsavedEdit& edit, Timestamp keptAt) {
-    const QString text = edit.text.string().trimmed();
-    for (const Entry* entry : board.storedEntries()) {
-        if (!entry->isDeleted() && entry->createdAt() >= keptAt && entry->content().trimmed() == text)
-            return true;
-    }
-    return false;
+bool hasContent(const AttributedString& text) {
+    return RichTextSerializer::containsTable(text) || !text.string().trimmed().isEmpty();
 }
 
-Status store(ModelContext& context, const UnsavedEdit& edit, Timestamp keptAt) {
+// Whether the entry holds the edit's text as its save would store it.
+bool holdsText(const Entry& entry, const UnsavedEdit& edit) {
+    if (entry.type() != edit.type)
+        return false;
+    if (edit.type == EntryType::todo) {
+        const auto content = EntryService::normalized(edit.text.string());
+        return content && entry.content() == *content;
+    }
+    const AttributedString text = RichTextSerializer::normalized(edit.text);
+    const auto bytes = RichTextSerializer::encode(text);
+    return bytes && entry.content() == text.string() && entry.richTextData() == *bytes;
+}
+
+// An entry with the edit's text made on the board since it was kept that no other kept edit accounts for:
+// the editor saved it after all, or an earlier start stored it and ended before the file said so.
+Entry* madeSince(const Board& board, const UnsavedEdit& edit, const Kept& kept) {
+    for (Entry* entry : board.storedEntries()) {
+        if (!entry->isDeleted() && entry->createdAt() >= kept.keptAt && !kept.stored.contains(entry->id()) &&
+            holdsText(*entry, edit))
+            return entry;
+    }
+    return nullptr;
+}
+
+// Makes the edit a new entry on the board, right below `below` when that is one of its active entries;
+// logs it with `what` and `where`, which say why and where it went.
+Status storeAsNew(ModelContext& context, const UnsavedEdit& edit, Board& board, const Entry* below,
+                  Kept& kept, const QString& what, const QString& where) {
+    if (Entry* made = madeSince(board, edit, kept)) {
+        kept.stored.append(made->id());
+        qCInfo(logApplication).noquote()
+            << QStringLiteral("%1 was already stored, as entry %2").arg(what, hashedIdentifier(made->id()));
+        return {};
+    }
+    std::optional<QUuid> after;
+    if (below && below->board() == &board) {
+        const auto active = EntryService::activeEntries(board.storedEntries(), board.id());
+        if (std::find(active.begin(), active.end(), below) != active.end())
+            after = below->id();
+    }
     const EntryService entries{context};
+    Result<Entry*> made = EntryServiceError::entryUnavailable;
+    if (edit.type == EntryType::todo) {
+        auto todos = entries.createTodos({edit.text.string()}, board, after, std::nullopt, now(), {}, {});
+        if (!todos)
+            return todos.error();
+        made = todos->front();
+    } else {
+        made = entries.createText(edit.text, board, after, std::nullopt, now(), {});
+        if (!made)
+            return made.error();
+    }
+    kept.stored.append((*made)->id());
+    qCInfo(logApplication).noquote()
+        << QStringLiteral("%1 stored %2 as entry %3").arg(what, where, hashedIdentifier((*made)->id()));
+    return {};
+}
+
+// Whether a save failed because the store cannot be written now (another program's lock, a full disk, a
+// store or side file it cannot write), which passes, rather than because it refuses this text.
+bool mayPassLater(const Error& error) {
+    return error.is(EntryServiceError::readOnlyStore) || error.is(PersistenceError::busy) ||
+           error.is(PersistenceError::diskFull) || error.is(PersistenceError::readOnly) ||
+           error.is(PersistenceError::unusableFiles);
+}
+
+QString described(const UnsavedEdit& edit) {
+    return edit.entryID ? QStringLiteral("Kept text of entry %1").arg(hashedIdentifier(*edit.entryID))
+                        : QStringLiteral("Kept text of a new entry");
+}
+
+Status store(ModelContext& context, const UnsavedEdit& edit, Kept& kept) {
+    const EntryService entries{context};
+    const QString what = described(edit);
     if (edit.entryID) {
-        auto entry = entryWithID(context, *edit.entryID);
-        if (!entry)
-            return entry.error();
-        if (*entry && (*entry)->board()) {
-            // Saved since it was kept (the session's end was called off and the person went on): that text
-            // is the later one.
-            if ((*entry)->updatedAt() >= keptAt)
+        auto found = entryWithID(context, *edit.entryID);
+        if (!found)
+            return found.error();
+        Entry* entry = *found;
+        // A todo's editor ends a blank draft without a save.
+        if (entry && !entry->isDeleted() && entry->board() &&
+            (edit.type == EntryType::text || hasContent(edit.text))) {
+            if (holdsText(*entry, edit)) {
+                qCInfo(logApplication).noquote() << QStringLiteral("%1 was already stored in it").arg(what);
                 return {};
-            if ((*entry)->type() == EntryType::todo)
-                return entries.updateTodo(**entry, edit.text.string(), now());
-            return entries.updateText(**entry, edit.text, now());
+            }
+            // Saved since it was kept (by another program, or by this one after an ending was called off):
+            // that text stays, and the kept one goes right below it.
+            if (entry->updatedAt() >= kept.keptAt || entry->type() != edit.type) {
+                if (!hasContent(edit.text)) {
+                    qCInfo(logApplication).noquote()
+                        << QStringLiteral("%1 was empty; the entry changed since and keeps its text")
+                               .arg(what);
+                    return {};
+                }
+                return storeAsNew(context, edit, *entry->board(), entry, kept,
+                                  what + QStringLiteral(", which changed since,"),
+                                  QStringLiteral("beside it"));
+            }
+            const Status updated = edit.type == EntryType::todo
+                                       ? entries.updateTodo(*entry, edit.text.string(), now())
+                                       : entries.updateText(*entry, edit.text, now());
+            // A text entry's editor emptied deletes the entry, as its own save would.
+            if (updated)
+                qCInfo(logApplication).noquote()
+                    << (hasContent(edit.text)
+                            ? QStringLiteral("%1 stored in it")
+                            : QStringLiteral("%1 was empty; the entry is deleted, as its save would"))
+                           .arg(what);
+            return updated;
         }
+    }
+    if (!hasContent(edit.text)) {
+        qCInfo(logApplication).noquote() << QStringLiteral("%1 was empty; nothing to store").arg(what);
+        return {};
     }
     const BoardService boards{context};
     auto board = boards.board(edit.boardID);
-    if (board && !*board)
-        board = boards.inboxBoard();
     if (!board)
         return board.error();
-    if (!*board)
-        return EntryServiceError::entryUnavailable;
-    if (alreadyStored(**board, edit, keptAt))
-        return {};
-    if (edit.type == EntryType::todo) {
-        auto created =
-            entries.createTodos({edit.text.string()}, **board, std::nullopt, std::nullopt, now(), {}, {});
-        return created ? Status() : Status(created.error());
+    const bool boardGone = !*board;
+    if (boardGone) {
+        board = boards.inboxBoard();
+        if (!board)
+            return board.error();
+        if (!*board)
+            return EntryServiceError::entryUnavailable;
     }
-    auto created = entries.createText(edit.text, **board, std::nullopt, std::nullopt, now(), {});
-    return created ? Status() : Status(created.error());
+    return storeAsNew(context, edit, **board, nullptr, kept,
+                      edit.entryID ? what + QStringLiteral(", which is gone,") : what,
+                      boardGone ? QStringLiteral("on the Inbox, its board being gone,")
+                                : QStringLiteral("on its board"));
+}
+
+// Writes the edit into a file of its own beside the kept file, under a name no other file has; its path.
+Result<QString> setAside(const UnsavedEdit& edit, Timestamp keptAt, const QString& path) {
+    const QFileInfo kept(path);
+    const QString base = kept.absolutePath() + QLatin1Char('/') + kept.completeBaseName() +
+                         QStringLiteral(".set-aside-") +
+                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = base + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".json");
+    VARNIK_TRY(write(Kept{.keptAt = keptAt, .edits = {edit}}, aside));
+    return aside;
 }
 
 } // namespace
@@ -165,6 +289,7 @@ Status keep(const QList<UnsavedEdit>& edits, Timestamp keptAt, const QString& pa
     if (const auto earlier = read(path)) {
         kept.keptAt = earlier->keptAt;
         kept.edits = earlier->edits;
+        kept.stored = earlier->stored;
     }
     kept.edits.append(edits);
     if (kept.edits.size() > maximumCount)
@@ -192,12 +317,24 @@ Status putBack(ModelContext& context, const QString& path) {
     if (!kept)
         return {};
     while (!kept->edits.isEmpty()) {
-        if (const Status stored = store(context, kept->edits.front(), kept->keptAt); !stored) {
-            if (const Status rewritten = write(*kept, path); !rewritten)
-                return rewritten;
-            return stored;
+        if (const Status stored = store(context, kept->edits.front(), *kept); !stored) {
+            const Error& error = stored.error();
+            auto aside = mayPassLater(error) ? Result<QString>(error)
+                                             : setAside(kept->edits.front(), kept->keptAt, path);
+            if (!aside) {
+                if (const Status rewritten = write(*kept, path); !rewritten)
+                    return rewritten;
+                return error;
+            }
+            qCWarning(logApplication).noquote()
+                << QStringLiteral("%1 set aside as %2: the store refuses it (%3 %4)")
+                       .arg(described(kept->edits.front()), *aside, error.domain())
+                       .arg(error.code());
         }
         kept->edits.removeFirst();
+        // What is stored leaves the file at once: a start that ends now stores it no second time.
+        if (!kept->edits.isEmpty())
+            VARNIK_TRY(write(*kept, path));
     }
     return write(*kept, path);
 }

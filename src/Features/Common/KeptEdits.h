@@ -22,6 +22,9 @@ QString defaultPath();
 struct Kept {
     Timestamp keptAt = 0;
     QList<UnsavedEdit> edits;
+    // Entries a start made (or found made) for edits no longer listed: another edit with the same text is
+    // never taken for stored by one of them.
+    QList<QUuid> stored;
 };
 
 // Writes the edits (added to any the file already holds) atomically, file 0600.
@@ -29,11 +32,14 @@ Status keep(const QList<UnsavedEdit>& edits, Timestamp keptAt, const QString& pa
 // What the file holds; none when there is no file. A file that cannot be read as kept edits (damaged, too
 // large, not a file of ours) is set aside under another name and logged, never opened again.
 std::optional<Kept> read(const QString& path = defaultPath());
-// Stores each kept edit: an edit of an entry that still exists replaces its text unless the entry was saved
-// since; a new entry, or an edit
-// whose entry is gone, becomes an entry at the end of its board (the Inbox when the board is gone), unless
-// an entry with the same text was made there since it was kept (the editor saved it after all). Stops at
-// the first save that fails and rewrites the file with what is left; the file goes once all are stored.
+// Stores each kept edit and logs what became of it. An edit replaces its entry's text while the entry is as
+// it was when the text was kept; an entry saved since keeps its text and gets the edit beside it, as a new
+// entry right below it. A new entry, or an edit whose entry is gone, becomes an entry at the end of its
+// board (the Inbox when the board is gone). Text already there (the editor's own save went through after
+// it was kept, or an earlier start stored it and ended before the file said so) is not stored again; each
+// kept edit counts on its own, so two with the same text make two entries. An edit the store refuses for
+// good (over the limits, say) is set aside in a file of its own beside this one; a save that fails for now
+// stops, and the file is rewritten with what is left. The file goes once nothing is left.
 Status putBack(ModelContext& context, const QString& path = defaultPath());
 
 } // namespace KeptEdits

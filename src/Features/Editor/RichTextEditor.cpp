@@ -17,6 +17,7 @@
 #include "Features/Editor/TableCellGeometry.h"
 #include "Features/Editor/TableControlsView.h"
 #include "Features/Editor/TableGridLines.h"
+#include "Features/Editor/TextKind.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
@@ -316,6 +317,8 @@ void RichTextEditor::setText(const AttributedString& text) {
     // The host's first text is the one the click or drag that began the editing was made in.
     const auto initial = std::exchange(m_awaitingHostText, false) ? m_options.initialSelection : std::nullopt;
     setSelectedRange(initial ? TextRange{initial->location, initial->length} : selection);
+    if (text.isEmpty())
+        keepKind();
     m_publishPending = false;
     processChange(false);
 }
@@ -326,7 +329,18 @@ void RichTextEditor::documentChanged() {
         return;
     m_reader.noteChange();
     m_publishPending = true;
+    // Before the next key: the document forgets what its text was once nothing of it is left.
+    if (m_textView->document()->isEmpty())
+        keepKind();
     scheduleProcessing();
+}
+
+void RichTextEditor::keepKind() {
+    if (!m_kind || !m_options.allowsFormatting)
+        return;
+    setTypingAttributes(*m_kind);
+    if (m_kind->codeBlock)
+        m_draftCodeLanguage = m_kind->codeLanguage;
 }
 
 void RichTextEditor::publishPendingChange() {
@@ -344,6 +358,8 @@ void RichTextEditor::scheduleProcessing() {
 void RichTextEditor::processChange(bool repair) {
     m_processingLater.cancel();
     ensureFresh();
+    if (!m_reader.text().isEmpty())
+        m_kind = TextKind::of(m_reader.text());
     if (repair && m_options.allowsFormatting && !m_textView->hasPreedit() && !m_tablesComplete) {
         const auto repaired = RichTextTable::repairingIncompleteTables(m_reader.text(), selectedRange());
         if (repaired.text.string() == m_reader.text().string()) {
@@ -452,6 +468,9 @@ void RichTextEditor::undo(bool redo) {
     if (redo ? !document->isRedoAvailable() : !document->isUndoAvailable())
         return;
     redo ? m_textView->redo() : m_textView->undo();
+    // The caret the undo set forgot what the emptied text was.
+    if (document->isEmpty())
+        keepKind();
     // An undone text is coloured and published again, but never repaired: that would redo the edit.
     processChange(false);
 }
@@ -566,6 +585,7 @@ void RichTextEditor::apply(const RichTextAction& action) {
             rewrite(RichTextSerializer::applyingHeading(level, m_reader.text()), selection);
         setTypingAttributes(RichTextFormatting::headingTypingAttributes(level, typing));
         m_draftCodeLanguage.reset();
+        m_kind = level ? std::optional(RichTextFormatting::headingTypingAttributes(level, {})) : std::nullopt;
     };
     const bool formatting = m_options.allowsFormatting;
     switch (action.kind) {
@@ -605,6 +625,7 @@ void RichTextEditor::apply(const RichTextAction& action) {
             rewrite(CodeSyntax::applying(language, true, m_reader.text()), selection);
         setTypingAttributes(CodeSyntax::attributes(language, true));
         m_draftCodeLanguage = language;
+        m_kind = CodeSyntax::attributes(language, true);
         hideFormatting();
         updateCodeHeader();
         break;

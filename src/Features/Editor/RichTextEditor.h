@@ -151,6 +151,8 @@ private:
     // The text written again as it is, for a new look (colours, size); no edit of the text.
     void writeAgain();
     void documentChanged();
+    // Typing in an emptied text goes on in the kind the text was (TextKind).
+    void keepKind();
     void noteEdit(int from, int removed, int added);
     // The document was written anew: the next read takes all of it.
     void documentRewritten();
@@ -233,6 +235,8 @@ private:
     // Counts the focus requests and focus gains: a deferred request acts only while it is the latest.
     quint64 m_focusRequest = 0;
     std::optional<QString> m_draftCodeLanguage;
+    // The kind of the text as last seen with something in it, or as last chosen while it was empty.
+    std::optional<TextAttributes> m_kind;
     double m_scale = 1;
     mutable struct {
         int revision = -1;

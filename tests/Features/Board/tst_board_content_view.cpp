@@ -544,6 +544,103 @@ private Q_SLOTS:
         f.settle();
     }
 
+    // A composer keeps its kind until the person changes it: emptied in any way, what is typed next is of the
+    // same kind, its header says so, and Return does what that kind does (a new line in code, a heading or a
+    // todo stored as one).
+    void aComposerKeepsItsKindWhenEmptied_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        for (const char* kind : {"code block", "heading"}) {
+            for (const char* way : {"Ctrl+A, Backspace", "Backspace to empty", "cut", "undo to empty"})
+                QTest::addRow("%s, %s", kind, way) << QString::fromLatin1(kind) << QString::fromLatin1(way);
+        }
+    }
+    void aComposerKeepsItsKindWhenEmptied() {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        PageFixture f(threeEntries);
+        const bool todo = kind == QLatin1String("todo");
+        QVERIFY(f.startComposer(todo ? EntryType::todo : EntryType::text));
+        RichTextEditor* editor = f.composerEditor();
+        if (kind == QLatin1String("code block"))
+            editor->apply(RichTextAction::codeBlock());
+        if (kind == QLatin1String("heading"))
+            editor->apply(RichTextAction::heading(HeadingLevel::two));
+        QTextEdit& view = editor->textView();
+        const auto type = [&view](const QString& text) {
+            QTest::keyClicks(&view, text);
+            QCoreApplication::processEvents();
+        };
+        type(QStringLiteral("x = 1"));
+        f.settle();
+        if (way == QLatin1String("Ctrl+A, Backspace")) {
+            QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&view, Qt::Key_Backspace);
+        } else if (way == QLatin1String("Backspace to empty")) {
+            for (int n = 0; n < 5; ++n)
+                QTest::keyClick(&view, Qt::Key_Backspace);
+        } else if (way == QLatin1String("cut")) {
+            QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&view, Qt::Key_X, Qt::ControlModifier);
+        } else {
+            for (int n = 0; n < 10 && !view.document()->isEmpty(); ++n)
+                QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        }
+        QVERIFY(view.document()->isEmpty());
+        type(QStringLiteral("y"));
+        f.settle();
+        QCOMPARE(editor->text().string(), QStringLiteral("y"));
+        // The header and the text agree on the kind.
+        const auto header = [editor] {
+            for (const QToolButton* button : editor->findChildren<QToolButton*>()) {
+                if (button->isVisible() &&
+                    button->text().startsWith(CodeSyntax::title(CodeSyntax::autoLanguage)))
+                    return true;
+            }
+            return false;
+        };
+        if (kind == QLatin1String("code block")) {
+            QVERIFY(CodeSyntax::isBlock(editor->text()));
+            QVERIFY(header());
+        } else {
+            QVERIFY(!header());
+        }
+        if (kind == QLatin1String("heading"))
+            QCOMPARE(RichTextSerializer::headingLevel(editor->text()), HeadingLevel::two);
+
+        QTest::keyClick(&view, Qt::Key_Return);
+        f.settle();
+        if (RichTextEditor* next = f.composerEditor()) {
+            QTest::keyClicks(&next->textView(), QStringLiteral("z"));
+            f.settle();
+        }
+        if (kind == QLatin1String("code block")) {
+            // Return is a new line of the code: nothing is stored.
+            QCOMPARE(f.stored(), (QStringList{"a", "b", "c"}));
+            QCOMPARE(f.composerEditor()->text().string(), QStringLiteral("y\nz"));
+            QVERIFY(CodeSyntax::isBlock(f.composerEditor()->text()));
+        } else {
+            QCOMPARE(f.stored(), (QStringList{"a", "b", "c", "y"}));
+            auto fresh = f.store.freshContext();
+            const Entry* stored =
+                BoardRecords::board(*fresh, f.store.board("A")->id())->storedEntries().back();
+            for (const Entry* entry :
+                 BoardRecords::board(*fresh, f.store.board("A")->id())->storedEntries()) {
+                if (entry->content() == QLatin1String("y"))
+                    stored = entry;
+            }
+            QCOMPARE(stored->type(), todo ? EntryType::todo : EntryType::text);
+            if (!todo) {
+                const auto text = RichTextSerializer::decode(stored->richTextData().value_or(QByteArray()));
+                QVERIFY(text);
+                QCOMPARE(RichTextSerializer::headingLevel(*text), HeadingLevel::two);
+            }
+            QCOMPARE(f.composerEditor()->text().string(), QStringLiteral("z"));
+        }
+        f.controller().cancelComposer();
+        f.settle();
+    }
+
     // A keystroke refused at the size limit shows "Entry too large" and nothing else: the composer keeps its
     // text, uncommitted, while the alert shows and once it closes, and takes the keys again.
     void aRefusedKeystrokeAtTheLimitKeepsTheComposer_data() {

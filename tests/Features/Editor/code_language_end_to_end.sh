@@ -4,7 +4,10 @@
 # block with "/" > Code Block, clicks its "Automatic" menu, chooses "Plain Text" and writes a line (the entry
 # must be stored once, in that language, with that line), then clicks after the stored code, chooses
 # "Automatic" in the header of the editor and types on (the language and the letter typed where the caret was
-# must be stored). Needs Xvfb, openbox, xdotool and sqlite3: without them it fails, never skips.
+# must be stored), then makes a new composer a code block, types "x = 1", empties it with Ctrl+A and
+# Backspace and types "y", Return and "z": the composer is still a code block under its "Automatic" header, so
+# Return is a new line of the code and one entry "y", "z" is stored, in that language.
+# Needs Xvfb, openbox, xdotool and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 
@@ -84,5 +87,24 @@ xdotool key Escape
 expect "the letter typed at the caret is stored" "select count(*) from entry where content = 'x = 12'" "1"
 wait_until "the language chosen while editing is stored" 5 -- languages_are "x = 12" auto
 echo "ok: the language chosen while editing is stored"
+
+# 3. An emptied code-block composer stays one: Return goes on writing the code.
+settle
+compose_code_block
+xdotool type --delay 20 "x = 1"
+settle
+keys ctrl+a BackSpace
+settle
+xdotool type --delay 20 "y"
+xdotool key Return
+xdotool type --delay 20 "z"
+settle
+grab emptied-code-block
+xdotool key Escape
+expect "the emptied code block's lines are stored as one entry" \
+    "select count(*) from entry where content = 'y' || char(10) || 'z'" "1"
+expect "no line of it became an entry of its own" "select count(*) from entry" "2"
+wait_until "the emptied code block is stored as code" 5 -- languages_are "y"$'\n'"z" auto
+echo "ok: the emptied code block is stored as code"
 quit_app
 echo "1 passed, 0 failed"
