@@ -21,9 +21,10 @@ echo "ok: scripts/screenshots ended well"
 
 left=()
 for environ in /proc/[0-9]*/environ; do
-    if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "$mark"; then
+    # A process that ends meanwhile takes its file with it: quiet before the file is opened.
+    if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "$mark"; then
         pid=${environ#/proc/}
-        left+=("${pid%/environ}: $(tr '\0' ' ' <"/proc/${pid%/environ}/cmdline" 2>/dev/null)")
+        left+=("${pid%/environ}: $(tr '\0' ' ' 2>/dev/null <"/proc/${pid%/environ}/cmdline")")
     fi
 done
 [ ${#left[@]} -eq 0 ] || { printf '  %s\n' "${left[@]}"; fail "processes scripts/screenshots started are still running"; }
