@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/screenshots, run on the built tree into a temporary folder: it ends well, every scene it offers for
-# review is a PNG that is not empty, in light and dark, and nothing it started (Xvfb, session buses, the
-# application) outlives it. Fails, never skips, when a tool it needs is missing.
+# review is a PNG that is not empty, in light and dark, the main window and Quick Entry at their sizes, it
+# prints nothing, and nothing it started (Xvfb, session buses, the application) outlives it. Fails, never skips, when a tool it needs is missing.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
@@ -21,9 +21,10 @@ echo "ok: scripts/screenshots ended well"
 
 left=()
 for environ in /proc/[0-9]*/environ; do
-    if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "$mark"; then
+    # A process that ends meanwhile takes its file with it: quiet before the file is opened.
+    if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "$mark"; then
         pid=${environ#/proc/}
-        left+=("${pid%/environ}: $(tr '\0' ' ' <"/proc/${pid%/environ}/cmdline" 2>/dev/null)")
+        left+=("${pid%/environ}: $(tr '\0' ' ' 2>/dev/null <"/proc/${pid%/environ}/cmdline")")
     fi
 done
 [ ${#left[@]} -eq 0 ] || { printf '  %s\n' "${left[@]}"; fail "processes scripts/screenshots started are still running"; }
@@ -53,4 +54,22 @@ for prefix in board- entry-rows- editor- archived-options-menu- desktop-board-ti
 done
 [ ${#missing[@]} -eq 0 ] || { printf '  %s\n' "${missing[@]}"; fail "scenes missing or empty"; }
 echo "ok: every scene is written, light and dark"
+
+# Drawn at the size the name says, or the application gives the window on a screen with room for it.
+sizes=(main-light-900x600=900x600 main-dark-900x600=900x600 main-data-unavailable=900x600)
+for appearance in light dark; do
+    for scene in quick-entry-todo quick-entry-text quick-entry-schedule; do sizes+=("$scene-$appearance=960x634"); done
+done
+wrong=()
+for entry in "${sizes[@]}"; do
+    name=${entry%=*}
+    size=$(python3 -c 'import struct, sys; print("%dx%d" % struct.unpack(">II", open(sys.argv[1], "rb").read(24)[16:]))' \
+        "$out/shots/$name.png")
+    [ "$size" = "${entry#*=}" ] || wrong+=("$name.png is $size, not ${entry#*=}")
+done
+[ ${#wrong[@]} -eq 0 ] || { printf '  %s\n' "${wrong[@]}"; fail "scenes at another size"; }
+echo "ok: the main window and Quick Entry are drawn at their sizes"
+# A run that went well says nothing.
+[ ! -s "$out/run.log" ] || { cat "$out/run.log"; fail "scripts/screenshots went well but printed the lines above"; }
+echo "ok: a run that went well prints nothing"
 echo "1 passed, 0 failed"

@@ -9,36 +9,18 @@ host=$1
 seed=$2
 
 source "$(dirname "$0")/../Support/desktop_session.sh"
+source "$(dirname "$0")/../Support/widget_steps.sh"
 
-host_log=$home/host.log
-: >"$host_log"
-settings=$XDG_CONFIG_HOME/varnik/widget-host.json
-fail() { echo "FAIL: $1"; echo "--- host"; cat "$host_log"; [ -f "$settings" ] && cat "$settings"; exit 1; }
-widgets() { search_windows --onlyvisible --name '^Varnik Board Todos$'; }
-widget_count() { widgets | wc -l; }
-has_widgets() { [ "$(widget_count)" -eq "$1" ]; }
 # The widget's menu, opened with the right button over its header.
 open_menu() {
     window_geometry "$1"
     xdotool mousemove --sync $((X + 40)) $((Y + 20)) click 3
     wait_until "the widget's menu opens" 10 -- menu_shown
 }
-# A menu is a window of the host besides its widgets.
-menu_shown() {
-    [ "$(search_windows --onlyvisible --class '^varnik-widget-host$' | wc -l)" -gt "$(widget_count)" ]
-}
-menu_closed() { ! menu_shown; }
 
 # The demo store, with a board other than the Inbox first in board order.
-"$seed" >/dev/null 2>>"$home/seed.log"
-sqlite3 "$store" "UPDATE board SET sort_order = -1 WHERE name = 'Home'"
-
-QT_LOGGING_RULES="varnik.*.info=true" "$host" >>"$host_log" 2>&1 &
-track $!
-wait_until "the first widget appears" 30 -- has_widgets 1
-first=$(widgets | head -n1)
-window_geometry "$first"
-wait_still_at "the first widget after it loaded" "$X" "$Y" "$WIDTH" "$HEIGHT"
+start_host "UPDATE board SET sort_order = -1 WHERE name = 'Home'"
+first=$last
 echo "ok: the first widget is on the desktop"
 
 # Add Widget > Extra Large (the fourth size).

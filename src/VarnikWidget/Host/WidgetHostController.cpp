@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace varnik {
 
 Q_LOGGING_CATEGORY(logWidgetHost, "varnik.WidgetHost")
@@ -47,6 +49,10 @@ WidgetHostController::WidgetHostController(WidgetPlugin& plugin, Options options
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &WidgetHostController::save);
+    // After the press or focus event has returned: a window manager may raise the window only then.
+    m_restackTimer.setSingleShot(true);
+    m_restackTimer.setInterval(0);
+    connect(&m_restackTimer, &QTimer::timeout, this, &WidgetHostController::restack);
     if (m_options.bus.isConnected()) {
         m_options.bus.connect(QString(), WidgetHostBus::reloadPath(), WidgetHostBus::reloadInterface(),
                               WidgetHostBus::reloadMember(), this, SLOT(onReloadTimelines(QString)));
@@ -131,6 +137,8 @@ void WidgetHostController::showInstance(const WidgetInstanceRecord& record) {
     connect(window, &WidgetHostWindow::removeRequested, this, &WidgetHostController::removeWidget,
             Qt::QueuedConnection);
     connect(window, &WidgetHostWindow::moved, this, &WidgetHostController::recordPosition);
+    connect(window, &WidgetHostWindow::mayHaveBeenRaised, this,
+            &WidgetHostController::keepPlacementOrderAbove);
     window->show();
     m_instances[id] = std::move(instance);
     m_scheduler.requestReload(id);
@@ -256,6 +264,26 @@ void WidgetHostController::recordPosition(const QString& instanceID, const QPoin
         return;
     moved->position = position;
     m_saveTimer.start();
+}
+
+void WidgetHostController::keepPlacementOrderAbove(const QString& instanceID) {
+    const WidgetInstanceRecord* placed = record(instanceID);
+    if (!placed)
+        return;
+    const qsizetype index = placed - m_records.data();
+    m_restackAbove = std::min(index, m_restackAbove.value_or(index));
+    m_restackTimer.start();
+}
+
+void WidgetHostController::restack() {
+    if (!m_restackAbove)
+        return;
+    const qsizetype from = *m_restackAbove + 1;
+    m_restackAbove.reset();
+    for (qsizetype index = from; index < m_records.size(); ++index) {
+        if (WidgetHostWindow* later = window(m_records[index].id))
+            later->raise();
+    }
 }
 
 void WidgetHostController::save() {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace varnik {
 
@@ -75,6 +76,10 @@ private:
     void reload(const QStringList& instanceIDs);
     void perform(const QString& instanceID, const WidgetAction& action);
     void recordPosition(const QString& instanceID, const QPoint& position);
+    // The window manager raises a widget it passes a click to, over the widgets placed after it, which then
+    // cover its header: those are raised again, in the order they were placed.
+    void keepPlacementOrderAbove(const QString& instanceID);
+    void restack();
     void save();
     WidgetContext contextFor(const WidgetInstanceRecord& record) const;
     WidgetInstanceRecord* record(const QString& instanceID);
@@ -86,6 +91,9 @@ private:
     WidgetReloadScheduler m_scheduler;
     QPointer<WidgetEditDialog> m_editDialog;
     QTimer m_saveTimer;
+    QTimer m_restackTimer;
+    // The earliest placed widget that may have been raised since the last restack.
+    std::optional<qsizetype> m_restackAbove;
     bool m_reduceMotion = false;
 };
 

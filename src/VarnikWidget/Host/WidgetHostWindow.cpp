@@ -65,6 +65,9 @@ bool WidgetHostWindow::eventFilter(QObject* watched, QEvent* event) {
             if (m_place && pos() != *m_place)
                 move(*m_place);
         }
+        // Any button: window managers raise the window they pass a press to.
+        if (event->type() == QEvent::MouseButtonPress)
+            Q_EMIT mayHaveBeenRaised(m_instanceID);
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -137,6 +140,12 @@ QMenu* WidgetHostWindow::makeMenu() {
 void WidgetHostWindow::contextMenuEvent(QContextMenuEvent* event) {
     makeMenu()->popup(event->globalPos());
     event->accept();
+}
+
+void WidgetHostWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Q_EMIT mayHaveBeenRaised(m_instanceID);
 }
 
 void WidgetHostWindow::moveEvent(QMoveEvent* event) {

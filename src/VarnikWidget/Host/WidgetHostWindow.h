@@ -35,8 +35,12 @@ Q_SIGNALS:
     void editRequested(const QString& instanceID);
     void removeRequested(const QString& instanceID);
     void moved(const QString& instanceID, const QPoint& position);
+    // A press or the keyboard focus reached the window: the window manager may have raised it over the
+    // widgets placed after it.
+    void mayHaveBeenRaised(const QString& instanceID);
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
