@@ -1,14 +1,17 @@
 // A todo's schedule popover stays as tall as its content on every change inside it: nothing is squeezed, the
 // bottom margin is shown, and a press on Save is not moved away from under the pointer before its release,
 // so one click saves what the editor shows. With every section and note shown it lies wholly inside its
-// window, Quick Entry's panel or a Desktop Board sized window, and its Save is reached there and saves.
+// window, Quick Entry's panel or a Desktop Board sized window, and its Save is reached there and saves; the
+// other popovers, opened from the bottom of a small window, lie inside it too.
 #include "App/AppTestSupport.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "AppState/StoreHub.h"
+#include "Features/Board/BoardAppearancePopover.h"
 #include "Features/Board/BoardPageScene.h"
 #include "Features/Common/Popover.h"
 #include "Features/Common/ToggleSwitchButton.h"
+#include "Features/EntryRows/TableSizePopover.h"
 #include "Features/EntryRows/TodoScheduleButton.h"
 #include "Features/EntryRows/TodoScheduleEditor.h"
 #include "Features/QuickEntry/QuickEntryPanel.h"
@@ -16,6 +19,7 @@
 #include "Features/QuickEntry/QuickEntryToolbar.h"
 #include "Features/QuickEntry/QuickEntryView.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Features/Settings/ShortcutChoicePanel.h"
 #include "Reminders/ReminderFixtures.h"
 #include "Shared/CalendarDays.h"
 #include "Support/NamedControl.h"
@@ -47,9 +51,10 @@ void checkFits(const Popover& popover, const TodoScheduleEditor& editor, const Q
     QCOMPARE(save.mapTo(&editor, QPoint(0, save.height())).y() + 18, editor.height());
 }
 
-// The popover lies inside `window`, and its Save and Cancel, scrolled into view where the popover scrolls,
-// are shown whole inside it.
-void checkWhole(const QWidget& window, Popover& popover) {
+// The popover lies inside `window`, and its buttons titled `buttons`, scrolled into view where the popover
+// scrolls, are shown whole inside it.
+void checkWhole(const QWidget& window, Popover& popover,
+                const QStringList& buttons = {QStringLiteral("Cancel"), QStringLiteral("Save")}) {
     const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
     const QRect placed(popover.mapToGlobal(QPoint(0, 0)), popover.size());
     QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("the popover at %1,%2 %3x%4 reaches out of its "
@@ -63,7 +68,7 @@ void checkWhole(const QWidget& window, Popover& popover) {
                                                    .arg(area.width())
                                                    .arg(area.height())));
     auto* scroll = popover.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
-    for (const QString& title : {QStringLiteral("Cancel"), QStringLiteral("Save")}) {
+    for (const QString& title : buttons) {
         auto* button = named<QPushButton>(popover, title);
         QVERIFY(button && button->isVisible());
         if (scroll)
@@ -237,6 +242,44 @@ private Q_SLOTS:
         checkWhole(*window, *popover);
         QTest::mouseClick(named<QPushButton>(*editor, QStringLiteral("Save")), Qt::LeftButton);
         QTRY_VERIFY(saved());
+    }
+
+    // The other popovers, opened from a button at the bottom of a small window, lie inside the window with
+    // their buttons.
+    void everyPopoverLiesInsideItsWindow_data() {
+        QTest::addColumn<QString>("popover");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("Insert Table") << "table size" << QStringList{"Cancel", "Insert"};
+        QTest::newRow("board icon and colour") << "board appearance" << QStringList{};
+        QTest::newRow("shortcut chooser") << "shortcut" << QStringList{"Use Shortcut"};
+    }
+    void everyPopoverLiesInsideItsWindow() {
+        QFETCH(QString, popover);
+        QFETCH(QStringList, buttons);
+        QWidget window;
+        window.resize(380, 300);
+        auto* anchor = new QPushButton(QStringLiteral("Open"), &window);
+        anchor->move(20, 300 - anchor->sizeHint().height() - 4);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Popover* shown = nullptr;
+        if (popover == QLatin1String("table size")) {
+            shown = new TableSizePopover({.initial = {}}, &window);
+            shown->showAt(anchor);
+        } else if (popover == QLatin1String("board appearance")) {
+            auto* appearance = new BoardAppearancePopover({}, &window);
+            appearance->setBoard(std::nullopt, std::nullopt, QStringLiteral("tray"));
+            appearance->popup(*anchor);
+            shown = appearance;
+        } else {
+            auto* chooser = new ShortcutChoicePanel(&window);
+            chooser->popUp(anchor);
+            shown = chooser;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(shown->isVisible());
+        checkWhole(window, *shown, buttons);
+        shown->hide();
     }
 };
 
