@@ -67,3 +67,18 @@ edit_new_text_entry() { # text
     settle
     xdotool key ctrl+End
 }
+# The formatting panel: the application's small window beside the main one, as "ID X Y WIDTH HEIGHT".
+panel_window() {
+    local id info
+    for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
+        [ "$id" = "$window" ] && continue
+        info=$(xwininfo -id "$id")
+        local w h
+        w=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+        h=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+        [ "$h" -lt 100 ] && [ "$w" -gt 100 ] || continue
+        echo "$id $(awk '/Absolute upper-left X/ {print $4}' <<<"$info") $(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") $w $h"
+        return 0
+    done
+    return 1
+}

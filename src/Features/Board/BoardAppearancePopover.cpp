@@ -14,7 +14,7 @@ BoardAppearancePopover::BoardAppearancePopover(Options options, QWidget* parent)
     , m_options(std::move(options)) {
     setObjectName(QStringLiteral("boardAppearancePopover"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(content());
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
     m_iconButton = new QToolButton(this);

@@ -6,6 +6,12 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -13,11 +19,24 @@ Popover::Popover(QWidget* parent)
     : QFrame(parent, Qt::Popup) {
     setFrameShape(QFrame::StyledPanel);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control inside it, as without the scroll area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget;
+    m_scroll->setWidget(m_content);
+    m_content->installEventFilter(this);
+    layout->addWidget(m_scroll);
 }
 
 void Popover::showAt(QWidget* anchor) {
     m_anchor = anchor;
-    adjustSize();
+    m_content->adjustSize();
     fitContent();
     place();
     show();
@@ -25,10 +44,16 @@ void Popover::showAt(QWidget* anchor) {
 
 bool Popover::event(QEvent* event) {
     const bool handled = QFrame::event(event);
-    // The content's layout asks again after each change inside it.
     if (event->type() == QEvent::LayoutRequest)
         fitContent();
     return handled;
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event) {
+    // The content's layout asks again after each change inside it.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        fitContent();
+    return QFrame::eventFilter(watched, event);
 }
 
 void Popover::mousePressEvent(QMouseEvent* event) {
@@ -45,31 +70,58 @@ void Popover::mousePressEvent(QMouseEvent* event) {
     QFrame::mousePressEvent(event);
 }
 
+QRect Popover::room() const {
+    const QScreen* screen = m_anchor && m_anchor->screen() ? m_anchor->screen() : this->screen();
+    screen = screen ? screen : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (!m_anchor)
+        return available;
+    const QWidget* window = m_anchor->window();
+    const QRect windowArea(window->mapToGlobal(QPoint(0, 0)), window->size());
+    // Without a screen, the window stands for it.
+    const QRect shared = available.isValid() ? windowArea.intersected(available) : windowArea;
+    return shared.isEmpty() ? windowArea : shared;
+}
+
 void Popover::fitContent() {
     // The content's height for the popover's width: text that wraps takes more lines than its one-line size
-    // hint says. The width stays as the popover opened.
-    const int ideal = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
-    if (ideal > 0 && ideal != height())
-        resize(width(), ideal);
+    // hint says. The width stays as the popover opened, or as its owner fixed it.
+    const int frame = 2 * frameWidth();
+    const bool fixedWidth = minimumWidth() == maximumWidth();
+    int width = fixedWidth
+                    ? minimumWidth()
+                    : std::max(m_content->sizeHint().width(), m_content->minimumSizeHint().width()) + frame;
+    const int contentHeight = m_content->hasHeightForWidth() ? m_content->heightForWidth(width - frame)
+                                                             : m_content->sizeHint().height();
+    if (contentHeight <= 0)
+        return;
+    int height = contentHeight + frame;
+    const int roomHeight = room().height();
+    const bool scrolls = roomHeight > 0 && height > roomHeight;
+    if (scrolls) {
+        height = roomHeight;
+        // The scroll bar goes beside the content, which keeps its width.
+        if (!fixedWidth)
+            width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll->verticalScrollBar());
+    }
+    m_scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (QSize(width, height) != size())
+        resize(width, height);
 }
 
 void Popover::place() {
     if (!m_anchor)
         return;
     const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-    const QWidget* window = m_anchor->window();
-    const QRect windowArea(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const QScreen* screen = m_anchor->screen() ? m_anchor->screen() : QGuiApplication::primaryScreen();
-    // Without a screen, the window stands for it.
-    const QRect available = screen ? screen->availableGeometry() : windowArea;
-    const QPoint position = WindowPlacement::popover(anchor, size(), windowArea, available);
+    const QRect area = room();
+    const QPoint position = WindowPlacement::popover(anchor, size(), area, area);
     if (position != pos())
         move(position);
 }
 
 void Popover::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    // A section that opens grows the popover: its buttons stay on the screen.
+    // A section that opens grows the popover: it stays inside its window.
     if (isVisible())
         place();
 }

@@ -3,19 +3,24 @@
 #include <QFrame>
 #include <QPointer>
 
+class QScrollArea;
+
 namespace varnik {
 
-// A small window that floats under a control and closes on a click outside it or on Escape. It opens at its
-// content's size and stays as tall as its content needs at that width through every change of the content:
-// a section that opens or a caption that wraps onto another line grows it, and nothing inside is squeezed or
-// cut off at its bottom.
+// A small window that floats under a control and closes on a click outside it or on Escape. It lies wholly
+// inside the control's window (and its screen): under the control where it fits, else above it, else
+// wherever in the window it fits. It opens at its content's size and stays as tall as its content needs at
+// that width through every change of the content: a section that opens or a caption that wraps onto another
+// line grows it, and nothing inside is squeezed or cut off at its bottom. Content taller than the window
+// scrolls inside the popover, which then takes the window's whole height.
 class Popover : public QFrame {
     Q_OBJECT
 public:
     explicit Popover(QWidget* parent = nullptr);
 
-    // Shows the popover under `anchor` (above it when there is no room below), kept on its screen; placed
-    // again each time its size changes while it shows.
+    // What the popover shows: give this its layout and widgets.
+    QWidget* content() const { return m_content; }
+    // Shows the popover at `anchor`; placed again each time its size changes while it shows.
     void showAt(QWidget* anchor);
     // Whether a press on the anchor leaves the popover open (by default it closes, as any press outside it).
     void setStaysOpenOnAnchorPress(bool stays) { m_staysOpenOnAnchorPress = stays; }
@@ -26,15 +31,20 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Where the popover may lie: its anchor's window on the screen, or the screen without an anchor.
+    QRect room() const;
     void place();
     void fitContent();
 
     QPointer<QWidget> m_anchor;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
     bool m_staysOpenOnAnchorPress = false;
 };
 

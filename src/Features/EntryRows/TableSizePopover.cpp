@@ -43,7 +43,7 @@ QLineEdit* numberRow(QVBoxLayout* layout, const QString& title, int maximum, QWi
 TableSizePopover::TableSizePopover(Options options, QWidget* parent)
     : Popover(parent)
     , m_options(std::move(options)) {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(content());
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
     setFixedWidth(270);

@@ -42,7 +42,7 @@ void TodoScheduleButton::showEditor() {
     delete m_popover;
     m_popover = new Popover(window());
     m_popover->setStaysOpenOnAnchorPress(true);
-    auto* layout = new QVBoxLayout(m_popover);
+    auto* layout = new QVBoxLayout(m_popover->content());
     layout->setContentsMargins(0, 0, 0, 0);
     const QPointer<Popover> popover = m_popover;
     const EntryViewEnvironment environment = m_options.environment;

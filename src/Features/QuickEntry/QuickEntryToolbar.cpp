@@ -174,7 +174,7 @@ void QuickEntryToolbar::showSchedule() {
     auto* popover = new Popover(this);
     popover->setObjectName(QStringLiteral("quick-entry-schedule-popover"));
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(popover);
+    auto* layout = new QVBoxLayout(popover->content());
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(
         new TodoScheduleEditor(TodoScheduleEditor::Options{.environment = m_environment,

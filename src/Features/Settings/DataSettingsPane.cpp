@@ -4,6 +4,7 @@
 #include "AppState/QuickEntryControl.h"
 #include "AppState/StoreHub.h"
 #include "AppState/WindowNavigator.h"
+#include "Features/Common/AccentTitleButton.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/FileChooserDialog.h"
 #include "Features/Common/SymbolView.h"
@@ -98,10 +99,12 @@ DataSettingsPane::DataSettingsPane(SettingsServices services, QWidget* parent)
     auto* exportButton = new QPushButton(tr("Export Backup…"), backup);
     exportButton->setObjectName(QStringLiteral("exportBackup"));
     exportButton->setToolTip(tr("Save your boards, todos and formatted text to a local backup file"));
+    AccentTitleButton::apply(*exportButton);
     rows->addWidget(exportButton, 0, Qt::AlignLeft);
     m_import = new QPushButton(tr("Import Backup…"), backup);
     m_import->setObjectName(QStringLiteral("importBackup"));
     m_import->setToolTip(tr("Choose a backup, then confirm replacing current data"));
+    AccentTitleButton::apply(*m_import);
     rows->addWidget(m_import, 0, Qt::AlignLeft);
     rows->addWidget(new SettingsCaptionView(
         tr("Backups include boards, todos and formatted text. App preferences are kept separately."),

@@ -2,6 +2,7 @@
 
 #include "AppState/AppPreferences.h"
 #include "AppState/WindowNavigator.h"
+#include "Features/Common/AccentTitleButton.h"
 #include "Features/Settings/SettingsCaptionView.h"
 #include "Features/Settings/WindowingLimits.h"
 
@@ -32,6 +33,7 @@ DesktopBoardSettingsPane::DesktopBoardSettingsPane(SettingsServices services, QW
     auto* reset = new QPushButton(tr("Reset Window Position"), this);
     reset->setObjectName(QStringLiteral("resetDesktopPosition"));
     reset->setAccessibleName(tr("Reset Desktop Board Window Position"));
+    AccentTitleButton::apply(*reset);
     layout->addWidget(reset, 0, Qt::AlignLeft);
     if (const auto limits = WindowingLimits::desktopBoard(QGuiApplication::platformName()))
         layout->addWidget(new SettingsCaptionView(*limits, this));

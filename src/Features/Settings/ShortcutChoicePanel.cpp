@@ -15,7 +15,7 @@ ShortcutChoicePanel::ShortcutChoicePanel(QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     setFixedWidth(260);
-    auto* form = new QFormLayout(this);
+    auto* form = new QFormLayout(content());
     form->setContentsMargins(16, 16, 16, 16);
     for (const quint32 mask : {QuickEntryShortcut::controlMask, QuickEntryShortcut::altMask,
                                QuickEntryShortcut::superMask, QuickEntryShortcut::shiftMask}) {

@@ -13,21 +13,6 @@ source "$(dirname "$0")/../../Support/desktop_session.sh"
 source "$(dirname "$0")/../../Support/board_steps.sh"
 column_left=335
 
-# The formatting panel: the application's small window beside the main one, as "ID X Y WIDTH HEIGHT".
-panel_window() {
-    local id info
-    for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
-        [ "$id" = "$window" ] && continue
-        info=$(xwininfo -id "$id")
-        local w h
-        w=$(awk '/^ *Width:/ {print $2}' <<<"$info")
-        h=$(awk '/^ *Height:/ {print $2}' <<<"$info")
-        [ "$h" -lt 100 ] && [ "$w" -gt 100 ] || continue
-        echo "$id $(awk '/Absolute upper-left X/ {print $4}' <<<"$info") $(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") $w $h"
-        return 0
-    done
-    return 1
-}
 
 # The left and right screen columns of the word numbered $6 (from 0) in a fresh grab NAME of the region X Y W H
 # (relative to the main window): words are runs of text columns apart by more than a few blank ones.

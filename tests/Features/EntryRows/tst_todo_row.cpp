@@ -418,27 +418,31 @@ private Q_SLOTS:
     }
 
     // A click on the schedule button while its popover shows leaves that popover open as it is: the press
-    // goes through the window, as a person's does, where the open popover sees it first.
+    // goes through the window, as a person's does, where the open popover sees it first. The row stands at
+    // the top of a window with room below it for the popover, which stays inside the window.
     void theScheduleButtonLeavesItsOpenPopoverOpen() {
+        QWidget window;
+        window.resize(480, 720);
         const auto row = makeRow(std::make_shared<Calls>(), false);
-        row->resize(400, 60);
-        row->show();
-        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        row->setParent(&window);
+        row->setGeometry(0, 0, 480, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* button = row->findChild<TodoScheduleButton*>();
         QVERIFY(button);
-        const QPoint onButton = button->mapTo(row.get(), button->rect().center());
-        QTest::mouseClick(row->windowHandle(), Qt::LeftButton, {}, onButton);
+        const QPoint onButton = button->mapTo(&window, button->rect().center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onButton);
         QTRY_VERIFY(button->isEditorShown());
-        const QPointer<Popover> popover = row->findChild<Popover*>();
+        const QPointer<Popover> popover = window.findChild<Popover*>();
         QVERIFY(popover);
         QSignalSpy closed(popover.data(), &Popover::closed);
-        QTest::mouseClick(row->windowHandle(), Qt::LeftButton, {}, onButton);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onButton);
         QCoreApplication::processEvents();
         QCOMPARE(closed.count(), 0);
         QVERIFY(popover && popover->isVisible());
         QVERIFY(button->isEditorShown());
         // A press elsewhere outside it still closes it.
-        QTest::mouseClick(row->windowHandle(), Qt::LeftButton, {}, QPoint(row->width() / 2, 2));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(row->width() / 2, 2));
         QTRY_VERIFY(!button->isEditorShown());
     }
 

@@ -1,12 +1,26 @@
 // A todo's schedule popover stays as tall as its content on every change inside it: nothing is squeezed, the
 // bottom margin is shown, and a press on Save is not moved away from under the pointer before its release,
-// so one click saves what the editor shows.
+// so one click saves what the editor shows. With every section and note shown it lies wholly inside its
+// window, Quick Entry's panel or a Desktop Board sized window, and its Save is reached there and saves; the
+// other popovers, opened from the bottom of a small window, lie inside it too.
 #include "App/AppTestSupport.h"
+#include "AppState/AppPreferences.h"
+#include "AppState/AppPreferencesMemoryBackend.h"
+#include "AppState/StoreHub.h"
+#include "Features/Board/BoardAppearancePopover.h"
 #include "Features/Board/BoardPageScene.h"
 #include "Features/Common/Popover.h"
 #include "Features/Common/ToggleSwitchButton.h"
+#include "Features/EntryRows/TableSizePopover.h"
 #include "Features/EntryRows/TodoScheduleButton.h"
 #include "Features/EntryRows/TodoScheduleEditor.h"
+#include "Features/QuickEntry/QuickEntryPanel.h"
+#include "Features/QuickEntry/QuickEntryState.h"
+#include "Features/QuickEntry/QuickEntryToolbar.h"
+#include "Features/QuickEntry/QuickEntryView.h"
+#include "Features/QuickEntry/QuickEntryWindow.h"
+#include "Features/Settings/ShortcutChoicePanel.h"
+#include "Reminders/ReminderFixtures.h"
 #include "Shared/CalendarDays.h"
 #include "Support/NamedControl.h"
 
@@ -17,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
@@ -32,8 +47,48 @@ void checkFits(const Popover& popover, const TodoScheduleEditor& editor, const Q
     const int ideal =
         editor.hasHeightForWidth() ? editor.heightForWidth(editor.width()) : editor.sizeHint().height();
     QCOMPARE(editor.height(), ideal);
-    QCOMPARE(editor.geometry().bottom(), popover.contentsRect().bottom());
+    QCOMPARE(editor.mapTo(&popover, QPoint(0, editor.height() - 1)).y(), popover.contentsRect().bottom());
     QCOMPARE(save.mapTo(&editor, QPoint(0, save.height())).y() + 18, editor.height());
+}
+
+// The popover lies inside `window`, and its buttons titled `buttons`, scrolled into view where the popover
+// scrolls, are shown whole inside it.
+void checkWhole(const QWidget& window, Popover& popover,
+                const QStringList& buttons = {QStringLiteral("Cancel"), QStringLiteral("Save")}) {
+    const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect placed(popover.mapToGlobal(QPoint(0, 0)), popover.size());
+    QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("the popover at %1,%2 %3x%4 reaches out of its "
+                                                              "window at %5,%6 %7x%8")
+                                                   .arg(placed.x())
+                                                   .arg(placed.y())
+                                                   .arg(placed.width())
+                                                   .arg(placed.height())
+                                                   .arg(area.x())
+                                                   .arg(area.y())
+                                                   .arg(area.width())
+                                                   .arg(area.height())));
+    auto* scroll = popover.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QString& title : buttons) {
+        auto* button = named<QPushButton>(popover, title);
+        QVERIFY(button && button->isVisible());
+        if (scroll)
+            scroll->ensureWidgetVisible(button, 0, 0);
+        QCoreApplication::processEvents();
+        const QWidget* shownIn = scroll ? scroll->viewport() : static_cast<QWidget*>(&popover);
+        const QRect shown(shownIn->mapToGlobal(QPoint(0, 0)), shownIn->size());
+        const QRect drawn(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(shown.contains(drawn) && area.contains(drawn),
+                 qPrintable(title + QStringLiteral(" is not shown whole inside the window")));
+    }
+}
+
+// Due Date and Reminder switched on in the popover's editor.
+void openSections(TodoScheduleEditor& editor) {
+    named<ToggleSwitchButton>(editor, QStringLiteral("Due Date"))->click();
+    QCoreApplication::processEvents();
+    named<ToggleSwitchButton>(editor, QStringLiteral("Reminder"))->click();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -116,6 +171,115 @@ private Q_SLOTS:
         }
         settle();
         checkFits(*popover, *editor, *save);
+    }
+
+    // With Due Date and Reminder on, and on a desktop whose notifications are off the note saying so, the
+    // popover lies inside its window at every Font Size; Save, reached there, saves and closes it.
+    void wholeInsideItsWindow_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("notificationsOff");
+        QTest::newRow("Quick Entry, 10 pt, notifications off") << "quick entry" << 10 << true;
+        QTest::newRow("Quick Entry, 24 pt, notifications off") << "quick entry" << 24 << true;
+        QTest::newRow("a row in a 380 x 500 window, notifications off") << "board" << 13 << true;
+    }
+    void wholeInsideItsWindow() {
+        QFETCH(QString, host);
+        QFETCH(int, points);
+        QFETCH(bool, notificationsOff);
+        SchedulerRig rig(notificationsOff ? NotificationAuthorizationStatus::denied
+                                          : NotificationAuthorizationStatus::authorized);
+        ReminderScheduling::setShared(rig.scheduler);
+        const auto unshare = qScopeGuard([] { ReminderScheduling::setShared(nullptr); });
+        // A due day a week ahead: the reminder the editor proposes lies in the future.
+        QWidget* window = nullptr;
+        Popover* popover = nullptr;
+        std::function<bool()> saved;
+        std::unique_ptr<EntryStore> store;
+        std::unique_ptr<StoreHub> hub;
+        std::unique_ptr<AppPreferences> preferences;
+        std::unique_ptr<QuickEntryWindow> quickEntry;
+        std::unique_ptr<BoardPageScene> scene;
+        if (host == QLatin1String("quick entry")) {
+            store = std::make_unique<EntryStore>(QStringList{}, QStringList{"Inbox 1 0 inbox - - s"});
+            hub = std::make_unique<StoreHub>();
+            hub->setContext(store->container, *store->context);
+            preferences = std::make_unique<AppPreferences>(std::make_shared<AppPreferencesMemoryBackend>());
+            preferences->setFontSize(AppPreferences::FontSize(points));
+            quickEntry = std::make_unique<QuickEntryWindow>(*hub, *preferences);
+            quickEntry->show();
+            window = quickEntry->panel();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            quickEntry->state().setEntryType(EntryType::todo);
+            QCoreApplication::processEvents();
+            QuickEntryToolbar& toolbar = quickEntry->view()->toolbar();
+            toolbar.showSchedule();
+            QCoreApplication::processEvents();
+            popover = qobject_cast<Popover*>(toolbar.schedulePopover());
+            saved = [&] { return quickEntry->state().schedule().reminderDate.has_value(); };
+        } else {
+            scene = std::make_unique<BoardPageScene>(QStringList{"call A todo 0"},
+                                                     BoardPageScene::Look{.name = QStringLiteral("Home")},
+                                                     "VARNIK_UNUSED_SCENES");
+            scene->open(QStringLiteral("A"), QSize(380, 500));
+            window = scene->page->window();
+            auto* button = scene->row("call")->findChild<TodoScheduleButton*>();
+            QVERIFY(button);
+            button->click();
+            scene->settle();
+            popover = window->findChild<Popover*>();
+            saved = [&] { return scene->store["call"]->reminderDate().has_value(); };
+        }
+        QVERIFY(popover && popover->isVisible());
+        auto* editor = popover->findChild<TodoScheduleEditor*>();
+        QVERIFY(editor);
+        openSections(*editor);
+        auto* note = named<QLabel>(*editor, QStringLiteral("Notifications are disabled on this desktop. Your "
+                                                           "reminder can still be saved. Enable them in "
+                                                           "Varnik Settings → Notifications."));
+        QVERIFY(note);
+        QCOMPARE(note->isVisibleTo(editor), notificationsOff);
+        checkWhole(*window, *popover);
+        QTest::mouseClick(named<QPushButton>(*editor, QStringLiteral("Save")), Qt::LeftButton);
+        QTRY_VERIFY(saved());
+    }
+
+    // The other popovers, opened from a button at the bottom of a small window, lie inside the window with
+    // their buttons.
+    void everyPopoverLiesInsideItsWindow_data() {
+        QTest::addColumn<QString>("popover");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("Insert Table") << "table size" << QStringList{"Cancel", "Insert"};
+        QTest::newRow("board icon and colour") << "board appearance" << QStringList{};
+        QTest::newRow("shortcut chooser") << "shortcut" << QStringList{"Use Shortcut"};
+    }
+    void everyPopoverLiesInsideItsWindow() {
+        QFETCH(QString, popover);
+        QFETCH(QStringList, buttons);
+        QWidget window;
+        window.resize(380, 300);
+        auto* anchor = new QPushButton(QStringLiteral("Open"), &window);
+        anchor->move(20, 300 - anchor->sizeHint().height() - 4);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Popover* shown = nullptr;
+        if (popover == QLatin1String("table size")) {
+            shown = new TableSizePopover({.initial = {}}, &window);
+            shown->showAt(anchor);
+        } else if (popover == QLatin1String("board appearance")) {
+            auto* appearance = new BoardAppearancePopover({}, &window);
+            appearance->setBoard(std::nullopt, std::nullopt, QStringLiteral("tray"));
+            appearance->popup(*anchor);
+            shown = appearance;
+        } else {
+            auto* chooser = new ShortcutChoicePanel(&window);
+            chooser->popUp(anchor);
+            shown = chooser;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(shown->isVisible());
+        checkWhole(window, *shown, buttons);
+        shown->hide();
     }
 };
 

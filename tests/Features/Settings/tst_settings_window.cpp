@@ -1,5 +1,6 @@
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
+#include "App/SceneSupport.h"
 #include "App/WindowFrameStore.h"
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
@@ -356,6 +357,40 @@ private Q_SLOTS:
         QVERIFY(symbol);
         QTEST(symbol->symbolName(), "symbol");
         QTEST(symbol->symbolColor(), "color");
+    }
+
+    // The buttons whose titles are drawn in the accent colour, in either palette and after a switch between
+    // them: the title's pixels are blue, where a plain title is grey, black or white.
+    void accentTitles_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char* suffix = dark ? ", dark" : ", light";
+            QTest::addRow("Reset Window Position%s", suffix) << "resetDesktopPosition" << dark;
+            QTest::addRow("Export Backup%s", suffix) << "exportBackup" << dark;
+            QTest::addRow("Import Backup%s", suffix) << "importBackup" << dark;
+        }
+    }
+    void accentTitles() {
+        QFETCH(QString, button);
+        QFETCH(bool, dark);
+        test::useAppearance(!dark);
+        const auto restore = qScopeGuard([] { test::useAppearance(false); });
+        Fixture f;
+        SettingsWindow window(f.services());
+        auto* shown = window.findChild<QPushButton*>(button);
+        QVERIFY(shown);
+        test::useAppearance(dark);
+        QCoreApplication::processEvents();
+        const QImage drawn = shown->grab().toImage();
+        int blue = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                blue += pixel.blue() - pixel.red() > 80 ? 1 : 0;
+            }
+        }
+        QVERIFY2(blue >= 20, qPrintable(QStringLiteral("%1 blue pixels in the title").arg(blue)));
     }
 
     void theCloudPaneFollowsTheErrorAlone() {
