@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # End to end under Xvfb and openbox: a window brought back in the state it was left in obeys the person's
 # next change at once. The main window maximised, minimised with Ctrl+M and brought back by a second start
-# (`varnik`) or a link comes back maximised, also when Ctrl+M followed the maximising at once; one click on
-# its title bar's maximise button, at once or 3 s later, puts it back in the normal state, and it stays there.
-# The same for the Desktop Board brought back from the Window menu. Quit in full screen entered from
-# maximised, the main window comes back full screen and F11 leaves it maximised. Needs Xvfb, openbox,
-# xdotool, x11-utils and sqlite3: without them it fails, never skips.
+# (`varnik`) or a link comes back maximised, also when Ctrl+M followed the maximising, or its coming back,
+# at once; one click on its title bar's maximise button, at once or 3 s later, puts it back in the normal
+# state, and it stays there. The same for the Desktop Board brought back from the Window menu. Quit in full
+# screen entered from maximised, the main window comes back full screen and F11 leaves it maximised. Needs
+# Xvfb, openbox, xdotool, x11-utils and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 
@@ -97,6 +97,15 @@ maximise_and_minimise "the main window" "$window" 0
 timeout 30 "$varnik" varnik://board/inbox >"$home/second.log" 2>&1 ||
     fail "the link was not handed over: $(cat "$home/second.log")"
 expect_back_maximised "a link" "$window"
+# Ctrl+M at once after it came back, and back again: maximised every time.
+for _ in 1 2 3; do
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    wait_until "the main window has the keyboard" 10 -- is_active "$window"
+    xdotool key --clearmodifiers ctrl+m
+    wait_until "Ctrl+M at once after the main window came back minimises it" 10 -- is_iconic "$window"
+    timeout 30 "$varnik" >"$home/second.log" 2>&1 || fail "the second start did not hand over: $(cat "$home/second.log")"
+    expect_back_maximised "a second start after Ctrl+M at once" "$window"
+done
 expect_click_obeyed "the main window" "$window" 0
 
 # The Desktop Board, brought back from the main window's Window menu.
