@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <utility>
@@ -181,6 +182,10 @@ protected:
         case QEvent::WindowStateChange: {
             const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
             const Qt::WindowStates now = m_window.windowState();
+            // Full screen asked of a maximised window, before the window manager's answer says only full
+            // screen.
+            if ((old & Qt::WindowMaximized) && (now & Qt::WindowFullScreen))
+                m_maximisedBeneath = true;
             if (!event->spontaneous()) {
                 // The application's own change comes before the new frame: the frame now is the normal one.
                 if (!(old & (WindowFrameStore::keptStates | Qt::WindowMinimized)) &&
@@ -248,10 +253,16 @@ private:
     void settleNow() {
         m_settling.stop();
         const Qt::WindowStates states = m_window.windowState();
-        // A hidden window keeps the frame it had; a minimised one has none of its own.
-        if (states.testFlag(Qt::WindowMinimized))
+        // A minimised window has no frame of its own, but keeps the state it goes back to, which the window
+        // system remembers for it even where the widget lost it.
+        if (states.testFlag(Qt::WindowMinimized)) {
+            if (const QWindow* handle = m_window.windowHandle())
+                m_state = keptBeside(handle->windowStates() | states);
+            save();
             return;
-        m_state = states & WindowFrameStore::keptStates;
+        }
+        m_state = keptBeside(states);
+        m_maximisedBeneath = m_state.testFlag(Qt::WindowFullScreen) && m_maximisedBeneath;
         if (!m_state) {
             if (std::exchange(m_backToNormal, false) && m_window.geometry() != m_normal) {
                 // The window manager does not always know the frame to go back to (a window it was asked
@@ -265,6 +276,15 @@ private:
         save();
     }
 
+    // The states kept beside the frame for `states`. The window manager says only full screen of a
+    // window made full screen from maximised, which it keeps maximised beneath: so is it kept here.
+    Qt::WindowStates keptBeside(Qt::WindowStates states) const {
+        Qt::WindowStates kept = states & WindowFrameStore::keptStates;
+        if (kept == Qt::WindowFullScreen && (m_maximisedBeneath || m_state.testFlag(Qt::WindowMaximized)))
+            kept |= Qt::WindowMaximized;
+        return kept;
+    }
+
     void save() {
         if (m_store)
             m_store->saveFrame(m_name, m_normal, m_state);
@@ -275,6 +295,8 @@ private:
     const QString m_name;
     QRect m_normal;
     Qt::WindowStates m_state;
+    // Made full screen while maximised since it last settled.
+    bool m_maximisedBeneath = false;
     // Left maximised or full screen for the normal state; the frame it settles at is checked.
     bool m_backToNormal = false;
     // Since the application last changed the window's state.

@@ -39,6 +39,54 @@ std::vector<std::pair<const char*, Qt::WindowStates>> keptStates() {
             {"full screen over maximised", Qt::WindowMaximized | Qt::WindowFullScreen}};
 }
 
+// The paths that bring a minimised window forward: a second start or the tray's "Open Main App", a link or
+// the tray's Inbox, "Show Desktop Board", and Settings.
+std::vector<const char*> bringingPaths() {
+    return {"second start", "link", "Desktop Board", "Settings"};
+}
+
+Qt::WindowStates statesOf(const QWidget& widget) {
+    return widget.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+}
+
+// A window shown in `left`, then minimised by the window manager (which keeps its other states), kept as the
+// application keeps the window that `path` brings forward.
+struct MinimisedWindow {
+    MinimisedWindow(const QString& path, Qt::WindowStates left)
+        : frames(WindowFrameStore::inMemory())
+        , windows(QStringLiteral("Varnik.DesktopBoard"), frames)
+        , container(test::memoryContainer()) {
+        if (path == QLatin1String("Desktop Board")) {
+            windows.registerWindow(&window, AppWindowKind::desktop);
+            bring = [this] { windows.showDesktopBoard(); };
+        } else if (path == QLatin1String("Settings")) {
+            WindowFrameStore::keepNormalFrame(window);
+            bring = [this] { FrontWindow::bring(window); };
+        } else {
+            WindowFrameStore::keepFrame(frames, window, QStringLiteral("Varnik.MainWindow"), QSize(900, 600));
+            windows.registerWindow(&window, AppWindowKind::main);
+            if (path == QLatin1String("link"))
+                bring = [this] { windows.showInbox(container->mainContext()); };
+            else
+                bring = [this] { windows.showMainWindow(); };
+        }
+        window.show();
+        isMinimised = QTest::qWaitForWindowExposed(&window);
+        window.setWindowState(left);
+        isMinimised = isMinimised && QTest::qWaitFor([&] { return statesOf(window) == left; });
+        window.windowHandle()->setWindowStates(left | Qt::WindowMinimized);
+        isMinimised =
+            isMinimised && QTest::qWaitFor([&] { return statesOf(window) == (left | Qt::WindowMinimized); });
+    }
+
+    std::shared_ptr<WindowFrameStore> frames;
+    AppWindowCoordinator windows;
+    std::shared_ptr<ModelContainer> container;
+    QWidget window;
+    std::function<void()> bring;
+    bool isMinimised = false;
+};
+
 } // namespace
 
 class WindowCoordinatorTests : public QObject {
@@ -192,16 +240,69 @@ private Q_SLOTS:
         QCOMPARE(frames->frame(name), std::optional(normal));
     }
 
+    // The state kept when the window closes (the application quits) is the one it was last in, however
+    // soon after the last change: maximised by the window manager and minimised at once, or full screen over
+    // maximised, which the window manager reports as full screen alone. After a restart, leaving full screen
+    // goes back to maximised.
+    void theStateLeftIsKept_data() {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("minimised");
+        QTest::addRow("maximised, minimised at once") << false << true;
+        QTest::addRow("full screen over maximised") << true << false;
+        QTest::addRow("full screen over maximised, minimised at once") << true << true;
+    }
+    void theStateLeftIsKept() {
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, minimised);
+        auto frames = std::shared_ptr<WindowFrameStore>(WindowFrameStore::inMemory());
+        const QString name = QStringLiteral("Varnik.MainWindow");
+        const Qt::WindowStates left =
+            fullScreen ? Qt::WindowMaximized | Qt::WindowFullScreen : Qt::WindowMaximized;
+        {
+            QWidget window;
+            WindowFrameStore::keepFrame(frames, window, name, QSize(900, 600));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // Maximised by the window manager (its title bar).
+            window.windowHandle()->setWindowStates(Qt::WindowMaximized);
+            QTRY_COMPARE(statesOf(window), Qt::WindowStates(Qt::WindowMaximized));
+            if (fullScreen) {
+                QTRY_COMPARE(frames->state(name), Qt::WindowStates(Qt::WindowMaximized));
+                // F11, answered as full screen alone.
+                window.setWindowState(window.windowState() ^ Qt::WindowFullScreen);
+                window.windowHandle()->setWindowStates(Qt::WindowFullScreen);
+                QTRY_COMPARE(statesOf(window), Qt::WindowStates(Qt::WindowFullScreen));
+            }
+            if (minimised) {
+                window.showMinimized();
+                QTRY_VERIFY(window.windowHandle()->windowStates().testFlag(Qt::WindowMinimized));
+            } else {
+                QTest::qWait(1500); // settled
+            }
+        } // gone, as when the application quits
+        QCOMPARE(frames->state(name), left);
+
+        QWidget again;
+        WindowFrameStore::keepFrame(frames, again, name, QSize(900, 600));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QTRY_COMPARE(statesOf(again), left);
+        if (fullScreen) {
+            again.setWindowState(again.windowState() ^ Qt::WindowFullScreen);
+            QTRY_COMPARE(statesOf(again), Qt::WindowStates(Qt::WindowMaximized));
+        }
+    }
+
     // A minimised window brought forward on any path (a second start or the tray's "Open Main App", a link
     // or the tray's Inbox, "Show Desktop Board", Settings) comes back in the state it was left in, even when
-    // the window system's answers to the restore end in the normal state (they cross the window manager's
-    // own changes on a busy machine).
+    // the window system first answers the restore in the normal state (its answers cross the window
+    // manager's own changes on a busy machine).
     void aMinimisedWindowComesBackInItsState_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("state");
         auto states = keptStates();
         states.insert(states.begin(), {"normal", Qt::WindowNoState});
-        for (const char* path : {"second start", "link", "Desktop Board", "Settings"}) {
+        for (const char* path : bringingPaths()) {
             for (const auto& [name, state] : states)
                 QTest::addRow("%s, %s", path, name) << QString::fromLatin1(path) << int(state);
         }
@@ -210,44 +311,59 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, state);
         const Qt::WindowStates left(state);
-        const auto statesOf = [](const QWidget& widget) {
-            return widget.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
-        };
-        auto frames = std::shared_ptr<WindowFrameStore>(WindowFrameStore::inMemory());
-        AppWindowCoordinator windows(QStringLiteral("Varnik.DesktopBoard"), frames);
-        auto container = test::memoryContainer();
-        ModelContext& context = container->mainContext();
-        QWidget window;
-        std::function<void()> bring;
-        if (path == QLatin1String("Desktop Board")) {
-            windows.registerWindow(&window, AppWindowKind::desktop);
-            bring = [&] { windows.showDesktopBoard(); };
-        } else if (path == QLatin1String("Settings")) {
-            WindowFrameStore::keepNormalFrame(window);
-            bring = [&] { FrontWindow::bring(window); };
-        } else {
-            WindowFrameStore::keepFrame(frames, window, QStringLiteral("Varnik.MainWindow"), QSize(900, 600));
-            windows.registerWindow(&window, AppWindowKind::main);
-            if (path == QLatin1String("link"))
-                bring = [&] { windows.showInbox(context); };
-            else
-                bring = [&] { windows.showMainWindow(); };
-        }
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setWindowState(left);
-        QTRY_COMPARE(statesOf(window), left);
-        // Minimised by the window manager, which keeps its other states.
-        window.windowHandle()->setWindowStates(left | Qt::WindowMinimized);
-        QTRY_COMPARE(statesOf(window), left | Qt::WindowMinimized);
-
-        bring();
-        // The window system answers the restore, then the normal state comes last.
-        QTRY_COMPARE(statesOf(window), left);
+        MinimisedWindow minimised(path, left);
+        QVERIFY(minimised.isMinimised);
+        QWidget& window = minimised.window;
+        // The window system's first answer, already on its way, is the normal state.
         window.windowHandle()->setWindowStates(Qt::WindowNoState);
-        QTest::qWait(50);
+        minimised.bring();
         QTRY_COMPARE(statesOf(window), left);
         QTRY_COMPARE(window.windowHandle()->windowStates() & ~Qt::WindowActive, left);
+        QTest::qWait(50);
+        QCOMPARE(statesOf(window), left);
+    }
+
+    // Once a window is back in the state it was left in, the person's next change (the title bar's buttons,
+    // a double click on it, F11, the window manager's menu: all reported by the window system) is obeyed,
+    // at once or later: the window never asks for its old state again.
+    void thePersonsChangeIsObeyedOnceBack_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<int>("afterMs");
+        const std::vector<std::tuple<const char*, Qt::WindowStates, Qt::WindowStates>> changes{
+            {"maximised, put back", Qt::WindowMaximized, Qt::WindowNoState},
+            {"full screen over maximised, left for maximised", Qt::WindowMaximized | Qt::WindowFullScreen,
+             Qt::WindowMaximized},
+            {"normal, maximised", Qt::WindowNoState, Qt::WindowMaximized}};
+        for (const char* path : bringingPaths()) {
+            for (const auto& [name, state, changed] : changes) {
+                for (const int afterMs : {0, 500, 3000})
+                    QTest::addRow("%s, %s after %d ms", path, name, afterMs)
+                        << QString::fromLatin1(path) << int(state) << int(changed) << afterMs;
+            }
+        }
+    }
+    void thePersonsChangeIsObeyedOnceBack() {
+        QFETCH(QString, path);
+        QFETCH(int, state);
+        QFETCH(int, changed);
+        QFETCH(int, afterMs);
+        const Qt::WindowStates left(state);
+        const Qt::WindowStates wanted(changed);
+        MinimisedWindow minimised(path, left);
+        QVERIFY(minimised.isMinimised);
+        QWidget& window = minimised.window;
+        minimised.bring();
+        QTRY_COMPARE(window.windowHandle()->windowStates() & ~Qt::WindowActive, left);
+        QTRY_COMPARE(statesOf(window), left);
+        QTest::qWait(afterMs);
+
+        window.windowHandle()->setWindowStates(wanted);
+        QTRY_COMPARE(statesOf(window), wanted);
+        QTest::qWait(100);
+        QCOMPARE(window.windowHandle()->windowStates() & ~Qt::WindowActive, wanted);
+        QCOMPARE(statesOf(window), wanted);
     }
 
     // Without a saved frame the Desktop Board opens at its default size in the middle of the screen, placed

@@ -1,8 +1,9 @@
 #include "Features/Common/FrontWindow.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -17,8 +18,8 @@ constexpr Qt::WindowStates keptStates = Qt::WindowMaximized | Qt::WindowFullScre
 // How often a window that came back without its state is asked for it again, per bringing.
 constexpr int restoreTries = 3;
 const char* const restorerName = "frontWindowRestorer";
-// Once a window has kept the state it came back in this long, a change is the person's own.
-constexpr qint64 keptMs = 2000;
+// How long the window system may take to answer; a state it reports after that is its own.
+constexpr int answerMs = 2000;
 
 QEvent::Type requestType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -39,17 +40,19 @@ bool isMinimised(const QWidget& window) {
     return window.isMinimized() || (handle && handle->windowStates().testFlag(Qt::WindowMinimized));
 }
 
-// Brings a minimised window back in the state it was left in, and holds it there while the window system
-// answers. Restoring asks the window system to take the state off and put it on again, and its answers can
-// cross the window manager's own changes, so the window may first come back in its state and then in the
-// normal one. An answer without the state is asked again, a few times at most, until the window has kept
-// its state for a moment: a change after that is the person's own and is left alone.
+// Brings a minimised window back in the state it was left in. The window system's answers to the restore
+// can cross its own changes, so an answer in another state, before the window has come back in its own, is
+// asked again, a few times at most. The answers are read from the window itself, which hears every one of
+// them (the widget hears only those that differ from what it was told). Once the window system reports the
+// state reached, or after a bounded time, nothing more is asked: every later change is the person's own.
 class StateRestorer final : public QObject {
 public:
     explicit StateRestorer(QWidget& window)
         : QObject(&window)
         , m_window(window) {
         setObjectName(QLatin1String(restorerName));
+        m_answering.setSingleShot(true);
+        connect(&m_answering, &QTimer::timeout, this, &StateRestorer::finish);
         window.installEventFilter(this);
     }
 
@@ -61,39 +64,40 @@ public:
     }
 
     void restore(Qt::WindowStates left) {
+        QWindow* handle = m_window.windowHandle();
+        if (!handle)
+            return;
+        if (m_handle != handle) {
+            if (m_handle)
+                m_handle->removeEventFilter(this);
+            m_handle = handle;
+            handle->installEventFilter(this);
+        }
         m_wanted = left;
         m_tries = restoreTries;
-        m_kept.invalidate();
+        m_answering.start(answerMs);
         ask();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != &m_window || !m_wanted)
+        if (!m_wanted)
             return false;
-        // The application closed or hid the window (the window system's own hides come with minimising):
-        // what happens to it once it opens again is new.
-        if (event->type() == QEvent::Hide && !event->spontaneous()) {
-            m_wanted.reset();
-            return false;
-        }
-        if (event->type() != QEvent::WindowStateChange)
-            return false;
-        if (!event->spontaneous()) {
-            // The application changed the state itself (not this restorer): that is the state now.
-            if (!m_asking)
-                m_wanted.reset();
+        if (watched == &m_window) {
+            // The application closed or hid the window (the window system's own hides come with
+            // minimising), or changed its state itself: that is the state now.
+            if ((event->type() == QEvent::Hide && !event->spontaneous()) ||
+                (event->type() == QEvent::WindowStateChange && !event->spontaneous() && !m_asking))
+                finish();
             return false;
         }
-        const Qt::WindowStates now = m_window.windowState();
+        if (watched != m_handle || event->type() != QEvent::WindowStateChange || !event->spontaneous())
+            return false;
+        const Qt::WindowStates now = m_handle->windowStates();
         if (now.testFlag(Qt::WindowMinimized))
             return false; // not answered yet
-        if ((now & keptStates) == *m_wanted) {
-            m_kept.start();
-            return false;
-        }
-        if (m_tries <= 0 || (m_kept.isValid() && m_kept.elapsed() >= keptMs)) {
-            m_wanted.reset();
+        if ((now & keptStates) == *m_wanted || m_tries <= 0) {
+            finish();
             return false;
         }
         --m_tries;
@@ -106,34 +110,37 @@ protected:
 
 private:
     void ask() {
-        if (!m_wanted)
-            return;
         const Qt::WindowStates now = m_window.windowState();
         const Qt::WindowStates wanted = (now & ~(keptStates | Qt::WindowMinimized)) | *m_wanted;
         m_asking = true;
         if (now != wanted)
             m_window.setWindowState(wanted);
-        else if (QWindow* handle = m_window.windowHandle(); handle && handle->windowStates() != wanted)
-            handle->setWindowStates(wanted); // the widget has not heard yet that it was minimised
+        else if (m_handle->windowStates() != wanted)
+            m_handle->setWindowStates(wanted); // the widget has not heard yet that it was minimised
         m_asking = false;
     }
 
     void askAgain() {
-        QWindow* handle = m_window.windowHandle();
-        if (!m_wanted || !handle)
+        if (!m_wanted || !m_handle)
             return;
-        const Qt::WindowStates now = handle->windowStates() & ~Qt::WindowActive;
+        const Qt::WindowStates now = m_handle->windowStates() & ~Qt::WindowActive;
         const Qt::WindowStates wanted = (now & ~(keptStates | Qt::WindowMinimized)) | *m_wanted;
         if (now != wanted)
-            handle->setWindowStates(wanted);
+            m_handle->setWindowStates(wanted);
+    }
+
+    void finish() {
+        m_wanted.reset();
+        m_answering.stop();
     }
 
     QWidget& m_window;
+    QPointer<QWindow> m_handle;
     std::optional<Qt::WindowStates> m_wanted;
     int m_tries = 0;
     bool m_asking = false;
-    // Since the window last answered with the state it was left in.
-    QElapsedTimer m_kept;
+    // Runs while the window system answers the restore.
+    QTimer m_answering;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace varnik::OnScreenWindow {
 
@@ -26,6 +27,13 @@ QMargins marginsOf(const QWidget& window) {
 
 bool isFramed(const QWidget& window) {
     return window.isVisible() && window.frameGeometry() != window.geometry();
+}
+
+// The window system's report counts too: the widget hears late of a state it did not ask for.
+bool isMaximisedOrFullScreen(const QWidget& window) {
+    constexpr Qt::WindowStates states = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const QWindow* handle = window.windowHandle();
+    return (window.windowState() & states) || (handle && (handle->windowStates() & states));
 }
 
 QList<QRect> availableScreens() {
@@ -59,6 +67,10 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::Show:
+            // The application's own showing; one the window system makes (no longer minimised) keeps the
+            // frame the window had, and a frame set then would undo its state.
+            if (event->spontaneous())
+                break;
             m_shown.start();
             m_checked = false;
             break;
@@ -68,7 +80,7 @@ protected:
             // Once per showing, as soon as the frame is known: later moves are the user's own.
             if (!m_checked && m_shown.isValid() && m_shown.elapsed() < settlingMs && isFramed(m_window)) {
                 m_checked = true;
-                if (!(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                if (!isMaximisedOrFullScreen(m_window))
                     placeAt(m_window, m_window.geometry());
             }
             break;
