@@ -21,6 +21,9 @@
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Features/Sidebar/SidebarBoardListModel.h"
 #include "Features/Sidebar/SidebarBoardListView.h"
+#include "Features/Upcoming/UpcomingController.h"
+#include "Features/Upcoming/UpcomingEntryRow.h"
+#include "Features/Upcoming/UpcomingView.h"
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
@@ -29,6 +32,7 @@
 #include "Services/BoardService.h"
 #include "Services/EntryService.h"
 #include "Shared/Timestamp.h"
+#include "Shared/TodoSchedule.h"
 #include "Support/StoreRefusal.h"
 
 #include <QAbstractButton>
@@ -37,6 +41,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -49,10 +54,12 @@ struct Ids {
     QUuid text;
     QUuid otherText;
     QUuid otherBoard;
+    QUuid soon; // todos due tomorrow, listed in Upcoming
+    QUuid soonToo;
 };
 
-// The Inbox with the todo "read me" and the text entries "a text" and "another text", and the board
-// "Other", as an earlier run left them.
+// The Inbox with the todo "read me", the text entries "a text" and "another text" and the todos "soon" and
+// "soon too" due tomorrow, and the board "Other", as an earlier run left them.
 std::optional<Ids> prepareStore(const QString& path) {
     auto container = SharedModelContainer::make({.storeURL = path});
     if (!container || !BoardService{(*container)->mainContext()}.initializeDefaultBoards(now(), true))
@@ -67,13 +74,20 @@ std::optional<Ids> prepareStore(const QString& path) {
     };
     const auto todo =
         entries.createTodos({QStringLiteral("read me")}, inbox, std::nullopt, std::nullopt, now(), {}, {});
+    const auto soon =
+        entries.createTodos({QStringLiteral("soon"), QStringLiteral("soon too")}, inbox, std::nullopt,
+                            std::nullopt, now(), TodoSchedule{.dueDate = now() + 24 * 3600.0}, {});
     const auto other = boards.createBoard(QStringLiteral("Other"), now());
     const Ids ids{.todo = todo ? todo->front()->id() : QUuid(),
                   .text = textEntry("a text"),
                   .otherText = textEntry("another text"),
-                  .otherBoard = other ? (*other)->id() : QUuid()};
-    if (ids.todo.isNull() || ids.text.isNull() || ids.otherText.isNull() || ids.otherBoard.isNull())
-        return std::nullopt;
+                  .otherBoard = other ? (*other)->id() : QUuid(),
+                  .soon = soon ? soon->at(0)->id() : QUuid(),
+                  .soonToo = soon ? soon->at(1)->id() : QUuid()};
+    for (const QUuid& id : {ids.todo, ids.text, ids.otherText, ids.otherBoard, ids.soon, ids.soonToo}) {
+        if (id.isNull())
+            return std::nullopt;
+    }
     return ids;
 }
 
@@ -114,21 +128,6 @@ BoardContentView* boardIn(QWidget* window) {
     return window ? window->findChild<BoardContentView*>() : nullptr;
 }
 
-// The text of the board's open composer or of the text entry's open editor; none when neither is open.
-std::optional<QString> heldText(BoardContentView* board, const std::optional<QUuid>& entryID) {
-    if (!board)
-        return std::nullopt;
-    if (!entryID) {
-        QWidget* composer = board->composer();
-        auto* editor = composer ? composer->findChild<RichTextEditor*>() : nullptr;
-        return editor && editor->isVisible() ? std::optional(editor->text().string()) : std::nullopt;
-    }
-    BoardEntryRow* row = board->row(*entryID);
-    auto* view = row ? row->findChild<TextEntryView*>() : nullptr;
-    RichTextEditor* editor = view ? view->editor() : nullptr;
-    return editor && editor->isVisible() ? std::optional(editor->text().string()) : std::nullopt;
-}
-
 bool waitForRow(BoardContentView* board, const QUuid& id) {
     return board && QTest::qWaitFor([&] { return board->row(id) != nullptr; }, 5000);
 }
@@ -153,16 +152,6 @@ bool clickTextEntry(BoardContentView* board, const QUuid& id) {
     return true;
 }
 
-bool clickTodo(BoardContentView* board, const QUuid& id, bool twice) {
-    if (!waitForRow(board, id))
-        return false;
-    auto* todo = board->row(id)->findChild<TodoRow*>();
-    if (!todo)
-        return false;
-    click(todo, QPoint(todo->width() / 2, todo->height() / 2), twice);
-    return true;
-}
-
 // A click on the button of the main window named so for assistive technology.
 bool clickNamed(VarnikApp& app, const QString& accessibleName) {
     for (QAbstractButton* button : app.mainWindow()->findChildren<QAbstractButton*>()) {
@@ -174,19 +163,64 @@ bool clickNamed(VarnikApp& app, const QString& accessibleName) {
     return false;
 }
 
+UpcomingEntryRow* upcomingRow(UpcomingView* upcoming, const QUuid& id) {
+    const auto rows = upcoming ? upcoming->findChildren<UpcomingEntryRow*>() : QList<UpcomingEntryRow*>();
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&](const UpcomingEntryRow* row) { return row->entryID() == id; });
+    return found == rows.end() ? nullptr : *found;
+}
+
 // Where the refused text is typed.
-enum class Editor { composer, textEditor, desktopComposer, desktopTextEditor };
+enum class Editor { composer, textEditor, desktopComposer, desktopTextEditor, upcomingTodoEditor };
 
 struct Scene {
     VarnikApp& app;
     Ids ids;
     Editor editor;
+
     bool onDesktop() const {
         return editor == Editor::desktopComposer || editor == Editor::desktopTextEditor;
     }
+    bool inUpcoming() const { return editor == Editor::upcomingTodoEditor; }
     bool composing() const { return editor == Editor::composer || editor == Editor::desktopComposer; }
+    QUuid edited() const { return inUpcoming() ? ids.soon : ids.text; }
+    QString typed() const {
+        return composing()    ? QStringLiteral("KEEPME composed")
+               : inUpcoming() ? QStringLiteral("soon KEEPME")
+                              : QStringLiteral("a text KEEPME");
+    }
     BoardContentView* board() {
         return boardIn(onDesktop() ? app.windows().desktopWindow() : app.mainWindow());
+    }
+    UpcomingView* upcoming() { return app.mainWindow()->findChild<UpcomingView*>(); }
+    // Where the editor and its alerts stand.
+    QWidget* area() { return inUpcoming() ? static_cast<QWidget*>(upcoming()) : board(); }
+    // A row of the list the editor stands in, once it is built.
+    QWidget* row(const QUuid& id) {
+        QWidget* found = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                found = inUpcoming() ? static_cast<QWidget*>(upcomingRow(upcoming(), id))
+                        : board()    ? board()->row(id)
+                                     : nullptr;
+                return found != nullptr;
+            },
+            5000);
+        return found;
+    }
+    // The shown editor of the composer, or of the edited entry's row; none when it is gone.
+    RichTextEditor* shownEditor() {
+        QWidget* holder = composing() ? (board() ? board()->composer() : nullptr) : row(edited());
+        auto* editor = holder ? holder->findChild<RichTextEditor*>() : nullptr;
+        return editor && editor->isVisible() ? editor : nullptr;
+    }
+    bool clickTodo(bool twice) {
+        QWidget* shown = row(inUpcoming() ? ids.soonToo : ids.todo);
+        auto* todo = shown ? shown->findChild<TodoRow*>() : nullptr;
+        if (!todo)
+            return false;
+        click(todo, QPoint(todo->width() / 2, todo->height() / 2), twice);
+        return true;
     }
 };
 
@@ -205,14 +239,15 @@ private Q_SLOTS:
         QTest::addColumn<Editor>("editor");
         QTest::addColumn<Path>("path");
         QTest::addColumn<QString>("refusal");
-        // In the board's own list: also for the Desktop Board's composer and editor.
+        // In a board's own list: for the main window's and the Desktop Board's composer and editor.
         const QList<std::pair<const char*, Path>> inList{
             {"a click on a text entry",
              [](Scene& scene) { return clickTextEntry(scene.board(), scene.ids.otherText); }},
-            {"a click on a todo",
-             [](Scene& scene) { return clickTodo(scene.board(), scene.ids.todo, false); }},
-            {"a double click on a todo",
-             [](Scene& scene) { return clickTodo(scene.board(), scene.ids.todo, true); }},
+        };
+        // In the list's todos: also for Upcoming's editor.
+        const QList<std::pair<const char*, Path>> todos{
+            {"a click on a todo", [](Scene& scene) { return scene.clickTodo(false); }},
+            {"a double click on a todo", [](Scene& scene) { return scene.clickTodo(true); }},
         };
         const QList<std::pair<const char*, Path>> elsewhere{
             {"another board",
@@ -262,6 +297,8 @@ private Q_SLOTS:
         const QList<std::pair<const char*, Editor>> desktopEditors{
             {"Desktop Board's composer", Editor::desktopComposer},
             {"Desktop Board's text entry editor", Editor::desktopTextEditor}};
+        const QList<std::pair<const char*, Editor>> upcomingEditor{
+            {"Upcoming's todo editor", Editor::upcomingTodoEditor}};
         const auto addRows = [](const auto& paths, const auto& editors) {
             for (const auto& [name, path] : paths) {
                 for (const QString& refusal : test::StoreRefusal::kinds) {
@@ -271,9 +308,13 @@ private Q_SLOTS:
                 }
             }
         };
-        addRows(inList, mainEditors);
-        addRows(inList, desktopEditors);
+        for (const auto& editors : {mainEditors, desktopEditors}) {
+            addRows(inList, editors);
+            addRows(todos, editors);
+        }
+        addRows(todos, upcomingEditor);
         addRows(elsewhere, mainEditors);
+        addRows(elsewhere, upcomingEditor);
     }
     void theRefusedTextStaysUntilStored() {
         QFETCH(Editor, editor);
@@ -296,40 +337,43 @@ private Q_SLOTS:
         Scene scene{app, *ids, editor};
         if (scene.onDesktop())
             app.openWindow(AppWindowKind::desktop);
-        QTRY_VERIFY(scene.board());
-        const std::optional<QUuid> edited = scene.composing() ? std::nullopt : std::optional(ids->text);
-        const QString typed =
-            scene.composing() ? QStringLiteral("KEEPME composed") : QStringLiteral("a text KEEPME");
-        if (scene.composing()) {
+        if (scene.inUpcoming())
+            app.windows().openUpcoming();
+        QTRY_VERIFY(scene.area());
+        if (scene.composing())
             scene.board()->controller().beginNew(EntryType::text, std::nullopt);
-        } else {
-            QVERIFY(waitForRow(scene.board(), ids->text));
-            scene.board()->controller().beginEditing(ids->text);
-        }
+        else if (!scene.row(scene.edited()))
+            QFAIL("the entry to edit is not listed");
+        else if (scene.inUpcoming())
+            scene.upcoming()->findChild<UpcomingController*>()->beginEditing(scene.edited());
+        else
+            scene.board()->controller().beginEditing(scene.edited());
         RichTextEditor* typing = nullptr;
-        QTRY_VERIFY((typing = scene.board()->findChild<RichTextEditor*>()));
-        typing->textView().setPlainText(typed);
+        QTRY_VERIFY((typing = scene.shownEditor()));
+        typing->textView().setPlainText(scene.typed());
         typing->publishPendingChange();
         QVERIFY(cause.take());
 
         // The first refusal: the alert says so, OK closes it, and the text stays.
         QVERIFY(!app.windows().commitEditors(WindowNavigator::Editors::all));
-        QCOMPARE(shownAlerts(scene.board()).size(), 1);
-        closeAlerts(scene.board());
-        QCOMPARE(heldText(scene.board(), edited), typed);
+        QCOMPARE(shownAlerts(scene.area()).size(), 1);
+        closeAlerts(scene.area());
+        QVERIFY(scene.shownEditor());
+        QCOMPARE(scene.shownEditor()->text().string(), scene.typed());
 
         QVERIFY(path(scene));
         turns(20);
-        QVERIFY2(shownAlerts(scene.board()).size() <= 1, "more than one alert for one attempt");
-        closeAlerts(scene.board());
-        const std::optional<QString> held = heldText(scene.board(), edited);
-        QVERIFY2(held, scene.composing() ? "the composer is gone" : "the editor is closed");
-        QCOMPARE(*held, typed);
+        QVERIFY2(scene.area(), "the list that held the editor is gone");
+        QVERIFY2(shownAlerts(scene.area()).size() <= 1, "more than one alert for one attempt");
+        closeAlerts(scene.area());
+        RichTextEditor* kept = scene.shownEditor();
+        QVERIFY2(kept, scene.composing() ? "the composer is gone" : "the editor is closed");
+        QCOMPARE(kept->text().string(), scene.typed());
 
         // Once the cause is gone the text is stored, once.
         cause.end();
         QVERIFY(app.windows().commitEditors(WindowNavigator::Editors::all));
-        QCOMPARE(countStored(store, typed), 1);
+        QCOMPARE(countStored(store, scene.typed()), 1);
     }
 };
 
