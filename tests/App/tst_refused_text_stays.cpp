@@ -1,7 +1,8 @@
-// A composer or an editor whose text the store refused (another process's lock, a full disk, an unusable
-// side file) and whose alert was closed with OK keeps that text where the person sees it, whatever tries to
-// end it next: a click on another row, another board, a pane, search, a link, the Desktop Board, Quick
-// Entry's Add. Once the cause is gone the text is stored, once.
+// A composer or an editor (on a board, on the Desktop Board, in Upcoming) whose text the store refused
+// (another process's lock, a full disk, an unusable side file) and whose alert was closed with OK keeps that
+// text where the person sees it, whatever tries to end it next: a click on another row, another board, a
+// pane, search, a link, the Desktop Board, Quick Entry's Add. Once the cause is gone the text is stored,
+// once.
 #include "App/AppLaunchOptions.h"
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
@@ -108,17 +109,17 @@ void turns(int count = 6) {
         QTest::qWait(5);
 }
 
-// The alerts open over a board's rows and composer, once they had their turns to open.
-QList<AlertDialog*> shownAlerts(QWidget* board) {
+// The alerts open over a list's rows and composer, once they had their turns to open.
+QList<AlertDialog*> shownAlerts(QWidget* list) {
     turns();
-    QList<AlertDialog*> shown = board->findChildren<AlertDialog*>();
+    QList<AlertDialog*> shown = list->findChildren<AlertDialog*>();
     shown.removeIf([](const AlertDialog* alert) { return !alert->isVisible(); });
     return shown;
 }
 
 // Closes them with OK, as the person does.
-void closeAlerts(QWidget* board) {
-    for (AlertDialog* alert : shownAlerts(board))
+void closeAlerts(QWidget* list) {
+    for (AlertDialog* alert : shownAlerts(list))
         alert->reject();
     turns();
 }
