@@ -171,13 +171,16 @@ QWidget* ContentView::makeDetail(const DetailIdentity& identity) {
                              identity.boardID, nullptr);
     }
     case ContentViewState::Pane::upcoming:
-        return new UpcomingView({.environment = entryViewEnvironment(),
-                                 .openEntry =
-                                     [this](const QUuid& entryID) {
-                                         if (ModelContext* context = m_store.contextPointer())
-                                             m_windows.openEntry(entryID, *context);
-                                     }},
-                                nullptr);
+        return new UpcomingView(
+            {.environment = entryViewEnvironment(),
+             .openEntry =
+                 [this](const QUuid& entryID) {
+                     if (ModelContext* context = m_store.contextPointer())
+                         m_windows.openEntry(entryID, *context);
+                 },
+             .commitEditors =
+                 [this] { return m_windows.commitEditors(WindowNavigator::Editors::mainWindow); }},
+            nullptr);
     case ContentViewState::Pane::completed:
         return new CompletedView({.environment = entryViewEnvironment()}, nullptr);
     case ContentViewState::Pane::archived:

@@ -25,7 +25,7 @@
 #include "Services/ServiceFixtures.h"
 #include "Shared/Timestamp.h"
 #include "Support/HeldWriteLock.h"
-#include "Support/UnwritableStore.h"
+#include "Support/StoreRefusal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -151,39 +151,6 @@ void closeAlerts() {
     QCoreApplication::processEvents();
 }
 
-// What keeps the store from taking a save, and its going.
-struct Refusal {
-    QString kind;
-    QString path;
-    std::optional<test::HeldWriteLock> lock;
-    std::optional<test::FullDisk> full;
-    std::unique_ptr<test::FifoProbe> pipe;
-
-    // Before the application opens the store.
-    void prepare() {
-        if (kind == QLatin1String("full disk"))
-            full.emplace();
-        else if (kind == QLatin1String("unusable side file"))
-            pipe = test::placeUnusableSideFile(path + QStringLiteral("-wal"), QStringLiteral("named pipe"));
-    }
-    // Once the editor holds its text.
-    bool take() {
-        if (kind == QLatin1String("busy"))
-            lock.emplace(path, std::chrono::milliseconds(60'000));
-        return !lock || lock->held();
-    }
-    void end() {
-        if (lock)
-            lock->release();
-        if (full)
-            full->freeSpace();
-        if (pipe) {
-            pipe.reset();
-            QFile::remove(path + QStringLiteral("-wal"));
-        }
-    }
-};
-
 } // namespace
 
 class SessionEndTests : public QObject {
@@ -223,7 +190,7 @@ private Q_SLOTS:
         const QString path = folder + QStringLiteral("/Primary.store");
         const std::optional<Ids> ids = prepareStore(path);
         QVERIFY(ids);
-        Refusal cause{.kind = refusal, .path = path};
+        test::StoreRefusal cause{.kind = refusal, .path = path};
         cause.prepare();
 
         const auto start = [&path](FakeNotificationCenter& center) {

@@ -50,8 +50,8 @@ public:
         std::function<ModelContext*()> contextSource;       // the interface's current context (StoreHub)
         UndoManager* undoManager = nullptr;                 // the window's
         std::shared_ptr<ReminderScheduling> reminders = {}; // none: the shared scheduler
-        // Commits the open editors of the board's window before a composer opens; false (an editor
-        // refused to be left) keeps the composer closed. None: nothing to commit.
+        // Commits the open editors of the board's window before a composer opens or another row is
+        // edited; false (an editor refused to be left) keeps what is open. None: nothing to commit.
         std::function<bool()> commitEditors = {};
     };
 
@@ -96,6 +96,7 @@ public:
     void dismissError();
 
     // --- Row actions and inline editing -----------------------------------------------------------------
+    // Opens the row's editor once the open composer or editor has let go.
     void beginEditing(const QUuid& id);
     void finishEditing(const QUuid& id);
     // Return in a text entry's editor, with the text on both sides of the cursor.

@@ -30,6 +30,10 @@ void BoardController::beginEditing(const QUuid& id) {
     const std::optional<QByteArray>& formatted = edited->richTextData();
     if (BoardEntrySnapshot::isOversized(edited->content(), formatted ? formatted->size() : 0))
         return;
+    // The open composer or editor lets go first: text the store refused stays where it is shown.
+    if (m_state.editing && !m_state.editing->isEntry(id) && m_dependencies.commitEditors &&
+        !m_dependencies.commitEditors())
+        return;
     BoardState next = m_state;
     next.selectedEntryID = id;
     next.isBoardFocused = false;

@@ -4,11 +4,12 @@
 
 namespace varnik::DesktopBoardContentView {
 
-QWidget* make(StoreHub& store, const QUuid& boardID, UndoManager* undoManager, AppPreferences* preferences,
-              QWidget* parent) {
+QWidget* make(StoreHub& store, const QUuid& boardID, WindowNavigator* windows, UndoManager* undoManager,
+              AppPreferences* preferences, QWidget* parent) {
     return new BoardContentView({.store = store,
                                  .boardID = boardID,
                                  .compact = true,
+                                 .windows = windows,
                                  .undoManager = undoManager,
                                  .preferences = preferences},
                                 parent);

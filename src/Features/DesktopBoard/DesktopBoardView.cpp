@@ -237,8 +237,8 @@ void DesktopBoardView::showContent() {
     m_content = nullptr;
     m_empty->setVisible(!m_shown);
     if (m_shown) {
-        m_content =
-            DesktopBoardContentView::make(m_store, m_shown->id, &m_undo, &m_preferences, m_contentHost);
+        m_content = DesktopBoardContentView::make(m_store, m_shown->id, &m_windows, &m_undo, &m_preferences,
+                                                  m_contentHost);
         m_contentHost->layout()->addWidget(m_content);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "Features/EntryRows/DraftChange.h"
 
+#include <algorithm>
+
 namespace varnik {
 
 TextEntryDraft::TextEntryDraft(Options options, QObject* parent)
@@ -9,8 +11,7 @@ TextEntryDraft::TextEntryDraft(Options options, QObject* parent)
     , m_options(std::move(options)) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(m_options.pause);
-    connect(&m_timer, &QTimer::timeout, this, [this] { (void)persistIfNeeded(); });
+    connect(&m_timer, &QTimer::timeout, this, &TextEntryDraft::autosave);
 }
 
 void TextEntryDraft::load(const AttributedString& stored) {
@@ -31,10 +32,30 @@ bool TextEntryDraft::reload(const AttributedString& stored) {
 void TextEntryDraft::change(const AttributedString& text) {
     m_text = text;
     m_hasUnsavedChanges = true;
-    m_timer.start();
+    m_sinceChange.start();
+    m_timer.start(m_options.pause);
+}
+
+void TextEntryDraft::autosave() {
+    const Status status = store();
+    if (status)
+        return;
+    // Keys still arrive: try again without taking the keyboard; report once the typing has paused.
+    const auto quiet = std::chrono::milliseconds(m_sinceChange.elapsed());
+    if (quiet < m_options.quietTyping)
+        m_timer.start(std::min(m_options.retry, m_options.quietTyping - quiet));
+    else
+        Q_EMIT storeFailed(status.error());
 }
 
 Status TextEntryDraft::persistIfNeeded() {
+    Status status = store();
+    if (!status)
+        Q_EMIT storeFailed(status.error());
+    return status;
+}
+
+Status TextEntryDraft::store() {
     m_timer.stop();
     if (!m_isLoaded || !m_hasUnsavedChanges)
         return {};
@@ -47,8 +68,7 @@ Status TextEntryDraft::persistIfNeeded() {
     if (status) {
         m_stored = m_text;
         m_hasUnsavedChanges = false;
-    } else
-        Q_EMIT storeFailed(status.error());
+    }
     return status;
 }
 

@@ -3,6 +3,7 @@
 #include "RichText/AttributedString.h"
 #include "Shared/Result.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -14,6 +15,9 @@ namespace varnik {
 // The draft of a text entry being edited, and when it is stored: a pause after the last change, the end
 // of editing, the view going away, a commit asked by the window. A failed store keeps the draft dirty
 // until it is stored or discarded; changes of the stored entry do not replace a dirty draft.
+// An autosave the store refuses never interrupts typing: it is tried again quietly (another process's lock
+// usually passes within a second) and reported only once the typing has paused for `quietTyping`; a store
+// asked for by leaving the editor reports its failure at once.
 class TextEntryDraft : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +26,8 @@ public:
             return Status();
         };
         std::chrono::milliseconds pause = std::chrono::milliseconds(500);
+        std::chrono::milliseconds retry = std::chrono::milliseconds(250);
+        std::chrono::milliseconds quietTyping = std::chrono::milliseconds(2000);
     };
 
     explicit TextEntryDraft(Options options, QObject* parent = nullptr);
@@ -52,8 +58,13 @@ Q_SIGNALS:
     void storeFailed(const varnik::Error& error);
 
 private:
+    // Stores without reporting a failure.
+    Status store();
+    void autosave();
+
     Options m_options;
     QTimer m_timer;
+    QElapsedTimer m_sinceChange;
     AttributedString m_text;
     AttributedString m_stored; // the entry's text as last read or stored
     bool m_isLoaded = false;

@@ -337,8 +337,13 @@ void TextEntryView::showStoreError(const Error& error) {
     DraftFailureDialog::show(this, tr("Unable to Save Text"), UserFacingError::message(error),
                              {.onClose =
                                   [view] {
-                                      if (view)
-                                          view->m_showingError = false;
+                                      if (!view)
+                                          return;
+                                      view->m_showingError = false;
+                                      // Still editing: the keys go to the draft again (a click on another
+                                      // row that could not end the editing may have taken the keyboard).
+                                      if (view->m_options.isEditing && view->m_editor)
+                                          view->m_editor->setFocused(true);
                                   },
                               .draft = [view] { return view ? view->m_draft->text() : AttributedString(); },
                               .onDiscard =

@@ -14,6 +14,7 @@ namespace varnik {
 UpcomingController::UpcomingController(Dependencies dependencies, QObject* parent)
     : TodoListController(dependencies.contextSource, TodoListSource::upcomingTodos(),
                          dependencies.undoManager, parent)
+    , m_commitEditors(std::move(dependencies.commitEditors))
     , m_completion(TodoCompletionPresentation::liveBoardIn(std::move(dependencies.contextSource)),
                    dependencies.completionLinger) {
     connect(&m_source, &TodoListSource::itemsChanged, this, [this] {
@@ -136,8 +137,12 @@ bool UpcomingController::isOversized(const QUuid& id) const {
 }
 
 void UpcomingController::beginEditing(const QUuid& id) {
-    if (!isOversized(id))
-        setEditingID(id);
+    if (isOversized(id))
+        return;
+    // Text the store refused stays in the open editor.
+    if (m_editing && *m_editing != id && m_commitEditors && !m_commitEditors())
+        return;
+    setEditingID(id);
 }
 
 Status UpcomingController::complete(const QUuid& id) {

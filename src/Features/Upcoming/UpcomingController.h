@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace varnik {
@@ -26,6 +27,9 @@ public:
         TodoListSource::ContextSource contextSource;
         UndoManager* undoManager = nullptr;
         std::chrono::milliseconds completionLinger = std::chrono::milliseconds(500);
+        // Commits the window's open editors before another todo is edited; false (an editor refused to be
+        // left) keeps the open one. None: nothing to commit.
+        std::function<bool()> commitEditors = {};
     };
 
     explicit UpcomingController(Dependencies dependencies, QObject* parent = nullptr);
@@ -42,7 +46,8 @@ public:
     bool handleKey(BoardKeyboardAction action, const KeyboardOrder& keyboardList);
     // Beyond the content limits (or gone): such a todo opens no editor.
     bool isOversized(const QUuid& id) const;
-    // Opens the todo's inline editor unless it is beyond the content limits.
+    // Opens the todo's inline editor unless it is beyond the content limits, once the open editor has let
+    // go.
     void beginEditing(const QUuid& id);
     // Completes the todo (nothing when it already is) and keeps it shown for a moment.
     Status complete(const QUuid& id);
@@ -55,6 +60,7 @@ private:
     // Updates m_lastListed from the source's items and the retained todos.
     void rememberListed();
 
+    std::function<bool()> m_commitEditors;
     TodoCompletionPresentation m_completion;
     std::optional<QUuid> m_editing;
     // The keyboard's order when the selection was last reconciled; unset until the list first changes, so

@@ -23,7 +23,8 @@ UpcomingView::UpcomingView(Options options, QWidget* parent)
     , m_options(std::move(options)) {
     setObjectName(QStringLiteral("upcomingView"));
     m_controller = new UpcomingController({.contextSource = m_options.environment.contextSource,
-                                           .undoManager = m_options.environment.undoManager},
+                                           .undoManager = m_options.environment.undoManager,
+                                           .commitEditors = m_options.commitEditors},
                                           this);
     buildFrame(*m_controller, {.symbolName = QStringLiteral("calendar"),
                                .title = tr("Upcoming"),

@@ -19,6 +19,8 @@ public:
         EntryViewEnvironment environment;
         // Shows the entry in its board (the window coordinator's navigation).
         std::function<void(const QUuid& entryID)> openEntry = [](const QUuid&) {};
+        // Commits the window's open editors before another todo is edited; false keeps the open one.
+        std::function<bool()> commitEditors = {};
     };
 
     explicit UpcomingView(Options options, QWidget* parent = nullptr);

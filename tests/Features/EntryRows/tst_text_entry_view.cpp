@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
+#include <QTimer>
 #include <QWindow>
 
 using namespace varnik;
@@ -209,6 +210,64 @@ private Q_SLOTS:
         QCOMPARE(row.text().toPlainText(), QStringLiteral("tABCD "));
         QVERIFY(row.view->hasUnsavedChanges());
         QVERIFY2(alert->isVisible(), "a key typed before the alert closed it");
+    }
+
+    // Typing while the store refuses the autosave (another process holds its lock): the alert never opens
+    // between two keys, however slowly they come, so every key lands in the text. It opens once the typing
+    // has paused, or at once when the editor is left; a lock that passes meanwhile lets the text be stored
+    // without any alert.
+    void typingWhileTheStoreRefusesKeepsTheKeyboard_data() {
+        QTest::addColumn<int>("gap");        // between two keys, in milliseconds
+        QTest::addColumn<int>("lockPasses"); // after the first key, in milliseconds; -1: it stays
+        QTest::addColumn<bool>("leaves");    // the editor is left right after the last key
+        QTest::newRow("keys 0.3 s apart, the lock stays") << 300 << -1 << false;
+        QTest::newRow("keys 0.7 s apart, the lock stays") << 700 << -1 << false;
+        QTest::newRow("keys 1.2 s apart, the lock stays") << 1200 << -1 << false;
+        QTest::newRow("keys 0.7 s apart, the lock passes after a second") << 700 << 1000 << false;
+        QTest::newRow("keys 0.7 s apart, then the editor is left") << 700 << -1 << true;
+    }
+    void typingWhileTheStoreRefusesKeepsTheKeyboard() {
+        QFETCH(int, gap);
+        QFETCH(int, lockPasses);
+        QFETCH(bool, leaves);
+        Row row;
+        row.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(row.view.get()));
+        row.view->setEditing(true);
+        QTRY_VERIFY(row.text().hasFocus());
+        row.text().moveCursor(QTextCursor::End);
+        const QString before = row.text().toPlainText();
+        row.fails = true;
+        const QString typed = QStringLiteral("KEYS");
+        const auto shownAlert = [&row] {
+            auto* alert = row.view->findChild<AlertDialog*>();
+            return alert && alert->isVisible() ? alert : nullptr;
+        };
+        for (const QChar key : typed) {
+            if (key != typed.front())
+                QTest::qWait(gap);
+            if (key == typed.front() && lockPasses >= 0)
+                QTimer::singleShot(lockPasses, row.view.get(), [&row] { row.fails = false; });
+            QVERIFY2(!shownAlert(), qPrintable(QStringLiteral("an alert opened before the key %1").arg(key)));
+            // Where the person's key goes: the window that has the keyboard.
+            QTest::keyClick(QGuiApplication::focusWindow(), key.toLatin1());
+        }
+        QCOMPARE(row.text().toPlainText(), before + typed);
+        if (leaves) {
+            QTest::qWait(gap); // the autosave failed meanwhile and is being tried again
+            QVERIFY(!shownAlert());
+            row.view->commitEditing();
+            QTRY_VERIFY_WITH_TIMEOUT(shownAlert(), 500);
+        } else if (lockPasses < 0) {
+            QTest::qWait(1000);
+            QVERIFY2(!shownAlert(), "the alert opened one second after the last key");
+            QTRY_VERIFY_WITH_TIMEOUT(shownAlert(), 3000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(row.store["t"]->content(), before + typed, 3000);
+            QTest::qWait(2500);
+            QVERIFY2(!shownAlert(), "an alert opened though the text was stored");
+        }
+        QCOMPARE(row.text().toPlainText(), before + typed);
     }
 
     // An edit is stored only when it changes the entry: opening the editor and leaving it, or typing and

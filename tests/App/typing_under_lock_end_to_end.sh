@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# End to end: a person types slowly into a text entry's editor, one key every 0.7 s (longer than the pause
+# after which the editor saves), while another process (sqlite3 in a transaction it keeps open) holds the
+# store's write lock:
+#   lock stays   no alert opens while the keys come, so every key lands in the text; "Unable to Save Text"
+#                opens once the typing has paused, OK closes it, and once the lock is gone Escape stores the
+#                whole text;
+#   lock passes  the lock goes after the second key: no alert opens at all and the whole text is stored.
+# Needs Xvfb, openbox, xdotool and sqlite3: without them it fails, never skips.
+set -euo pipefail
+varnik=$1
+
+source "$(dirname "$0")/../Support/desktop_session.sh"
+source "$(dirname "$0")/../Support/board_steps.sh"
+source "$(dirname "$0")/../Support/refusal_steps.sh"
+
+title="Unable to Save Text"
+
+# Types `text` a key at a time, 0.7 s apart, as a slow person does; no alert may open meanwhile. With
+# `release_after` N, the other process lets go of the lock after the Nth key.
+type_slowly() { # text, [release_after]
+    local i key
+    for ((i = 0; i < ${#1}; i++)); do
+        key=${1:i:1}
+        alert_gone "$title" || fail "the alert opened while typing, before the key '$key' (the keys go into it)"
+        xdotool type "$key"
+        [ "$((i + 1))" = "${2:-0}" ] && release_write_lock
+        sleep 0.7
+    done
+    alert_gone "$title" || fail "the alert opened while typing, before the last key had been read"
+}
+
+start_app
+settle
+
+# The lock stays: the alert waits for the pause.
+edit_new_text_entry "Slow"
+hold_write_lock
+type_slowly " typing"
+wait_until "\"Unable to Save Text\" opens once the typing has paused" 10 -- alert_shown "$title"
+wait_window_still "the alert" "$(alerts "$title" | head -n1)"
+xdotool key Return
+wait_until "Return closes the alert" 10 -- alert_gone "$title"
+settle
+expect "lock stays: nothing is stored under the lock" "select count(*) from entry where content = 'Slow'" "1"
+release_write_lock
+xdotool key Escape
+expect "lock stays: every key typed before the alert is in the stored text" \
+    "select count(*) from entry where content = 'Slow typing'" "1"
+settle
+
+# The lock passes after the second key: no alert at all.
+edit_new_text_entry "Brief"
+hold_write_lock
+type_slowly " lock" 2
+expect "lock passes: the whole text is stored without a word" \
+    "select count(*) from entry where content = 'Brief lock'" "1"
+# An autosave still failing would open its alert within a few seconds of the last key.
+for _ in $(seq 30); do
+    alert_gone "$title" || fail "lock passes: the alert opened though the text was stored"
+    sleep 0.1
+done
+echo "ok: lock passes: no alert"
+xdotool key Escape
+settle
+quit_app
+expect "the texts as typed" "select count(*) from entry where content in ('Slow typing', 'Brief lock')" "2"
+echo "1 passed, 0 failed"
