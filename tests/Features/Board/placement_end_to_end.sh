@@ -122,7 +122,9 @@ popup_geometry() {
                                                        /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}')
 }
 popup_grown() { [ "$(xwininfo -id "$popup" | awk '/^  Height/{print $2}')" -gt 300 ]; }
-popup_drawn() { popup_geometry; grab popover; at_least "$(region_contrast popover "$px" "$py" "$pw" "$ph")" 3; }
+# The popover's own window, grabbed by itself: under Xvfb a grab of the whole screen can show a window shown
+# after the main one as black, whatever it draws; its place on the screen is checked from its geometry.
+popup_drawn() { popup_geometry; dump_window "$home/popover.xwd" -id "$popup"; at_least "$(region_contrast popover 0 0 "$pw" "$ph")" 3; }
 open_grown_popover() {
     xdotool mousemove --sync $((X + 957)) $((Y + 226)) click 1
     wait_until "the schedule popover opens" 10 -- find_popup
@@ -155,10 +157,10 @@ open_grown_popover
 [ $((py + ph)) -le "$screen_height" ] && [ "$py" -ge 0 ] ||
     fail "the grown popover (${pw}x${ph} at $px,$py) reaches past the ${screen_width}x${screen_height} screen"
 wait_until "the grown popover is drawn" 10 -- popup_drawn
-at_least "$(region_contrast popover "$px" $((py + ph - 50)) "$pw" 50)" 3 ||
+at_least "$(region_contrast popover 0 $((ph - 50)) "$pw" 50)" 3 ||
     fail "the popover's Save button is not drawn on the screen"
 echo "ok: the grown schedule popover keeps its Save button on the screen"
-ratio=$(track_contrast popover $((px + pw - 60)) $((py + ph - 96)) 56 32)
+ratio=$(track_contrast popover $((pw - 60)) $((ph - 96)) 56 32)
 at_least "$ratio" 3 || fail "the Reminder switch, off, stands out from the popover by $ratio only (less than 3)"
 echo "ok: the Reminder switch, off, stands out from the popover by $ratio"
 close_popover
