@@ -3,6 +3,9 @@
 # 10,218 entries (3,000 todos completed over 180 days, 1,800 scheduled todos, 150 of them overdue and every
 # 11th of them two long lines, and open todos and notes), the real application under Xvfb with openbox, a
 # private home and its own session bus.
+# - Rows far shorter than the list measured them: started at Font Size 24 in a 640 x 600 window with the
+#   sidebar dragged wide, Upcoming scrolled, then Font Size 10 chosen: its lowest quarter holds lines of text,
+#   there and once the window is widened.
 # - At 900 x 600, Upcoming, chosen in the sidebar's foot, shows its rows down to the bottom of its view once it
 #   has settled: its lowest quarter holds lines of text. Again after a board and after Completed, and for
 #   Completed itself; then opened in a narrow window that is widened to the screen, Upcoming and Completed.
@@ -61,28 +64,67 @@ expect "150 todos are overdue" \
     "select count(*) from entry where due_day < cast(strftime('%Y%m%d', 'now') as integer) and is_completed = 0" "150"
 
 # The list's view, right of the sidebar below the pane's title, to the window's foot.
-list=(250 60 740 630)
+list=(330 60 740 630)
 # Checks that the lowest quarter of the list's view shows lines of text: rows reach the view's bottom.
 rows_to_the_bottom() { # what
     wait_still "$1" "${list[@]}"
     grab shown
     local quarter=$((list[3] / 4)) lines
-    lines=$(region_lines shown $((X + list[0])) $((Y + list[1] + list[3] - quarter)) "${list[2]}" "$quarter")
+    # Not the scroll bar at the view's right edge: its arrow is no row.
+    lines=$(region_lines shown $((X + list[0])) $((Y + list[1] + list[3] - quarter)) $((list[2] - 40)) "$quarter")
     [ "$lines" -ge 2 ] || fail "$1: the lowest quarter of the list is blank ($lines lines of text)"
     echo "ok: $1: $lines lines of text in the lowest quarter of the list"
 }
 
+# Every row Upcoming measures first is measured at Font Size 24.
+printf '{"showsMenuBarExtra":false,"fontSize":24}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
 start_app
+upcoming() { click_at 80 $((HEIGHT - 98)); }
+completed() { click_at 80 $((HEIGHT - 63)); }
+resize_window() { # width, height
+    xdotool windowsize --sync "$window" "$1" "$2"
+    window_geometry "$window"
+    wait_still "the main window at $1 x $2" 0 0 "$WIDTH" "$HEIGHT"
+    list=(330 60 $((WIDTH - 340)) $((HEIGHT - 70)))
+}
+font_size() { # keys that choose in the toolbar's Font Size menu
+    xdotool mousemove --sync $((X + WIDTH - 208)) $((Y + 33)) click 1
+    sleep 0.5
+    xdotool key "$@" Return
+    wait_still "the main window after a Font Size" 0 0 "$WIDTH" "$HEIGHT"
+}
+
+# 2. Rows far shorter than the list measured them: in a narrow list (the sidebar dragged wide), Upcoming
+#    scrolled at Font Size 24, then Font Size 10 chosen; there, and with the window widened.
+resize_window 640 600
+xdotool mousemove --sync $((X + 222)) $((Y + 410)) mousedown 1
+for x in 260 320 400 500 600; do
+    sleep 0.1
+    xdotool mousemove --sync $((X + x)) $((Y + 410))
+done
+xdotool mouseup 1
+wait_still "the sidebar dragged wide" 0 0 "$WIDTH" "$HEIGHT"
+upcoming
+xdotool mousemove --sync $((X + 450)) $((Y + 350))
+for _ in $(seq 15); do
+    xdotool click 5
+    sleep 0.1
+done
+wait_still "Upcoming scrolled" 0 0 "$WIDTH" "$HEIGHT"
+font_size Home
+rows_to_the_bottom "Upcoming, scrolled at Font Size 24 in a narrow list, then Font Size 10"
+resize_window 1270 770
+rows_to_the_bottom "Upcoming at Font Size 10, widened"
+# Back to the standard size, 13, the fourth of the menu.
+font_size Home Down Down Down
+
 # At 900 x 600, as the list was seen blank.
 xdotool windowsize --sync "$window" 900 600
 window_geometry "$window"
 wait_still "the main window at 900 x 600" 0 0 "$WIDTH" "$HEIGHT"
-list=(250 60 $((WIDTH - 260)) $((HEIGHT - 70)))
-# The sidebar's foot stands above the window's bottom edge.
-upcoming() { click_at 80 $((HEIGHT - 98)); }
-completed() { click_at 80 $((HEIGHT - 63)); }
+list=(330 60 $((WIDTH - 340)) $((HEIGHT - 70)))
 
-# 2. Upcoming from the sidebar's foot, at once and after a board, after Completed.
+# 3. Upcoming from the sidebar's foot, at once and after a board, after Completed.
 upcoming
 rows_to_the_bottom "Upcoming, first opened"
 click_at 80 216
@@ -93,13 +135,7 @@ rows_to_the_bottom "Completed, opened after Upcoming"
 upcoming
 rows_to_the_bottom "Upcoming, opened after Completed"
 
-# 3. The window narrowed, Upcoming and Completed opened there, then the window widened to the screen.
-resize_window() { # width, height
-    xdotool windowsize --sync "$window" "$1" "$2"
-    window_geometry "$window"
-    wait_still "the main window at $1 x $2" 0 0 "$WIDTH" "$HEIGHT"
-    list=(250 60 $((WIDTH - 260)) $((HEIGHT - 70)))
-}
+# 4. The window narrowed, Upcoming and Completed opened there, then the window widened to the screen.
 resize_window 640 600
 completed
 upcoming
