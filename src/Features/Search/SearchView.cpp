@@ -76,6 +76,7 @@ SearchView::SearchView(StoreHub& store, QWidget* parent)
     SteadyScrollBar::keep(*m_list);
     // The keys act through the field; a click on the list opens a result and leaves the keyboard alone.
     FocuslessScrollBar::keepAway(*m_list);
+    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setResizeMode(QListView::Adjust);
     m_delegate = &m_list->rowDelegate();
     m_delegate->isSelected = [this](int row) { return m_state.selectedRow() == row; };

@@ -6,6 +6,7 @@
 #include "Features/Search/SearchResultRowDelegate.h"
 #include "Features/Search/SearchView.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
@@ -105,6 +106,22 @@ private Q_SLOTS:
         QVERIFY2(shown.endsWith(QStringLiteral(" · Todo")), qPrintable(shown));
         QVERIFY2(shown.startsWith(QStringLiteral("nnn")) && shown.contains(QChar(0x2026)), qPrintable(shown));
         QVERIFY(caption.horizontalAdvance(shown) <= 300);
+    }
+
+    // The keys act through the field only: neither Tab from it nor a click on a result gives the list the
+    // keyboard, where its own arrow keys would move another selection than the pane's.
+    void theListNeverTakesTheKeyboard() {
+        Fixture fixture;
+        fixture.pane->activateWindow();
+        fixture.search(QStringLiteral("plan short"));
+        fixture.pane->focusField();
+        QTRY_VERIFY(fixture.pane->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != &fixture.pane->list());
+        QListView& list = fixture.pane->list();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualRect(list.model()->index(0, 0)).center());
+        QVERIFY(QApplication::focusWidget() != &list);
     }
 
     // A word wider than the row wraps inside itself, within the preview's three lines.
