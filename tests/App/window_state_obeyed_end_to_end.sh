@@ -59,7 +59,7 @@ is_shown_maximised() {
 # Waits until `window` is back, maximised, where a person would click it.
 expect_back_maximised() { # description, window
     local states
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         is_shown_maximised "$2" && { echo "ok: $1 brings the window back maximised"; return 0; }
         sleep 0.1
     done
@@ -71,7 +71,7 @@ expect_click_obeyed() { # description, window, pause
     local states
     sleep "$3"
     click_maximise_button "$2"
-    for _ in $(seq 50); do is_normal_size "$2" && break; sleep 0.1; done
+    for _ in $(seq "$(tries 5)"); do is_normal_size "$2" && break; sleep 0.1; done
     if ! is_normal_size "$2"; then
         states_of states "$2"
         fail "one click on the maximise button of $1, $3 s after it came back, left it with states '${states:-}' (frame $FRAME)"
@@ -134,7 +134,7 @@ wait_until "the main window comes back full screen" 10 -- is_full_screen "$windo
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 wait_until "the main window has the keyboard" 10 -- is_active "$window"
 xdotool key --clearmodifiers F11
-for _ in $(seq 100); do ! is_full_screen "$window" && is_maximised "$window" && break; sleep 0.1; done
+for _ in $(seq "$(tries 10)"); do ! is_full_screen "$window" && is_maximised "$window" && break; sleep 0.1; done
 if is_full_screen "$window" || ! is_maximised "$window"; then
     states_of states "$window"
     fail "F11 after a restart in full screen over maximised left the main window with states '${states:-}', not maximised"

@@ -20,7 +20,7 @@ fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
 find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 wait_window() { # name pattern; prints the window
     local found=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         found=$(find_window "$1")
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.1
@@ -34,7 +34,7 @@ read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/{w=$2} /^
 client_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
                                         /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'; }
 expect_on_screen() { # description, window
-    for _ in $(seq 30); do frame_is_on_screen "$2" && { echo "ok: $1 lies on the screen"; return 0; }; sleep 0.1; done
+    for _ in $(seq "$(tries 3)"); do frame_is_on_screen "$2" && { echo "ok: $1 lies on the screen"; return 0; }; sleep 0.1; done
     fail "$1 reaches past the ${screen_width}x${screen_height} screen: frame (left top right bottom) $FRAME"
 }
 

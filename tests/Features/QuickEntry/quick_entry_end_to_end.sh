@@ -16,7 +16,7 @@ start_app
 # "main" stands for the main window, which is named after the pane it shows.
 wait_window() { # name pattern, [gone]
     local found=""
-    for _ in $(seq 150); do
+    for _ in $(seq "$(tries 15)"); do
         if [ "$1" = main ]; then
             found=$(main_window || true)
         else
@@ -40,7 +40,7 @@ xdotool key --clearmodifiers shift+Return
 xdotool type --delay 20 "Call the bank"
 xdotool key --clearmodifiers Return
 
-for _ in $(seq 100); do
+for _ in $(seq "$(tries 10)"); do
     search_windows --onlyvisible --name '^Quick Entry$' >/dev/null 2>&1 || break
     sleep 0.1
 done
