@@ -157,7 +157,7 @@ echo "ok: Ctrl+Q in the Desktop Board quit"
 
 # 4. Ctrl+Q in Quick Entry.
 start_app
-timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
+timeout "$(scaled 30)" "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
 wait_window '^Quick Entry$' >/dev/null || fail "the Quick Entry panel did not get the keyboard"
 xdotool key --clearmodifiers ctrl+q
 wait_until "Ctrl+Q in Quick Entry quits" 15 -- has_ended "$app"

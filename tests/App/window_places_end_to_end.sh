@@ -61,7 +61,7 @@ bring_back() { # description, state check, -- command...
     place=$(place_of "$window")
     xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
     wait_until "the main window is minimised" 10 -- is_iconic "$window"
-    timeout 30 "$@" >"$home/second.log" 2>&1 || fail "$description did not hand over: $(cat "$home/second.log")"
+    timeout "$(scaled 30)" "$@" >"$home/second.log" 2>&1 || fail "$description did not hand over: $(cat "$home/second.log")"
     for _ in $(seq "$(tries 10)"); do
         is_shown "$window" && "$state" "$window" && is_at "$window" "$place" && break
         sleep 0.1

@@ -89,12 +89,12 @@ expect_click_obeyed() { # description, window, pause
 start_app --as-placed
 # Brought back by a second start; the person waits 3 s before clicking.
 maximise_and_minimise "the main window" "$window" 1
-timeout 30 "$varnik" >"$home/second.log" 2>&1 || fail "the second start did not hand over: $(cat "$home/second.log")"
+timeout "$(scaled 30)" "$varnik" >"$home/second.log" 2>&1 || fail "the second start did not hand over: $(cat "$home/second.log")"
 expect_back_maximised "a second start" "$window"
 expect_click_obeyed "the main window" "$window" 3
 # Ctrl+M at once after maximising, brought back by a link, clicked at once.
 maximise_and_minimise "the main window" "$window" 0
-timeout 30 "$varnik" varnik://board/inbox >"$home/second.log" 2>&1 ||
+timeout "$(scaled 30)" "$varnik" varnik://board/inbox >"$home/second.log" 2>&1 ||
     fail "the link was not handed over: $(cat "$home/second.log")"
 expect_back_maximised "a link" "$window"
 # Ctrl+M at once after it came back, and back again: maximised every time.
@@ -103,7 +103,7 @@ for _ in 1 2 3; do
     wait_until "the main window has the keyboard" 10 -- is_active "$window"
     xdotool key --clearmodifiers ctrl+m
     wait_until "Ctrl+M at once after the main window came back minimises it" 10 -- is_iconic "$window"
-    timeout 30 "$varnik" >"$home/second.log" 2>&1 || fail "the second start did not hand over: $(cat "$home/second.log")"
+    timeout "$(scaled 30)" "$varnik" >"$home/second.log" 2>&1 || fail "the second start did not hand over: $(cat "$home/second.log")"
     expect_back_maximised "a second start after Ctrl+M at once" "$window"
 done
 expect_click_obeyed "the main window" "$window" 0

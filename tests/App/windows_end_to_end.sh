@@ -66,7 +66,7 @@ xdotool key Return
 expect "the board Work is made" "select count(*) from board where name = 'Work'" "1"
 
 # Quick Entry: the board picker is the first control of the card.
-timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
+timeout "$(scaled 30)" "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
 panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appear"
 expect_on_screen "the Quick Entry panel" "$panel"
 wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
@@ -90,7 +90,7 @@ expect "the typed todo went to the chosen board, whole" \
 # A reminder typed into its field: Schedule, then by Tab (the popover draws nothing under Xvfb) the due
 # toggle, the Reminder toggle, the preset and the date and time field, where the whole text is replaced by
 # tomorrow at 9:30 in the locale's form; Return takes it and saves the schedule.
-timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
+timeout "$(scaled 30)" "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
 panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appear again"
 wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
 windows_before=$(search_windows --onlyvisible --classname . 2>/dev/null | sort)

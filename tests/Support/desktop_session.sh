@@ -131,7 +131,8 @@ tries() { # seconds
 Xvfb -displayfd 3 -screen 0 "${session_screen:-1280x800}x24" -nolisten tcp -noreset 3>"$home/display" >"$home/xvfb.log" 2>&1 &
 track $!
 xvfb_entry=${pids[-1]}
-for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
+# Before the application's first start the machine's slowness is unknown: 10 s as the slowest machine runs.
+for _ in $(seq $((100 * slowest_percent / 100))); do [ -s "$home/display" ] && break; sleep 0.1; done
 [ -s "$home/display" ] || { echo "FAIL: Xvfb did not start"; cat "$home/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$home/display")"
 xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not accept a connection"; exit 1; }
@@ -369,25 +370,13 @@ wait_window_still() { # description, window
 wait_still_at() { # description, screen X, screen Y, W, H
     # A blinking caret or a busy indicator differs by a few dozen pixels; a view that still moves or fades
     # differs by far more. The region must hold still over a span that grows with the machine's slowness: on a
-    # busy machine the application may not have drawn the next frame of a move 0.2 s on.
-    local deadline_ms now_ms still_since span_ms=$((200 * slowness_percent / 100))
+    # busy machine the application may not have drawn a move's next frame 0.2 s on.
+    local deadline_ms now_ms
     waiting_for "the region settles: $1"
     deadline_in 10
-    grab still_previous
     clock_ms
-    still_since=$now_ms
-    while true; do
-        sleep 0.1
-        grab still
-        clock_ms
-        if [ "$(python3 "$support_dir/screen.py" differ "$home/still.xwd" "$home/still_previous.xwd" "$2" "$3" "$4" "$5")" -le 80 ]; then
-            [ $((now_ms - still_since)) -ge "$span_ms" ] && return 0
-        else
-            mv "$home/still.xwd" "$home/still_previous.xwd"
-            still_since=$now_ms
-        fi
-        past_deadline && break
-    done
+    python3 "$support_dir/screen.py" still "$2" "$3" "$4" "$5" $((200 * slowness_percent / 100)) \
+        $((deadline_ms - now_ms)) && return 0
     echo "FAIL: the region never settled (for $(allowed 10)): $1"
     cat "$log"
     exit 1

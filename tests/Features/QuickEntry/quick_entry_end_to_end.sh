@@ -56,7 +56,7 @@ expected=$'Buy milk\nCall the bank'
 [ "$todos" = "$expected" ] || { echo "FAIL: the Inbox holds [$todos], expected [$expected]"; cat "$log"; exit 1; }
 
 # The Desktop Board, opened from the main window's Window menu (starting Varnik again brings that window).
-timeout 30 "$varnik" >>"$home/second.log" 2>&1
+timeout "$(scaled 30)" "$varnik" >>"$home/second.log" 2>&1
 window=$(wait_window main) || { echo "FAIL: starting again did not show the main window"; cat "$log"; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 window_geometry "$window"
