@@ -392,20 +392,15 @@ detail=(230 40 760 400)
 # Runs `command...`, then waits until a screen region (X Y W H, relative to the main window) differs from
 # what it showed before: the sign that the application took the input.
 after_change() { # description, X, Y, W, H, --, command...
-    local description=$1 rx=$((X + $2)) ry=$((Y + $3)) rw=$4 rh=$5 before current deadline_ms
+    local description=$1 rx=$((X + $2)) ry=$((Y + $3)) rw=$4 rh=$5 deadline_ms now_ms
     shift 6
     waiting_for "the screen changes after: $description"
     grab before
-    before=$(region_hash before "$rx" "$ry" "$rw" "$rh")
     "$@"
     deadline_in 5
-    while true; do
-        grab after
-        current=$(region_hash after "$rx" "$ry" "$rw" "$rh")
-        [ "$current" != "$before" ] && return 0
-        past_deadline && break
-        sleep 0.1
-    done
+    clock_ms
+    python3 "$support_dir/screen.py" changed "$home/before.xwd" "$rx" "$ry" "$rw" "$rh" $((deadline_ms - now_ms)) &&
+        return 0
     echo "FAIL: nothing changed on the screen after (for $(allowed 5)): $description"
     cat "$log"
     exit 1

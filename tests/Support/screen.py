@@ -43,6 +43,8 @@
                                                  ends 1 when that has not happened LIMIT_MS from the start.
                                                  One process for the whole wait: on a busy machine starting
                                                  Python for each look costs more than the look.
+    screen.py changed FILE X Y W H LIMIT_MS      grabs the screen until the region differs from FILE's; ends 1
+                                                 when it still shows the same LIMIT_MS from the start
 """
 import hashlib
 import struct
@@ -131,6 +133,17 @@ def hold_still(x, y, w, h, span_ms, limit_ms):
             return True
         if (now - start) * 1000 >= limit_ms:
             return False
+
+
+def changes(path, x, y, w, h, limit_ms):
+    """Whether the region comes to differ from the grab in `path` within limit_ms (see `changed`)."""
+    start, before = time.monotonic(), list(read_xwd(path)[2].rows(x, y, w, h))
+    while True:
+        if list(grab_screen().rows(x, y, w, h)) != before:
+            return True
+        if (time.monotonic() - start) * 1000 >= limit_ms:
+            return False
+        time.sleep(0.1)
 
 
 def clipped(path, x, y, w, h):
@@ -244,6 +257,9 @@ def main(argv):
     if command == "still":
         x, y, w, h, span_ms, limit_ms = (int(v) for v in argv[2:8])
         sys.exit(0 if hold_still(x, y, w, h, span_ms, limit_ms) else 1)
+    if command == "changed":
+        x, y, w, h, limit_ms = (int(v) for v in argv[3:8])
+        sys.exit(0 if changes(path, x, y, w, h, limit_ms) else 1)
     if command == "png":
         write_png(path, argv[3])
         return
