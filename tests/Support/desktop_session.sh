@@ -411,9 +411,13 @@ after_change() { # description, X, Y, W, H, --, command...
 # the watchdog says what the run was waiting for and ends it, so the session still closes what it started.
 if [ -n "${VARNIK_E2E_TIMEOUT:-}" ]; then
     (
-        trap - EXIT TERM
-        # Its sleep keeps no hold on the test's output, which ctest reads until every writer has closed it.
-        sleep $((VARNIK_E2E_TIMEOUT > 60 ? VARNIK_E2E_TIMEOUT - 20 : VARNIK_E2E_TIMEOUT * 2 / 3)) >/dev/null 2>&1
+        trap - EXIT
+        # Its sleep holds no end of the test's output, which ctest reads until every writer has closed it, and
+        # goes with the watchdog when the run ends first.
+        sleep $((VARNIK_E2E_TIMEOUT > 60 ? VARNIK_E2E_TIMEOUT - 20 : VARNIK_E2E_TIMEOUT * 2 / 3)) >/dev/null 2>&1 &
+        sleeper=$!
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        wait "$sleeper"
         echo "FAIL: the test's deadline of $VARNIK_E2E_TIMEOUT s is near, still waiting for: $(cat "$home/step" 2>/dev/null)"
         describe_windows 2>/dev/null || true
         kill -TERM $$
