@@ -322,13 +322,13 @@ open_quick_entry() {
     timeout "$(scaled 30)" "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
         { echo "FAIL: the second start did not hand over --quick-entry"; cat "$home/second.log"; exit 1; }
     panel=""
-    wait_until "the Quick Entry panel appears" 15 -- quick_entry_panel
-    quick_entry_panel
+    wait_until "the Quick Entry panel appears" 15 -- shown_quick_entry_panel
+    shown_quick_entry_panel
     xdotool windowfocus --sync "$panel" 2>/dev/null || true
     wait_window_still "the Quick Entry panel" "$panel"
 }
 # Sets `panel` to the shown Quick Entry panel; ends 1 when there is none.
-quick_entry_panel() {
+shown_quick_entry_panel() {
     panel=$(search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1 || true)
     [ -n "$panel" ]
 }
