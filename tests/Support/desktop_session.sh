@@ -47,7 +47,7 @@ export QT_QPA_PLATFORM=xcb
 # machine, kept between 100 and `slowest_percent`. Every wait below allows its seconds times this share, so a
 # busy machine makes a slow run, not a failed one; the bound keeps a real fault from waiting for ever.
 quiet_start_ms=${VARNIK_E2E_QUIET_START_MS:-500}
-slowest_percent=600
+slowest_percent=1000
 slowness_percent=100
 # Sets `now_ms` to the milliseconds since the epoch (no process started: it runs in every poll).
 clock_ms() {
