@@ -65,8 +65,7 @@ too_large alert-light f5f5f7
 blank() { region_colours "$1" $((X + 100)) $((Y + 420)) 10 10 | sed -n 1p | cut -d' ' -f1; }
 dump_window "$home/light.xwd" -root
 light_blank=$(blank light)
-xdotool mousemove --window "$window" 875 33 click 1
-sleep 0.5
+opens_menu "the Appearance menu opens" -- xdotool mousemove --window "$window" 875 33 click 1
 xdotool key Down Down Down Return
 dark_window() {
     dump_window "$home/dark.xwd" -root

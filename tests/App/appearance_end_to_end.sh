@@ -53,8 +53,7 @@ echo "ok: no row shows hover handles away from the pointer"
 xdotool key --clearmodifiers ctrl+comma
 wait_until "the settings window" 10 -- find_window '^Settings'
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool mousemove --window "$window" 149 8 click 1
-sleep 0.5
+opens_menu "the Window menu opens" -- xdotool mousemove --window "$window" 149 8 click 1
 xdotool key Down Down Return
 wait_until "the Desktop Board window" 10 -- find_window '^Desktop Board'
 # Beside the texts that are measured, so people can look at them in the grabs too.
@@ -78,7 +77,7 @@ readable dark 4.5 || { cat "$log"; exit 1; }
 # The other windows, brought forward for a person to look at.
 xdotool windowraise "$(find_window '^Settings')" 2>/dev/null || true
 xdotool windowraise "$(find_window '^Desktop Board')" 2>/dev/null || true
-sleep 0.5
+wait_still_at "the windows brought forward" 0 0 1280 800
 grab dark-windows
 board=$(find_window '^Desktop Board')
 eval "$(xwininfo -id "$board" | awk '/Absolute upper-left X/ {print "bx=" $4} /Absolute upper-left Y/ {print "by=" $4}')"

@@ -38,7 +38,7 @@ answers() {
 }
 # Until the alert opens, the application answers each call within a second.
 answers_until_alert() { # description
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         answers || fail "$1: the application did not answer within a second while the store was locked"
         [ -n "$(alert_window || true)" ] && break
         sleep 0.1

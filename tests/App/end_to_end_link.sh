@@ -11,12 +11,12 @@ source "$(dirname "$0")/../Support/desktop_session.sh"
 start_app
 
 # A second start hands its link to the first and exits.
-QT_LOGGING_RULES="varnik.*.info=true" timeout 30 "$varnik" "varnik://board/inbox" >"$home/second.log" 2>&1 ||
+QT_LOGGING_RULES="varnik.*.info=true" timeout "$(scaled 30)" "$varnik" "varnik://board/inbox" >"$home/second.log" 2>&1 ||
     { echo "FAIL: the second start did not hand over its link"; cat "$home/second.log"; exit 1; }
 kill -0 "$app" || { echo "FAIL: the first start ended"; cat "$log"; exit 1; }
 wait_until "the running application opens the link" 15 -- grep -q "Opened the Inbox from a link" "$log"
 # A malformed link navigates nowhere and is logged.
-timeout 30 "$varnik" "varnik://board/../x" >/dev/null 2>&1
+timeout "$(scaled 30)" "$varnik" "varnik://board/../x" >/dev/null 2>&1
 wait_until "the malformed link is reported" 15 -- grep -q "Ignored a link" "$log"
 
 # Quit as a person would: Ctrl+Q in the main window.

@@ -31,7 +31,7 @@ expect "the kept draft is in the Inbox" "SELECT count(*) FROM entry WHERE conten
 [ ! -e "$XDG_DATA_HOME/varnik/quick-entry-draft.json" ] || { echo "FAIL: the kept draft file stayed"; exit 1; }
 
 # A draft typed, then the session ends the application.
-timeout 30 "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
+timeout "$(scaled 30)" "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
     { echo "FAIL: the second start did not hand over --quick-entry"; cat "$home/second.log"; exit 1; }
 wait_until "the panel opens" 15 -- panel_id
 panel=$(panel_id)

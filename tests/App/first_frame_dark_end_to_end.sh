@@ -27,7 +27,7 @@ window_named() { [ -n "$(find_window "$1")" ]; }
 # Grabs the window named by the pattern the moment it is shown and checks the colour most of it is drawn in.
 check_first_frame() { # description, title pattern, grab name
     local id="" width height background
-    for _ in $(seq 200); do
+    for _ in $(seq $(($(tries 4) * 5))); do
         id=$(find_window "$2")
         [ -n "$id" ] && break
         sleep 0.02
@@ -50,8 +50,7 @@ start_app
 blank() { region_colours "$1" $((X + 100)) $((Y + 420)) 10 10 | sed -n 1p | cut -d' ' -f1; }
 grab light
 light_blank=$(blank light)
-xdotool mousemove --window "$window" 875 33 click 1
-sleep 0.5
+opens_menu "the Appearance menu opens" -- xdotool mousemove --window "$window" 875 33 click 1
 xdotool key Down Down Down Return
 turned_dark() {
     grab dark

@@ -18,11 +18,11 @@ fail() {
 panel_shown() { search_windows --onlyvisible --name '^Quick Entry' >/dev/null 2>&1; }
 panel_hidden() { ! panel_shown; }
 active_is() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == $1* ]]; }
-# Waits up to `tenths` tenths of a second for a command; answers whether it succeeded.
+# Waits up to `tenths` tenths of a second (as this machine runs) for a command; answers whether it succeeded.
 within() { # tenths, command...
     local tenths=$1
     shift
-    for _ in $(seq "$tenths"); do
+    for _ in $(seq $((tenths * slowness_percent / 100))); do
         "$@" && return 0
         sleep 0.1
     done

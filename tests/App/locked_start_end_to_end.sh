@@ -36,7 +36,7 @@ start_timed() { # description
     app=$!
     track "$app"
     window=""
-    for _ in $(seq 300); do
+    for _ in $(seq $(($(tries 6) * 5))); do
         window=$(main_window || true)
         [ -n "$window" ] && break
         sleep 0.02

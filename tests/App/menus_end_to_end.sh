@@ -18,13 +18,13 @@ clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 wait_window() { # name pattern; prints the window once it has the keyboard
     local found=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         found=$(find_window "$1")
         [ -n "$found" ] && break
         sleep 0.1
     done
     [ -n "$found" ] || return 1
-    for _ in $(seq 50); do
+    for _ in $(seq "$(tries 5)"); do
         xdotool windowactivate "$found" 2>/dev/null || true
         [ "$(xdotool getactivewindow 2>/dev/null)" = "$found" ] && { echo "$found"; return 0; }
         sleep 0.1
@@ -157,7 +157,7 @@ echo "ok: Ctrl+Q in the Desktop Board quit"
 
 # 4. Ctrl+Q in Quick Entry.
 start_app
-timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
+timeout "$(scaled 30)" "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
 wait_window '^Quick Entry$' >/dev/null || fail "the Quick Entry panel did not get the keyboard"
 xdotool key --clearmodifiers ctrl+q
 wait_until "Ctrl+Q in Quick Entry quits" 15 -- has_ended "$app"

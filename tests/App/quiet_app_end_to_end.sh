@@ -13,11 +13,12 @@ fail() { echo "FAIL: $1"; echo "--- terminal"; cat "$out"; exit 1; }
 
 # Starts Varnik as a terminal does, waits for its main window and focuses it.
 start_quiet() {
+    local now_ms
+    clock_ms
     env -u QT_LOGGING_RULES -u QT_LOGGING_CONF -u QT_MESSAGE_PATTERN "$varnik" >"$out" 2>&1 &
     app=$!
     track "$app"
-    wait_until "the main window appears" 30 -- main_window
-    window=$(main_window)
+    wait_main_window "$now_ms"
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 }
 

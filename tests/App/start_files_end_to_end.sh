@@ -23,7 +23,7 @@ track "$app"
 # The window must come within the time a start takes, and the memory stay that of a start; a reader stuck on
 # the pipe never shows it, one reading /dev/zero grows by a hundred megabytes a second.
 window=""
-for _ in $(seq 300); do
+for _ in $(seq "$(tries 30)"); do
     window=$(main_window || true)
     [ -n "$window" ] && break
     kill -0 "$app" 2>/dev/null || { echo "FAIL: varnik ended before its window came"; cat "$log"; exit 1; }

@@ -31,7 +31,7 @@ frames=$XDG_CONFIG_HOME/varnik/window-frames.json
 kept_frame() { sed -n "s/.*\"$1\":\[\([-0-9,]*\)\].*/\1/p" "$frames" | tr , ' '; }
 is_kept() { [[ "$(kept_frame "$1" 2>/dev/null)" =~ ^$2$ ]]; } # name, "X Y WIDTH HEIGHT [STATE]" (a pattern)
 expect_kept() { # description, name, "X Y WIDTH HEIGHT [STATE]"
-    for _ in $(seq 50); do is_kept "$2" "$3" && { echo "ok: window-frames.json keeps $1: $3"; return 0; }; sleep 0.1; done
+    for _ in $(seq "$(tries 5)"); do is_kept "$2" "$3" && { echo "ok: window-frames.json keeps $1: $3"; return 0; }; sleep 0.1; done
     fail "window-frames.json keeps for $1 '$(kept_frame "$2" 2>/dev/null)', not '$3'"
 }
 # A double click on a window's title bar, as a person maximises a window or puts it back.
@@ -44,7 +44,7 @@ double_click_title() { # window
 }
 # Waits until `window` is back at `place`, out of every state.
 expect_back_at() { # description, window, place
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         is_at "$2" "$3" && ! is_maximised "$2" && ! is_full_screen "$2" && { echo "ok: $1 puts the window back at $3"; return 0; }
         sleep 0.1
     done
@@ -61,8 +61,8 @@ bring_back() { # description, state check, -- command...
     place=$(place_of "$window")
     xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
     wait_until "the main window is minimised" 10 -- is_iconic "$window"
-    timeout 30 "$@" >"$home/second.log" 2>&1 || fail "$description did not hand over: $(cat "$home/second.log")"
-    for _ in $(seq 100); do
+    timeout "$(scaled 30)" "$@" >"$home/second.log" 2>&1 || fail "$description did not hand over: $(cat "$home/second.log")"
+    for _ in $(seq "$(tries 10)"); do
         is_shown "$window" && "$state" "$window" && is_at "$window" "$place" && break
         sleep 0.1
     done
@@ -79,7 +79,7 @@ start_app --as-placed
 open_desktop_board
 board=$desk
 wait_window_still "the Desktop Board" "$board"
-for _ in $(seq 30); do frame_is_on_screen "$board" && break; sleep 0.1; done
+for _ in $(seq "$(tries 3)"); do frame_is_on_screen "$board" && break; sleep 0.1; done
 frame_is_on_screen "$board" ||
     fail "the Desktop Board's first opening reaches past the ${screen_width}x${screen_height} screen: frame (left top right bottom) $FRAME"
 echo "ok: the Desktop Board's first opening lies on the screen: $FRAME"

@@ -59,7 +59,7 @@ is_shown_maximised() {
 # Waits until `window` is back, maximised, where a person would click it.
 expect_back_maximised() { # description, window
     local states
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         is_shown_maximised "$2" && { echo "ok: $1 brings the window back maximised"; return 0; }
         sleep 0.1
     done
@@ -71,7 +71,7 @@ expect_click_obeyed() { # description, window, pause
     local states
     sleep "$3"
     click_maximise_button "$2"
-    for _ in $(seq 50); do is_normal_size "$2" && break; sleep 0.1; done
+    for _ in $(seq "$(tries 5)"); do is_normal_size "$2" && break; sleep 0.1; done
     if ! is_normal_size "$2"; then
         states_of states "$2"
         fail "one click on the maximise button of $1, $3 s after it came back, left it with states '${states:-}' (frame $FRAME)"
@@ -89,12 +89,12 @@ expect_click_obeyed() { # description, window, pause
 start_app --as-placed
 # Brought back by a second start; the person waits 3 s before clicking.
 maximise_and_minimise "the main window" "$window" 1
-timeout 30 "$varnik" >"$home/second.log" 2>&1 || fail "the second start did not hand over: $(cat "$home/second.log")"
+timeout "$(scaled 30)" "$varnik" >"$home/second.log" 2>&1 || fail "the second start did not hand over: $(cat "$home/second.log")"
 expect_back_maximised "a second start" "$window"
 expect_click_obeyed "the main window" "$window" 3
 # Ctrl+M at once after maximising, brought back by a link, clicked at once.
 maximise_and_minimise "the main window" "$window" 0
-timeout 30 "$varnik" varnik://board/inbox >"$home/second.log" 2>&1 ||
+timeout "$(scaled 30)" "$varnik" varnik://board/inbox >"$home/second.log" 2>&1 ||
     fail "the link was not handed over: $(cat "$home/second.log")"
 expect_back_maximised "a link" "$window"
 # Ctrl+M at once after it came back, and back again: maximised every time.
@@ -103,7 +103,7 @@ for _ in 1 2 3; do
     wait_until "the main window has the keyboard" 10 -- is_active "$window"
     xdotool key --clearmodifiers ctrl+m
     wait_until "Ctrl+M at once after the main window came back minimises it" 10 -- is_iconic "$window"
-    timeout 30 "$varnik" >"$home/second.log" 2>&1 || fail "the second start did not hand over: $(cat "$home/second.log")"
+    timeout "$(scaled 30)" "$varnik" >"$home/second.log" 2>&1 || fail "the second start did not hand over: $(cat "$home/second.log")"
     expect_back_maximised "a second start after Ctrl+M at once" "$window"
 done
 expect_click_obeyed "the main window" "$window" 0
@@ -134,7 +134,7 @@ wait_until "the main window comes back full screen" 10 -- is_full_screen "$windo
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 wait_until "the main window has the keyboard" 10 -- is_active "$window"
 xdotool key --clearmodifiers F11
-for _ in $(seq 100); do ! is_full_screen "$window" && is_maximised "$window" && break; sleep 0.1; done
+for _ in $(seq "$(tries 10)"); do ! is_full_screen "$window" && is_maximised "$window" && break; sleep 0.1; done
 if is_full_screen "$window" || ! is_maximised "$window"; then
     states_of states "$window"
     fail "F11 after a restart in full screen over maximised left the main window with states '${states:-}', not maximised"

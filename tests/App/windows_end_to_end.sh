@@ -20,7 +20,7 @@ fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
 find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 wait_window() { # name pattern; prints the window
     local found=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         found=$(find_window "$1")
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.1
@@ -34,7 +34,7 @@ read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/{w=$2} /^
 client_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
                                         /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'; }
 expect_on_screen() { # description, window
-    for _ in $(seq 30); do frame_is_on_screen "$2" && { echo "ok: $1 lies on the screen"; return 0; }; sleep 0.1; done
+    for _ in $(seq "$(tries 3)"); do frame_is_on_screen "$2" && { echo "ok: $1 lies on the screen"; return 0; }; sleep 0.1; done
     fail "$1 reaches past the ${screen_width}x${screen_height} screen: frame (left top right bottom) $FRAME"
 }
 
@@ -66,7 +66,7 @@ xdotool key Return
 expect "the board Work is made" "select count(*) from board where name = 'Work'" "1"
 
 # Quick Entry: the board picker is the first control of the card.
-timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
+timeout "$(scaled 30)" "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
 panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appear"
 expect_on_screen "the Quick Entry panel" "$panel"
 wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
@@ -90,7 +90,7 @@ expect "the typed todo went to the chosen board, whole" \
 # A reminder typed into its field: Schedule, then by Tab (the popover draws nothing under Xvfb) the due
 # toggle, the Reminder toggle, the preset and the date and time field, where the whole text is replaced by
 # tomorrow at 9:30 in the locale's form; Return takes it and saves the schedule.
-timeout 30 "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
+timeout "$(scaled 30)" "$varnik" --quick-entry >/dev/null 2>&1 || fail "the second start did not hand over --quick-entry"
 panel=$(wait_window '^Quick Entry$') || fail "the Quick Entry panel did not appear again"
 wait_until "the Quick Entry panel has the focus" 5 -- has_focus "$panel"
 windows_before=$(search_windows --onlyvisible --classname . 2>/dev/null | sort)

@@ -23,6 +23,7 @@ describe_session_end() {
 }
 cleanup() {
     [ $? = 0 ] || describe_session_end
+    [ -z "${watchdog:-}" ] || kill "$watchdog" 2>/dev/null || true
     stop_tracked
     # The next session starts only once these are gone.
     local entry
@@ -32,6 +33,8 @@ cleanup() {
     rm -rf "$home"
 }
 trap cleanup EXIT
+# The watchdog below ends a run with SIGTERM: the session still closes what it started.
+trap 'exit 143' TERM
 export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
 export XDG_RUNTIME_DIR=$home/run
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/varnik" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -39,17 +42,66 @@ printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.jso
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
-# Polls `command...` every 0.1 s until it succeeds, for at most `seconds`; fails the run with `description`
-# otherwise. End-to-end scripts wait for the state they need this way, never by fixed sleeps.
+# How slow the machine is now, as a percentage of a quiet one: how long the application took to show its
+# first window (the slowest start of the run) against `quiet_start_ms`, the time it takes on a quiet 8-core
+# machine, kept between 100 and `slowest_percent`. Every wait below allows its seconds times this share, so a
+# busy machine makes a slow run, not a failed one; the bound keeps a real fault from waiting for ever.
+quiet_start_ms=${VARNIK_E2E_QUIET_START_MS:-500}
+slowest_percent=1000
+slowness_percent=100
+# Sets `now_ms` to the milliseconds since the epoch (no process started: it runs in every poll).
+clock_ms() {
+    local t=${EPOCHREALTIME//[!0-9]/}
+    now_ms=$((10#${t:0:-3}))
+}
+# Takes the application's start, from `started_ms` (clock_ms before it was launched) until now, into the
+# machine's slowness.
+note_start() { # started_ms
+    clock_ms
+    local percent=$(((now_ms - $1) * 100 / quiet_start_ms))
+    [ "$percent" -le "$slowest_percent" ] || percent=$slowest_percent
+    [ "$percent" -le "$slowness_percent" ] || slowness_percent=$percent
+    echo "the application showed its window after $((now_ms - $1)) ms: waits allow ${slowness_percent}% of their seconds"
+}
+# Sets `deadline_ms` to `seconds` (whole or with a fraction) from now, as this machine runs.
+deadline_in() { # seconds
+    local whole=${1%%.*} fraction=0
+    [[ $1 == *.* ]] && fraction=${1#*.}
+    fraction=${fraction}000
+    clock_ms
+    deadline_ms=$((now_ms + (10#${whole:-0} * 1000 + 10#${fraction:0:3}) * slowness_percent / 100))
+}
+# Whether the deadline set by deadline_in has passed.
+past_deadline() { clock_ms && [ "$now_ms" -ge "$deadline_ms" ]; }
+# The whole seconds `seconds` make on this machine, for a command's own time limit.
+scaled() { # seconds
+    local deadline_ms now_ms
+    deadline_in "$1"
+    clock_ms
+    echo $(((deadline_ms - now_ms + 999) / 1000))
+}
+# The seconds a wait of `seconds` allows on this machine, for messages.
+allowed() { echo "$(scaled "$1") s (${1} s on a quiet machine)"; }
+# What the run waits for now: the watchdog names it when the test's deadline comes near.
+waiting_for() { printf '%s\n' "$1" >"$home/step"; }
+waiting_for "the session to start"
+
+# Polls `command...` every 0.1 s until it succeeds, for at most `seconds` (as this machine runs, see above);
+# fails the run with `description` otherwise. End-to-end scripts wait for the state they need this way, never
+# by fixed sleeps.
 wait_until() { # description, seconds, --, command...
-    local description=$1 seconds=$2
+    local description=$1 seconds=$2 deadline_ms
     shift 3
-    local tries=$((seconds * 10))
-    for _ in $(seq "$tries"); do
-        "$@" >/dev/null 2>&1 && return 0
+    waiting_for "$description"
+    deadline_in "$seconds"
+    until "$@" >/dev/null 2>&1; do
+        past_deadline && wait_failed "$description" "$seconds"
         sleep 0.1
     done
-    echo "FAIL: waited ${seconds} s for: $description"
+}
+# Fails the run after a wait that ran out, with what the screen and the application showed.
+wait_failed() { # description, seconds
+    echo "FAIL: waited $(allowed "$2") for: $1"
     describe_windows
     # VARNIK_E2E_FAILURE_SHOTS=DIR keeps the screen the wait ended on, and nothing else, as DIR/SCRIPT.png.
     if [ -n "${VARNIK_E2E_FAILURE_SHOTS:-}" ]; then
@@ -62,6 +114,14 @@ wait_until() { # description, seconds, --, command...
     [ -f "$log" ] && cat "$log"
     exit 1
 }
+# `tries SECONDS` is how many polls 0.1 s apart make SECONDS on this machine, for a script's own loop that
+# waits for a state: `for _ in $(seq "$(tries 10)"); do ...; sleep 0.1; done`.
+tries() { # seconds
+    local deadline_ms now_ms
+    deadline_in "$1"
+    clock_ms
+    echo $(((deadline_ms - now_ms) / 100 + 1))
+}
 
 # Xvfb picks a free display itself and writes its number once it accepts connections, so two sessions never
 # race for one display, nor does one connect to a server that is still shutting down. -noreset: an X server
@@ -71,7 +131,8 @@ wait_until() { # description, seconds, --, command...
 Xvfb -displayfd 3 -screen 0 "${session_screen:-1280x800}x24" -nolisten tcp -noreset 3>"$home/display" >"$home/xvfb.log" 2>&1 &
 track $!
 xvfb_entry=${pids[-1]}
-for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
+# Before the application's first start the machine's slowness is unknown: 10 s as the slowest machine runs.
+for _ in $(seq $((100 * slowest_percent / 100))); do [ -s "$home/display" ] && break; sleep 0.1; done
 [ -s "$home/display" ] || { echo "FAIL: Xvfb did not start"; cat "$home/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$home/display")"
 xdotool getmouselocation >/dev/null 2>&1 || { echo "FAIL: Xvfb did not accept a connection"; exit 1; }
@@ -89,13 +150,15 @@ track "$(echo "$bus" | awk '{print $2}')"
 store=$XDG_DATA_HOME/org.varnik.shared/Store/Primary.store
 query() { sqlite3 -readonly "$store" "$1"; }
 expect() { # description, query, expected
-    local got=""
-    for _ in $(seq 50); do
-        got=$(query "$2" 2>/dev/null || true)
-        [ "$got" = "$3" ] && { echo "ok: $1"; return 0; }
+    local got="" deadline_ms
+    waiting_for "$1"
+    deadline_in 5
+    until got=$(query "$2" 2>/dev/null || true) && [ "$got" = "$3" ]; do
+        past_deadline && break
         sleep 0.1
     done
-    echo "FAIL: $1: expected '$3', got '$got'"
+    [ "$got" = "$3" ] && { echo "ok: $1"; return 0; }
+    echo "FAIL: $1: expected '$3', got '$got' (for $(allowed 5))"
     describe_windows
     if declare -F describe_failure >/dev/null; then describe_failure || true; fi
     cat "$log"
@@ -105,16 +168,13 @@ expect() { # description, query, expected
 # Starts the application (`$varnik`) with its main window at 1000 x 700 in the screen's corner, focused; sets
 # `app`, `window` and the window's X and Y. With --as-placed the window keeps the frame it opened with.
 start_app() {
+    local started_ms now_ms
+    clock_ms
+    started_ms=$now_ms
     QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >>"$log" 2>&1 &
     app=$!
     track "$app"
-    window=""
-    for _ in $(seq 300); do
-        window=$(main_window || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "FAIL: the main window did not appear"; cat "$log"; exit 1; }
+    wait_main_window "$started_ms"
     if [ "${1:-}" != --as-placed ]; then
         xdotool windowmove --sync "$window" 0 0 2>/dev/null || true
         xdotool windowsize --sync "$window" 1000 700 2>/dev/null || true
@@ -122,6 +182,20 @@ start_app() {
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     window_geometry "$window"
     wait_still "the main window after it opened" 0 0 "$WIDTH" "$HEIGHT"
+}
+# Waits for the main window of the application just started (`app`), sets `window` to it, and takes how long
+# it took into the machine's slowness. The slowest starts take half a minute on a busy machine, before the
+# slowness is known: the first start is allowed as long as the slowest machine's steps.
+wait_main_window() { # started_ms (clock_ms before the application was launched)
+    local deadline_ms
+    window=""
+    waiting_for "the main window appears"
+    deadline_in $((30 * slowest_percent / slowness_percent))
+    until window=$(main_window) && [ -n "$window" ]; do
+        past_deadline && { echo "FAIL: the main window did not appear"; cat "$log"; exit 1; }
+        sleep 0.1
+    done
+    note_start "$1"
 }
 # Prints the main window of the running application (`$app`): a shown window of its own that is neither one
 # of its other windows nor a dialog. It is named after the pane it shows, so no fixed name finds it.
@@ -183,17 +257,27 @@ has_wm_state() { # window, state...
 visible_windows() { search_windows --onlyvisible --classname . 2>/dev/null | sort; }
 # Waits for a window that was not among `before` (a list of visible windows) and prints it.
 new_window() { # before, [tries of 0.1 s]
-    local found=""
-    for _ in $(seq "${2:-50}"); do
+    local found="" deadline_ms
+    deadline_in "$(((${2:-50}) / 10)).$(((${2:-50}) % 10))"
+    while true; do
         found=$(comm -13 <(echo "$1") <(visible_windows) | head -n1)
         [ -n "$found" ] && { echo "$found"; return 0; }
+        past_deadline && return 1
         sleep 0.1
     done
-    return 1
 }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
 # The shown Desktop Board window, if any.
 shown_desktop_board() { search_windows --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1; }
+# Runs `command...` (a click on a menu's button, the key of a menu) and waits until the menu it opens shows,
+# so that the keys sent next go to the menu.
+opens_menu() { # description, --, command...
+    local description=$1 before
+    shift 2
+    before=$(visible_windows)
+    "$@"
+    wait_until "$description" 10 -- new_window "$before" 1
+}
 # Opens the Desktop Board from the main window's Window menu, as a person does; sets `desk` to its window.
 open_desktop_board() {
     local before
@@ -234,17 +318,19 @@ release_write_lock() {
 # Asks the running application for Quick Entry from a second start (`varnik --quick-entry`, which hands it over
 # and exits), waits for the panel and focuses it; sets `panel` to its window.
 open_quick_entry() {
-    timeout 30 "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
+    waiting_for "the second start hands over --quick-entry"
+    timeout "$(scaled 30)" "$varnik" --quick-entry >"$home/second.log" 2>&1 ||
         { echo "FAIL: the second start did not hand over --quick-entry"; cat "$home/second.log"; exit 1; }
     panel=""
-    for _ in $(seq 150); do
-        panel=$(search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1 || true)
-        [ -n "$panel" ] && break
-        sleep 0.1
-    done
-    [ -n "$panel" ] || { echo "FAIL: the Quick Entry panel did not appear"; cat "$log"; exit 1; }
+    wait_until "the Quick Entry panel appears" 15 -- shown_quick_entry_panel
+    shown_quick_entry_panel
     xdotool windowfocus --sync "$panel" 2>/dev/null || true
     wait_window_still "the Quick Entry panel" "$panel"
+}
+# Sets `panel` to the shown Quick Entry panel; ends 1 when there is none.
+shown_quick_entry_panel() {
+    panel=$(search_windows --onlyvisible --name '^Quick Entry$' 2>/dev/null | head -n1 || true)
+    [ -n "$panel" ]
 }
 quit_app() {
     xdotool key --clearmodifiers ctrl+q
@@ -283,16 +369,15 @@ wait_window_still() { # description, window
 }
 wait_still_at() { # description, screen X, screen Y, W, H
     # A blinking caret or a busy indicator differs by a few dozen pixels; a view that still moves or fades
-    # differs by far more.
-    grab still_previous
-    for _ in $(seq 50); do
-        sleep 0.2
-        grab still
-        [ "$(python3 "$support_dir/screen.py" differ "$home/still.xwd" "$home/still_previous.xwd" "$2" "$3" "$4" "$5")" -le 80 ] &&
-            return 0
-        mv "$home/still.xwd" "$home/still_previous.xwd"
-    done
-    echo "FAIL: the region never settled: $1"
+    # differs by far more. The region must hold still over a span that grows with the machine's slowness: on a
+    # busy machine the application may not have drawn a move's next frame 0.2 s on.
+    local deadline_ms now_ms
+    waiting_for "the region settles: $1"
+    deadline_in 10
+    clock_ms
+    python3 "$support_dir/screen.py" still "$2" "$3" "$4" "$5" $((200 * slowness_percent / 100)) \
+        $((deadline_ms - now_ms)) && return 0
+    echo "FAIL: the region never settled (for $(allowed 10)): $1"
     cat "$log"
     exit 1
 }
@@ -307,18 +392,35 @@ detail=(230 40 760 400)
 # Runs `command...`, then waits until a screen region (X Y W H, relative to the main window) differs from
 # what it showed before: the sign that the application took the input.
 after_change() { # description, X, Y, W, H, --, command...
-    local description=$1 rx=$((X + $2)) ry=$((Y + $3)) rw=$4 rh=$5 before current
+    local description=$1 rx=$((X + $2)) ry=$((Y + $3)) rw=$4 rh=$5 deadline_ms now_ms
     shift 6
+    waiting_for "the screen changes after: $description"
     grab before
-    before=$(region_hash before "$rx" "$ry" "$rw" "$rh")
     "$@"
-    for _ in $(seq 50); do
-        grab after
-        current=$(region_hash after "$rx" "$ry" "$rw" "$rh")
-        [ "$current" != "$before" ] && return 0
-        sleep 0.1
-    done
-    echo "FAIL: nothing changed on the screen after: $description"
+    deadline_in 5
+    clock_ms
+    python3 "$support_dir/screen.py" changed "$home/before.xwd" "$rx" "$ry" "$rw" "$rh" $((deadline_ms - now_ms)) &&
+        return 0
+    echo "FAIL: nothing changed on the screen after (for $(allowed 5)): $description"
     cat "$log"
     exit 1
 }
+
+# ctest ends a test at its TIMEOUT with SIGKILL, which says nothing of where the run stood. The tests
+# registered through varnik_desktop_test get VARNIK_E2E_TIMEOUT, their TIMEOUT in seconds: shortly before it,
+# the watchdog says what the run was waiting for and ends it, so the session still closes what it started.
+if [ -n "${VARNIK_E2E_TIMEOUT:-}" ]; then
+    (
+        trap - EXIT
+        # Its sleep holds no end of the test's output, which ctest reads until every writer has closed it, and
+        # goes with the watchdog when the run ends first.
+        sleep $((VARNIK_E2E_TIMEOUT > 60 ? VARNIK_E2E_TIMEOUT - 20 : VARNIK_E2E_TIMEOUT * 2 / 3)) >/dev/null 2>&1 &
+        sleeper=$!
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        wait "$sleeper"
+        echo "FAIL: the test's deadline of $VARNIK_E2E_TIMEOUT s is near, still waiting for: $(cat "$home/step" 2>/dev/null)"
+        describe_windows 2>/dev/null || true
+        kill -TERM $$
+    ) &
+    watchdog=$!
+fi

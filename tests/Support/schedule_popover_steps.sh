@@ -5,7 +5,7 @@
 # settle; sets `popup` and its place on the screen, PX, PY, PW and PH.
 wait_for_popover() {
     popup=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         popup=$(search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1 || true)
         [ -n "$popup" ] && break
         sleep 0.1

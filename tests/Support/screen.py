@@ -37,17 +37,30 @@
                                                  unchanged in OTHER: the smallest such distance, or -1 when it
                                                  shows nowhere (covered or changed)
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
+    screen.py still X Y W H SPAN_MS LIMIT_MS     grabs the screen (of $DISPLAY) again and again until the region
+                                                 has held still for SPAN_MS: no grab in that span differs from
+                                                 the span's first by more than 80 pixels (a caret's blink);
+                                                 ends 1 when that has not happened LIMIT_MS from the start.
+                                                 One process for the whole wait: on a busy machine starting
+                                                 Python for each look costs more than the look.
+    screen.py changed FILE X Y W H LIMIT_MS      grabs the screen until the region differs from FILE's; ends 1
+                                                 when it still shows the same LIMIT_MS from the start
 """
 import hashlib
 import struct
+import subprocess
 import sys
+import time
 import zlib
 from collections import Counter
 
 
 def read_xwd(path):
     with open(path, "rb") as f:
-        data = f.read()
+        return parse_xwd(f.read())
+
+
+def parse_xwd(data):
     header_size = struct.unpack(">I", data[0:4])[0]
     fields = struct.unpack(">25I", data[0:100])
     if fields[1] != 7:  # file version; a little-endian writer swaps every field
@@ -86,6 +99,51 @@ def read_xwd(path):
     pixel.rows = rows
     pixel.step = step
     return width, height, pixel
+
+
+def differing(first, second, x, y, w, h):
+    """How many of the region's pixels differ between two grabs (their `pixel` readers)."""
+    step = first.step
+    return sum(1 for a, b in zip(first.rows(x, y, w, h), second.rows(x, y, w, h)) if a != b
+               for i in range(0, len(a), step) if a[i:i + step] != b[i:i + step])
+
+
+def grab_screen():
+    """The whole screen, read as read_xwd reads a file. xwd dies of an X error when a window closes while it
+    reads the windows (see Support/window_search.sh): such a grab is taken again."""
+    for _ in range(50):
+        done = subprocess.run(["xwd", "-root", "-silent"], capture_output=True)
+        if b"X Error" not in done.stderr:
+            if done.returncode != 0:
+                sys.exit(done.stderr.decode(errors="replace"))
+            return parse_xwd(done.stdout)[2]
+    sys.exit("xwd failed with an X error 50 times in a row")
+
+
+def hold_still(x, y, w, h, span_ms, limit_ms):
+    """Whether the region holds still for span_ms within limit_ms (see `still`)."""
+    start = time.monotonic()
+    since, reference = start, grab_screen()
+    while True:
+        time.sleep(0.1)
+        current, now = grab_screen(), time.monotonic()
+        if differing(current, reference, x, y, w, h) > 80:
+            since, reference = now, current
+        elif (now - since) * 1000 >= span_ms:
+            return True
+        if (now - start) * 1000 >= limit_ms:
+            return False
+
+
+def changes(path, x, y, w, h, limit_ms):
+    """Whether the region comes to differ from the grab in `path` within limit_ms (see `changed`)."""
+    start, before = time.monotonic(), list(read_xwd(path)[2].rows(x, y, w, h))
+    while True:
+        if list(grab_screen().rows(x, y, w, h)) != before:
+            return True
+        if (time.monotonic() - start) * 1000 >= limit_ms:
+            return False
+        time.sleep(0.1)
 
 
 def clipped(path, x, y, w, h):
@@ -196,15 +254,18 @@ def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     command, path = argv[1], argv[2]
+    if command == "still":
+        x, y, w, h, span_ms, limit_ms = (int(v) for v in argv[2:8])
+        sys.exit(0 if hold_still(x, y, w, h, span_ms, limit_ms) else 1)
+    if command == "changed":
+        x, y, w, h, limit_ms = (int(v) for v in argv[3:8])
+        sys.exit(0 if changes(path, x, y, w, h, limit_ms) else 1)
     if command == "png":
         write_png(path, argv[3])
         return
     if command == "differ":
         x, y, w, h = (int(v) for v in argv[4:8])
-        first, second = read_xwd(path)[2], read_xwd(argv[3])[2]
-        step = first.step
-        print(sum(1 for a, b in zip(first.rows(x, y, w, h), second.rows(x, y, w, h)) if a != b
-                  for i in range(0, len(a), step) if a[i:i + step] != b[i:i + step]))
+        print(differing(read_xwd(path)[2], read_xwd(argv[3])[2], x, y, w, h))
         return
     if command == "shifted":
         x, y, w, h, most = (int(v) for v in argv[4:9])

@@ -4,7 +4,7 @@
 open_notification_settings() {
     xdotool key --clearmodifiers ctrl+comma
     settings=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         settings=$(search_windows --onlyvisible --name '^Settings$' 2>/dev/null | head -n1 || true)
         [ -n "$settings" ] && break
         sleep 0.1

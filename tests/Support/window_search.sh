@@ -48,8 +48,9 @@ dump_window() {
 # "window id #" ("0x400003, 0x600003"); and VARIABLE_type, when the caller has that variable, to its type. It waits up to SECONDS (10 by default) for the property to be set,
 # then fails the run saying which property of which window was missing.
 window_property() { # variable, window, property, [seconds]
+    # A session's waits allow more on a slow machine (desktop_session.sh's slowness_percent).
     local _wp_seconds=${4:-10} _wp_status=0 _wp_try
-    for ((_wp_try = 1; _wp_try == 1 || _wp_try <= _wp_seconds * 10; _wp_try++)); do
+    for ((_wp_try = 1; _wp_try == 1 || _wp_try <= _wp_seconds * ${slowness_percent:-100} / 10; _wp_try++)); do
         _wp_status=0
         read_window_property "$@" || _wp_status=$?
         [ "$_wp_status" -eq 0 ] && return 0

@@ -56,7 +56,7 @@ wait_until "the host ends" 10 -- has_ended "$host_pid"
 # A snapshot run draws the widget from the store and ends by itself.
 for appearance in light dark; do
     VARNIK_SNAPSHOT=$home/snapshot-$appearance.png VARNIK_SNAPSHOT_SCENE=small VARNIK_SNAPSHOT_APPEARANCE=$appearance \
-        timeout 30 "$host" >>"$host_log" 2>&1 || fail "the $appearance snapshot run did not end by itself"
+        timeout "$(scaled 30)" "$host" >>"$host_log" 2>&1 || fail "the $appearance snapshot run did not end by itself"
     [ -s "$home/snapshot-$appearance.png" ] || fail "the $appearance snapshot was not drawn"
     if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
         cp "$home/snapshot-$appearance.png" "$VARNIK_E2E_SHOTS/store-not-a-file-$appearance.png"

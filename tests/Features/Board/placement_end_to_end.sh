@@ -172,8 +172,7 @@ desktop_board=""
 find_desktop_board() { desktop_board=$(search_windows --onlyvisible --name '^Desktop Board' 2>/dev/null | head -n1); [ -n "$desktop_board" ]; }
 xdotool mousemove --sync $((screen_width - 40)) $((screen_height - 40))
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --clearmodifiers alt+w
-sleep 0.3
+opens_menu "the Window menu opens" -- xdotool key --clearmodifiers alt+w
 xdotool key Down Return
 wait_until "the Desktop Board opens" 10 -- find_desktop_board
 wait_window_still "the Desktop Board" "$desktop_board"

@@ -154,7 +154,7 @@ part_lock() {
 # SIGTERM, and the application has ended within a second.
 expect_ended_on_sigterm() { # when
     kill -TERM "$app"
-    for _ in $(seq 10); do
+    for _ in $(seq "$(tries 1)"); do
         has_ended "$app" && break
         sleep 0.1
     done

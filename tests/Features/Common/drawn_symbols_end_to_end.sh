@@ -24,7 +24,7 @@ fail() {
 find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 wait_window() { # description, name pattern; sets `found`
     found=""
-    for _ in $(seq 150); do
+    for _ in $(seq "$(tries 15)"); do
         found=$(find_window "$2" || true)
         [ -n "$found" ] && return 0
         sleep 0.1
@@ -32,7 +32,7 @@ wait_window() { # description, name pattern; sets `found`
     fail "$1 did not appear"
 }
 wait_gone() { # description, name pattern
-    for _ in $(seq 150); do
+    for _ in $(seq "$(tries 15)"); do
         [ -z "$(find_window "$2" || true)" ] && return 0
         sleep 0.1
     done
@@ -124,7 +124,7 @@ check_appearance() { # light | dark
     window_geometry "$window"
     xdotool mousemove --sync $((X + 500)) $((Y + 193)) click 3
     local menu=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         menu=$(search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n1 || true)
         [ -n "$menu" ] && break
         sleep 0.1
@@ -132,7 +132,7 @@ check_appearance() { # light | dark
     [ -n "$menu" ] || fail "$look: the attachment's menu did not open"
     # A menu maps before it paints: grabbed until its items show.
     local painted=0
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         grab_window "attachment_menu_$look" "$menu"
         painted=$(region_contrast "attachment_menu_$look" 0 0 400 400)
         python3 -c "import sys; sys.exit(0 if $painted >= 3 else 1)" && break
@@ -172,7 +172,7 @@ check_appearance() { # light | dark
     xdotool key a
     # The refusal's line below "Choose Combination…".
     local shown=0
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         grab_window "refusal_$look" "$settings"
         shown=$(region_lines "refusal_$look" 10 209 300 16)
         [ "$shown" -ge 1 ] && break

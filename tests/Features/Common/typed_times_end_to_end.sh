@@ -58,7 +58,7 @@ default_minutes() {
 }
 expect_default() { # description, expected
     local got=""
-    for _ in $(seq 50); do
+    for _ in $(seq "$(tries 5)"); do
         got=$(default_minutes)
         [ "$got" = "$2" ] && { echo "ok: $1"; return 0; }
         sleep 0.1

@@ -18,7 +18,7 @@ stored_bytes() {
 # expression $3.
 expect_bytes() { # description, content pattern, pattern
     local got=""
-    for _ in $(seq 50); do
+    for _ in $(seq "$(tries 5)"); do
         got=$(stored_bytes "$2" 2>/dev/null | tr '\n' ' ' || true)
         grep -Eq -- "$3" <<<"$got" && { echo "ok: $1"; return 0; }
         sleep 0.1

@@ -40,7 +40,7 @@ expect_height() { # description, NAME, rows, word
     echo "ok: $1"
 }
 wait_until_quietly() {
-    for _ in $(seq 50); do
+    for _ in $(seq "$(tries 5)"); do
         "$@" && return 0
         sleep 0.1
     done

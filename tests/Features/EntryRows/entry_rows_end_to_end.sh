@@ -13,7 +13,7 @@ source "$(dirname "$0")/../../Support/desktop_session.sh"
 # `popup` to it; the name, when given, must match the window's title.
 wait_for_window() { # description [name pattern]
     popup=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         if [ $# -gt 1 ]; then
             popup=$(search_windows --onlyvisible --name "$2" 2>/dev/null | grep -vx "$window" | head -n1 || true)
         else
@@ -27,7 +27,7 @@ wait_for_window() { # description [name pattern]
     exit 1
 }
 wait_until_gone() { # description
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window" || return 0
         sleep 0.1
     done

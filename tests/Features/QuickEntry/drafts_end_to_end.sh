@@ -27,7 +27,7 @@ fail() {
 # ones, waiting for one to appear.
 other_window() { # [ids to leave out...]
     local found=""
-    for _ in $(seq 150); do
+    for _ in $(seq "$(tries 15)"); do
         found=$(search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -vxF -e "$window" "${@/#/-e}" | head -n1 || true)
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.1
@@ -39,7 +39,7 @@ quick_entry_panel() {
 }
 wait_panel() { # description
     local found=""
-    for _ in $(seq 150); do
+    for _ in $(seq "$(tries 15)"); do
         found=$(quick_entry_panel || true)
         [ -n "$found" ] && { panel=$found; return 0; }
         sleep 0.1
@@ -75,7 +75,7 @@ part_reminder() {
     # Save, straight from the field: the editor's last row, at its bottom right corner.
     window_geometry "$editor"
     xdotool mousemove --sync $((X + WIDTH - 45)) $((Y + HEIGHT - 30)) click 1
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$editor" || break
         sleep 0.1
     done
@@ -140,7 +140,7 @@ part_lock() {
 
     release_write_lock
     xdotool key Return # OK
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         search_windows --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$alert" || break
         sleep 0.1
     done

@@ -111,7 +111,7 @@ part_open() {
     local settings
     settings=$(search_windows --onlyvisible --name '^Settings$' | head -n1)
     wait_until "Settings has the keyboard" 10 -- is_active "$settings"
-    timeout 30 "$varnik" --quick-entry >>"$home/second.log" 2>&1 || fail "the second start did not hand over --quick-entry"
+    timeout "$(scaled 30)" "$varnik" --quick-entry >>"$home/second.log" 2>&1 || fail "the second start did not hand over --quick-entry"
     wait_until "varnik --quick-entry shows Quick Entry" 10 -- quick_entry_panel
     panel=$(quick_entry_panel)
     wait_until "Quick Entry has the keyboard" 10 -- is_active "$panel"
@@ -275,12 +275,12 @@ part_asked() {
     # A link with the main window open behind the panel, then with it closed.
     open_behind main
     show_panel
-    timeout 30 "$varnik" "varnik://board/inbox" >>"$home/second.log" 2>&1 || fail "the second start did not hand over the link"
+    timeout "$(scaled 30)" "$varnik" "varnik://board/inbox" >>"$home/second.log" 2>&1 || fail "the second start did not hand over the link"
     expect_in_front "the main window, open already, asked for with a link" "$window"
     xdotool key --clearmodifiers ctrl+w
     wait_until "Ctrl+W closes the main window" 10 -- bash -c "! xwininfo -id $window | grep -q IsViewable"
     expect_panel_back_alone "the main window closed"
-    timeout 30 "$varnik" "varnik://board/inbox" >>"$home/second.log" 2>&1 || fail "the second start did not hand over the link"
+    timeout "$(scaled 30)" "$varnik" "varnik://board/inbox" >>"$home/second.log" 2>&1 || fail "the second start did not hand over the link"
     wait_until "the link opens the main window" 10 -- main_window
     window=$(main_window)
     expect_in_front "the main window, not open yet, asked for with a link" "$window"

@@ -16,7 +16,7 @@ start_app
 # "main" stands for the main window, which is named after the pane it shows.
 wait_window() { # name pattern, [gone]
     local found=""
-    for _ in $(seq 150); do
+    for _ in $(seq "$(tries 15)"); do
         if [ "$1" = main ]; then
             found=$(main_window || true)
         else
@@ -40,7 +40,7 @@ xdotool key --clearmodifiers shift+Return
 xdotool type --delay 20 "Call the bank"
 xdotool key --clearmodifiers Return
 
-for _ in $(seq 100); do
+for _ in $(seq "$(tries 10)"); do
     search_windows --onlyvisible --name '^Quick Entry$' >/dev/null 2>&1 || break
     sleep 0.1
 done
@@ -56,7 +56,7 @@ expected=$'Buy milk\nCall the bank'
 [ "$todos" = "$expected" ] || { echo "FAIL: the Inbox holds [$todos], expected [$expected]"; cat "$log"; exit 1; }
 
 # The Desktop Board, opened from the main window's Window menu (starting Varnik again brings that window).
-timeout 30 "$varnik" >>"$home/second.log" 2>&1
+timeout "$(scaled 30)" "$varnik" >>"$home/second.log" 2>&1
 window=$(wait_window main) || { echo "FAIL: starting again did not show the main window"; cat "$log"; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 window_geometry "$window"

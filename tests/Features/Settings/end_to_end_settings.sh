@@ -12,8 +12,8 @@ backup=$home/manual.varnikbackup
 entry="Renew the library card"
 
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
-wait_for() { # condition, tries of 0.1 s
-    for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done
+wait_for() { # condition, tries of 0.1 s (as this machine runs)
+    for _ in $(seq $(($2 * slowness_percent / 100))); do eval "$1" && return 0; sleep 0.1; done
     return 1
 }
 count_entry() { sqlite3 "file:$store?mode=ro" "SELECT count(*) FROM entry WHERE content = '$entry'" 2>/dev/null || echo x; }
@@ -22,6 +22,8 @@ QT_QPA_PLATFORM=offscreen "$seed" >/dev/null
 printf '{"showsMenuBarExtra":false}\n' >"$preferences"
 [ "$(count_entry)" = 1 ] || fail "the demo entry is missing"
 
+clock_ms
+started_ms=$now_ms
 QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="varnik.*.info=true" "$varnik" >"$log" 2>&1 &
 app=$!
 track "$app"
@@ -29,6 +31,7 @@ track "$app"
 find_window() { search_windows --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 main=""
 wait_for 'main=$(main_window); [ -n "$main" ]' 300 || fail "the main window did not appear"
+note_start "$started_ms"
 focus() { # window
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
     wait_window_still "the focused window" "$1"

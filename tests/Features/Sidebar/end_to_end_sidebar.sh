@@ -24,16 +24,11 @@ sql "INSERT INTO entry (id, type_raw_value, content, created_at, updated_at, sor
      VALUES (X'5E1F0000000040008000000000000001', 'todo', 'Crème brûlée für Zoë', 800000000, 800000000, -1, 0, $work_pk);"
 printf '{"showsMenuBarExtra":false}\n' >"$XDG_CONFIG_HOME/varnik/preferences.json"
 
+clock_ms
 QT_QPA_PLATFORM=xcb "$varnik" >"$log" 2>&1 &
 app=$!
 track "$app"
-window=""
-for _ in $(seq 300); do
-    window=$(main_window || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "the main window did not appear"
+wait_main_window "$now_ms"
 xdotool windowsize --sync "$window" 900 600 && xdotool windowmove --sync "$window" 0 0
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 window_geometry "$window"
@@ -45,7 +40,7 @@ row_y() { echo $((216 + 35 * $1)); }
 # Waits until a window with this title is shown and has the keyboard, so typing never starts early.
 wait_window() {
     local found=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(tries 10)"); do
         found=$(search_windows --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
         [ -n "$found" ] && break
         sleep 0.1
@@ -55,7 +50,7 @@ wait_window() {
     wait_window_still "$1" "$found"
 }
 wait_for() { # SQL that must answer 1
-    for _ in $(seq 50); do [ "$(sql "$1")" = 1 ] && return 0; sleep 0.1; done
+    for _ in $(seq "$(tries 5)"); do [ "$(sql "$1")" = 1 ] && return 0; sleep 0.1; done
     return 1
 }
 
@@ -110,7 +105,7 @@ wait_still "the search pane" 230 0 660 300
 after_change "the results show" 230 60 660 300 -- xdotool type --delay 30 'CREME BRULEE'
 wait_still "the results" 230 60 660 300
 xdotool key Return
-for _ in $(seq 50); do
+for _ in $(seq "$(tries 5)"); do
     grep -qi "$new_id" <(tr -d '-' <"$XDG_CONFIG_HOME/varnik/preferences.json") && break
     sleep 0.1
 done
@@ -118,6 +113,6 @@ grep -qi "$new_id" <(tr -d '-' <"$XDG_CONFIG_HOME/varnik/preferences.json") ||
     fail "the search result did not open its board"
 
 xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq "$(tries 30)"); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not quit"
 echo "1 passed, 0 failed"

@@ -88,8 +88,7 @@ resize_window() { # width, height
     list=(330 60 $((WIDTH - 340)) $((HEIGHT - 70)))
 }
 font_size() { # keys that choose in the toolbar's Font Size menu
-    xdotool mousemove --sync $((X + WIDTH - 208)) $((Y + 33)) click 1
-    sleep 0.5
+    opens_menu "the Font Size menu opens" -- xdotool mousemove --sync $((X + WIDTH - 208)) $((Y + 33)) click 1
     xdotool key "$@" Return
     wait_still "the main window after a Font Size" 0 0 "$WIDTH" "$HEIGHT"
 }
