@@ -20,6 +20,7 @@
 #include "Features/EntryRows/WidgetVisibility.h"
 #include "Services/UserFacingError.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
@@ -514,14 +515,27 @@ void BoardEntryRow::startDrag() {
     const QPointer<BoardController> controller(m_options.controller);
     auto* drag = new QDrag(this);
     drag->setMimeData(data.release());
-    drag->setPixmap(DragPicture::shown(grab(), palette().color(QPalette::Window)));
-    drag->setHotSpot(QPoint(30, height() / 2));
+    DragPicture::Carried carried = dragPicture();
+    drag->setPixmap(std::move(carried.picture));
+    drag->setHotSpot(carried.hotSpot);
     // The drop acts by itself; whatever result the drag reports, nothing is removed here.
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     if (controller)
         controller->endDrag();
     if (row)
         row->refreshHover();
+}
+
+DragPicture::Carried BoardEntryRow::dragPicture() {
+    // At most half the row's width and a quarter of the list's height: a tall or wide row would otherwise
+    // cover the list beside and around the pointer, and the landing line with it.
+    const QPoint grabbed = m_handle->mapTo(this, m_handle->rect().center());
+    const QAbstractScrollArea* list = nullptr;
+    for (const QWidget* up = parentWidget(); up && !list; up = up->parentWidget())
+        list = qobject_cast<const QAbstractScrollArea*>(up);
+    const int viewHeight = list ? list->viewport()->height() : window()->height();
+    const QRect part = DragPicture::part(size(), grabbed, QSize(width() / 2, viewHeight / 4));
+    return {DragPicture::shown(grab(part), palette().color(QPalette::Window)), grabbed - part.topLeft()};
 }
 
 void BoardEntryRow::handleDrag(QDropEvent* event, bool isDrop) {

@@ -4,6 +4,7 @@
 #include "Features/Board/EntryFileDropState.h"
 #include "Features/Board/EntryRowControlRules.h"
 #include "Features/Common/BoardEntrySnapshot.h"
+#include "Features/Common/DragPicture.h"
 #include "Features/EntryRows/EntryViewEnvironment.h"
 #include "Services/EntryOrdering.h"
 
@@ -71,6 +72,8 @@ public:
     // Looks where the pointer is now: a row that moved away from a still pointer, or under which a drag
     // ended, gets no leave event and would keep its hover handles.
     void refreshHover();
+    // The picture a drag of the row carries, held where its handle was grabbed.
+    DragPicture::Carried dragPicture();
 
 protected:
     bool event(QEvent* event) override;

@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 namespace varnik {
 
@@ -10,6 +13,15 @@ namespace varnik {
 // background.
 class DragPicture {
 public:
+    // What a drag of a widget carries under the pointer, and where the pointer holds it.
+    struct Carried {
+        QPixmap picture;
+        QPoint hotSpot;
+    };
+    // The part of a widget of size `whole` that a drag shows: no larger than `most`, around the point where
+    // it was `grabbed` and inside the widget. A part smaller than the whole leaves what lies beside and
+    // under it in sight (a landing line, the list).
+    static QRect part(const QSize& whole, const QPoint& grabbed, const QSize& most);
     // `picture` as it may be shown: itself with a compositor, else laid on `background`.
     static QPixmap shown(const QPixmap& picture, const QColor& background);
     // `picture` laid on `background` (made opaque), every pixel opaque.

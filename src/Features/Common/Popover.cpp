@@ -2,6 +2,9 @@
 
 #include "Features/Common/WindowPlacement.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -53,6 +56,15 @@ bool Popover::eventFilter(QObject* watched, QEvent* event) {
     // The content's layout asks again after each change inside it.
     if (watched == m_content && event->type() == QEvent::LayoutRequest)
         fitContent();
+    // The wheel reaches the control under the pointer first, and a menu button, a calendar or a field would
+    // take it for itself (a menu button changing its choice): the popover scrolls instead.
+    if (event->type() == QEvent::Wheel && watched->isWidgetType()) {
+        const auto* widget = static_cast<const QWidget*>(watched);
+        if (m_content->isAncestorOf(widget) && !keepsWheel(*widget)) {
+            QCoreApplication::sendEvent(m_scroll->verticalScrollBar(), event);
+            return true;
+        }
+    }
     return QFrame::eventFilter(watched, event);
 }
 
@@ -126,8 +138,29 @@ void Popover::resizeEvent(QResizeEvent* event) {
         place();
 }
 
+bool Popover::keepsWheel(const QWidget& widget) const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    for (const QWidget* up = &widget; up && up != m_content; up = up->parentWidget()) {
+        const bool stepsOrScrolls = qobject_cast<const QAbstractSpinBox*>(up) ||
+                                    qobject_cast<const QAbstractScrollArea*>(up) ||
+                                    qobject_cast<const QAbstractSlider*>(up);
+        if (stepsOrScrolls)
+            return up == focus || up->isAncestorOf(focus);
+    }
+    return false;
+}
+
+void Popover::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    // Wheel events go to the control under the pointer, inside the content, before the popover sees them.
+    qApp->installEventFilter(this);
+}
+
 void Popover::hideEvent(QHideEvent* event) {
     QFrame::hideEvent(event);
+    qApp->removeEventFilter(this);
     Q_EMIT closed();
 }
 

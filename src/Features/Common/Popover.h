@@ -12,7 +12,8 @@ namespace varnik {
 // wherever in the window it fits. It opens at its content's size and stays as tall as its content needs at
 // that width through every change of the content: a section that opens or a caption that wraps onto another
 // line grows it, and nothing inside is squeezed or cut off at its bottom. Content taller than the window
-// scrolls inside the popover, which then takes the window's whole height.
+// scrolls inside the popover, which then takes the window's whole height; the wheel scrolls it over any
+// control inside, except a focused field or list that steps or scrolls by the wheel itself.
 class Popover : public QFrame {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -41,6 +43,8 @@ private:
     QRect room() const;
     void place();
     void fitContent();
+    // Whether the wheel over `widget`, inside the content, is the control's own rather than the popover's.
+    bool keepsWheel(const QWidget& widget) const;
 
     QPointer<QWidget> m_anchor;
     QScrollArea* m_scroll = nullptr;

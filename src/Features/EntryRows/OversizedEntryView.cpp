@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace varnik {
 
@@ -92,12 +93,14 @@ QFont OversizedEntryView::previewFont() const {
 void OversizedEntryView::showTextSize() {
     const QFont font = previewFont();
     m_preview->setFont(font);
-    // Exactly six lines: any height beyond them shows the top of a seventh, cut off.
-    m_preview->setFixedHeight(QFontMetrics(font).lineSpacing() * 6 + 2 * m_preview->frameWidth());
+    // Exactly six lines: any height beyond them shows the top of a seventh, cut off. The text view puts its
+    // lines a whole pixel apart, the font's spacing rounded up; the font's rounded spacing can be less and
+    // would cut the sixth line through.
+    m_preview->setFixedHeight(qCeil(QFontMetricsF(font).lineSpacing()) * 6 + 2 * m_preview->frameWidth());
 }
 
 int OversizedEntryView::firstLineMiddle() const {
-    return m_preview->frameWidth() + QFontMetrics(previewFont()).lineSpacing() / 2;
+    return m_preview->frameWidth() + qCeil(QFontMetricsF(previewFont()).lineSpacing()) / 2;
 }
 
 void OversizedEntryView::setEntry(const BoardEntrySnapshot& entry) {

@@ -7,6 +7,8 @@
 # - An entry dragged by its handle to the list's bottom edge and held there for 2.5 s: the list scrolls by
 #   itself, and the entry lands far below the first view, where it was let go; the board's order stays dense
 #   and unique. The same drag ended with Escape moves nothing.
+# - A row far taller than the view (200 lines) dragged by its handle onto the first row: the picture it
+#   carries leaves the landing line in sight beside it.
 # Needs Xvfb, openbox, xdotool, x11-utils, xwd, sqlite3 and python3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
@@ -130,5 +132,40 @@ describe_failure() { echo "Entry 5 is at place $(place_of 'Entry 5 on the Inbox'
 wait_until "Entry 5 lands below the first view" 10 -- landed
 order_is_dense
 echo "ok: the wheel scrolled the list during the drag and Entry 5 landed at place $(place_of 'Entry 5 on the Inbox')"
+
+# 4. A row far taller than the view: Entry 6, given 200 lines while the application is closed, now the third
+# open entry, dragged by its handle onto the lower half of the first row. The picture it carries is a band
+# of the row around the handle, so the landing line under the first row shows right of it, across the list.
+quit_app
+sqlite3 -cmd ".timeout 5000" "$store" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
+    UPDATE entry SET type_raw_value = 'text', rich_text_data = NULL,
+        content = (SELECT group_concat('line ' || i || ' of Entry 6', char(10)) FROM n)
+    WHERE content = 'Entry 6 on the Inbox';" || fail "Entry 6 was not given 200 lines"
+start_app
+settle
+y=$((first_row_y + 2 * row_height))
+xdotool mousemove --sync $((X + 600)) $((Y + y))
+xdotool mousemove --sync $((X + handle_x)) $((Y + y))
+sleep 0.2
+xdotool mousedown 1
+for step in 4 8 12 16; do
+    xdotool mousemove --sync $((X + handle_x)) $((Y + y + step))
+    sleep 0.05
+done
+xdotool mousemove --sync $((X + handle_x + 60)) $((Y + first_row_y + 8))
+# Right of the picture (at most half the row wide) and around the first row's lower edge: one pixel row
+# drawn across in a colour of its own.
+line_share() { region_line dragged-tall $((X + 660)) $((Y + first_row_y - 24)) 240 60; }
+line_shown() {
+    grab dragged-tall
+    python3 -c "import sys; sys.exit(float(sys.argv[1]) < 0.9)" "$(line_share)"
+}
+describe_failure() { echo "the landing line covers $(line_share) of the list right of the pointer: the dragged picture hides it"; }
+wait_until "the landing line shows beside the tall row's picture" 10 -- line_shown
+xdotool key Escape
+xdotool mouseup 1
+settle
+[ "$(place_of 'Entry 1 on the Inbox')" = 1 ] || fail "the drag of the tall row ended with Escape moved entries"
+echo "ok: dragging a row taller than the view leaves the landing line in sight"
 quit_app
 echo "PASS"

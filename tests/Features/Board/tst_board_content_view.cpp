@@ -9,11 +9,13 @@
 #include "Features/Board/BoardIconMenu.h"
 #include "Features/Board/BoardView.h"
 #include "Features/Board/EntryContextMenu.h"
+#include "Features/Board/EntryDragHandleView.h"
 #include "Features/Board/FileDropHintView.h"
 #include "Features/Board/LeavingRowView.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/BoardRecords.h"
 #include "Features/Common/ControlContrast.h"
+#include "Features/Common/DragPicture.h"
 #include "Features/Common/EntryDragPayload.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/EntryInsertionMenu.h"
@@ -787,6 +789,41 @@ private Q_SLOTS:
         QCOMPARE(f.stored(), expected);
         QVERIFY(!f.controller().state().draggedEntryID);
         QVERIFY(!f.controller().state().dropIndicator);
+    }
+
+    // The picture a drag of a row carries is held where the handle was grabbed and is no wider than half the
+    // row and no taller than a quarter of the list's view, so the landing line stays in sight beside it
+    // and above or below it: a row taller than the view gives a band around the handle.
+    void aDragCarriesABoundedPicture_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a row shorter than the view") << 1;
+        QTest::newRow("a row taller than the view") << 200;
+    }
+    void aDragCarriesABoundedPicture() {
+        QFETCH(int, lines);
+        PageFixture f(threeEntries);
+        QStringList text;
+        for (int line = 1; line <= lines; ++line)
+            text.append(QStringLiteral("line %1").arg(line));
+        f.store["b"]->setContent(text.join(QLatin1Char('\n')));
+        QVERIFY(f.store.context->save().ok());
+        f.settle();
+        BoardEntryRow* row = f.row("b");
+        QVERIFY(row);
+        const int viewHeight = f.content().scrollArea().viewport()->height();
+        QCOMPARE(row->height() > viewHeight, lines > 1);
+        const DragPicture::Carried carried = row->dragPicture();
+        const QSize picture = carried.picture.deviceIndependentSize().toSize();
+        QCOMPARE(picture.height(), std::min(row->height(), viewHeight / 4));
+        QCOMPARE(picture.width(), row->width() / 2);
+        QVERIFY(QRect(QPoint(), picture).contains(carried.hotSpot));
+        // Held at the handle: the pointer keeps its place on the picture.
+        const auto* handle = row->findChild<EntryDragHandleView*>();
+        QVERIFY(handle);
+        const QPoint grabbed = handle->mapTo(row, handle->rect().center());
+        QVERIFY2(carried.hotSpot.y() <= grabbed.y() &&
+                     grabbed.y() - carried.hotSpot.y() + picture.height() <= row->height(),
+                 "the picture is not the part of the row around its handle");
     }
 
     // An entry held near the top or bottom edge of a long board (its page's, or the Desktop Board's) scrolls

@@ -11,11 +11,13 @@
 #include "Models/Entry.h"
 #include "RichText/RichTextSerializer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -181,11 +183,61 @@ private Q_SLOTS:
             {.environment = scene.environment(), .entry = BoardEntrySnapshot::of(*scene.store["t"])});
         const auto* preview = view.findChild<QPlainTextEdit*>();
         QVERIFY(preview);
+        int larger = 0;
         for (const int points : {24, 15}) {
             scene.preferences.setFontSize(*AppPreferences::fontSizeFromPoints(points));
             QCOMPARE(preview->font().pointSize(), points);
-            QCOMPARE(preview->height(), preview->fontMetrics().lineSpacing() * 6);
+            QVERIFY(preview->height() >= 6 * QFontMetricsF(preview->font()).height());
+            QVERIFY(larger == 0 || preview->height() < larger);
+            larger = preview->height();
         }
+    }
+
+    // The preview shows six whole lines and ends on the sixth at every Font Size: no line is cut through by
+    // its bottom edge.
+    void anOversizedPreviewEndsOnAWholeLine_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("separator"); // between the words
+        QTest::newRow("10 pt, a paragraph") << 10 << " ";
+        QTest::newRow("13 pt, a paragraph") << 13 << " ";
+        QTest::newRow("24 pt, a paragraph") << 24 << " ";
+        QTest::newRow("10 pt, lines of code") << 10 << "\n";
+        QTest::newRow("24 pt, lines of code") << 24 << "\n";
+    }
+    void anOversizedPreviewEndsOnAWholeLine() {
+        QFETCH(int, points);
+        QFETCH(QString, separator);
+        Scene scene;
+        QString words;
+        for (int n = 1; words.size() <= 10'000; ++n)
+            words += QStringLiteral("word%1").arg(n) + separator;
+        scene.store["t"]->setContent(words);
+        scene.preferences.setFontSize(*AppPreferences::fontSizeFromPoints(points));
+        OversizedEntryView view(
+            {.environment = scene.environment(), .entry = BoardEntrySnapshot::of(*scene.store["t"])});
+        view.resize(420, view.sizeHint().height());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* preview = view.findChild<QPlainTextEdit*>();
+        QVERIFY(preview);
+        const qreal shown = preview->viewport()->height();
+        int whole = 0;
+        qreal top = 0; // the plain text's blocks lie one under the other
+        for (QTextBlock block = preview->document()->begin(); block.isValid(); block = block.next()) {
+            const qreal height = preview->document()->documentLayout()->blockBoundingRect(block).height();
+            for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                const QRectF line = block.layout()->lineAt(i).rect().translated(0, top);
+                QVERIFY2(line.bottom() <= shown + 0.01 || line.top() >= shown - 0.01,
+                         qPrintable(
+                             QStringLiteral("a line from %1 to %2 is cut by the preview's bottom edge at %3")
+                                 .arg(line.top())
+                                 .arg(line.bottom())
+                                 .arg(shown)));
+                whole += line.bottom() <= shown + 0.01 ? 1 : 0;
+            }
+            top += height;
+        }
+        QCOMPARE(whole, 6);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "Features/Board/BoardPageScene.h"
 #include "Features/Common/Popover.h"
 #include "Features/Common/ToggleSwitchButton.h"
+#include "Features/EntryRows/ReminderDateTimeField.h"
 #include "Features/EntryRows/TableSizePopover.h"
 #include "Features/EntryRows/TodoScheduleButton.h"
 #include "Features/EntryRows/TodoScheduleEditor.h"
@@ -24,17 +25,23 @@
 #include "Shared/CalendarDays.h"
 #include "Support/NamedControl.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
+#include <QWheelEvent>
+
+#include <functional>
 
 using namespace varnik;
 using namespace varnik::test;
@@ -242,6 +249,95 @@ private Q_SLOTS:
         checkWhole(*window, *popover);
         QTest::mouseClick(named<QPushButton>(*editor, QStringLiteral("Save")), Qt::LeftButton);
         QTRY_VERIFY(saved());
+    }
+
+    // In a window too low for it, the popover scrolls with the wheel over any control inside it, which keeps
+    // its value: a menu button, the calendar or a time field under the pointer does not stop the scrolling,
+    // so Save is reached. A time field being typed in keeps the wheel for itself.
+    void theWheelScrollsThePopoverOverEveryControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("Remind me menu") << "Remind me" << false;
+        QTest::newRow("calendar") << "Due" << false;
+        QTest::newRow("Time field") << "Time" << false;
+        QTest::newRow("reminder's date and time field") << "reminder" << false;
+        QTest::newRow("Time field being typed in") << "Time" << true;
+    }
+    void theWheelScrollsThePopoverOverEveryControl() {
+        QFETCH(QString, control);
+        QFETCH(bool, focused);
+        BoardPageScene scene(QStringList{"call A todo 0"},
+                             BoardPageScene::Look{.name = QStringLiteral("Home")}, "VARNIK_UNUSED_SCENES");
+        scene.open(QStringLiteral("A"), QSize(640, 500));
+        QWidget* window = scene.page->window();
+        auto* button = scene.row("call")->findChild<TodoScheduleButton*>();
+        QVERIFY(button);
+        button->click();
+        scene.settle();
+        auto* popover = window->findChild<Popover*>();
+        QVERIFY(popover && popover->isVisible());
+        auto* editor = popover->findChild<TodoScheduleEditor*>();
+        QVERIFY(editor);
+        openSections(*editor);
+        named<QCheckBox>(*editor, QStringLiteral("Include Time"))->click();
+        scene.settle();
+        QWidget* target = nullptr;
+        std::function<QString()> value;
+        if (control == QLatin1String("Remind me")) {
+            auto* menu = editor->findChild<QComboBox*>();
+            target = menu;
+            value = [menu] { return menu->currentText(); };
+        } else if (control == QLatin1String("Due")) {
+            auto* calendar = editor->findChild<QCalendarWidget*>();
+            target = calendar->findChild<QTableView*>()->viewport();
+            value = [calendar] {
+                return QStringLiteral("%1-%2").arg(calendar->yearShown()).arg(calendar->monthShown());
+            };
+        } else {
+            if (control == QLatin1String("reminder")) {
+                // The custom date and time, the menu's last item.
+                auto* menu = editor->findChild<QComboBox*>();
+                menu->setCurrentIndex(menu->count() - 1);
+                scene.settle();
+            }
+            auto* field = control == QLatin1String("reminder")
+                              ? static_cast<QDateTimeEdit*>(editor->findChild<ReminderDateTimeField*>())
+                              : named<QDateTimeEdit>(*editor, control);
+            target = field;
+            value = [field] { return field->dateTime().toString(Qt::ISODate); };
+        }
+        QVERIFY(target && target->isVisible());
+        auto* scroll = popover->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the popover does not scroll in the window");
+        scroll->ensureWidgetVisible(target, 0, 0);
+        QCoreApplication::processEvents();
+        if (focused) {
+            // Clicked into its hours, as a person does before typing.
+            popover->activateWindow();
+            auto* text = target->findChild<QLineEdit*>();
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
+            QTRY_VERIFY(target->hasFocus());
+        }
+        // Downward, unless the popover is at its end already.
+        const bool down = bar->value() < bar->maximum();
+        const int before = bar->value();
+        const QString valueBefore = value();
+        const QPoint global = target->mapToGlobal(target->rect().center());
+        QWidget* under = popover->childAt(popover->mapFromGlobal(global));
+        QVERIFY(under && (under == target || target->isAncestorOf(under)));
+        QWheelEvent wheel(under->mapFromGlobal(global), global, QPoint(), QPoint(0, down ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &wheel);
+        QCoreApplication::processEvents();
+        if (focused) {
+            QCOMPARE(bar->value(), before); // the field's own
+            return;
+        }
+        QVERIFY2(bar->value() != before,
+                 qPrintable(QStringLiteral("the wheel over %1 did not scroll the popover").arg(control)));
+        QCOMPARE(value(), valueBefore);
     }
 
     // The other popovers, opened from a button at the bottom of a small window, lie inside the window with
