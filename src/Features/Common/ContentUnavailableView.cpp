@@ -1,5 +1,7 @@
 #include "Features/Common/ContentUnavailableView.h"
 
+#include "Features/Common/WrappedTextView.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -16,16 +18,19 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbolName, const 
     symbol->setPixmap(QIcon(QStringLiteral(":/icons/%1.svg").arg(symbolName)).pixmap(48, 48));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
-    auto* heading = new QLabel(title, this);
+    // Wrapped, inside a word too, so a title naming what was typed (a long query) stays in the pane and
+    // never asks the pane for more width.
+    auto* heading = new WrappedTextView(title, this);
     heading->setTextFormat(Qt::PlainText);
     heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.4);
     heading->setFont(font);
     heading->setObjectName(QStringLiteral("contentUnavailableTitle"));
     layout->addWidget(heading);
-    auto* text = new QLabel(description, this);
+    auto* text = new WrappedTextView(description, this);
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

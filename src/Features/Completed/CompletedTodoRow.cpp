@@ -7,11 +7,12 @@
 #include "Features/Common/DateTexts.h"
 #include "Features/Common/ElidedTextButton.h"
 #include "Features/Common/PlainTextMarkup.h"
+#include "Features/Common/SymbolMenu.h"
 #include "Features/Common/SymbolPixmap.h"
+#include "Features/Common/WrappedTextView.h"
 #include "Features/EntryRows/EntryAttachmentsView.h"
 #include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
-#include "Features/EntryRows/WrappedTextView.h"
 #include "Features/Upcoming/TodoListScrollView.h"
 #include "Services/Reminders/ScheduleClock.h"
 #include "Services/UserFacingError.h"
@@ -26,6 +27,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varnik {
 
@@ -48,13 +51,14 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(10);
-    auto* check = new QLabel(this);
-    check->setPixmap(SymbolPixmap::make(QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xc7, 0x59), 16,
-                                        devicePixelRatioF()));
-    check->setAlignment(Qt::AlignTop);
-    layout->addWidget(check, 0, Qt::AlignTop);
+    m_check = new QLabel(this);
+    m_check->setPixmap(SymbolPixmap::make(QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xc7, 0x59),
+                                          16, devicePixelRatioF()));
+    m_check->setAlignment(Qt::AlignTop);
+    layout->addWidget(m_check, 0, Qt::AlignTop);
 
-    auto* column = new QVBoxLayout;
+    m_column = new QVBoxLayout;
+    auto* column = m_column;
     column->setSpacing(3);
     m_textHolder = new QWidget(this);
     auto* textLayout = new QVBoxLayout(m_textHolder);
@@ -88,14 +92,30 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
 }
 
 void CompletedTodoRow::applyFontSize() {
-    auto* label = qobject_cast<QLabel*>(m_text);
-    if (!label)
-        return;
-    QFont struck = label->font();
-    struck.setPointSize(int(m_environment.preferences ? m_environment.preferences->fontSize()
-                                                      : AppPreferences::FontSize::standard));
-    struck.setStrikeOut(true);
-    label->setFont(struck);
+    if (auto* label = qobject_cast<QLabel*>(m_text)) {
+        QFont struck = label->font();
+        struck.setPointSize(int(m_environment.preferences ? m_environment.preferences->fontSize()
+                                                          : AppPreferences::FontSize::standard));
+        struck.setStrikeOut(true);
+        label->setFont(struck);
+    }
+    alignOnFirstBaseline();
+}
+
+void CompletedTodoRow::alignOnFirstBaseline() {
+    int textBaseline = 0;
+    if (const auto* label = qobject_cast<const QLabel*>(m_text))
+        textBaseline = label->contentsMargins().top() + label->margin() + label->fontMetrics().ascent();
+    else if (const auto* oversized = qobject_cast<const OversizedEntryView*>(m_text))
+        textBaseline = oversized->firstBaseline();
+    // A symbol stands on the baseline with its bottom edge.
+    const int checkBaseline = m_check->pixmap().height() / int(m_check->pixmap().devicePixelRatio());
+    const int timeBaseline = m_time->fontMetrics().ascent();
+    // Whichever reaches highest above the baseline stays at the top; the others move down to its baseline.
+    const int baseline = std::max({textBaseline, checkBaseline, timeBaseline});
+    m_column->setContentsMargins(0, baseline - textBaseline, 0, 0);
+    m_check->setContentsMargins(0, baseline - checkBaseline, 0, 0);
+    m_time->setContentsMargins(0, baseline - timeBaseline, 0, 0);
 }
 
 void CompletedTodoRow::setItem(const TodoListItem& item) {
@@ -114,9 +134,9 @@ void CompletedTodoRow::setItem(const TodoListItem& item) {
             label->setWordWrap(true);
             label->setForegroundRole(QPalette::PlaceholderText);
             m_text = label;
-            applyFontSize();
         }
         m_textHolder->layout()->addWidget(m_text);
+        applyFontSize();
     }
     m_board->setVisible(item.board.has_value());
     if (item.board) {
@@ -192,12 +212,13 @@ void CompletedTodoRow::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString preview = EntryContentLimit::preview(m_item.entry.content);
-    QAction* restore = menu->addAction(QIcon(QStringLiteral(":/icons/arrow.uturn.backward.svg")),
-                                       tr("Restore"), this, [this] { run(m_actions.onRestore); });
+    QAction* restore = SymbolMenu::addItem(*menu, QStringLiteral("arrow.uturn.backward"), tr("Restore"));
+    connect(restore, &QAction::triggered, this, [this] { run(m_actions.onRestore); });
     restore->setToolTip(PlainTextMarkup::escaped(tr("Restore ") + preview));
     menu->addSeparator();
-    QAction* remove = menu->addAction(QIcon(QStringLiteral(":/icons/trash.svg")), tr("Delete"), this,
-                                      [this] { run(m_actions.onDelete); });
+    QAction* remove =
+        SymbolMenu::addItem(*menu, QStringLiteral("trash"), tr("Delete"), SymbolMenu::Role::destructive);
+    connect(remove, &QAction::triggered, this, [this] { run(m_actions.onDelete); });
     remove->setToolTip(PlainTextMarkup::escaped(tr("Delete ") + preview));
     menu->popup(event->globalPos());
     event->accept();

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace varnik {
 
@@ -47,12 +48,16 @@ private:
     void run(const std::function<Status()>& action);
     // The todo's text at the Font Size preference.
     void applyFontSize();
+    // The check mark, the text's first line and the time stand on one baseline, whatever the text's size.
+    void alignOnFirstBaseline();
     // The board button's symbol, text and capsule in the board's colour of the current appearance.
     void applyBoardLook();
 
     EntryViewEnvironment m_environment;
     TodoListItem m_item;
     Actions m_actions;
+    QLabel* m_check = nullptr;
+    QVBoxLayout* m_column = nullptr;
     QWidget* m_textHolder = nullptr;
     QWidget* m_text = nullptr;
     ElidedTextButton* m_board = nullptr;

@@ -103,6 +103,10 @@ int OversizedEntryView::firstLineMiddle() const {
     return m_preview->frameWidth() + qCeil(QFontMetricsF(previewFont()).lineSpacing()) / 2;
 }
 
+int OversizedEntryView::firstBaseline() const {
+    return m_preview->frameWidth() + QFontMetrics(previewFont()).ascent();
+}
+
 void OversizedEntryView::setEntry(const BoardEntrySnapshot& entry) {
     m_options.entry = entry;
     m_preview->setPlainText(EntryContentLimit::preview(entry.content));

@@ -25,6 +25,8 @@ public:
     void setEntry(const BoardEntrySnapshot& entry);
     // How far below the view's top the middle of the preview's first line lies.
     int firstLineMiddle() const;
+    // How far below the view's top the preview's first line stands on its baseline.
+    int firstBaseline() const;
 
     // Puts the entry's whole plain text on the clipboard.
     void copyFullText();

@@ -2,8 +2,8 @@
 
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/SymbolPixmap.h"
+#include "Features/Common/WrappedTextView.h"
 #include "Features/EntryRows/TodoScheduleLine.h"
-#include "Features/EntryRows/WrappedTextView.h"
 #include "Services/Reminders/ScheduleClock.h"
 
 #include <QBoxLayout>

@@ -47,7 +47,7 @@ const SearchResultRowDelegate::Metrics& SearchResultRowDelegate::metrics(const Q
 
 QFont SearchResultRowDelegate::textFont(const QFont& base) const {
     QFont font = base;
-    font.setPixelSize(m_textPointSize);
+    font.setPointSize(m_textPointSize);
     return font;
 }
 

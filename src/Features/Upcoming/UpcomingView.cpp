@@ -3,6 +3,7 @@
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/BoardKeyboardAction.h"
 #include "Features/Common/ContentUnavailableView.h"
+#include "Features/Common/SymbolMenu.h"
 #include "Features/Sidebar/PaneTitleWidget.h"
 #include "Features/Upcoming/TodoListScrollView.h"
 #include "Features/Upcoming/UpcomingEntryRow.h"
@@ -11,7 +12,6 @@
 #include "Shared/ListMotion.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -128,20 +128,23 @@ void UpcomingView::showContextMenu(const QUuid& id, const QPoint& globalPosition
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool oversized = m_controller->isOversized(id);
-    QAction* edit = menu->addAction(QIcon(QStringLiteral(":/icons/pencil.svg")), tr("Edit"), this,
-                                    [this, id] { m_controller->beginEditing(id); });
+    using SymbolMenu::Role;
+    QAction* edit = SymbolMenu::addItem(*menu, QStringLiteral("pencil"), tr("Edit"));
+    connect(edit, &QAction::triggered, this, [this, id] { m_controller->beginEditing(id); });
     edit->setEnabled(!oversized);
-    menu->addAction(QIcon(QStringLiteral(":/icons/checkmark.svg")), tr("Complete"), this, [this, id] {
-        if (const Status status = m_controller->complete(id); !status)
-            m_controller->showError(status.error());
-    });
-    menu->addAction(QIcon(QStringLiteral(":/icons/rectangle.stack.svg")), tr("Open in Board"), this,
-                    [this, id] { m_options.openEntry(id); });
+    connect(SymbolMenu::addItem(*menu, QStringLiteral("checkmark"), tr("Complete")), &QAction::triggered,
+            this, [this, id] {
+                if (const Status status = m_controller->complete(id); !status)
+                    m_controller->showError(status.error());
+            });
+    connect(SymbolMenu::addItem(*menu, QStringLiteral("rectangle.stack"), tr("Open in Board")),
+            &QAction::triggered, this, [this, id] { m_options.openEntry(id); });
     menu->addSeparator();
-    menu->addAction(QIcon(QStringLiteral(":/icons/trash.svg")), tr("Delete"), this, [this, id] {
-        if (const Status status = m_controller->deleteEntry(id); !status)
-            m_controller->showError(status.error());
-    });
+    connect(SymbolMenu::addItem(*menu, QStringLiteral("trash"), tr("Delete"), Role::destructive),
+            &QAction::triggered, this, [this, id] {
+                if (const Status status = m_controller->deleteEntry(id); !status)
+                    m_controller->showError(status.error());
+            });
     menu->popup(globalPosition);
 }
 

@@ -1,5 +1,6 @@
-// The symbols that stand beside texts on the Quick Entry panel, the Quick Entry settings and an attachment's
-// menu: each drawn from the bundled symbols, in its colour, next to the text it belongs to.
+// The symbols that stand beside texts on the Quick Entry panel, the Quick Entry settings, an attachment's
+// menu and the menus of Upcoming's and Completed's rows: each drawn from the bundled symbols, in its colour
+// (a destructive item's in red), next to the text it belongs to.
 
 #include "App/AppTestSupport.h"
 #include "App/AppWindowCoordinator.h"
@@ -10,13 +11,17 @@
 #include "AppState/LaunchAtLoginManager.h"
 #include "AppState/StoreHub.h"
 #include "Backup/BackupFixtures.h"
+#include "Entries/EntryFixtures.h"
 #include "Features/Common/IconButton.h"
 #include "Features/Common/SymbolView.h"
+#include "Features/Completed/CompletedTodoRow.h"
 #include "Features/EntryRows/AttachmentChipView.h"
 #include "Features/QuickEntry/QuickEntryState.h"
 #include "Features/QuickEntry/QuickEntryWindow.h"
 #include "Features/Settings/QuickEntrySettingsPane.h"
 #include "Features/Settings/SettingsWindow.h"
+#include "Features/Upcoming/UpcomingEntryRow.h"
+#include "Features/Upcoming/UpcomingView.h"
 #include "Services/BoardService.h"
 #include "Support/DrawnSymbol.h"
 
@@ -135,6 +140,30 @@ private Q_SLOTS:
                                                            << "Remove Attachment"
                                                            << "trash"
                                                            << "red";
+        QTest::newRow("Upcoming row menu Edit") << "upcoming menu"
+                                                << "Edit"
+                                                << "pencil"
+                                                << "text";
+        QTest::newRow("Upcoming row menu Complete") << "upcoming menu"
+                                                    << "Complete"
+                                                    << "checkmark"
+                                                    << "text";
+        QTest::newRow("Upcoming row menu Open in Board") << "upcoming menu"
+                                                         << "Open in Board"
+                                                         << "rectangle.stack"
+                                                         << "text";
+        QTest::newRow("Upcoming row menu Delete") << "upcoming menu"
+                                                  << "Delete"
+                                                  << "trash"
+                                                  << "red";
+        QTest::newRow("Completed row menu Restore") << "completed menu"
+                                                    << "Restore"
+                                                    << "arrow.uturn.backward"
+                                                    << "text";
+        QTest::newRow("Completed row menu Delete") << "completed menu"
+                                                   << "Delete"
+                                                   << "trash"
+                                                   << "red";
     }
     void symbolsStandBesideTheirTexts() {
         QFETCH(QString, surface);
@@ -148,6 +177,16 @@ private Q_SLOTS:
         std::unique_ptr<QuickEntryWindow> panel;
         std::unique_ptr<SettingsWindow> settings;
         std::unique_ptr<AttachmentChipView> chip;
+        // An open todo due in 2040 and a completed one, for the todo lists' rows.
+        test::EntryStore todos({"open A todo 0 - - 20400101", "done A todo 1 c 100"});
+        const EntryViewEnvironment environment{.contextSource = [&todos] { return todos.context.get(); },
+                                               .undoManager = &todos.undo};
+        std::unique_ptr<QWidget> list;
+        // A right-click as the window delivers it, to the row's own widget.
+        const auto openMenu = [](QWidget& row) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), row.mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(&row, &event);
+        };
         QWidget* root = nullptr;
         if (surface == QLatin1String("quick entry")) {
             panel = quickEntry(f);
@@ -164,6 +203,22 @@ private Q_SLOTS:
             // A key without a modifier is refused.
             QVERIFY(
                 !f.hotkey.update(QuickEntryShortcut{.keyCode = Qt::Key_A, .modifiers = 0}, f.preferences));
+        } else if (surface == QLatin1String("upcoming menu")) {
+            list = std::make_unique<UpcomingView>(UpcomingView::Options{.environment = environment});
+            list->resize(600, 400);
+            list->show();
+            auto* row = list->findChild<UpcomingEntryRow*>();
+            QVERIFY(row);
+            openMenu(*row);
+            root = list->findChild<QMenu*>();
+            QVERIFY(root);
+        } else if (surface == QLatin1String("completed menu")) {
+            list = std::make_unique<CompletedTodoRow>(environment, TodoListItem::of(*todos["done"]),
+                                                      CompletedTodoRow::Actions{});
+            list->show();
+            openMenu(*list);
+            root = list->findChild<QMenu*>();
+            QVERIFY(root);
         } else {
             // The middle of three attachments: every item of the menu is offered.
             chip = std::make_unique<AttachmentChipView>(

@@ -1,5 +1,6 @@
 // The search pane's list with many results: rows are laid out with their text only as they come into
-// view, and then at the height their text needs.
+// view, and then at the height their text needs, in the Font Size's points. A query that finds nothing is
+// named inside the pane, at any length.
 #include "AppState/StoreHub.h"
 #include "Entries/EntryFixtures.h"
 #include "Features/Search/NavigationSearchFieldWidget.h"
@@ -7,6 +8,7 @@
 #include "Features/Search/SearchView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
@@ -132,6 +134,84 @@ private Q_SLOTS:
         fixture.search(QStringLiteral("example.org"));
         QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
         QCOMPARE(fixture.rowHeight(0), threeLines);
+    }
+
+    // A query that finds nothing is named in the title, which wraps inside the pane at any width, the
+    // pane asking for no more width than with nothing typed: the window's other panes keep theirs.
+    void aQueryThatFindsNothingIsNamedInsideThePane_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("points");
+        const QList<std::pair<const char*, QString>> queries{
+            {"60 letters", QString(60, QLatin1Char('q'))},
+            {"300 letters", QString(300, QLatin1Char('q'))},
+            {"words", QStringLiteral("nothing of this is written anywhere ").repeated(4)}};
+        for (const auto& [name, query] : queries)
+            for (const int width : {300, 660})
+                for (const int points : {10, 13, 24})
+                    QTest::addRow("%s, %d px, %d pt", name, width, points) << query << width << points;
+    }
+    void aQueryThatFindsNothingIsNamedInsideThePane() {
+        QFETCH(QString, query);
+        QFETCH(int, width);
+        QFETCH(int, points);
+        Fixture fixture({width, 500});
+        fixture.pane->setTextSize(points);
+        const int asked = fixture.pane->minimumSizeHint().width();
+        fixture.search(query);
+        QCOMPARE(fixture.pane->state().content(), SearchState::Content::noResults);
+        QCOMPARE(fixture.pane->minimumSizeHint().width(), asked);
+        QCOMPARE(fixture.pane->width(), width);
+
+        QLabel* title = nullptr;
+        for (QLabel* label : fixture.pane->findChildren<QLabel*>(QStringLiteral("contentUnavailableTitle")))
+            if (label->isVisible())
+                title = label;
+        QVERIFY(title);
+        QVERIFY2(title->text().startsWith(QStringLiteral("No Results for “") + query.left(40)),
+                 qPrintable(title->text()));
+        const QRect shown(title->mapTo(fixture.pane.get(), QPoint()), title->size());
+        QVERIFY2(fixture.pane->rect().contains(shown), "the title stands inside the pane");
+        QVERIFY2(title->height() >= title->heightForWidth(title->width()), "every line of the title shows");
+    }
+
+    // A result's text is drawn at the Font Size in points, as the todo lists draw theirs: its letters are as
+    // tall as those of the font at that point size.
+    void aResultsTextIsTheFontSizeInPoints_data() {
+        QTest::addColumn<int>("points");
+        for (const int points : {10, 13, 24})
+            QTest::addRow("%d", points) << points;
+    }
+    void aResultsTextIsTheFontSizeInPoints() {
+        QFETCH(int, points);
+        Fixture fixture;
+        fixture.pane->setTextSize(points);
+        fixture.search(QStringLiteral("plan short"));
+        QCOMPARE(fixture.pane->state().results().size(), std::size_t(1));
+        QListView& list = fixture.pane->list();
+        const QRect row = list.visualRect(fixture.pane->state().results().index(0));
+        const QImage shot = list.viewport()->grab(row).toImage();
+        // The first band of dark rows right of the symbol: the text's line, down to the gap above the board.
+        const auto inked = [&shot](int y) {
+            for (int x = 40; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 180)
+                    return true;
+            return false;
+        };
+        int top = 0;
+        while (top < shot.height() && !inked(top))
+            ++top;
+        int bottom = top;
+        while (bottom < shot.height() && inked(bottom))
+            ++bottom;
+        QFont font = list.font();
+        font.setPointSize(points);
+        const int expected = QFontMetrics(font).tightBoundingRect(QStringLiteral("plan short")).height();
+        QVERIFY2(std::abs((bottom - top) - expected) <= 1,
+                 qPrintable(QStringLiteral("letters %1 px tall, %2 px at %3 pt")
+                                .arg(bottom - top)
+                                .arg(expected)
+                                .arg(points)));
     }
 
     // The pane resized: the rows are laid out again at the new width, each at the height its text wraps to

@@ -7,6 +7,7 @@
 #include "Features/Common/ElidedTextButton.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Completed/CompletedView.h"
+#include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
 #include "Features/Upcoming/TodoListScrollView.h"
 #include "Features/Upcoming/UpcomingEntryRow.h"
@@ -251,6 +252,62 @@ private Q_SLOTS:
         const auto* schedule = row.findChild<TodoScheduleMetadataView*>();
         QVERIFY(schedule);
         QVERIFY(!schedule->text().isEmpty()); // the due day
+    }
+
+    // A completed row's check mark, the first line of its text and its time stand on one baseline at every
+    // Font Size, also when it changes, and for a text shown by the oversized view: the symbol with its
+    // bottom edge, the texts with their letters.
+    void completedRowStandsOnItsFirstBaseline_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("oversized");
+        for (const int points : {10, 13, 24}) {
+            QTest::addRow("%d", points) << points << false;
+            QTest::addRow("%d, oversized", points) << points << true;
+        }
+    }
+    void completedRowStandsOnItsFirstBaseline() {
+        QFETCH(int, points);
+        QFETCH(bool, oversized);
+        EntryStore store({"done A todo 0 c 100"});
+        if (oversized)
+            store["done"]->setContent(QString(10001, QLatin1Char('w')));
+        QVERIFY(store.context->save());
+        AppPreferences preferences{std::make_shared<AppPreferencesMemoryBackend>()};
+        const EntryViewEnvironment environment{.contextSource = [&] { return store.context.get(); },
+                                               .preferences = &preferences};
+        CompletedTodoRow row(environment, TodoListItem::of(*store["done"]), {});
+        row.resize(500, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const auto baselines = [&row] {
+            QLabel* check = nullptr;
+            QLabel* time = nullptr;
+            for (QLabel* label : row.findChildren<QLabel*>()) {
+                if (!label->pixmap().isNull() && !check)
+                    check = label;
+                else if (label->text().contains(QLatin1Char(':')))
+                    time = label;
+            }
+            const auto top = [&row](const QWidget* widget) {
+                return widget->mapTo(&row, widget->contentsRect().topLeft()).y();
+            };
+            int text = -1;
+            if (auto* view = row.findChild<OversizedEntryView*>())
+                text = view->mapTo(&row, QPoint()).y() + view->firstBaseline();
+            for (const QLabel* label : row.findChildren<QLabel*>())
+                if (label->text() == QLatin1String("done"))
+                    text = top(label) + label->fontMetrics().ascent();
+            const QPixmap symbol = check->pixmap();
+            return QList<int>{text, top(check) + int(symbol.height() / symbol.devicePixelRatio()),
+                              top(time) + time->fontMetrics().ascent()};
+        };
+        preferences.setFontSize(AppPreferences::FontSize(points));
+        row.resize(500, row.heightForWidth(500));
+        row.layout()->activate();
+        const QList<int> shown = baselines();
+        QVERIFY2(shown[0] > 0, "the text is shown");
+        QCOMPARE(shown[1], shown[0]);
+        QCOMPARE(shown[2], shown[0]);
     }
 
     // A row that leaves the list goes on the list's motion from where it was, the rows below closing up as

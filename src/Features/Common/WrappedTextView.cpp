@@ -1,4 +1,4 @@
-#include "Features/EntryRows/WrappedTextView.h"
+#include "Features/Common/WrappedTextView.h"
 
 #include "Features/Common/WrappedLines.h"
 

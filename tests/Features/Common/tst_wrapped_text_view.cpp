@@ -3,7 +3,7 @@
 // layout of the whole text.
 
 #include "Features/Common/WrappedLines.h"
-#include "Features/EntryRows/WrappedTextView.h"
+#include "Features/Common/WrappedTextView.h"
 
 #include <QTest>
 
