@@ -3,6 +3,7 @@
 #include "App/AppLogging.h"
 #include "App/WindowFrameStore.h"
 #include "Features/Common/FrontWindow.h"
+#include "Features/Common/OnScreenWindow.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Persistence/ModelContext.h"
 #include "Services/BoardService.h"
@@ -181,8 +182,10 @@ void AppWindowCoordinator::resetDesktopWindowPosition() {
 }
 
 void AppWindowCoordinator::correctDesktopFrame() {
-    if (m_desktopWindow)
-        WindowFrameStore::keepOnScreen(*m_desktopWindow, desktopMinimumSize);
+    // Placed as every kept window is, its window manager's frame included; a maximised or full screen
+    // window is left where the window manager put it.
+    if (m_desktopWindow && !(m_desktopWindow->windowState() & WindowFrameStore::keptStates))
+        OnScreenWindow::placeAt(*m_desktopWindow, m_desktopWindow->geometry());
 }
 
 void AppWindowCoordinator::show(QWidget* window, AppWindowKind kind) {

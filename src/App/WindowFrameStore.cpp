@@ -1,9 +1,9 @@
 #include "App/WindowFrameStore.h"
 
 #include "Features/Common/OnScreenWindow.h"
-#include "Features/Common/WindowPlacement.h"
 #include "Shared/FileSafety.h"
 #include "Shared/Logging.h"
+#include "Shared/WindowPlacement.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -337,15 +337,6 @@ void WindowFrameStore::resetFrame(QWidget& window, const QString& name, QSize de
     else
         window.setGeometry(normal);
     saveFrame(name, window.geometry());
-}
-
-void WindowFrameStore::keepOnScreen(QWidget& window, QSize minimumSize) {
-    if (window.windowState() & keptStates)
-        return;
-    const QRect current = window.geometry();
-    const QRect corrected = visibleFrame(current, availableScreens(), primaryScreen(), minimumSize);
-    if (corrected != current)
-        window.setGeometry(corrected);
 }
 
 QRect WindowFrameStore::visibleFrame(const QRect& frame, const QList<QRect>& screens,

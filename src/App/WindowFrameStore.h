@@ -34,9 +34,6 @@ public:
     // Forgets the frame kept under `name` and puts the window, in the normal state, at `defaultSize` in the
     // middle of its screen, and keeps that.
     void resetFrame(QWidget& window, const QString& name, QSize defaultSize, QSize minimumSize);
-    // Moves and sizes the window, no smaller than `minimumSize`, so that it lies on a screen's visible area.
-    // A maximised or full screen window is left where the window manager put it.
-    static void keepOnScreen(QWidget& window, QSize minimumSize);
     // The frame moved and sized so that it lies on one of the screens' visible frames: kept when one holds
     // it, else on the screen it overlaps most, else on `mainScreen`.
     static QRect visibleFrame(const QRect& frame, const QList<QRect>& screens,

@@ -6,6 +6,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/SearchService.h"
 #include "Services/ServiceFixtures.h"
+#include "Shared/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -377,6 +378,53 @@ private Q_SLOTS:
         QVERIFY(screen.contains(first.geometry()));
         QVERIFY2((first.geometry().center() - screen.center()).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1,%2").arg(first.x()).arg(first.y())));
+    }
+
+    // Every window whose place is kept between runs comes back whole on the screen it opens on, its window
+    // manager's frame included, moved in by the least distance from where a larger screen left it.
+    void aKeptWindowComesBackWholeOnTheScreen_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QRect>("kept");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize size(420, 300);
+        const QPoint last =
+            screen.topLeft() + QPoint(screen.width() - size.width(), screen.height() - size.height());
+        const std::vector<std::pair<const char*, QPoint>> places{
+            {"on the screen", screen.topLeft() + QPoint(30, 40)},
+            {"279 px past the right edge", QPoint(last.x() + 279, screen.y() + 40)},
+            {"15 px below the screen", QPoint(screen.x() + 30, last.y() + 15)},
+            {"17 px in sight above the screen", QPoint(screen.x() + 30, screen.y() + 17 - size.height())},
+            {"wholly off the screen", screen.bottomRight() + QPoint(300, 200)}};
+        for (const char* window : {"main window", "Desktop Board"}) {
+            for (const auto& [name, kept] : places)
+                QTest::addRow("%s, %s", window, name) << QString::fromLatin1(window) << QRect(kept, size);
+        }
+    }
+
+    void aKeptWindowComesBackWholeOnTheScreen() {
+        QFETCH(QString, window);
+        QFETCH(QRect, kept);
+        const QString name = window == QLatin1String("main window") ? QStringLiteral("Varnik.MainWindow")
+                                                                    : QStringLiteral("Varnik.DesktopBoard");
+        std::shared_ptr<WindowFrameStore> frames = WindowFrameStore::inMemory();
+        frames->saveFrame(name, kept);
+        AppWindowCoordinator windows(QStringLiteral("Varnik.DesktopBoard"), frames);
+        QWidget shown;
+        if (window == QLatin1String("main window"))
+            WindowFrameStore::keepFrame(frames, shown, name, QSize(900, 600));
+        else
+            windows.registerWindow(&shown, AppWindowKind::desktop);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = shown.frameGeometry();
+        const QRect client = shown.geometry();
+        const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
+                                   frame.right() - client.right(), frame.bottom() - client.bottom());
+        QVERIFY(screen.contains(frame));
+        // Kept where it lies on the screen, else moved by the least distance that brings its frame onto it.
+        QCOMPARE(client,
+                 WindowPlacement::fitted(kept.marginsAdded(decorations), screen).marginsRemoved(decorations));
     }
 
     void visibleFrame_data() {

@@ -439,6 +439,64 @@ private Q_SLOTS:
         }
     }
 
+    // A widget saved on a larger screen comes back whole on the screen it opens on, moved in by the least
+    // distance, so a person can see and right-click it; its saved place stays for when that screen is back,
+    // and the next widget goes beside where it stands.
+    void aWidgetSavedPastTheScreenComesBackWhole_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QPoint>("saved");
+        QTest::addColumn<QPoint>("shown");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize medium = WidgetFamilies::size(WidgetFamily::systemMedium);
+        const QSize large = WidgetFamilies::size(WidgetFamily::systemLarge);
+        const int lastX = screen.x() + screen.width() - medium.width();
+        QTest::newRow("on the screen: where it was")
+            << QStringLiteral("systemMedium") << screen.topLeft() + QPoint(20, 30)
+            << screen.topLeft() + QPoint(20, 30);
+        QTest::newRow("279 px past the right edge")
+            << QStringLiteral("systemMedium") << QPoint(lastX + 279, screen.y() + 40)
+            << QPoint(lastX, screen.y() + 40);
+        QTest::newRow("17 px in sight, its header above the screen")
+            << QStringLiteral("systemLarge") << QPoint(screen.x() + 10, screen.y() + 17 - large.height())
+            << QPoint(screen.x() + 10, screen.y());
+        QTest::newRow("17 px in sight below the screen")
+            << QStringLiteral("systemLarge") << QPoint(screen.x() + 10, screen.y() + screen.height() - 17)
+            << QPoint(screen.x() + 10, screen.y() + screen.height() - large.height());
+        QTest::newRow("wholly off the screen, past its corner")
+            << QStringLiteral("systemMedium") << screen.bottomRight() + QPoint(300, 200)
+            << QPoint(lastX, screen.y() + screen.height() - medium.height());
+        QTest::newRow("wholly off the screen, before its corner")
+            << QStringLiteral("systemMedium") << screen.topLeft() - QPoint(900, 700) << screen.topLeft();
+    }
+
+    void aWidgetSavedPastTheScreenComesBackWhole() {
+        QFETCH(QString, family);
+        QFETCH(QPoint, saved);
+        QFETCH(QPoint, shown);
+        Host host;
+        const WidgetInstanceRecord record{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                          .family = *WidgetFamilies::fromName(family),
+                                          .position = saved};
+        QVERIFY(WidgetHostSettings(host.settingsPath()).save({record}));
+        host.controller->start();
+        host.settle();
+        WidgetHostWindow* window = host.controller->window(record.id);
+        QVERIFY(window);
+        QCOMPARE(window->pos(), shown);
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window->geometry()));
+        QCOMPARE(host.controller->instances().constFirst().position, std::optional<QPoint>(saved));
+        Q_EMIT window->addRequested(WidgetFamily::systemSmall);
+        host.settle();
+        const WidgetInstanceRecord added = host.controller->instances().constLast();
+        const QRect header(shown, QSize(window->width(), WidgetPlacement::headerHeight));
+        QVERIFY2(!header.intersects(host.controller->window(added.id)->geometry()),
+                 "the next widget covers the header of the one brought onto the screen");
+        host.controller.reset(); // saves at once
+        const auto kept = WidgetHostSettings(host.settingsPath()).load();
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.constFirst().position, std::optional<QPoint>(saved));
+    }
+
     void editingWithoutAStoreSaysWhy() {
         Host host;
         host.plugin.choices = Error(QStringLiteral("test"), 1, QStringLiteral("The store is not ready."));

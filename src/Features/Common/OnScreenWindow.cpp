@@ -1,6 +1,6 @@
 #include "Features/Common/OnScreenWindow.h"
 
-#include "Features/Common/WindowPlacement.h"
+#include "Shared/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "Features/Common/Popover.h"
 
-#include "Features/Common/WindowPlacement.h"
+#include "Shared/WindowPlacement.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>

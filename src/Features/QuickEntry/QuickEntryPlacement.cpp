@@ -1,6 +1,6 @@
 #include "Features/QuickEntry/QuickEntryPlacement.h"
 
-#include "Features/Common/WindowPlacement.h"
+#include "Shared/WindowPlacement.h"
 
 namespace varnik::QuickEntryPlacement {
 

@@ -14,6 +14,7 @@
 #include "Features/Settings/QuickEntrySettingsPane.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -149,8 +150,8 @@ std::optional<SettingsTab::Pane> SettingsWindow::selectedPane() const {
 
 void SettingsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Sized once, on the pointer's screen; the user's own size and place are kept for as long as the window
-    // lives, on a screen.
+    // Sized once each time it opens, on the pointer's screen; the user's own size and place are kept until
+    // it is closed (while it is hidden or minimised), on a screen.
     if (!m_sized) {
         m_sized = true;
         OnScreenWindow::placeOnPointerScreen(*this, defaultSize);
@@ -162,6 +163,13 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         selectPane(SettingsTab::Pane::general);
     m_services.loginItem.refreshStatus();
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // Closing only hides the window; opened again, it is a new settings window and starts at its own size.
+    if (event->isAccepted())
+        m_sized = false;
 }
 
 void SettingsWindow::refreshBoards() {

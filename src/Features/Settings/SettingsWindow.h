@@ -38,10 +38,10 @@ struct SettingsServices {
 };
 
 // The settings window: its tabs (General, Quick Entry, Notifications, Desktop Board, cloud sync and, with
-// the data open, Data), 648 × 585 when first shown and never smaller than 480 × 360. It keeps the board
-// preferences in line with the active boards while it is open, and re-reads the launch-at-login state
-// each time it is shown and each time the application becomes active. Closing only hides it, so backup
-// work under way runs to its end; it opens again on the General tab.
+// the data open, Data), 648 × 585 each time it opens after being closed and never smaller than 480 × 360. It
+// keeps the board preferences in line with the active boards while it is open, and re-reads the
+// launch-at-login state each time it is shown and each time the application becomes active. Closing only
+// hides it, so backup work under way runs to its end; it opens again on the General tab.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +60,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void refreshBoards();

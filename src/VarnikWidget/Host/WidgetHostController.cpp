@@ -1,5 +1,6 @@
 #include "VarnikWidget/Host/WidgetHostController.h"
 
+#include "Shared/WindowPlacement.h"
 #include "VarnikWidget/Host/WidgetEditDialog.h"
 #include "VarnikWidget/Host/WidgetHostBus.h"
 #include "VarnikWidget/Host/WidgetHostWindow.h"
@@ -32,6 +33,13 @@ QRect screenArea(const std::optional<QRect>& near) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+QList<QRect> availableScreens() {
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    return screens;
 }
 
 } // namespace
@@ -70,6 +78,7 @@ WidgetHostController::~WidgetHostController() {
 }
 
 void WidgetHostController::start() {
+    watchScreens();
     m_records = m_options.settings.load();
     if (m_records.isEmpty()) {
         addWidget(WidgetFamily::systemMedium);
@@ -87,6 +96,41 @@ void WidgetHostController::start() {
     }
     if (placed)
         save();
+}
+
+std::optional<QPoint> WidgetHostController::shownPlace(const WidgetInstanceRecord& record) {
+    if (!record.position)
+        return std::nullopt;
+    const QList<QRect> screens = availableScreens();
+    if (screens.isEmpty())
+        return record.position;
+    const QRect saved(*record.position, WidgetFamilies::size(record.family));
+    return WindowPlacement::onScreen(saved, {}, screens, screenArea({})).topLeft();
+}
+
+void WidgetHostController::placeOnScreens() {
+    for (const WidgetInstanceRecord& record : std::as_const(m_records)) {
+        WidgetHostWindow* shown = window(record.id);
+        if (const auto place = shownPlace(record); shown && place && shown->pos() != *place)
+            shown->place(*place);
+    }
+}
+
+void WidgetHostController::watchScreens() {
+    const auto watch = [this](const QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &WidgetHostController::placeOnScreens);
+    };
+    for (const QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::screenAdded, this, [this, watch](const QScreen* screen) {
+            watch(screen);
+            placeOnScreens();
+        });
+        // Once the screen has left the list.
+        connect(app, &QGuiApplication::screenRemoved, this, &WidgetHostController::placeOnScreens,
+                Qt::QueuedConnection);
+    }
 }
 
 WidgetContext WidgetHostController::contextFor(const WidgetInstanceRecord& record) const {
@@ -129,8 +173,8 @@ void WidgetHostController::showInstance(const WidgetInstanceRecord& record) {
 
     instance->window = std::make_unique<WidgetHostWindow>(id, record.family, view);
     WidgetHostWindow* window = instance->window.get();
-    if (record.position)
-        window->place(*record.position);
+    if (const auto shown = shownPlace(record))
+        window->place(*shown);
     connect(window, &WidgetHostWindow::addRequested, this,
             [this, id](WidgetFamily family) { addWidget(family, placement(family, id)); });
     connect(window, &WidgetHostWindow::editRequested, this, &WidgetHostController::editWidget);
@@ -167,7 +211,7 @@ QPoint WidgetHostController::placement(WidgetFamily family, const QString& nearI
     for (const WidgetInstanceRecord& placed : m_records) {
         if (!placed.position)
             continue;
-        others.append(QRect(*placed.position, WidgetFamilies::size(placed.family)));
+        others.append(QRect(*shownPlace(placed), WidgetFamilies::size(placed.family)));
         if (placed.id == nearID)
             near = others.constLast();
     }

@@ -73,6 +73,12 @@ private:
     void showInstance(const WidgetInstanceRecord& record);
     // A free place for a new widget, beside the widget `nearID` when it names one.
     QPoint placement(WidgetFamily family, const QString& nearID) const;
+    // Where a widget stands: its saved place, moved by the least distance onto the screens as they are now.
+    // The saved place stays as it is, for when a larger screen comes back.
+    static std::optional<QPoint> shownPlace(const WidgetInstanceRecord& record);
+    // Each widget put at its shown place again, after the screens changed.
+    void placeOnScreens();
+    void watchScreens();
     void reload(const QStringList& instanceIDs);
     void perform(const QString& instanceID, const WidgetAction& action);
     void recordPosition(const QString& instanceID, const QPoint& position);

@@ -151,8 +151,12 @@ void WidgetHostWindow::changeEvent(QEvent* event) {
 void WidgetHostWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     // Until the window is on the screen its position is the one it was placed at, whatever is reported.
-    if (m_settled)
+    // Standing where it was placed is no move of the person's: a place moved onto a smaller screen is not
+    // recorded over the saved one.
+    if (m_settled && pos() != m_place) {
+        m_place = pos();
         Q_EMIT moved(m_instanceID, pos());
+    }
 }
 
 } // namespace varnik

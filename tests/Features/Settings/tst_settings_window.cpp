@@ -25,7 +25,10 @@
 #include "Support/KeyboardTyping.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,23 +301,107 @@ private Q_SLOTS:
         QCOMPARE(symbol->symbolColor(), color);
     }
 
+    // Opened again, the window is on the General tab and has re-read the login item. Hidden, it keeps the
+    // size it was given; closed, it is a new settings window, at its own size however small it was left.
+    void opensSizedOnTheGeneralTabAndReReadsTheLoginItem_data() {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QSize>("resized");
+        QTest::newRow("hidden: the size it was given") << false << QSize(700, 500);
+        QTest::newRow("closed at its minimum: a new window's size") << true << QSize(1, 1);
+        QTest::newRow("closed larger: a new window's size") << true << QSize(700, 500);
+    }
+
     void opensSizedOnTheGeneralTabAndReReadsTheLoginItem() {
+        QFETCH(bool, closed);
+        QFETCH(QSize, resized);
         Fixture f;
         SettingsWindow window(f.services());
         window.show();
         QCOMPARE(window.size(), SettingsWindow::defaultSize);
         QCOMPARE(window.selectedPane(), SettingsTab::Pane::general);
         window.selectPane(SettingsTab::Pane::data);
-        window.resize(700, 500);
-        window.hide();
+        window.resize(resized);
+        const QSize left = window.size();
+        QVERIFY(left != SettingsWindow::defaultSize);
+        if (closed)
+            QVERIFY(window.close());
+        else
+            window.hide();
         const int reads = f.statusReads;
         f.status = LaunchAtLoginManager::LoginItemStatus::enabled;
         window.show();
         QCOMPARE(window.selectedPane(), SettingsTab::Pane::general);
-        QCOMPARE(window.size(), QSize(700, 500)); // sized once, the user's size is kept
+        QCOMPARE(window.size(), closed ? SettingsWindow::defaultSize : left);
         QVERIFY(f.statusReads > reads);
         QCOMPARE(f.loginItem.status(), LaunchAtLoginManager::LoginItemStatus::enabled);
         QVERIFY(window.minimumWidth() >= 480 && window.minimumHeight() >= 360);
+    }
+
+    // A whole path typed into a chooser opens as a chosen file does, also through a hidden folder (the
+    // recovery backup lies under ~/.local/share), which the chooser's list leaves out.
+    void aTypedPathOpensAsAChosenOne_data() {
+        QTest::addColumn<QString>("chooser");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("fromHome");
+        const QString recovery = QStringLiteral(".local/share/Varnik/Recovery/BeforeRestore.varnikbackup");
+        QTest::newRow("Import Backup…, the recovery backup in a hidden folder")
+            << QStringLiteral("importDialog") << recovery << false << false;
+        QTest::newRow("Import Backup…, the recovery backup from ~")
+            << QStringLiteral("importDialog") << recovery << false << true;
+        QTest::newRow("Import Backup…, a backup in a plain folder")
+            << QStringLiteral("importDialog") << QStringLiteral("Backups/Varnik Backup.varnikbackup") << false
+            << false;
+        QTest::newRow("Choose Backup Folder…, a hidden folder")
+            << QStringLiteral("backupFolderDialog") << QStringLiteral(".local/share/Varnik/Automatic") << true
+            << false;
+        QTest::newRow("Choose Backup Folder…, a folder from ~")
+            << QStringLiteral("backupFolderDialog") << QStringLiteral("Backups/Automatic") << true << true;
+    }
+
+    void aTypedPathOpensAsAChosenOne() {
+        QFETCH(QString, chooser);
+        QFETCH(QString, path);
+        QFETCH(bool, folder);
+        QFETCH(bool, fromHome);
+        QTemporaryDir temporary;
+        QVERIFY(temporary.isValid());
+        const QString base = fromHome ? test::homePath() : temporary.path();
+        const QString whole = base + QLatin1Char('/') + path;
+        const QString typed = fromHome ? QStringLiteral("~/") + path : whole;
+        QVERIFY(QDir().mkpath(folder ? whole : QFileInfo(whole).absolutePath()));
+        if (!folder) {
+            QFile file(whole);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{}");
+        }
+        Fixture f;
+        DataPane data(f);
+        if (folder)
+            data.pane.findChild<QPushButton*>(QStringLiteral("chooseBackupFolder"))->click();
+        else
+            data.pane.flow().importBackup();
+        auto* dialog = data.pane.window()->findChild<QFileDialog*>(chooser);
+        QVERIFY(dialog);
+        QSignalSpy chosen(dialog, &QFileDialog::fileSelected);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        QPushButton* accept = nullptr;
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+            if (dialog->findChild<QDialogButtonBox*>()->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                accept = qobject_cast<QPushButton*>(button);
+        }
+        QVERIFY(accept);
+        // Typed a key at a time into the focused field, which the chooser follows in its list as it goes.
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, typed);
+        QTRY_VERIFY2(accept->isEnabled(), qPrintable(accept->text() + QStringLiteral(" stays disabled")));
+        accept->click();
+        QTRY_COMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.constFirst().constFirst().toString(), whole);
     }
 
     // The open Cloud Sync pane shows and hides its problem caption when only the reported error changes.

@@ -1,7 +1,7 @@
 // Where a window goes so that its whole frame, decorations included, lies on a screen: kept where it was,
 // or brought onto the screen it mostly covers, or onto the pointer's screen when its own is gone.
 
-#include "Features/Common/WindowPlacement.h"
+#include "Shared/WindowPlacement.h"
 #include "Support/TestSupport.h"
 
 using namespace varnik;

@@ -1,4 +1,4 @@
-#include "Features/Common/WindowPlacement.h"
+#include "Shared/WindowPlacement.h"
 
 #include <algorithm>
 
