@@ -58,12 +58,6 @@
 
 #include <algorithm>
 
-// Qt's own entry for a key from the windowing system: to the window, through its shortcuts, as a key the
-// keyboard sends. Exported by Qt Gui for its test library.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
-                                    Qt::KeyboardModifiers modifiers, const QString& text, bool autorepeat,
-                                    ushort count);
-
 using namespace varnik;
 using bench::PaintedFrame;
 using bench::runFor;
