@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # End to end, as a person would under Xvfb: opens Settings, sees why two shortcuts are refused, records a new
-# Quick Entry shortcut, exports a
-# backup from the Data tab, deletes an entry, restores the backup and finds the entry
-# back. Needs Xvfb, xdotool and sqlite3 (scripts/bootstrap installs them): without them this test fails.
+# Quick Entry shortcut, exports a backup from the Data tab, deletes an entry, restores the backup and finds the
+# entry back. Needs Xvfb, xdotool and sqlite3 (scripts/bootstrap installs them): without them this test fails.
 set -euo pipefail
 varnik=$1
 seed=$2
