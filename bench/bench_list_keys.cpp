@@ -5,6 +5,10 @@
 //   down the list (the iteration's time; medianMs and maxMs beside it);
 // - 400 Down keys queued at once (a held key the window could not keep up with) to the painted frame that
 //   shows the 400th next row highlighted and in view;
+// - a held key: 400 Down keys 4 ms apart, then 400 Up keys back, each reaching the window as the windowing
+//   system's keys do (the window's own shortcuts and held keys see them first), from the last key of each run
+//   to the painted frame that shows the row it ends on highlighted and in view (downMs, upMs; the time is the
+//   slower of the two);
 // - Upcoming and Completed from their making (what choosing them in the sidebar does) to the first painted
 //   frame that holds rows, 10 times: medianMs, maxMs, and firstMs, the first time, which pays the process's
 //   one-time costs (fonts, icons, styles) as a person's first opening of the pane does.
@@ -46,6 +50,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include <benchmark/benchmark.h>
@@ -59,6 +65,8 @@ using bench::runFor;
 namespace {
 
 constexpr int queuedKeys = 400;
+// A held key's repeats as fast as a desktop sends them.
+constexpr int repeatIntervalMs = 4;
 
 // The whole row in the viewport, or as much of it as the viewport holds.
 bool inView(const QWidget& row, const QWidget& viewport) {
@@ -305,6 +313,67 @@ template <typename List> void BM_QueuedArrowKeysPainted(benchmark::State& state)
     state.counters["rows"] = list.rows;
 }
 
+// `count` presses of `key`, `repeatIntervalMs` apart, to the window as the windowing system delivers them:
+// the keys pile up while the event loop is busy and arrive together on its next turn. Answers the
+// milliseconds from the last key to the painted frame that shows the row they end on highlighted and in view.
+std::optional<double> heldKeySettles(KeyedList& list, Qt::Key key, int count) {
+    const int expected =
+        std::clamp(list.selected() + (key == Qt::Key_Down ? count : -count), 0, list.rows - 1);
+    QWindow* window = list.window->windowHandle();
+    QElapsedTimer clock;
+    PaintedFrame frame(*list.window, clock,
+                       [&] { return list.selected() == expected && list.selectionShown(); });
+    int sent = 0;
+    QTimer repeats;
+    repeats.setTimerType(Qt::PreciseTimer);
+    repeats.setInterval(1);
+    QObject::connect(&repeats, &QTimer::timeout, [&] {
+        while (sent < count && clock.elapsed() >= qint64(sent) * repeatIntervalMs) {
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, QString(), sent > 0, 1);
+            qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, QString(), sent > 0, 1);
+            ++sent;
+        }
+        if (sent == count)
+            repeats.stop();
+    });
+    clock.start();
+    repeats.start();
+    const std::optional<double> painted = frame.wait(120'000);
+    if (!painted)
+        return std::nullopt;
+    return std::max(0.0, *painted - double(count - 1) * repeatIntervalMs);
+}
+
+// A held Down key 400 rows down the list, then a held Up key back: each from its last key to the painted
+// frame that shows where it ends.
+template <typename List> void BM_HeldArrowKeySettles(benchmark::State& state) {
+    List pane;
+    KeyedList& list = pane.list;
+    std::vector<double> down;
+    std::vector<double> up;
+    for (auto _ : state) {
+        const std::optional<double> downMs = heldKeySettles(list, Qt::Key_Down, queuedKeys);
+        runFor(300);
+        const std::optional<double> upMs =
+            downMs ? heldKeySettles(list, Qt::Key_Up, queuedKeys) : std::nullopt;
+        if (!upMs) {
+            state.SkipWithError("the row a held key ends on was never painted highlighted in view");
+            break;
+        }
+        down.push_back(*downMs);
+        up.push_back(*upMs);
+        state.SetIterationTime(std::max(*downMs, *upMs) / 1000.0);
+        runFor(300);
+    }
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times.empty() ? 0.0 : times.at(times.size() / 2);
+    };
+    state.counters["downMs"] = median(down);
+    state.counters["upMs"] = median(up);
+    state.counters["rows"] = list.rows;
+}
+
 // The raw work beneath a key's frame: the whole shown window painted again.
 template <typename List> void BM_WindowRepaintRaw(benchmark::State& state) {
     List pane;
@@ -400,6 +469,16 @@ VARNIK_LIST_KEY_BENCHMARKS(UpcomingList);
 VARNIK_LIST_KEY_BENCHMARKS(CompletedList);
 VARNIK_LIST_KEY_BENCHMARKS(SearchList);
 VARNIK_LIST_KEY_BENCHMARKS(SidebarList);
+// The board beside the todo lists, in one run: a held key on 1,000 entries settles as soon as on Upcoming's
+// and Completed's thousands.
+#define VARNIK_HELD_KEY_BENCHMARK(List)                                                                      \
+    BENCHMARK_TEMPLATE(BM_HeldArrowKeySettles, List)                                                         \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(3)
+VARNIK_HELD_KEY_BENCHMARK(BoardList);
+VARNIK_HELD_KEY_BENCHMARK(UpcomingList);
+VARNIK_HELD_KEY_BENCHMARK(CompletedList);
 // 10 openings each: enough for a maximum worth reading beside the median.
 BENCHMARK_TEMPLATE(BM_OpenToFirstRowsPainted, UpcomingView, UpcomingEntryRow)
     ->Unit(benchmark::kMillisecond)

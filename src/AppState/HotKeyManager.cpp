@@ -27,7 +27,8 @@ HotKeyManager::~HotKeyManager() {
 
 qint32 HotKeyManager::registerShortcut(const QuickEntryShortcut& shortcut) {
     if (!shortcut.isValid()) {
-        setIssue(Issue::invalid);
+        // A reserved shortcut has its modifier: the person is told it is taken, not that one is missing.
+        setIssue(shortcut.isReserved() ? Issue::unavailable : Issue::invalid);
         return invalidShortcutStatus;
     }
     if (shortcut.isAppCommand()) {

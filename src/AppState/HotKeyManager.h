@@ -25,6 +25,8 @@ class AppPreferences;
 class HotKeyManager : public QObject {
     Q_OBJECT
 public:
+    // invalid: a modifier or a usable key is missing; unavailable: a whole shortcut that is taken (reserved
+    // for editing in every application, one of this application's commands, refused by the desktop).
     enum class Issue { invalid, unavailable };
     Q_ENUM(Issue)
 

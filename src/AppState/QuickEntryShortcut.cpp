@@ -63,25 +63,6 @@ bool isPrintableKey(quint32 key) {
            (key >= Qt::Key_BraceLeft && key <= Qt::Key_AsciiTilde);
 }
 
-bool isReservedEditingShortcut(const QuickEntryShortcut& shortcut) {
-    using S = QuickEntryShortcut;
-    if (shortcut.modifiers != S::controlMask && shortcut.modifiers != (S::controlMask | S::shiftMask))
-        return false;
-    switch (shortcut.keyCode) {
-    case Qt::Key_C:
-    case Qt::Key_V:
-    case Qt::Key_X:
-    case Qt::Key_Z:
-    case Qt::Key_A:
-    case Qt::Key_S:
-    case Qt::Key_Q:
-    case Qt::Key_W:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<quint32> unsignedMember(const QJsonObject& object, QLatin1StringView name) {
     const QJsonValue value = object.value(name);
     if (!value.isDouble())
@@ -107,7 +88,25 @@ QKeyCombination QuickEntryShortcut::keyCombination() const {
 bool QuickEntryShortcut::isValid() const {
     const bool usableKey = isPrintableKey(keyCode) || fixedName(keyCode) || functionKeyNumber(keyCode);
     return usableKey && (modifiers & primaryModifiers) != 0 && (modifiers & ~allowedModifiers) == 0 &&
-           !isReservedEditingShortcut(*this);
+           !isReserved();
+}
+
+bool QuickEntryShortcut::isReserved() const {
+    if (modifiers != controlMask && modifiers != (controlMask | shiftMask))
+        return false;
+    switch (keyCode) {
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+    case Qt::Key_Z:
+    case Qt::Key_A:
+    case Qt::Key_S:
+    case Qt::Key_Q:
+    case Qt::Key_W:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool QuickEntryShortcut::isAppCommand() const {

@@ -48,10 +48,13 @@ struct QuickEntryShortcut {
 
     // A key the hot key can use (printable ASCII, Space, or a named key: Return, Tab, Backspace, Escape,
     // Delete, Insert, Home, End, Page Up/Down, the arrows, keypad Enter, Clear, F1 to F24; never a modifier
-    // key), at least one of Ctrl, Alt or Super, no modifier besides Shift, Ctrl, Alt and Super, and not one
-    // of the common editing and system shortcuts (Ctrl or Ctrl+Shift with C, V, X, Z, A, S, Q or W): a
-    // global grab of those would take them from every other application.
+    // key), at least one of Ctrl, Alt or Super, no modifier besides Shift, Ctrl, Alt and Super, and not
+    // reserved.
     bool isValid() const;
+
+    // One of the common editing and system shortcuts (Ctrl or Ctrl+Shift with C, V, X, Z, A, S, Q or W): a
+    // global grab of those would take them from every other application.
+    bool isReserved() const;
 
     // Exactly Ctrl with Comma, K, F or N, or exactly Ctrl+Shift with T or N: keys of this application's own
     // commands, which a global hot key would swallow.

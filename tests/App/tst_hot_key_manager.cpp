@@ -1,6 +1,7 @@
 #include "AppState/AppPreferences.h"
 #include "AppState/AppPreferencesMemoryBackend.h"
 #include "AppState/HotKeyManager.h"
+#include "Features/Settings/QuickEntrySettingsRows.h"
 #include "Support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -61,31 +62,51 @@ Q_DECLARE_METATYPE(std::optional<HotKeyManager::Issue>)
 class HotKeyManagerTests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every kind of refusal, with the sentence Settings shows for it: a shortcut that lacks a modifier or a
+    // usable key is told what to include; one that has them but is taken (reserved for editing everywhere,
+    // one of this application's commands, held by another application) is told it is unavailable.
     void refusals_data() {
         QTest::addColumn<QuickEntryShortcut>("value");
         QTest::addColumn<int>("status");
         QTest::addColumn<std::optional<HotKeyManager::Issue>>("issue");
         QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("sentence");
         using I = HotKeyManager::Issue;
-        QTest::newRow("invalid") << shortcut(Qt::Key_K, shift) << -50 << std::optional(I::invalid)
-                                 << QString();
-        QTest::newRow("Ctrl+C") << shortcut(Qt::Key_C, ctrl) << -50 << std::optional(I::invalid) << QString();
+        const QString include = QStringLiteral("Include Control, Alt or Super with a key.");
+        const QString unavailable = QStringLiteral("This shortcut is unavailable. Choose another shortcut.");
+        const QString appCommand = QStringLiteral("Quick Entry shortcut conflicts with an app command");
+        QTest::newRow("Shift only") << shortcut(Qt::Key_K, shift) << -50 << std::optional(I::invalid)
+                                    << QString() << include;
+        QTest::newRow("no modifier") << shortcut(Qt::Key_K, 0) << -50 << std::optional(I::invalid)
+                                     << QString() << include;
+        QTest::newRow("a modifier key alone")
+            << shortcut(Qt::Key_Control, ctrl) << -50 << std::optional(I::invalid) << QString() << include;
+        QTest::newRow("a key with no name") << shortcut(Qt::Key_LaunchMail, ctrl | alt) << -50
+                                            << std::optional(I::invalid) << QString() << include;
+        QTest::newRow("keypad flag") << shortcut(Qt::Key_K, ctrl | alt | Qt::KeypadModifier) << -50
+                                     << std::optional(I::invalid) << QString() << include;
+        QTest::newRow("Ctrl+C") << shortcut(Qt::Key_C, ctrl) << -50 << std::optional(I::unavailable)
+                                << QString() << unavailable;
+        QTest::newRow("Ctrl+Shift+Z") << shortcut(Qt::Key_Z, ctrl | shift) << -50
+                                      << std::optional(I::unavailable) << QString() << unavailable;
+        QTest::newRow("Ctrl+N") << shortcut(Qt::Key_N, ctrl) << -9878 << std::optional(I::unavailable)
+                                << appCommand << unavailable;
         QTest::newRow("Ctrl+,") << shortcut(Qt::Key_Comma, ctrl) << -9878 << std::optional(I::unavailable)
-                                << QStringLiteral("Quick Entry shortcut conflicts with an app command");
-        QTest::newRow("Ctrl+Shift+T")
-            << shortcut(Qt::Key_T, ctrl | shift) << -9878 << std::optional(I::unavailable)
-            << QStringLiteral("Quick Entry shortcut conflicts with an app command");
+                                << appCommand << unavailable;
+        QTest::newRow("Ctrl+Shift+T") << shortcut(Qt::Key_T, ctrl | shift) << -9878
+                                      << std::optional(I::unavailable) << appCommand << unavailable;
         QTest::newRow("held by another application")
             << shortcut(Qt::Key_J, ctrl | alt) << 10 << std::optional(I::unavailable)
-            << QStringLiteral("Quick Entry shortcut unavailable: 10");
+            << QStringLiteral("Quick Entry shortcut unavailable: 10") << unavailable;
         QTest::newRow("Ctrl+Alt+,") << shortcut(Qt::Key_Comma, ctrl | alt) << 0 << std::optional<I>()
-                                    << QString();
+                                    << QString() << QString();
     }
     void refusals() {
         QFETCH(QuickEntryShortcut, value);
         QFETCH(int, status);
         QFETCH(std::optional<HotKeyManager::Issue>, issue);
         QFETCH(QString, log);
+        QFETCH(QString, sentence);
         Fixture f;
         f.backend->heldElsewhere = {QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J)};
         const QuickEntryShortcut before = QuickEntryShortcut::defaultShortcut();
@@ -98,6 +119,8 @@ private Q_SLOTS:
                                  "Fake refused Ctrl+Alt+J: another application holds this key combination");
         QCOMPARE(f.manager.registerShortcut(value), status);
         QCOMPARE(f.manager.issue(), issue);
+        QCOMPARE(QuickEntrySettingsRows::of(f.manager.issue(), true, true).issueWarning.value_or(QString()),
+                 sentence);
         if (status != 0) {
             // The shortcut in force stays in force and still opens Quick Entry.
             QCOMPARE(activeChanged.size(), 0);

@@ -7,6 +7,7 @@
 #include "Features/Board/BoardErrorDialog.h"
 #include "Features/Board/BoardInsertionLineView.h"
 #include "Features/Board/BoardSelectionToolbar.h"
+#include "Features/Board/BoardStateRules.h"
 #include "Features/Board/ComposerPlacement.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/DragEdgeScrollBar.h"
@@ -149,8 +150,14 @@ BoardContentView::BoardContentView(Options options, QWidget* parent)
     connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { scheduleSync(); });
     connect(&m_completion, &TodoCompletionPresentation::retainedEntriesChanged, this,
             [this] { scheduleSync(); });
+    m_heardState = m_controller.state();
     connect(&m_controller, &BoardController::stateChanged, this, [this] {
-        scheduleSync();
+        // The keys after an arrow key act on the state alone, so they need not wait for the rows to follow:
+        // a held key's repeats, arriving together, move the selection at once and the rows once.
+        const BoardState& state = m_controller.state();
+        scheduleSync(BoardStateRules::movesSelectionOnly(m_heardState, state) ? KeyHold::none
+                                                                              : KeyHold::untilSynced);
+        m_heardState = state;
         updateFocus();
         showError();
     });
@@ -221,10 +228,10 @@ void BoardContentView::applyNavigation(const std::optional<QUuid>& entryID,
     m_controller.applyNavigation(entryID, newEntryType);
 }
 
-void BoardContentView::scheduleSync() {
+void BoardContentView::scheduleSync(KeyHold hold) {
     m_syncLater.request();
     // The keys typed meanwhile act on the rows, the editor and the focus the state asks for.
-    if (!m_syncHold.isHolding())
+    if (hold == KeyHold::untilSynced && !m_syncHold.isHolding())
         m_syncHold = KeyboardHold(window()->windowHandle());
 }
 

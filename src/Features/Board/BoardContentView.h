@@ -73,7 +73,9 @@ protected:
 private:
     EntryViewEnvironment environment() const;
     AppPreferences::BoardSpacing spacing() const;
-    void scheduleSync();
+    // Whether the keys typed until the sync wait for it.
+    enum class KeyHold { none, untilSynced };
+    void scheduleSync(KeyHold hold = KeyHold::untilSynced);
     void sync();
     QList<QUuid> displayed() const;
     // Indexes the displayed entries again when the displayed list is another list.
@@ -116,6 +118,7 @@ private:
     std::optional<QUuid> m_requested;     // an entry a navigation request asked for, centred once selected
     OncePerTurn m_syncLater{this, [this] { sync(); }};
     KeyboardHold m_syncHold; // while a sync is asked for
+    BoardState m_heardState; // the controller's state as its last change left it
     bool m_errorShown = false;
 };
 

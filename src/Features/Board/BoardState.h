@@ -37,6 +37,8 @@ struct BoardState {
     std::optional<QUuid> newEntryBeforeID() const { return isComposing() ? editing->before : std::nullopt; }
     // A row counts as selected when it is the primary selection or checked.
     bool isSelected(const QUuid& id) const { return selectedEntryID == id || selectedEntryIDs.contains(id); }
+
+    friend bool operator==(const BoardState&, const BoardState&) = default;
 };
 
 } // namespace varnik

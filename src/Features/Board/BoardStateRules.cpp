@@ -51,4 +51,11 @@ BoardState withDraggedEntry(BoardState state, std::optional<QUuid> draggedEntryI
     return state;
 }
 
+bool movesSelectionOnly(const BoardState& before, const BoardState& after) {
+    BoardState moved = before;
+    moved.selectedEntryID = after.selectedEntryID;
+    moved.isBoardFocused = after.isBoardFocused;
+    return moved == after;
+}
+
 } // namespace varnik::BoardStateRules

@@ -27,6 +27,10 @@ BoardState afterBoardChanged(BoardState state);
 // Every change of the dragged entry clears the landing line.
 BoardState withDraggedEntry(BoardState state, std::optional<QUuid> draggedEntryID);
 
+// `after` differs from `before` in the primary selection and the board's focus at most: what the arrow keys
+// change, which the keys after them read from the state alone.
+bool movesSelectionOnly(const BoardState& before, const BoardState& after);
+
 } // namespace BoardStateRules
 
 } // namespace varnik

@@ -4,6 +4,7 @@
 #include "Features/Board/BoardController.h"
 #include "Features/Board/BoardEntryListView.h"
 #include "Features/Board/BoardEntryRow.h"
+#include "Features/Common/KeyboardHold.h"
 #include "Features/Completed/CompletedController.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Completed/CompletedView.h"
@@ -160,6 +161,44 @@ KeyedList sidebarList(Store& fixture) {
             [list] { return list->currentIndex().isValid() && inView(*list, list->currentIndex().row()); }};
 }
 
+KeyedList keyedList(const QString& list, Store& fixture) {
+    return list == QLatin1String("board") ? boardList(fixture)
+           : list == QLatin1String("upcoming")
+               ? todoList<UpcomingView, UpcomingEntryRow>(fixture,
+                                                          [](UpcomingView& view) {
+                                                              return UpcomingController::keyboardIDs(
+                                                                  view.controller().groups(now()));
+                                                          })
+           : list == QLatin1String("completed")
+               ? todoList<CompletedView, CompletedTodoRow>(
+                     fixture, [](CompletedView& view) { return view.controller().visibleIDs(); })
+           : list == QLatin1String("search") ? searchList(fixture)
+                                             : sidebarList(fixture);
+}
+
+// Shown, active, with the keyboard and its first row selected.
+bool showWithFirstRowSelected(KeyedList& keyed) {
+    keyed.window->resize(700, 600);
+    keyed.window->show();
+    if (!QTest::qWaitForWindowExposed(keyed.window.get()))
+        return false;
+    QApplication::setActiveWindow(keyed.window.get());
+    keyed.keys->setFocus(Qt::OtherFocusReason);
+    // The first row selected by the first Down (the sidebar's current row is its first already).
+    if (keyed.selected() != 0)
+        QTest::keyClick(keyed.keys, Qt::Key_Down);
+    return QTest::qWaitFor([&] { return keyed.selected() == 0; });
+}
+
+void listRows() {
+    QTest::addColumn<QString>("list");
+    QTest::newRow("board") << "board";
+    QTest::newRow("Upcoming") << "upcoming";
+    QTest::newRow("Completed") << "completed";
+    QTest::newRow("search results") << "search";
+    QTest::newRow("sidebar") << "sidebar";
+}
+
 } // namespace
 
 class QueuedArrowKeysTest : public QObject {
@@ -168,39 +207,12 @@ private Q_SLOTS:
     // A held Down key whose repeats pile up while the window is busy: all of them queued at once, the list
     // ends on the row as many rows further down, that row drawn highlighted and scrolled into view, in every
     // list the arrow keys walk (rows far below the first page, not yet built when the keys come).
-    void queuedDownKeysEndOnTheirRowInView_data() {
-        QTest::addColumn<QString>("list");
-        QTest::newRow("board") << "board";
-        QTest::newRow("Upcoming") << "upcoming";
-        QTest::newRow("Completed") << "completed";
-        QTest::newRow("search results") << "search";
-        QTest::newRow("sidebar") << "sidebar";
-    }
+    void queuedDownKeysEndOnTheirRowInView_data() { listRows(); }
     void queuedDownKeysEndOnTheirRowInView() {
         QFETCH(QString, list);
         Store fixture;
-        KeyedList keyed =
-            list == QLatin1String("board") ? boardList(fixture)
-            : list == QLatin1String("upcoming")
-                ? todoList<UpcomingView, UpcomingEntryRow>(fixture,
-                                                           [](UpcomingView& view) {
-                                                               return UpcomingController::keyboardIDs(
-                                                                   view.controller().groups(now()));
-                                                           })
-            : list == QLatin1String("completed")
-                ? todoList<CompletedView, CompletedTodoRow>(
-                      fixture, [](CompletedView& view) { return view.controller().visibleIDs(); })
-            : list == QLatin1String("search") ? searchList(fixture)
-                                              : sidebarList(fixture);
-        keyed.window->resize(700, 600);
-        keyed.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(keyed.window.get()));
-        QApplication::setActiveWindow(keyed.window.get());
-        keyed.keys->setFocus(Qt::OtherFocusReason);
-        // The first row selected by the first Down (the sidebar's current row is its first already).
-        if (keyed.selected() != 0)
-            QTest::keyClick(keyed.keys, Qt::Key_Down);
-        QTRY_COMPARE(keyed.selected(), 0);
+        KeyedList keyed = keyedList(list, fixture);
+        QVERIFY(showWithFirstRowSelected(keyed));
 
         for (int i = 0; i < queuedKeys; ++i) {
             QCoreApplication::postEvent(
@@ -212,6 +224,29 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(keyed.highlighted(), "the row the keys end on is drawn highlighted",
                                   10'000);
         QTRY_VERIFY2_WITH_TIMEOUT(keyed.shown(), "the row the keys end on is in view", 10'000);
+    }
+
+    // A held key's repeats reach the window together, as the windowing system delivers keys that came while
+    // the window was busy: each moves the selection as it comes, none waits a turn for the rows to follow
+    // the one before (which would make a key cost a whole layout of the list), down and back up.
+    void arrowKeysThroughTheWindowActAsTheyCome_data() { listRows(); }
+    void arrowKeysThroughTheWindowActAsTheyCome() {
+        QFETCH(QString, list);
+        Store fixture;
+        KeyedList keyed = keyedList(list, fixture);
+        QVERIFY(showWithFirstRowSelected(keyed));
+        QWindow* window = keyed.window->windowHandle();
+
+        for (const auto& [key, expected] : {std::pair(Qt::Key_Down, queuedKeys), std::pair(Qt::Key_Up, 0)}) {
+            for (int i = 0; i < queuedKeys; ++i) {
+                qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, QString(), true, 1);
+                qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, QString(), true, 1);
+            }
+            QCOMPARE(keyed.selected(), expected);
+            QVERIFY2(!KeyboardHold::isHeld(window), "the keys after an arrow key wait for nothing");
+            QTRY_VERIFY2_WITH_TIMEOUT(keyed.highlighted() && keyed.shown(),
+                                      "the row the keys end on is drawn highlighted in view", 10'000);
+        }
     }
 };
 

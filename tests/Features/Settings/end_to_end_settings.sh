@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# End to end, as a person would under Xvfb: opens Settings, records a new Quick Entry shortcut, exports a
-# backup from the Data tab, deletes an entry, restores the backup and finds the entry
-# back. Needs Xvfb, xdotool and sqlite3 (scripts/bootstrap installs them): without them this test fails.
+# End to end, as a person would under Xvfb: opens Settings, sees why two shortcuts are refused, records a new
+# Quick Entry shortcut, exports a backup from the Data tab, deletes an entry, restores the backup and finds the
+# entry back. Needs Xvfb, xdotool and sqlite3 (scripts/bootstrap installs them): without them this test fails.
 set -euo pipefail
 varnik=$1
 seed=$2
+advance=$3
 
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 preferences=$XDG_CONFIG_HOME/varnik/preferences.json
@@ -49,6 +50,28 @@ wait_for 'settings=$(find_window "^Settings$"); [ -n "$settings" ]' 100 || fail 
 focus "$settings"
 click "$settings" 191 34 # the Quick Entry tab
 click "$settings" 225 143 # the recorder
+# Refused shortcuts say why. The first line of text under "Choose Combination…" is the reason, after its
+# warning sign: Shift+K lacks Ctrl, Alt or Super; Ctrl+C has Control and is taken, which reads as wider.
+reason_line() { # name of the grab: "LEFT RIGHT" of the reason's line
+    dump_window "$home/$1.xwd" -id "$settings"
+    if [ -n "${VARNIK_E2E_SHOTS:-}" ]; then
+        mkdir -p "$VARNIK_E2E_SHOTS" && python3 "$support_dir/screen.py" png "$home/$1.xwd" "$VARNIK_E2E_SHOTS/$1.png"
+    fi
+    python3 "$support_dir/screen.py" extents "$home/$1.xwd" 20 208 400 20 | head -n1
+}
+xdotool key --clearmodifiers shift+k
+wait_window_still "the refusal of Shift+K" "$settings"
+read -r include_left include_right < <(reason_line refused-shift-k) || fail "Shift+K was refused without a reason"
+xdotool key --clearmodifiers ctrl+c
+wait_window_still "the refusal of Ctrl+C" "$settings"
+read -r taken_left taken_right < <(reason_line refused-ctrl-c) || fail "Ctrl+C was refused without a reason"
+mapfile -t measured < <("$advance" --scale 0.88 "Include Control, Alt or Super with a key." \
+    "This shortcut is unavailable. Choose another shortcut.")
+wider=$((measured[1] - measured[0]))
+grown=$((taken_right - include_right))
+[ "$taken_left" = "$include_left" ] && [ "$grown" -ge $((wider - 4)) ] && [ "$grown" -le $((wider + 4)) ] ||
+    fail "Ctrl+C's reason is not \"This shortcut is unavailable…\": its line ends $grown pixels after Shift+K's (the sentences differ by $wider)"
+echo "ok: Ctrl+C is refused as unavailable, Shift+K as lacking a modifier"
 xdotool key --clearmodifiers ctrl+alt+k
 wait_for 'tr -d " \n" <"$preferences" | grep -q "\"keyCode\":75,\"modifiers\":201326592"' 50 ||
     fail "the recorded shortcut was not stored: $(cat "$preferences")"
