@@ -1,5 +1,6 @@
 #include "Features/Editor/EditorCommitView.h"
 
+#include "Features/Common/FocuslessScrollBar.h"
 #include "Features/Common/PressOnMenuBar.h"
 
 #include <QApplication>
@@ -69,6 +70,9 @@ bool EditorCommitView::isOutside(QWidget* target, QPoint globalPosition) const {
         return true;
     // The menu bar's commands act on the editor.
     if (PressOnMenuBar::hits(target))
+        return false;
+    // A scroll bar only scrolls: the editor stays open with its text, wherever it scrolls to.
+    if (FocuslessScrollBar::isScrollBar(target))
         return false;
     QWidget* targetWindow = target->window();
     // Menus, the formatting panel and other windows that belong to this one, and its sheets, are inside.

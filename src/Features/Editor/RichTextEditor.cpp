@@ -190,6 +190,7 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     };
     hooks.onFormattingShortcut = [this](const RichTextAction& action) { apply(action); };
     hooks.onTab = [this](bool backwards) { return tab(backwards); };
+    hooks.onPage = [this](bool down) { return scrollPage(down); };
     hooks.onUndo = [this](bool redo) { undo(redo); };
     hooks.onPasteHtml = [this](const QString& html) { return pasteHtml(html); };
     hooks.onPasteRtf = [this](const QByteArray& rtf) { return pasteRtf(rtf); };
@@ -1105,6 +1106,17 @@ void RichTextEditor::followGrowth() {
 
 void RichTextEditor::stopFollowingGrowth() {
     m_followsGrowth = false;
+}
+
+bool RichTextEditor::scrollPage(bool down) {
+    // The editor is as tall as its text and never scrolls itself: the Page keys scroll the list it stands
+    // in, as the wheel does, and leave the caret and the editing where they are.
+    QScrollArea* page = enclosingPage();
+    if (!page)
+        return false;
+    page->verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderPageStepAdd
+                                                  : QAbstractSlider::SliderPageStepSub);
+    return true;
 }
 
 QScrollArea* RichTextEditor::enclosingPage() const {

@@ -196,6 +196,7 @@ private:
     void dropCellFill();
     // The scroll area whose page holds the editor, if any.
     QScrollArea* enclosingPage() const;
+    bool scrollPage(bool down);
     // Scrolls the page to show the find bar's current match below the bar.
     void showCurrentMatch();
     void find(int step);

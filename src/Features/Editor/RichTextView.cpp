@@ -223,6 +223,10 @@ void RichTextView::keyPressEvent(QKeyEvent* event) {
         hooks.onFind(*step);
         return;
     }
+    if ((event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) &&
+        !(event->modifiers() & ~Qt::KeypadModifier) && hooks.onPage &&
+        hooks.onPage(event->key() == Qt::Key_PageDown))
+        return;
     const bool inCell = hooks.inTableCell && hooks.inTableCell();
     const bool inCode = hooks.inCodeBlock && hooks.inCodeBlock();
     if (isReturn(event) && (event->modifiers() & Qt::ControlModifier) && !m_hasPreedit &&

@@ -35,6 +35,8 @@ public:
         std::function<void(const RichTextAction&)> onFormattingShortcut;
         // Tab (false) or Shift+Tab (true) inside a cell: true when handled.
         std::function<bool(bool backwards)> onTab;
+        // Page Down (true) or Page Up (false): true when the page around the editor scrolled instead.
+        std::function<bool(bool down)> onPage;
         std::function<void(bool redo)> onUndo;
         // Pasted or dropped HTML: the editor converts it; true when taken.
         std::function<bool(const QString& html)> onPasteHtml;

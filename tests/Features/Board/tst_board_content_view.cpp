@@ -43,11 +43,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -75,15 +78,34 @@ struct PageFixture {
     AppPreferences* preferences = nullptr;
     BoardView page;
 
-    explicit PageFixture(const QStringList& entries, AppPreferences* preferences = nullptr)
+    // The same list as the Desktop Board window shows it, in a window of its own in place of the page, when
+    // asked for.
+    std::unique_ptr<QWidget> desktopWindow;
+    BoardContentView* desktopBoard = nullptr;
+
+    enum class Form { page, desktopBoard };
+    explicit PageFixture(const QStringList& entries, AppPreferences* preferences = nullptr,
+                         Form form = Form::page)
         : store(entries)
         , preferences(preferences)
         , page(makeOptions(), nullptr) {
-        page.resize(700, 500);
-        page.show();
-        QVERIFY2(QTest::qWaitForWindowExposed(&page), "page shown");
+        if (form == Form::desktopBoard) {
+            desktopWindow = std::make_unique<QWidget>();
+            desktopBoard = new BoardContentView({.store = hub,
+                                                 .boardID = store.board("A")->id(),
+                                                 .compact = true,
+                                                 .undoManager = &store.undo,
+                                                 .preferences = preferences},
+                                                desktopWindow.get());
+            (new QVBoxLayout(desktopWindow.get()))->addWidget(desktopBoard);
+        }
+        shown().resize(700, 500);
+        shown().show();
+        QVERIFY2(QTest::qWaitForWindowExposed(&shown()), "page shown");
         settle();
     }
+    // The window the person works in: the page, or the Desktop Board's list.
+    QWidget& shown() { return desktopWindow ? *desktopWindow : static_cast<QWidget&>(page); }
 
     BoardView::Options makeOptions() {
         hub.setContext(store.container, *store.context);
@@ -93,7 +115,7 @@ struct PageFixture {
                 .preferences = preferences};
     }
 
-    BoardContentView& content() { return page.content(); }
+    BoardContentView& content() { return desktopBoard ? *desktopBoard : page.content(); }
     // The composer's editor, while a composer is open.
     RichTextEditor* composerEditor() {
         QWidget* composer = content().composer();
@@ -109,7 +131,7 @@ struct PageFixture {
         return composerEditor() &&
                QTest::qWaitFor([this] { return composerEditor()->textView().hasFocus(); });
     }
-    BoardController& controller() { return page.content().controller(); }
+    BoardController& controller() { return content().controller(); }
     // Whether the widget shows whole in the list's view, or fills it where it is taller.
     bool showsWhole(const QWidget* widget) {
         const QWidget* view = content().scrollArea().viewport();
@@ -1655,6 +1677,126 @@ private Q_SLOTS:
             f.controller().cancelComposer();
         else
             f.controller().finishEditing(f.id("e2"));
+        f.settle();
+    }
+
+    // A press on the list's own scroll bar, in its track or on its handle dragged down, and the Page keys
+    // only scroll: the composer, a text entry's editor or a todo's editor stays open with its text and the
+    // keys, in the board and in the Desktop Board, with the store free or refusing writes. Nothing is stored
+    // and no alert opens; the words typed next go on into the editor.
+    void scrollingLeavesTheEditorOpen_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("desktopBoard");
+        QTest::addColumn<bool>("locked");
+        for (const char* editor : {"composer", "text editor", "todo editor"}) {
+            for (const char* way : {"scroll bar handle dragged", "scroll bar track pressed", "Page keys"}) {
+                for (const bool desktopBoard : {false, true}) {
+                    for (const bool locked : {false, true})
+                        QTest::addRow("%s, %s, %s, store %s", editor, way,
+                                      desktopBoard ? "Desktop Board" : "board", locked ? "locked" : "free")
+                            << QString::fromLatin1(editor) << QString::fromLatin1(way) << desktopBoard
+                            << locked;
+                }
+            }
+        }
+    }
+    void scrollingLeavesTheEditorOpen() {
+        QFETCH(QString, editor);
+        QFETCH(QString, way);
+        QFETCH(bool, desktopBoard);
+        QFETCH(bool, locked);
+        PageFixture f(longBoard(300), nullptr,
+                      desktopBoard ? PageFixture::Form::desktopBoard : PageFixture::Form::page);
+        f.shown().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.shown()));
+        // e0 is a text entry, e2 a todo.
+        const QString edited =
+            editor == QLatin1String("todo editor") ? QStringLiteral("e2") : QStringLiteral("e0");
+        const auto openEditor = [&]() -> RichTextEditor* {
+            if (editor == QLatin1String("composer"))
+                return f.composerEditor();
+            return f.row(edited) ? f.row(edited)->findChild<RichTextEditor*>() : nullptr;
+        };
+        if (editor == QLatin1String("composer"))
+            f.controller().beginNew(EntryType::text, f.id("e2"));
+        else
+            f.controller().beginEditing(f.id(edited));
+        QTRY_VERIFY(openEditor() && openEditor()->textView().hasFocus());
+        QTest::keyClicks(&openEditor()->textView(), QStringLiteral(" typed"));
+        f.settle();
+        const QString typed = openEditor()->textView().toPlainText();
+        const QStringList stored = f.stored();
+        if (locked)
+            failSaves(*f.store.container);
+        auto unlock = qScopeGuard([&] { failSaves(*f.store.container, false); });
+
+        QScrollBar* bar = f.content().scrollArea().verticalScrollBar();
+        const int before = bar->value();
+        QVERIFY(bar->maximum() > bar->pageStep());
+        if (way == QLatin1String("Page keys")) {
+            QTest::keyClick(&openEditor()->textView(), Qt::Key_PageDown);
+            QTest::keyClick(&openEditor()->textView(), Qt::Key_PageDown);
+            f.settle();
+            QVERIFY2(bar->value() >= before + bar->pageStep(),
+                     qPrintable(
+                         QStringLiteral("Page Down twice went from %1 to %2").arg(before).arg(bar->value())));
+            const int down = bar->value();
+            QTest::keyClick(&openEditor()->textView(), Qt::Key_PageUp);
+            f.settle();
+            QVERIFY2(bar->value() < down,
+                     qPrintable(QStringLiteral("Page Up stayed at %1").arg(bar->value())));
+        } else {
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = Qt::Vertical;
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.singleStep = bar->singleStep();
+            option.pageStep = bar->pageStep();
+            option.subControls = QStyle::SC_All;
+            const QRect handle =
+                bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+            const QRect track =
+                bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+            QVERIFY(handle.isValid() && track.isValid());
+            if (way == QLatin1String("scroll bar handle dragged")) {
+                QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, handle.center());
+                for (int step = 1; step <= 4; ++step)
+                    QTest::mouseMove(bar, handle.center() + QPoint(0, 10 * step));
+                QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, handle.center() + QPoint(0, 40));
+            } else {
+                const QPoint below((track.left() + track.right()) / 2,
+                                   (handle.bottom() + track.bottom()) / 2);
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, below);
+            }
+            f.settle();
+            QVERIFY2(bar->value() > before,
+                     qPrintable(QStringLiteral("the list stayed at %1").arg(bar->value())));
+        }
+        f.settle();
+        // Open, with its text and the keys; nothing stored and no alert.
+        QVERIFY(f.controller().state().editing);
+        QVERIFY(openEditor());
+        QCOMPARE(openEditor()->textView().toPlainText(), typed);
+        QCOMPARE(f.stored(), stored);
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<AlertDialog*>(widget) || !widget->isVisible(), "an alert opened");
+        QVERIFY(openEditor()->textView().hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" more"));
+        // Where the caret stood, after " typed".
+        QCOMPARE(openEditor()->textView().toPlainText().remove(QStringLiteral(" more")), typed);
+        QVERIFY(openEditor()->textView().toPlainText().contains(QStringLiteral(" typed more")));
+
+        failSaves(*f.store.container, false);
+        if (editor == QLatin1String("composer"))
+            f.controller().cancelComposer();
+        else
+            f.controller().finishEditing(f.id(edited));
         f.settle();
     }
 
