@@ -351,6 +351,7 @@ region_contrast() { python3 "$support_dir/screen.py" contrast "$home/$1.xwd" "${
 region_line() { python3 "$support_dir/screen.py" line "$home/$1.xwd" "${@:2}"; } # NAME X Y W H
 region_count() { python3 "$support_dir/screen.py" count "$home/$1.xwd" "${@:2}"; } # NAME X Y W H RRGGBB TOL
 region_lines() { python3 "$support_dir/screen.py" lines "$home/$1.xwd" "${@:2}"; } # NAME X Y W H [MIN_CONTRAST]
+region_bands() { python3 "$support_dir/screen.py" bands "$home/$1.xwd" "${@:2}"; } # NAME X Y W H [MIN_CONTRAST]
 region_band() { python3 "$support_dir/screen.py" band "$home/$1.xwd" "${@:2}"; }   # NAME X Y W H
 region_hash() { python3 "$support_dir/screen.py" hash "$home/$1.xwd" "${@:2}"; }           # NAME X Y W H
 region_lead() { python3 "$support_dir/screen.py" lead "$home/$1.xwd" "${@:2}"; }           # NAME X Y W H

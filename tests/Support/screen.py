@@ -21,6 +21,8 @@
     screen.py band FILE X Y W H                  the height in pixel rows of the region's first line of text
                                                  (the first of the bands `lines` counts): the height of its
                                                  glyphs
+    screen.py bands FILE X Y W H [MIN_CONTRAST]  the lines of text `lines` counts, one a line: "TOP ROWS" the
+                                                 first pixel row of the line on the screen and its height
     screen.py extents FILE X Y W H               the lines of text `lines` counts, one a line: "LEFT RIGHT" the
                                                  first and the last pixel column of the line that holds text
     screen.py tinted FILE X Y W H                the last pixel column of the region that holds a coloured pixel
@@ -276,6 +278,10 @@ def main(argv):
     x, y, w, h = (int(v) for v in argv[3:7])
     if command == "lines":
         print(text_lines(path, x, y, w, h, float(argv[7]) if len(argv) > 7 else 2))
+        return
+    if command == "bands":
+        for top, rows in text_bands(path, x, y, w, h, float(argv[7]) if len(argv) > 7 else 2):
+            print(top, rows)
         return
     if command == "extents":
         for left, right in text_extents(path, x, y, w, h):

@@ -319,7 +319,11 @@ void BoardContentView::sync() {
         m_requested && state.selectedEntryID == m_requested && displayedIndexOf(*m_requested) >= 0;
     if (selectionMoved || requested) {
         m_lastSelection = state.selectedEntryID;
-        if (state.selectedEntryID)
+        // A row clicked in stays where it is while any of it is in view: what was clicked (a table's cell, a
+        // word) stays under the pointer, also in a row taller than the view.
+        const bool clickedInView = !requested && state.selectedWherePointed && state.selectedEntryID &&
+                                   m_list->isInView(*state.selectedEntryID);
+        if (state.selectedEntryID && !clickedInView)
             m_list->ensureVisible(*state.selectedEntryID, requested);
     }
     if (requested || !m_requested || state.selectedEntryID != m_requested)

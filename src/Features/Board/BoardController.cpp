@@ -12,6 +12,7 @@
 #include "Shared/EntryServiceError.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace varnik {
 
@@ -194,6 +195,9 @@ void BoardController::focusIfSelected(const QUuid& id) {
 }
 
 void BoardController::update(BoardState next) {
+    // Only a click (selectRow) says the selection is where the person pointed; any other move of it is not.
+    if (next.selectedEntryID != m_state.selectedEntryID && !std::exchange(m_selectingWherePointed, false))
+        next.selectedWherePointed = false;
     m_state = std::move(next);
     Q_EMIT stateChanged();
 }

@@ -186,6 +186,8 @@ private:
     Dependencies m_dependencies;
     QUuid m_boardID;
     BoardState m_state;
+    // The next update's selection comes from a click in its row.
+    bool m_selectingWherePointed = false;
     mutable ActiveOrder m_activeOrder;
 };
 

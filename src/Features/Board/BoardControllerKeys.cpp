@@ -131,7 +131,13 @@ void BoardController::select(const QUuid& id, bool focusBoard) {
 
 void BoardController::selectRow(const QUuid& id) {
     const Entry* clicked = entry(id);
-    select(id, clicked && clicked->type() == EntryType::todo);
+    BoardState next = m_state;
+    next.selectedEntryID = id;
+    next.selectedWherePointed = true;
+    if (!m_state.editing && clicked && clicked->type() == EntryType::todo)
+        next.isBoardFocused = true;
+    m_selectingWherePointed = true;
+    update(std::move(next));
 }
 
 void BoardController::toggleChecked(const QUuid& id) {

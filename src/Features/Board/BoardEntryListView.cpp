@@ -202,6 +202,14 @@ void BoardEntryListView::ensureVisible(const QUuid& key, bool centred) {
     reveal();
 }
 
+bool BoardEntryListView::isInView(const QUuid& key) const {
+    const auto place = placeOf(key);
+    if (!place)
+        return false;
+    const int top = m_scrollArea.verticalScrollBar()->value();
+    return place->first < top + m_scrollArea.viewport()->height() && place->first + place->second > top;
+}
+
 std::optional<std::pair<int, int>> BoardEntryListView::placeOf(const QUuid& key) const {
     const qsizetype row = rowOf(key);
     if (key.isNull() || row < 0)

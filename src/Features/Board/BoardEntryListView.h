@@ -70,6 +70,8 @@ public:
     // until the person scrolls the list or another slot is to be shown.
     // Centred: the slot comes to the middle of the view, as far as the list reaches (a row asked for).
     void ensureVisible(const QUuid& key, bool centred = false);
+    // Whether any of the slot is in the view now.
+    bool isInView(const QUuid& key) const;
     // Lays the slots out now (normally at the end of the event-loop turn).
     void layoutNow();
     // The slots the last layout measured and placed: those near the view, whatever the board's length.

@@ -32,6 +32,8 @@ struct BoardState {
     QString errorMessage;
     bool isShowingError = false;
     bool isBoardFocused = false;
+    // The primary selection was made by a click in its row: the row is where the person pointed.
+    bool selectedWherePointed = false;
 
     bool isComposing() const { return editing && editing->isComposer(); }
     std::optional<QUuid> newEntryBeforeID() const { return isComposing() ? editing->before : std::nullopt; }

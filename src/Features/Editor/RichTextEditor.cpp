@@ -151,6 +151,23 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
     m_layout->addWidget(m_textView);
+    // The text view's own bar would sit under the last line, out of the page's view in a tall entry: this one
+    // stands in for it and stays in view (placeSidewaysBar). The text keeps the room under it
+    // (heightForWidth).
+    m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sidewaysBar = new QScrollBar(Qt::Horizontal, this);
+    m_sidewaysBar->setFocusPolicy(Qt::NoFocus);
+    m_sidewaysBar->setAccessibleName(tr("Scroll the table sideways"));
+    m_sidewaysBar->hide();
+    QScrollBar* ownBar = m_textView->horizontalScrollBar();
+    connect(ownBar, &QScrollBar::rangeChanged, this, [this, ownBar](int minimum, int maximum) {
+        m_sidewaysBar->setRange(minimum, maximum);
+        m_sidewaysBar->setPageStep(ownBar->pageStep());
+        m_sidewaysBar->setSingleStep(ownBar->singleStep());
+        placeSidewaysBar();
+    });
+    connect(ownBar, &QScrollBar::valueChanged, m_sidewaysBar, &QScrollBar::setValue);
+    connect(m_sidewaysBar, &QScrollBar::valueChanged, ownBar, &QScrollBar::setValue);
     // A press anywhere in the editor (the code header's language menu and Copy, the card around the code)
     // is a press in the text: Qt then leaves the focus with the text, where a press on a control that takes
     // no focus would give it to the first page around the editor that does, which ends the editing.
@@ -317,7 +334,13 @@ void RichTextEditor::setText(const AttributedString& text) {
     ensureFresh();
     // The host's first text is the one the click or drag that began the editing was made in.
     const auto initial = std::exchange(m_awaitingHostText, false) ? m_options.initialSelection : std::nullopt;
+    const int scrollX = m_textView->horizontalScrollBar()->value();
     setSelectedRange(initial ? TextRange{initial->location, initial->length} : selection);
+    // The view scrolled to the caret at whatever size it has now (a new editor: not yet its own): it scrolls
+    // once it has its size, and only as far as the caret's cell needs.
+    m_textView->horizontalScrollBar()->setValue(scrollX);
+    m_sidewaysBaseline = scrollX;
+    m_caretCellLater.request();
     if (text.isEmpty())
         keepKind();
     m_publishPending = false;
@@ -337,7 +360,11 @@ void RichTextEditor::documentChanged() {
 }
 
 void RichTextEditor::keepKind() {
-    if (!m_kind || !m_options.allowsFormatting)
+    if (!m_options.allowsFormatting)
+        return;
+    // A list's marker comes back with the first character typed: an emptied composer stays empty until then.
+    m_listMarkerPending = !m_listMarker.isEmpty();
+    if (!m_kind)
         return;
     setTypingAttributes(*m_kind);
     if (m_kind->codeBlock)
@@ -356,11 +383,37 @@ void RichTextEditor::scheduleProcessing() {
     m_processingLater.request();
 }
 
+void RichTextEditor::restoreListMarker() {
+    QTextDocument* document = m_textView->document();
+    if (!m_listMarkerPending || m_textView->hasPreedit())
+        return;
+    m_listMarkerPending = false;
+    if (document->isEmpty()) {
+        // Before the key that types into the emptied list: the marker and the letter are one typing, which
+        // one undo takes away.
+        m_textView->textCursor().insertText(m_listMarker);
+        return;
+    }
+    // Text that came another way (a paste): the marker goes before it.
+    QTextCursor cursor(document);
+    cursor.setPosition(1);
+    const QTextCharFormat format = cursor.charFormat();
+    cursor.setPosition(0);
+    cursor.joinPreviousEditBlock();
+    cursor.insertText(m_listMarker, format);
+    cursor.endEditBlock();
+}
+
 void RichTextEditor::processChange(bool repair) {
     m_processingLater.cancel();
+    if (!m_textView->document()->isEmpty())
+        restoreListMarker();
     ensureFresh();
-    if (!m_reader.text().isEmpty())
+    if (!m_reader.text().isEmpty()) {
         m_kind = TextKind::of(m_reader.text());
+        m_listMarker = TextKind::listMarker(m_reader.text());
+        m_listMarkerPending = false;
+    }
     if (repair && m_options.allowsFormatting && !m_textView->hasPreedit() && !m_tablesComplete) {
         const auto repaired = RichTextTable::repairingIncompleteTables(m_reader.text(), selectedRange());
         if (repaired.text.string() == m_reader.text().string()) {
@@ -587,6 +640,7 @@ void RichTextEditor::apply(const RichTextAction& action) {
         setTypingAttributes(RichTextFormatting::headingTypingAttributes(level, typing));
         m_draftCodeLanguage.reset();
         m_kind = level ? std::optional(RichTextFormatting::headingTypingAttributes(level, {})) : std::nullopt;
+        forgetListMarker();
     };
     const bool formatting = m_options.allowsFormatting;
     switch (action.kind) {
@@ -627,6 +681,7 @@ void RichTextEditor::apply(const RichTextAction& action) {
         setTypingAttributes(CodeSyntax::attributes(language, true));
         m_draftCodeLanguage = language;
         m_kind = CodeSyntax::attributes(language, true);
+        forgetListMarker();
         hideFormatting();
         updateCodeHeader();
         break;
@@ -917,6 +972,7 @@ void RichTextEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateLayoutForTables(m_reader.text());
     scheduleTableControlsUpdate();
+    placeSidewaysBar();
 }
 
 // ---- Size
@@ -1047,11 +1103,32 @@ bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
     if (m_findBar && watched == &m_findBar->field() && event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         focusEnded();
+    if (watched == m_textView->viewport() && event->type() == QEvent::Resize)
+        m_caretCellLater.request();
+    // QTextEdit scrolls to the caret when first shown, at whatever size it has then: the scroll from before
+    // stands, and moves only as far as the caret's cell needs once the view has its size.
+    if (watched == m_textView && event->type() == QEvent::Show) {
+        if (!m_sidewaysBaseline)
+            m_sidewaysBaseline = m_textView->horizontalScrollBar()->value();
+        m_caretCellLater.request();
+    }
+    if (watched == m_textView && event->type() == QEvent::KeyPress && m_listMarkerPending &&
+        m_textView->document()->isEmpty()) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool typesText =
+            !key->text().isEmpty() && key->text().front().isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typesText)
+            restoreListMarker();
+    }
     if (watched == m_textView) {
         if (event->type() == QEvent::FocusIn)
             ++m_focusRequest;
         if (event->type() == QEvent::FocusIn && !m_isFocused) {
             m_isFocused = true;
+            // The caret was placed (where a click began the editing) before the editor took the keyboard: the
+            // page shows it now, and follows while the editor settles into its height.
+            QMetaObject::invokeMethod(this, &RichTextEditor::followCaret, Qt::QueuedConnection);
             Q_EMIT focusedChanged(true);
         } else if (event->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -1099,6 +1176,45 @@ void RichTextEditor::followCaret() {
     page->ensureVisible(center.x(), center.y(), 8, caret.height() / 2 + 8);
 }
 
+std::pair<int, int> RichTextEditor::caretSpan() const {
+    const int scrollX = m_textView->horizontalScrollBar()->value();
+    const QRect caret = m_textView->cursorRect();
+    std::pair<int, int> span{caret.left() + scrollX, caret.right() + 1 + scrollX};
+    if (!inTableCell())
+        return span;
+    ensureFresh();
+    const auto cell = TableEditing::currentCell(m_reader.text(), selectedRange());
+    if (!cell || !cell->table)
+        return span;
+    for (const auto& shown : cellGeometry(cell->table.get())) {
+        if (shown.row == cell->startingRow && shown.column == cell->startingColumn) {
+            const QRect rect = shown.rect.toAlignedRect();
+            // The first column with the row handles before it.
+            const int left = shown.column == 0 ? 0 : rect.left() + scrollX;
+            return {left, rect.right() + 1 + scrollX};
+        }
+    }
+    return span;
+}
+
+void RichTextEditor::showCaretCell() {
+    // Not shown yet, the view has no size of its own: its resize once shown asks again.
+    if (!m_textView->isVisible())
+        return;
+    QScrollBar* bar = m_textView->horizontalScrollBar();
+    const std::optional<int> baseline = std::exchange(m_sidewaysBaseline, std::nullopt);
+    if (bar->maximum() <= 0)
+        return;
+    const auto [left, right] = caretSpan();
+    const int width = m_textView->viewport()->width();
+    int value = baseline.value_or(bar->value());
+    if (right > value + width)
+        value = right - width;
+    if (left < value)
+        value = left;
+    bar->setValue(value);
+}
+
 void RichTextEditor::followGrowth() {
     if (m_followsGrowth)
         followCaret();
@@ -1140,6 +1256,32 @@ void RichTextEditor::placeFindBar() {
     if (m_findBar->y() != top)
         m_findBar->move(m_findBar->x(), top);
     m_findBar->raise();
+}
+
+QScrollBar* RichTextEditor::sidewaysBar() const {
+    return m_sidewaysBar->isHidden() ? nullptr : m_sidewaysBar;
+}
+
+void RichTextEditor::placeSidewaysBar() {
+    if (m_sidewaysBar->maximum() <= 0 || m_textView->lineWrapMode() != QTextEdit::FixedPixelWidth) {
+        m_sidewaysBar->hide();
+        return;
+    }
+    const QRect text = m_textView->geometry();
+    const int height = m_sidewaysBar->sizeHint().height();
+    int top = text.bottom() + 1 - height;
+    if (QScrollArea* page = enclosingPage()) {
+        if (m_pageForSidewaysBar != page) {
+            m_pageForSidewaysBar = page;
+            connect(page->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    &RichTextEditor::placeSidewaysBar, Qt::UniqueConnection);
+        }
+        const int visibleBottom = mapFrom(page->viewport(), QPoint(0, page->viewport()->height())).y();
+        top = std::max(text.top(), std::min(top, visibleBottom - height));
+    }
+    m_sidewaysBar->setGeometry(text.left(), top, text.width(), height);
+    m_sidewaysBar->show();
+    m_sidewaysBar->raise();
 }
 
 void RichTextEditor::showCurrentMatch() {

@@ -18,6 +18,7 @@
 #include <optional>
 
 class QScrollArea;
+class QScrollBar;
 class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -121,6 +122,8 @@ public:
     bool isShowingFind() const;
     // Keeps the find bar on screen: at the top of the part of the editor the page around it shows.
     void placeFindBar();
+    // The bar that scrolls a table wider than the editor sideways, or none while nothing is wider.
+    QScrollBar* sidewaysBar() const;
 
     // The width the editor needs to show the longest word of its placeholder whole, its margins included.
     int placeholderWordWidth() const;
@@ -153,6 +156,12 @@ private:
     void documentChanged();
     // Typing in an emptied text goes on in the kind the text was (TextKind).
     void keepKind();
+    // The first character typed in an emptied list gets the list's marker before it.
+    void restoreListMarker();
+    void forgetListMarker() {
+        m_listMarker.clear();
+        m_listMarkerPending = false;
+    }
     void noteEdit(int from, int removed, int added);
     // The document was written anew: the next read takes all of it.
     void documentRewritten();
@@ -190,10 +199,18 @@ private:
     void chooseLanguage();
     // Scrolls the page around the editor, if any, to show the caret.
     void followCaret();
+    // Scrolls a wide table sideways only as far as the caret's cell (or the caret outside tables) needs to be
+    // seen whole, or its left edge where the cell is wider than the view.
+    void showCaretCell();
+    // Where the caret's cell (or the caret) lies across the document: its left and right, in pixels.
+    std::pair<int, int> caretSpan() const;
     // The page's range changed: the caret is shown again while the page follows the editor's growth.
     void followGrowth();
     void stopFollowingGrowth();
     void dropCellFill();
+    // The sideways bar sits under the text, or at the bottom of the page's view while the editor goes on
+    // below it: a table wider than the editor can be scrolled from wherever it is seen.
+    void placeSidewaysBar();
     // The scroll area whose page holds the editor, if any.
     QScrollArea* enclosingPage() const;
     bool scrollPage(bool down);
@@ -209,7 +226,9 @@ private:
     QToolButton* m_copyButton = nullptr;
     DocumentHighlighter* m_highlighter = nullptr;
     EditorFindBar* m_findBar = nullptr;
+    QScrollBar* m_sidewaysBar = nullptr;
     QPointer<QScrollArea> m_followedPage;
+    QPointer<QScrollArea> m_pageForSidewaysBar;
     // Since the caret was last shown, the person has not scrolled the page.
     bool m_followsGrowth = false;
     QPointer<FormattingPanel> m_panel;
@@ -231,6 +250,11 @@ private:
     bool m_publishPending = false;
     OncePerTurn m_tableUpdateLater{this, [this] { updateTableControls(); }};
     OncePerTurn m_selectionFollowUpLater{this, [this] { followSelection(); }};
+    // Once the view has its new width (the first one, or a resized window) and the tables their layout for
+    // it.
+    OncePerTurn m_caretCellLater{this, [this] { showCaretCell(); }};
+    // The sideways scroll to keep, where the view scrolled by itself since (placing the caret while small).
+    std::optional<int> m_sidewaysBaseline;
     std::optional<QUuid> m_lastCommandID;
     bool m_isFocused = false;
     // Counts the focus requests and focus gains: a deferred request acts only while it is the latest.
@@ -238,6 +262,10 @@ private:
     std::optional<QString> m_draftCodeLanguage;
     // The kind of the text as last seen with something in it, or as last chosen while it was empty.
     std::optional<TextAttributes> m_kind;
+    // The marker of the list the text began with as last seen with something in it, and whether the text was
+    // emptied since.
+    QString m_listMarker;
+    bool m_listMarkerPending = false;
     double m_scale = 1;
     mutable struct {
         int revision = -1;

@@ -18,6 +18,7 @@
 #include "Features/Common/DragPicture.h"
 #include "Features/Common/EntryDragPayload.h"
 #include "Features/Editor/RichTextEditor.h"
+#include "Features/Editor/RichTextView.h"
 #include "Features/EntryRows/EntryInsertionMenu.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
@@ -574,7 +575,7 @@ private Q_SLOTS:
     void aComposerKeepsItsKindWhenEmptied_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("way");
-        for (const char* kind : {"code block", "heading"}) {
+        for (const char* kind : {"code block", "heading", "bulleted list", "numbered list"}) {
             for (const char* way : {"Ctrl+A, Backspace", "Backspace to empty", "cut", "undo to empty"})
                 QTest::addRow("%s, %s", kind, way) << QString::fromLatin1(kind) << QString::fromLatin1(way);
         }
@@ -595,13 +596,29 @@ private Q_SLOTS:
             QTest::keyClicks(&view, text);
             QCoreApplication::processEvents();
         };
-        type(QStringLiteral("x = 1"));
+        // A list as "Lists…" makes it, or as a pasted numbered list keeps its markers.
+        QString marker;
+        if (kind == QLatin1String("numbered list")) {
+            QMimeData list;
+            list.setHtml(QStringLiteral("<ol><li>x = 1</li></ol>"));
+            static_cast<RichTextView&>(view).insertFromMimeData(&list);
+            marker = QStringLiteral("1.\t");
+        } else {
+            type(QStringLiteral("x = 1"));
+        }
+        if (kind == QLatin1String("bulleted list")) {
+            QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+            editor->apply(RichTextAction{.kind = RichTextAction::Kind::lists});
+            view.moveCursor(QTextCursor::End);
+            marker = QStringLiteral("\u2022 ");
+        }
         f.settle();
+        QCOMPARE(editor->text().string(), marker + QStringLiteral("x = 1"));
         if (way == QLatin1String("Ctrl+A, Backspace")) {
             QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(&view, Qt::Key_Backspace);
         } else if (way == QLatin1String("Backspace to empty")) {
-            for (int n = 0; n < 5; ++n)
+            for (int n = 0; n < 20 && !view.document()->isEmpty(); ++n)
                 QTest::keyClick(&view, Qt::Key_Backspace);
         } else if (way == QLatin1String("cut")) {
             QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
@@ -611,9 +628,21 @@ private Q_SLOTS:
                 QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         }
         QVERIFY(view.document()->isEmpty());
+        // Undone step by step, the bullets went before the words did: the text was plain when it emptied.
+        if (kind == QLatin1String("bulleted list") && way == QLatin1String("undo to empty"))
+            marker.clear();
         type(QStringLiteral("y"));
         f.settle();
-        QCOMPARE(editor->text().string(), QStringLiteral("y"));
+        QCOMPARE(editor->text().string(), marker + QStringLiteral("y"));
+        // The marker went in with the letter: one undo takes both.
+        if (!marker.isEmpty()) {
+            QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+            f.settle();
+            QCOMPARE(editor->text().string(), QString());
+            type(QStringLiteral("y"));
+            f.settle();
+            QCOMPARE(editor->text().string(), marker + QStringLiteral("y"));
+        }
         // The header and the text agree on the kind.
         const auto header = [editor] {
             for (const QToolButton* button : editor->findChildren<QToolButton*>()) {
@@ -644,17 +673,17 @@ private Q_SLOTS:
             QCOMPARE(f.composerEditor()->text().string(), QStringLiteral("y\nz"));
             QVERIFY(CodeSyntax::isBlock(f.composerEditor()->text()));
         } else {
-            QCOMPARE(f.stored(), (QStringList{"a", "b", "c", "y"}));
+            QCOMPARE(f.stored(), (QStringList{"a", "b", "c", QString(marker + QStringLiteral("y"))}));
             auto fresh = f.store.freshContext();
             const Entry* stored =
                 BoardRecords::board(*fresh, f.store.board("A")->id())->storedEntries().back();
             for (const Entry* entry :
                  BoardRecords::board(*fresh, f.store.board("A")->id())->storedEntries()) {
-                if (entry->content() == QLatin1String("y"))
+                if (entry->content() == QString(marker + QStringLiteral("y")))
                     stored = entry;
             }
             QCOMPARE(stored->type(), todo ? EntryType::todo : EntryType::text);
-            if (!todo) {
+            if (kind == QLatin1String("heading")) {
                 const auto text = RichTextSerializer::decode(stored->richTextData().value_or(QByteArray()));
                 QVERIFY(text);
                 QCOMPARE(RichTextSerializer::headingLevel(*text), HeadingLevel::two);
