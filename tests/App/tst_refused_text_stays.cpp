@@ -39,6 +39,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -172,7 +173,14 @@ UpcomingEntryRow* upcomingRow(UpcomingView* upcoming, const QUuid& id) {
 }
 
 // Where the refused text is typed.
-enum class Editor { composer, textEditor, desktopComposer, desktopTextEditor, upcomingTodoEditor };
+enum class Editor {
+    composer,
+    textEditor,
+    todoEditor,
+    desktopComposer,
+    desktopTextEditor,
+    upcomingTodoEditor
+};
 
 struct Scene {
     VarnikApp& app;
@@ -184,12 +192,18 @@ struct Scene {
     }
     bool inUpcoming() const { return editor == Editor::upcomingTodoEditor; }
     bool composing() const { return editor == Editor::composer || editor == Editor::desktopComposer; }
-    QUuid edited() const { return inUpcoming() ? ids.soon : ids.text; }
-    QString typed() const {
-        return composing()    ? QStringLiteral("KEEPME composed")
-               : inUpcoming() ? QStringLiteral("soon KEEPME")
-                              : QStringLiteral("a text KEEPME");
+    QUuid edited() const {
+        return inUpcoming() ? ids.soon : editor == Editor::todoEditor ? ids.todo : ids.text;
     }
+    // Whether the editor stores its text after a pause in the typing, not only when it is left.
+    bool autosaves() const { return editor == Editor::textEditor || editor == Editor::desktopTextEditor; }
+    QString typed() const {
+        return composing()                    ? QStringLiteral("KEEPME composed")
+               : inUpcoming()                 ? QStringLiteral("soon KEEPME")
+               : editor == Editor::todoEditor ? QStringLiteral("read me KEEPME")
+                                              : QStringLiteral("a text KEEPME");
+    }
+    QWidget* window() { return onDesktop() ? app.windows().desktopWindow() : app.mainWindow(); }
     BoardContentView* board() {
         return boardIn(onDesktop() ? app.windows().desktopWindow() : app.mainWindow());
     }
@@ -224,6 +238,25 @@ struct Scene {
         return true;
     }
 };
+
+// Opens the scene's editor, and hands it back once it shows.
+bool openEditor(Scene& scene, RichTextEditor*& typing) {
+    if (scene.onDesktop())
+        scene.app.openWindow(AppWindowKind::desktop);
+    if (scene.inUpcoming())
+        scene.app.windows().openUpcoming();
+    if (!QTest::qWaitFor([&] { return scene.area() != nullptr; }, 5000))
+        return false;
+    if (scene.composing())
+        scene.board()->controller().beginNew(EntryType::text, std::nullopt);
+    else if (!scene.row(scene.edited()))
+        return false;
+    else if (scene.inUpcoming())
+        scene.upcoming()->findChild<UpcomingController*>()->beginEditing(scene.edited());
+    else
+        scene.board()->controller().beginEditing(scene.edited());
+    return QTest::qWaitFor([&] { return (typing = scene.shownEditor()) != nullptr; }, 5000);
+}
 
 // What the person does after closing the refusal's alert; false when it could not be done.
 using Path = std::function<bool(Scene&)>;
@@ -336,21 +369,8 @@ private Q_SLOTS:
         QVERIFY(app.hasStore());
         app.finishLaunching();
         Scene scene{app, *ids, editor};
-        if (scene.onDesktop())
-            app.openWindow(AppWindowKind::desktop);
-        if (scene.inUpcoming())
-            app.windows().openUpcoming();
-        QTRY_VERIFY(scene.area());
-        if (scene.composing())
-            scene.board()->controller().beginNew(EntryType::text, std::nullopt);
-        else if (!scene.row(scene.edited()))
-            QFAIL("the entry to edit is not listed");
-        else if (scene.inUpcoming())
-            scene.upcoming()->findChild<UpcomingController*>()->beginEditing(scene.edited());
-        else
-            scene.board()->controller().beginEditing(scene.edited());
         RichTextEditor* typing = nullptr;
-        QTRY_VERIFY((typing = scene.shownEditor()));
+        QVERIFY(openEditor(scene, typing));
         typing->textView().setPlainText(scene.typed());
         typing->publishPendingChange();
         QVERIFY(cause.take());
@@ -375,6 +395,77 @@ private Q_SLOTS:
         cause.end();
         QVERIFY(app.windows().commitEditors(WindowNavigator::Editors::all));
         QCOMPARE(countStored(store, scene.typed()), 1);
+    }
+
+    // A person who pauses while the store is refused (another process's lock) and goes on with a word keeps
+    // every key in the text, whatever the editor: no alert opens by itself as the typing resumes. An editor
+    // that stores after a pause stores the whole text once the lock is gone, with no further key; the others
+    // store it when they are left.
+    void aWordAfterAPauseLandsInTheText_data() {
+        QTest::addColumn<Editor>("editor");
+        QTest::addColumn<int>("pause"); // in milliseconds
+        const QList<std::pair<const char*, Editor>> editors{
+            {"composer", Editor::composer},
+            {"text entry's editor", Editor::textEditor},
+            {"todo's editor", Editor::todoEditor},
+            {"Desktop Board's composer", Editor::desktopComposer},
+            {"Desktop Board's text entry editor", Editor::desktopTextEditor},
+            {"Upcoming's todo editor", Editor::upcomingTodoEditor}};
+        for (const auto& [name, editor] : editors) {
+            for (const int pause : {1500, 2000, 2200, 3000})
+                QTest::addRow("%s, a pause of %.1f s", name, pause / 1000.0) << editor << pause;
+        }
+    }
+    void aWordAfterAPauseLandsInTheText() {
+        QFETCH(Editor, editor);
+        QFETCH(int, pause);
+        const QString folder = test::homePath(
+            QStringLiteral("paused/") + QString::fromLatin1(QTest::currentDataTag()).replace('\'', '_'));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString store = folder + QStringLiteral("/Primary.store");
+        const std::optional<Ids> ids = prepareStore(store);
+        QVERIFY(ids);
+        test::StoreRefusal cause{.kind = QStringLiteral("busy"), .path = store};
+        cause.prepare();
+        FakeNotificationCenter center;
+        VarnikApp app(test::launchOptions(store, center));
+        QVERIFY(app.hasStore());
+        app.finishLaunching();
+        Scene scene{app, *ids, editor};
+        RichTextEditor* typing = nullptr;
+        QVERIFY(openEditor(scene, typing));
+        scene.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(scene.window()));
+        typing->setFocused(true);
+        QTRY_VERIFY(typing->textView().hasFocus());
+        typing->textView().setPlainText(scene.typed());
+        typing->textView().moveCursor(QTextCursor::End);
+        typing->publishPendingChange();
+        QVERIFY(cause.take());
+
+        // The person's keys go to the window that has the keyboard, as typed.
+        const auto type = [](const QString& keys) {
+            for (const QChar key : keys)
+                QTest::keyClick(QGuiApplication::focusWindow(), key.toLatin1());
+        };
+        type(QStringLiteral(" k"));
+        QTest::qWait(pause);
+        type(QStringLiteral(" word"));
+        const QString whole = scene.typed() + QStringLiteral(" k word");
+        QVERIFY2(shownAlerts(scene.area()).isEmpty(), "an alert opened as the typing resumed");
+        QTest::qWait(1000);
+        QVERIFY2(shownAlerts(scene.area()).isEmpty(), "an alert opened a second after the word");
+        QVERIFY(scene.shownEditor());
+        QCOMPARE(scene.shownEditor()->text().string(), whole);
+
+        cause.end();
+        if (scene.autosaves())
+            QTRY_COMPARE_WITH_TIMEOUT(countStored(store, whole), 1, 3000);
+        else
+            QVERIFY(app.windows().commitEditors(WindowNavigator::Editors::all));
+        QCOMPARE(countStored(store, whole), 1);
+        QVERIFY(shownAlerts(scene.area()).isEmpty());
     }
 };
 

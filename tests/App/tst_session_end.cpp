@@ -11,6 +11,7 @@
 #include "App/VarnikApp.h"
 #include "Features/Board/BoardContentView.h"
 #include "Features/Board/BoardPane.h"
+#include "Features/Common/EntryTextDigest.h"
 #include "Features/Common/KeptEdits.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/QuickEntry/QuickEntryState.h"
@@ -261,6 +262,79 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(keptPath()));
     }
 
+    // An editor's text kept at a session end records what its entry was when the editing began: the next
+    // start puts it into the entry only while the entry is still that, and beside it when another program
+    // changed it meanwhile, with an earlier time as with a later one.
+    void keptTextReplacesOnlyTheEntryItWasTypedOver_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("changedBy"); // seconds after the end; 0: not changed
+        for (const char* editor : {"text entry's editor", "todo's editor", "Desktop Board's editor"}) {
+            QTest::addRow("%s, the entry unchanged", editor) << QString::fromLatin1(editor) << 0;
+            QTest::addRow("%s, the entry changed elsewhere with an earlier time", editor)
+                << QString::fromLatin1(editor) << -76;
+            QTest::addRow("%s, the entry changed elsewhere with a later time", editor)
+                << QString::fromLatin1(editor) << 5;
+        }
+    }
+    void keptTextReplacesOnlyTheEntryItWasTypedOver() {
+        QFETCH(QString, editor);
+        QFETCH(int, changedBy);
+        const QString folder = test::homePath(
+            QStringLiteral("based/") + QString::fromLatin1(QTest::currentDataTag()).replace('\'', '_'));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QDir(keptFolder()).removeRecursively();
+        const QString path = folder + QStringLiteral("/Primary.store");
+        const std::optional<Ids> ids = prepareStore(path);
+        QVERIFY(ids);
+        const bool todo = editor.startsWith(QLatin1String("todo"));
+        const QString typed = todo ? QStringLiteral("read me KEEP2") : QStringLiteral("a text KEEP2");
+        const QString elsewhere = QStringLiteral("CHANGED ELSEWHERE");
+        test::StoreRefusal cause{.kind = QStringLiteral("busy"), .path = path};
+        cause.prepare();
+        {
+            FakeNotificationCenter center;
+            VarnikApp app(test::launchOptions(path, center));
+            app.finishLaunching();
+            int terminated = 0;
+            app.delegate().terminate = [&terminated] { ++terminated; };
+            const bool onDesktop = editor.startsWith(QLatin1String("Desktop"));
+            QTRY_VERIFY(onDesktop ? desktopBoard(app) : mainBoard(app));
+            BoardContentView* board = onDesktop ? desktopBoard(app) : mainBoard(app);
+            const QUuid id = todo ? ids->todo : ids->text;
+            QTRY_VERIFY(board->displayedIds().contains(id));
+            board->controller().beginEditing(id);
+            QVERIFY(typeInto(board, typed));
+            QVERIFY(cause.take());
+            std::raise(SIGTERM);
+            QTRY_COMPARE(terminated, 1);
+        }
+        cause.end();
+        QVERIFY(QFileInfo::exists(keptPath()));
+        if (changedBy != 0) {
+            auto container = SharedModelContainer::make({.storeURL = path});
+            QVERIFY(container);
+            ModelContext& context = (*container)->mainContext();
+            const EntryService entries{context};
+            Entry* entry =
+                context
+                    .fetch(EntryFetch{
+                        EntryPredicate::equal(EntryField::id, todo ? ids->todo : ids->text), {}, {}})
+                    ->front();
+            QVERIFY(todo ? entries.updateTodo(*entry, elsewhere, now() + changedBy).ok()
+                         : entries.updateText(*entry, AttributedString(elsewhere), now() + changedBy).ok());
+        }
+        {
+            FakeNotificationCenter center;
+            VarnikApp app(test::launchOptions(path, center));
+            QVERIFY(app.hasStore());
+            QTRY_COMPARE(countStored(path, typed), 1);
+        }
+        QVERIFY(!QFileInfo::exists(keptPath()));
+        // A change made elsewhere is never overwritten: the kept text went beside it.
+        QCOMPARE(countStored(path, elsewhere), changedBy != 0 ? 1 : 0);
+    }
+
     // Text that can be neither saved nor kept (the file beside the store cannot be written) stops the
     // ending, and says so in the log: the editor keeps it.
     void anEndingThatCannotKeepTheTextDoesNotEnd() {
@@ -325,6 +399,23 @@ private Q_SLOTS:
             << "read me|a text|a text KEEPME"
             << QStringList{line("Kept text of entry ID, which is gone, stored on the Inbox, its board being "
                                 "gone, as entry ID")};
+        // Kept with what the entry was as the editing began: only an entry still that takes the text,
+        // whatever time a change made elsewhere carries.
+        QTest::newRow("edit from its base, the entry unchanged")
+            << "based edit"
+            << "read me|a text KEEPME" << QStringList{line("Kept text of entry ID stored in it")};
+        QTest::newRow("edit from its base, the entry changed since with an earlier time")
+            << "based edit, changed earlier"
+            << "read me|a text CHANGED ELSEWHERE|a text KEEPME"
+            << QStringList{line("Kept text of entry ID, which changed since, stored beside it as entry ID")};
+        QTest::newRow("edit from its base, the entry changed since with a later time")
+            << "based edit, saved since"
+            << "read me|a text later|a text KEEPME"
+            << QStringList{line("Kept text of entry ID, which changed since, stored beside it as entry ID")};
+        QTest::newRow("edit from its base, the entry deleted since")
+            << "based edit, deleted since"
+            << "read me|a text KEEPME"
+            << QStringList{line("Kept text of entry ID, which is gone, stored on its board as entry ID")};
         QTest::newRow("new entry") << "new"
                                    << "read me|a text|a text KEEPME"
                                    << QStringList{
@@ -385,7 +476,10 @@ private Q_SLOTS:
         const UnsavedEdit edit{.entryID = isNew ? std::nullopt : std::optional(entryID),
                                .boardID = boardID,
                                .type = EntryType::text,
-                               .text = AttributedString(QStringLiteral("a text KEEPME"))};
+                               .text = AttributedString(QStringLiteral("a text KEEPME")),
+                               .base = kind.startsWith(QLatin1String("based"))
+                                           ? std::optional(EntryTextDigest::of(*entry(entryID)))
+                                           : std::nullopt};
         QList<UnsavedEdit> edits{edit};
         if (kind == QLatin1String("new, twice"))
             edits.append(edit);
@@ -398,11 +492,17 @@ private Q_SLOTS:
         }
         QVERIFY(KeptEdits::keep(edits, now(), kept).ok());
         QTest::qWait(2); // what follows happened after the text was kept
-        if (kind == QLatin1String("edit, saved since"))
+        if (kind.endsWith(QLatin1String("edit, saved since")))
             QVERIFY(
                 entries.updateText(*entry(ids->text), AttributedString(QStringLiteral("a text later")), now())
                     .ok());
-        if (kind == QLatin1String("edit, deleted since"))
+        // Another program's change that carries a time from before the text was kept.
+        if (kind.endsWith(QLatin1String("changed earlier")))
+            QVERIFY(entries
+                        .updateText(*entry(ids->text),
+                                    AttributedString(QStringLiteral("a text CHANGED ELSEWHERE")), now() - 76)
+                        .ok());
+        if (kind.endsWith(QLatin1String("edit, deleted since")))
             QVERIFY(entries.deleteEntry(*entry(ids->text)).ok());
         if (kind == QLatin1String("new, stored since"))
             QVERIFY(entries.createText(edit.text, *inbox, std::nullopt, std::nullopt, now(), {}).ok());
@@ -461,6 +561,9 @@ private Q_SLOTS:
             << QByteArray(R"({"keptAt": 1, "edits": [{"board": "6B29FC40-CA47-1067-B31D-00DD010662DA", )"
                           R"("type": "text", "text": "%%%"}]})");
         QTest::newRow("too large") << QByteArray(40 * 1024 * 1024, ' ');
+        QTest::newRow("edits that are no list") << QByteArray(R"({"keptAt":1,"edits":{"a":1}})");
+        QTest::newRow("stored entries that are no list")
+            << QByteArray(R"({"keptAt":1,"edits":[],"stored":"6B29FC40-CA47-1067-B31D-00DD010662DA"})");
     }
     void anUnusableKeptFileIsSetAside() {
         QFETCH(QByteArray, bytes);

@@ -3,8 +3,11 @@
 # after which the editor saves), while another process (sqlite3 in a transaction it keeps open) holds the
 # store's write lock:
 #   lock stays   no alert opens while the keys come, so every key lands in the text; "Unable to Save Text"
-#                opens once the typing has paused, OK closes it, and once the lock is gone Escape stores the
-#                whole text;
+#                opens once the typing has stopped for long, OK closes it, and once the lock is gone the whole
+#                text is stored;
+#   pause        " k", a pause of two seconds (the time an alert once took to open, as the word came), then
+#                " word": no alert opens as the typing resumes, and once the lock is gone the whole text is
+#                stored without a further key;
 #   lock passes  the lock goes after the second key: no alert opens at all and the whole text is stored.
 # Needs Xvfb, openbox, xdotool and sqlite3: without them it fails, never skips.
 set -euo pipefail
@@ -37,7 +40,7 @@ settle
 edit_new_text_entry "Slow"
 hold_write_lock
 type_slowly " typing"
-wait_until "\"Unable to Save Text\" opens once the typing has paused" 10 -- alert_shown "$title"
+wait_until "\"Unable to Save Text\" opens once the typing has stopped for long" 20 -- alert_shown "$title"
 wait_window_still "the alert" "$(alerts "$title" | head -n1)"
 xdotool key Return
 wait_until "Return closes the alert" 10 -- alert_gone "$title"
@@ -47,6 +50,27 @@ release_write_lock
 xdotool key Escape
 expect "lock stays: every key typed before the alert is in the stored text" \
     "select count(*) from entry where content = 'Slow typing'" "1"
+settle
+
+# A pause before the next word: the word goes into the text, not into an alert, and the text is stored once
+# the lock goes, with no key after it.
+edit_new_text_entry "Paused"
+hold_write_lock
+xdotool type --delay 20 " k"
+sleep 2 # the person stops to think
+xdotool type --delay 20 " word"
+# The alert once opened as the typing resumed; it may come only once the typing has stopped for long.
+quiet_until=$(($(date +%s%N) / 1000000 + 1500))
+while [ "$(($(date +%s%N) / 1000000))" -lt "$quiet_until" ]; do
+    alert_gone "$title" || fail "pause: the alert opened as the typing resumed (the keys go into it)"
+    sleep 0.1
+done
+echo "ok: pause: no alert as the typing resumed"
+expect "pause: nothing is stored under the lock" "select count(*) from entry where content = 'Paused'" "1"
+release_write_lock
+expect "pause: once the lock is gone the whole text, the word after the pause too, is stored without a key" \
+    "select count(*) from entry where content = 'Paused k word'" "1"
+xdotool key Escape
 settle
 
 # The lock passes after the second key: no alert at all.
@@ -64,5 +88,6 @@ echo "ok: lock passes: no alert"
 xdotool key Escape
 settle
 quit_app
-expect "the texts as typed" "select count(*) from entry where content in ('Slow typing', 'Brief lock')" "2"
+expect "the texts as typed" \
+    "select count(*) from entry where content in ('Slow typing', 'Paused k word', 'Brief lock')" "3"
 echo "1 passed, 0 failed"

@@ -1,5 +1,7 @@
 #include "Features/Common/KeptEdits.h"
 
+#include "Features/Common/EntryTextDigest.h"
+
 #include "Models/Board.h"
 #include "Models/Entry.h"
 #include "Persistence/ModelContext.h"
@@ -44,6 +46,8 @@ Result<QJsonObject> objectOf(const UnsavedEdit& edit) {
     };
     if (edit.entryID)
         object.insert(QStringLiteral("entry"), uuidText(*edit.entryID));
+    if (edit.base)
+        object.insert(QStringLiteral("base"), QString::fromLatin1(*edit.base));
     return object;
 }
 
@@ -65,24 +69,39 @@ std::optional<UnsavedEdit> editOf(const QJsonObject& object) {
         if (!edit.entryID)
             return std::nullopt;
     }
+    if (object.contains(QLatin1String("base"))) {
+        const QJsonValue base = object.value(QLatin1String("base"));
+        if (!base.isString() || !EntryTextDigest::isWellFormed(base.toString().toLatin1()))
+            return std::nullopt;
+        edit.base = base.toString().toLatin1();
+    }
     return edit;
 }
 
 std::optional<Kept> parse(const QByteArray& bytes) {
     QJsonParseError error;
-    const QJsonObject object = QJsonDocument::fromJson(bytes, &error).object();
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonObject object = document.object();
     const QJsonValue keptAt = object.value(QLatin1String("keptAt"));
-    const QJsonArray edits = object.value(QLatin1String("edits")).toArray();
-    if (error.error != QJsonParseError::NoError || !keptAt.isDouble() || edits.size() > maximumCount)
+    const QJsonValue listed = object.value(QLatin1String("edits"));
+    const QJsonValue storedValue = object.value(QLatin1String("stored"));
+    // Of another shape (edits not a list, say): not a file of ours, set aside rather than taken for empty.
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !keptAt.isDouble() ||
+        !listed.isArray() || (!storedValue.isUndefined() && !storedValue.isArray()))
+        return std::nullopt;
+    const QJsonArray edits = listed.toArray();
+    if (edits.size() > maximumCount)
         return std::nullopt;
     Kept kept{.keptAt = keptAt.toDouble()};
     for (const QJsonValue& value : edits) {
+        if (!value.isObject())
+            return std::nullopt;
         auto edit = editOf(value.toObject());
         if (!edit)
             return std::nullopt;
         kept.edits.append(std::move(*edit));
     }
-    const QJsonArray stored = object.value(QLatin1String("stored")).toArray();
+    const QJsonArray stored = storedValue.toArray();
     if (stored.size() > maximumCount)
         return std::nullopt;
     for (const QJsonValue& value : stored) {
@@ -214,9 +233,12 @@ Status store(ModelContext& context, const UnsavedEdit& edit, Kept& kept) {
                 qCInfo(logApplication).noquote() << QStringLiteral("%1 was already stored in it").arg(what);
                 return {};
             }
-            // Saved since it was kept (by another program, or by this one after an ending was called off):
-            // that text stays, and the kept one goes right below it.
-            if (entry->updatedAt() >= kept.keptAt || entry->type() != edit.type) {
+            // Changed since the editing began (by another program, whatever time it gave, or by this one
+            // after an ending was called off): that text stays, and the kept one goes right below it. A file
+            // kept without the entry's first state can only go by the time it was kept.
+            const bool changedSince =
+                edit.base ? EntryTextDigest::of(*entry) != *edit.base : entry->updatedAt() >= kept.keptAt;
+            if (changedSince || entry->type() != edit.type) {
                 if (!hasContent(edit.text)) {
                     qCInfo(logApplication).noquote()
                         << QStringLiteral("%1 was empty; the entry changed since and keeps its text")

@@ -32,9 +32,10 @@ Status keep(const QList<UnsavedEdit>& edits, Timestamp keptAt, const QString& pa
 // What the file holds; none when there is no file. A file that cannot be read as kept edits (damaged, too
 // large, not a file of ours) is set aside under another name and logged, never opened again.
 std::optional<Kept> read(const QString& path = defaultPath());
-// Stores each kept edit and logs what became of it. An edit replaces its entry's text while the entry is as
-// it was when the text was kept; an entry saved since keeps its text and gets the edit beside it, as a new
-// entry right below it. A new entry, or an edit whose entry is gone, becomes an entry at the end of its
+// Stores each kept edit and logs what became of it. An edit replaces its entry's text while the entry is
+// still what its editor started from (its base; for an edit kept without one, while the entry was not
+// saved since the text was kept); an entry changed since keeps its text and gets the edit beside it, as a
+// new entry right below it. A new entry, or an edit whose entry is gone, becomes an entry at the end of its
 // board (the Inbox when the board is gone). Text already there (the editor's own save went through after
 // it was kept, or an earlier start stored it and ended before the file said so) is not stored again; each
 // kept edit counts on its own, so two with the same text make two entries. An edit the store refuses for

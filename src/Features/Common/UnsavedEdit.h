@@ -3,6 +3,7 @@
 #include "Models/EntryType.h"
 #include "RichText/AttributedString.h"
 
+#include <QByteArray>
 #include <QUuid>
 
 #include <optional>
@@ -16,6 +17,9 @@ struct UnsavedEdit {
     QUuid boardID;
     EntryType type = EntryType::text;
     AttributedString text;
+    // What the entry was when its editing began, or when the editor last stored it (EntryTextDigest); none
+    // for a new entry, and in files kept before it was recorded.
+    std::optional<QByteArray> base;
 };
 
 } // namespace varnik

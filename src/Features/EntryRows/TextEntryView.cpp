@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "Features/Common/CaptionFont.h"
 #include "Features/Common/DraftFailureDialog.h"
+#include "Features/Common/EntryTextDigest.h"
 #include "Features/Common/SymbolPixmap.h"
 #include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/EditorCommitView.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,9 +35,16 @@ TextEntryView::TextEntryView(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options)) {
     TextEntryAccessibleWidget::install();
-    m_draft = new TextEntryDraft(
-        {.store = [this](const AttributedString& text) { return m_options.onUpdate(text); }}, this);
+    m_draft = new TextEntryDraft({.store =
+                                      [this](const AttributedString& text) {
+                                          Status stored = m_options.onUpdate(text);
+                                          if (stored)
+                                              recordBase(); // what the editing goes on from
+                                          return stored;
+                                      }},
+                                 this);
     connect(m_draft, &TextEntryDraft::storeFailed, this, &TextEntryView::showStoreError);
+    connect(m_draft, &TextEntryDraft::refusalChanged, this, &TextEntryView::updateRefusalNote);
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 5, 0, 5);
@@ -65,7 +74,8 @@ TextEntryView::TextEntryView(Options options, QWidget* parent)
         return UnsavedEdit{.entryID = m_options.entry.id,
                            .boardID = m_options.entry.boardID,
                            .type = EntryType::text,
-                           .text = m_draft->text()};
+                           .text = m_draft->text(),
+                           .base = m_base};
     };
 
     if (AppPreferences* preferences = m_options.environment.preferences)
@@ -142,6 +152,8 @@ void TextEntryView::setEntry(const BoardEntrySnapshot& entry,
         const AttributedString stored = storedText();
         if (!m_draft->reload(stored))
             return; // the unsaved draft wins until it is stored or discarded
+        if (m_editor)
+            recordBase();
         // Our own store read back: leave the editor (its caret and its undo history) alone when it already
         // holds it.
         if (m_editor && !editorHoldsStoredText(stored))
@@ -168,9 +180,17 @@ void TextEntryView::setEditing(bool editing) {
     updateDisplay();
 }
 
+void TextEntryView::recordBase() {
+    const Entry* stored = EntryViewActions::entry(m_options.environment, m_options.entry.id);
+    m_base = stored ? std::optional(EntryTextDigest::of(*stored)) : std::nullopt;
+}
+
 void TextEntryView::showEditor() {
     if (m_editor)
         return;
+    // A draft still unsaved from before goes on from the entry as it was then.
+    if (!m_draft->hasUnsavedChanges())
+        recordBase();
     m_editor = new RichTextEditor(
         {.placeholder = QString(),
          .allowsFormatting = true,
@@ -198,7 +218,36 @@ void TextEntryView::showEditor() {
         this);
     m_editor->setText(m_draft->text());
     m_layout->addWidget(m_editor);
+    if (m_refusalNote) { // below the text
+        m_layout->removeWidget(m_refusalNote);
+        m_layout->addWidget(m_refusalNote);
+    }
+    updateRefusalNote();
     m_editor->setFocused(true);
+}
+
+void TextEntryView::updateRefusalNote() {
+    const std::optional<Error>& refusal = m_draft->refusal();
+    const bool shown = refusal && m_editor;
+    if (shown && !m_refusalNote) {
+        m_refusalNote = new QLabel(this);
+        m_refusalNote->setTextFormat(Qt::PlainText);
+        m_refusalNote->setWordWrap(true);
+        // Said beside the text, never taking the keyboard from it.
+        m_refusalNote->setFocusPolicy(Qt::NoFocus);
+        m_refusalNote->setFont(CaptionFont::smaller(m_refusalNote->font(), 1.5));
+        QPalette look = m_refusalNote->palette();
+        look.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30)); // the red of refused text
+        m_refusalNote->setPalette(look);
+        m_refusalNote->setContentsMargins(0, 2, 0, 4);
+        m_layout->addWidget(m_refusalNote);
+    }
+    if (!m_refusalNote)
+        return;
+    if (shown)
+        m_refusalNote->setText(tr("Unable to Save Text") + QStringLiteral(" \u2014 ") +
+                               UserFacingError::message(*refusal));
+    WidgetVisibility::set(*m_refusalNote, shown);
 }
 
 void TextEntryView::removeEditor() {
@@ -209,6 +258,7 @@ void TextEntryView::removeEditor() {
     editor->hide();
     editor->deleteLater();
     m_acceptsEditorCallbacks = true;
+    updateRefusalNote();
 }
 
 void TextEntryView::makeCodeHeader() {
@@ -309,6 +359,7 @@ void TextEntryView::submit(const AttributedString& before, const AttributedStrin
 
 void TextEntryView::discardChanges() {
     m_draft->discard(storedText());
+    recordBase();
     if (m_editor)
         m_editor->setText(m_draft->text());
     m_initialSelection.reset();

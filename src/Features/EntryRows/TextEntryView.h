@@ -71,12 +71,16 @@ private:
     // Whether the editor holds the text stored for the entry (which is `stored`, read from the store).
     bool editorHoldsStoredText(const AttributedString& stored) const;
     void load();
+    // Notes what the entry is now, as the text the editor goes on from.
+    void recordBase();
     void showEditor();
     void removeEditor();
     void submit(const AttributedString& before, const AttributedString& after);
     void discardChanges();
     void changeCodeLanguage(const QString& language);
     void showStoreError(const Error& error);
+    // The refused store said beside the editor while the draft waits to be stored.
+    void updateRefusalNote();
     // The header of a code block: its language menu and Copy; made for the first code block shown.
     void makeCodeHeader();
     void updateDisplay();
@@ -85,6 +89,7 @@ private:
     Options m_options;
     TextEntryDraft* m_draft = nullptr;
     std::optional<RichTextEditor::Range> m_initialSelection;
+    std::optional<QByteArray> m_base; // what the entry was when the editing began or was last stored
     bool m_showingError = false;
     bool m_acceptsEditorCallbacks = true;
 
@@ -94,6 +99,7 @@ private:
     RichTextDisplayView* m_display = nullptr;
     RichTextEditor* m_editor = nullptr;
     EditorCommitView* m_commitView = nullptr;
+    QLabel* m_refusalNote = nullptr;
 };
 
 } // namespace varnik

@@ -3,6 +3,7 @@
 #include "AppState/AppPreferences.h"
 #include "Features/Common/AlertDialog.h"
 #include "Features/Common/CaptionFont.h"
+#include "Features/Common/EntryTextDigest.h"
 #include "Features/Common/WrappedTextView.h"
 #include "Features/Editor/EditorCommitView.h"
 #include "Features/Editor/RichTextEditor.h"
@@ -108,7 +109,8 @@ TodoRow::TodoRow(Options options, QWidget* parent)
         return UnsavedEdit{.entryID = m_options.entry.id,
                            .boardID = m_options.entry.boardID,
                            .type = EntryType::todo,
-                           .text = RichTextSerializer::plainRichText(m_editingContent)};
+                           .text = RichTextSerializer::plainRichText(m_editingContent),
+                           .base = m_base};
     };
 
     if (ReminderScheduler* scheduler = EntryViewActions::reminderScheduler(m_options.environment))
@@ -265,6 +267,9 @@ void TodoRow::showEditor() {
         return;
     m_editingContent = m_options.entry.content;
     m_draftPending = false;
+    // What the todo is as its editing begins: text kept at a session end replaces only that.
+    const Entry* stored = EntryViewActions::entry(m_options.environment, m_options.entry.id);
+    m_base = stored ? std::optional(EntryTextDigest::of(*stored)) : std::nullopt;
     m_editor = new RichTextEditor({.placeholder = tr("Todo"),
                                    .allowsFormatting = false,
                                    .onTextChange =

@@ -94,6 +94,7 @@ private:
 
     Options m_options;
     QString m_editingContent;
+    std::optional<QByteArray> m_base; // what the todo was as its editing began
     bool m_didFailToSave = false;
     bool m_showingError = false;
     bool m_draftPending = false; // edited since the editor opened or the last save

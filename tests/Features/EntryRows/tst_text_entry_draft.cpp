@@ -84,6 +84,45 @@ private Q_SLOTS:
         QVERIFY(!draft.hasUnsavedChanges());
         QCOMPARE(draft.text().string(), QStringLiteral("from elsewhere"));
     }
+    // A refused store never asks for the alert while keys come: the refusal is made known at once, the store
+    // is tried again quietly, and the alert is asked for once the typing has stopped for long, or at once
+    // when the editor is left. Tries go on after either, so the text is stored once the cause is gone,
+    // without another key.
+    void aRefusedStoreIsTriedAgainQuietly_data() {
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("the typing stops for long") << false;
+        QTest::newRow("the editor is left") << true;
+    }
+    void aRefusedStoreIsTriedAgainQuietly() {
+        QFETCH(bool, leaves);
+        auto store = std::make_shared<Store>();
+        store->fails = true;
+        TextEntryDraft draft({.store = [store](const AttributedString& t) { return (*store)(t); },
+                              .pause = 50ms,
+                              .retry = 20ms,
+                              .longStop = 600ms});
+        QSignalSpy alerts(&draft, &TextEntryDraft::storeFailed);
+        draft.load(text("a"));
+        for (const char* typed : {"ab", "abc", "abcd"}) {
+            draft.change(text(typed));
+            QTest::qWait(250);
+        }
+        QVERIFY(draft.refusal());
+        QCOMPARE(alerts.size(), 0);
+        if (leaves) {
+            QVERIFY(!draft.commit());
+            QCOMPARE(alerts.size(), 1);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, 2000);
+        }
+        QTest::qWait(800);
+        QCOMPARE(alerts.size(), 1); // one alert for one stop
+        QVERIFY(draft.hasUnsavedChanges());
+        store->fails = false;
+        QTRY_COMPARE_WITH_TIMEOUT(store->stored, QList<QString>{"abcd"}, 1000);
+        QVERIFY(!draft.hasUnsavedChanges());
+        QVERIFY(!draft.refusal());
+    }
 };
 
 QTEST_GUILESS_MAIN(TextEntryDraftTest)

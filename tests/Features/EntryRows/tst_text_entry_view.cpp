@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QSet>
 #include <QTest>
@@ -212,22 +213,27 @@ private Q_SLOTS:
         QVERIFY2(alert->isVisible(), "a key typed before the alert closed it");
     }
 
-    // Typing while the store refuses the autosave (another process holds its lock): the alert never opens
-    // between two keys, however slowly they come, so every key lands in the text. It opens once the typing
-    // has paused, or at once when the editor is left; a lock that passes meanwhile lets the text be stored
-    // without any alert.
+    // Typing while the store refuses the autosave (another process holds its lock): no alert opens while the
+    // person types, however slowly the keys come and however long they pause before the next word (the
+    // pauses a person makes, around the two seconds an alert once waited for), so every key lands in the
+    // text; the refusal is said beside the text without taking the keyboard, and the text is tried again
+    // quietly, so it is stored once the lock passes with no further key. The alert opens when the editor is
+    // left, or once the typing has stopped for long.
     void typingWhileTheStoreRefusesKeepsTheKeyboard_data() {
         QTest::addColumn<int>("gap");        // between two keys, in milliseconds
-        QTest::addColumn<int>("lockPasses"); // after the first key, in milliseconds; -1: it stays
+        QTest::addColumn<int>("pause");      // before the last word, in milliseconds; 0: none
+        QTest::addColumn<int>("lockPasses"); // after the last key, in milliseconds; -1: it stays
         QTest::addColumn<bool>("leaves");    // the editor is left right after the last key
-        QTest::newRow("keys 0.3 s apart, the lock stays") << 300 << -1 << false;
-        QTest::newRow("keys 0.7 s apart, the lock stays") << 700 << -1 << false;
-        QTest::newRow("keys 1.2 s apart, the lock stays") << 1200 << -1 << false;
-        QTest::newRow("keys 0.7 s apart, the lock passes after a second") << 700 << 1000 << false;
-        QTest::newRow("keys 0.7 s apart, then the editor is left") << 700 << -1 << true;
+        QTest::newRow("keys 0.3 s apart, the lock stays") << 300 << 0 << -1 << false;
+        QTest::newRow("keys 1.2 s apart, the lock stays") << 1200 << 0 << -1 << false;
+        for (const int pause : {1500, 1900, 2000, 2100, 2200, 3000})
+            QTest::addRow("a pause of %.1f s before a word, then the lock passes", pause / 1000.0)
+                << 100 << pause << 500 << false;
+        QTest::newRow("keys 0.7 s apart, then the editor is left") << 700 << 0 << -1 << true;
     }
     void typingWhileTheStoreRefusesKeepsTheKeyboard() {
         QFETCH(int, gap);
+        QFETCH(int, pause);
         QFETCH(int, lockPasses);
         QFETCH(bool, leaves);
         Row row;
@@ -238,33 +244,46 @@ private Q_SLOTS:
         row.text().moveCursor(QTextCursor::End);
         const QString before = row.text().toPlainText();
         row.fails = true;
-        const QString typed = QStringLiteral("KEYS");
+        const QString typed = pause > 0 ? QStringLiteral(" kword") : QStringLiteral("KEYS");
         const auto shownAlert = [&row] {
             auto* alert = row.view->findChild<AlertDialog*>();
             return alert && alert->isVisible() ? alert : nullptr;
         };
-        for (const QChar key : typed) {
-            if (key != typed.front())
-                QTest::qWait(gap);
-            if (key == typed.front() && lockPasses >= 0)
-                QTimer::singleShot(lockPasses, row.view.get(), [&row] { row.fails = false; });
-            QVERIFY2(!shownAlert(), qPrintable(QStringLiteral("an alert opened before the key %1").arg(key)));
+        const auto note = [&row] {
+            for (QLabel* label : row.view->findChildren<QLabel*>()) {
+                if (label->isVisible() && label->text().startsWith(QStringLiteral("Unable to Save Text")))
+                    return label;
+            }
+            return static_cast<QLabel*>(nullptr);
+        };
+        for (qsizetype n = 0; n < typed.size(); ++n) {
+            if (n > 0)
+                QTest::qWait(pause > 0 && n == 2 ? pause : gap);
+            QVERIFY2(!shownAlert(),
+                     qPrintable(QStringLiteral("an alert opened before the key '%1'").arg(typed[n])));
             // Where the person's key goes: the window that has the keyboard.
-            QTest::keyClick(QGuiApplication::focusWindow(), key.toLatin1());
+            QTest::keyClick(QGuiApplication::focusWindow(), typed[n].toLatin1());
         }
         QCOMPARE(row.text().toPlainText(), before + typed);
+        QVERIFY2(!shownAlert(), "an alert opened as the typing went on");
+        QTRY_VERIFY2_WITH_TIMEOUT(note(), "the refusal is not said beside the text", 3000);
+        QVERIFY2(row.text().hasFocus(), "the refusal took the keyboard from the text");
         if (leaves) {
-            QTest::qWait(gap); // the autosave failed meanwhile and is being tried again
             QVERIFY(!shownAlert());
             row.view->commitEditing();
             QTRY_VERIFY_WITH_TIMEOUT(shownAlert(), 500);
         } else if (lockPasses < 0) {
-            QTest::qWait(1000);
-            QVERIFY2(!shownAlert(), "the alert opened one second after the last key");
-            QTRY_VERIFY_WITH_TIMEOUT(shownAlert(), 3000);
+            QTest::qWait(3000);
+            QVERIFY2(!shownAlert(), "the alert opened three seconds after the last key");
+            QTRY_VERIFY_WITH_TIMEOUT(shownAlert(), 5000); // the typing stopped for long
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(row.store["t"]->content(), before + typed, 3000);
-            QTest::qWait(2500);
+            QTest::qWait(lockPasses);
+            QVERIFY2(!shownAlert(), "an alert opened before the lock passed");
+            row.fails = false;
+            // Stored without a key, and the refusal is no longer said.
+            QTRY_COMPARE_WITH_TIMEOUT(row.store["t"]->content(), before + typed, 2000);
+            QTRY_VERIFY(!note());
+            QTest::qWait(500);
             QVERIFY2(!shownAlert(), "an alert opened though the text was stored");
         }
         QCOMPARE(row.text().toPlainText(), before + typed);
