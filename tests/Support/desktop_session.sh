@@ -407,14 +407,17 @@ after_change() { # description, X, Y, W, H, --, command...
 }
 
 # ctest ends a test at its TIMEOUT with SIGKILL, which says nothing of where the run stood. The tests
-# registered through varnik_desktop_test get VARNIK_E2E_TIMEOUT, their TIMEOUT in seconds: shortly before it,
-# the watchdog says what the run was waiting for and ends it, so the session still closes what it started.
+# registered through varnik_desktop_test get VARNIK_E2E_TIMEOUT, their TIMEOUT in seconds: shortly before it
+# (a twentieth of it, at least half a minute, counted from the script's own start, as ctest counts), the
+# watchdog says what the run was waiting for and ends it, so the session still closes what it started.
 if [ -n "${VARNIK_E2E_TIMEOUT:-}" ]; then
+    watchdog_margin=$((VARNIK_E2E_TIMEOUT / 20 > 30 ? VARNIK_E2E_TIMEOUT / 20 : 30))
     (
         trap - EXIT
         # Its sleep holds no end of the test's output, which ctest reads until every writer has closed it, and
         # goes with the watchdog when the run ends first.
-        sleep $((VARNIK_E2E_TIMEOUT > 60 ? VARNIK_E2E_TIMEOUT - 20 : VARNIK_E2E_TIMEOUT * 2 / 3)) >/dev/null 2>&1 &
+        sleep $((VARNIK_E2E_TIMEOUT - watchdog_margin - SECONDS > 1 ? VARNIK_E2E_TIMEOUT - watchdog_margin - SECONDS : 1)) \
+            >/dev/null 2>&1 &
         sleeper=$!
         trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
         wait "$sleeper"
