@@ -62,6 +62,7 @@ note_start() { # started_ms
     [ "$percent" -le "$slowest_percent" ] || percent=$slowest_percent
     [ "$percent" -le "$slowness_percent" ] || slowness_percent=$percent
     echo "the application showed its window after $((now_ms - $1)) ms: waits allow ${slowness_percent}% of their seconds"
+    echo "  $((now_ms - $1)) ms (on a quiet machine: $quiet_start_ms ms)" >>"$home/starts"
 }
 # Sets `deadline_ms` to `seconds` (whole or with a fraction) from now, as this machine runs.
 deadline_in() { # seconds
@@ -422,6 +423,9 @@ if [ -n "${VARNIK_E2E_TIMEOUT:-}" ]; then
         trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
         wait "$sleeper"
         echo "FAIL: the test's deadline of $VARNIK_E2E_TIMEOUT s is near, still waiting for: $(cat "$home/step" 2>/dev/null)"
+        # Far slower starts than the waits allow for say the machine was too busy, not the application hung.
+        echo "the application's starts in this run:"
+        cat "$home/starts" 2>/dev/null || echo "  none yet"
         describe_windows 2>/dev/null || true
         kill -TERM $$
     ) &
