@@ -62,6 +62,7 @@ note_start() { # started_ms
     [ "$percent" -le "$slowest_percent" ] || percent=$slowest_percent
     [ "$percent" -le "$slowness_percent" ] || slowness_percent=$percent
     echo "the application showed its window after $((now_ms - $1)) ms: waits allow ${slowness_percent}% of their seconds"
+    echo "  $((now_ms - $1)) ms (on a quiet machine: $quiet_start_ms ms)" >>"$home/starts"
 }
 # Sets `deadline_ms` to `seconds` (whole or with a fraction) from now, as this machine runs.
 deadline_in() { # seconds
@@ -408,18 +409,24 @@ after_change() { # description, X, Y, W, H, --, command...
 }
 
 # ctest ends a test at its TIMEOUT with SIGKILL, which says nothing of where the run stood. The tests
-# registered through varnik_desktop_test get VARNIK_E2E_TIMEOUT, their TIMEOUT in seconds: shortly before it,
-# the watchdog says what the run was waiting for and ends it, so the session still closes what it started.
+# registered through varnik_desktop_test get VARNIK_E2E_TIMEOUT, their TIMEOUT in seconds: shortly before it
+# (a twentieth of it, at least half a minute, counted from the script's own start, as ctest counts), the
+# watchdog says what the run was waiting for and ends it, so the session still closes what it started.
 if [ -n "${VARNIK_E2E_TIMEOUT:-}" ]; then
+    watchdog_margin=$((VARNIK_E2E_TIMEOUT / 20 > 30 ? VARNIK_E2E_TIMEOUT / 20 : 30))
     (
         trap - EXIT
         # Its sleep holds no end of the test's output, which ctest reads until every writer has closed it, and
         # goes with the watchdog when the run ends first.
-        sleep $((VARNIK_E2E_TIMEOUT > 60 ? VARNIK_E2E_TIMEOUT - 20 : VARNIK_E2E_TIMEOUT * 2 / 3)) >/dev/null 2>&1 &
+        sleep $((VARNIK_E2E_TIMEOUT - watchdog_margin - SECONDS > 1 ? VARNIK_E2E_TIMEOUT - watchdog_margin - SECONDS : 1)) \
+            >/dev/null 2>&1 &
         sleeper=$!
         trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
         wait "$sleeper"
         echo "FAIL: the test's deadline of $VARNIK_E2E_TIMEOUT s is near, still waiting for: $(cat "$home/step" 2>/dev/null)"
+        # Far slower starts than the waits allow for say the machine was too busy, not the application hung.
+        echo "the application's starts in this run:"
+        cat "$home/starts" 2>/dev/null || echo "  none yet"
         describe_windows 2>/dev/null || true
         kill -TERM $$
     ) &
