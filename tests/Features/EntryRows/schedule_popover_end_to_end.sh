@@ -5,8 +5,8 @@
 # and the popover closes. Each time, before Save, the popover's bottom margin and border are checked on the
 # screen; done in the light appearance and again, changing the reminder, in the dark one. In the light one the
 # time window's warning is also brought up: the popover grows under it and nothing inside moves, and Escape in
-# the open "Remind me" list closes the list alone, the popover keeping what was typed; then, in a 640 x 500
-# window, the wheel over the "Remind me" menu scrolls the grown popover down to Save. Needs Xvfb, xdotool,
+# the open "Remind me" list closes the list alone, the popover keeping what was typed. In the dark one, last,
+# in a 640 x 500 window, the wheel over the "Remind me" menu scrolls the grown popover down to Save. Needs Xvfb, xdotool,
 # xwd and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
@@ -121,6 +121,9 @@ for appearance in light dark; do
         echo "ok: the popover's content stays in place when the window's warning shows"
         xdotool key Escape
         wait_until "Escape closes the popover" 10 -- popover_gone
+    else
+        type_reminder_and_save "$appearance" "18 Dec $year, 21:40"
+        expect "the changed reminder is stored" "$stored_reminder" "$year-12-18 21:40"
         # In a 640 x 500 window, opened again with Due Date turned on: the popover is taller than the window
         # and scrolls inside. The wheel turned with the pointer over the "Remind me" menu scrolls it down to
         # Save, and leaves the menu's choice alone; Save, clicked where it then shows, stores the due day and
@@ -140,11 +143,8 @@ for appearance in light dark; do
         xdotool mousemove --sync $((PX + PW - 70)) $((PY + PH - 32)) click 1
         wait_until "Save, reached with the wheel, closes the popover" 10 -- popover_gone
         expect "the due day saved in the small window is stored" "select due_day is not null from entry where $todo" "1"
-        expect "the wheel over the Remind me menu left the custom reminder" "$stored_reminder" "$year-12-19 07:45"
+        expect "the wheel over the Remind me menu left the custom reminder" "$stored_reminder" "$year-12-18 21:40"
         echo "ok: at 640 x 500 the wheel over the Remind me menu scrolls the popover to Save"
-    else
-        type_reminder_and_save "$appearance" "18 Dec $year, 21:40"
-        expect "the changed reminder is stored" "$stored_reminder" "$year-12-18 21:40"
     fi
     quit_app
 done
