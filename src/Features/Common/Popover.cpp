@@ -154,6 +154,11 @@ bool Popover::keepsWheel(const QWidget& widget) const {
 
 void Popover::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
+    // The wheel gives no control inside the keyboard: a field that the scrolling brings under the pointer
+    // would take the focus, then the wheel, and change its value.
+    for (QWidget* control : m_content->findChildren<QWidget*>())
+        if (control->focusPolicy() == Qt::WheelFocus)
+            control->setFocusPolicy(Qt::StrongFocus);
     // Wheel events go to the control under the pointer, inside the content, before the popover sees them.
     qApp->installEventFilter(this);
 }

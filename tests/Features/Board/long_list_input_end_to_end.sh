@@ -158,7 +158,7 @@ xdotool mousemove --sync $((X + handle_x + 60)) $((Y + first_row_y + 8))
 line_share() { region_line dragged-tall $((X + 660)) $((Y + first_row_y - 24)) 240 60; }
 line_shown() {
     grab dragged-tall
-    python3 -c "import sys; sys.exit(float(sys.argv[1]) < 0.9)" "$(line_share)"
+    awk -v share="$(line_share)" 'BEGIN { exit !(share >= 0.9) }'
 }
 describe_failure() { echo "the landing line covers $(line_share) of the list right of the pointer: the dragged picture hides it"; }
 wait_until "the landing line shows beside the tall row's picture" 10 -- line_shown

@@ -5,7 +5,8 @@
 # and the popover closes. Each time, before Save, the popover's bottom margin and border are checked on the
 # screen; done in the light appearance and again, changing the reminder, in the dark one. In the light one the
 # time window's warning is also brought up: the popover grows under it and nothing inside moves, and Escape in
-# the open "Remind me" list closes the list alone, the popover keeping what was typed. Needs Xvfb, xdotool,
+# the open "Remind me" list closes the list alone, the popover keeping what was typed. In the dark one, last,
+# in a 640 x 500 window, the wheel over the "Remind me" menu scrolls the grown popover down to Save. Needs Xvfb, xdotool,
 # xwd and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
@@ -20,6 +21,8 @@ source "$(dirname "$0")/../../Support/schedule_popover_steps.sh"
 SWITCH_Y=106
 LIST_Y=137
 FIELD_Y=167
+# With the Due Date on (its calendar shown, Include Time off), the "Remind me" list's button.
+LIST_Y_WITH_DUE=357
 
 # The popover's own pixels (a grab of the root can miss a popup window), written like `grab`.
 grab_popover() { # name
@@ -121,6 +124,27 @@ for appearance in light dark; do
     else
         type_reminder_and_save "$appearance" "18 Dec $year, 21:40"
         expect "the changed reminder is stored" "$stored_reminder" "$year-12-18 21:40"
+        # In a 640 x 500 window, opened again with Due Date turned on: the popover is taller than the window
+        # and scrolls inside. The wheel turned with the pointer over the "Remind me" menu scrolls it down to
+        # Save, and leaves the menu's choice alone; Save, clicked where it then shows, stores the due day and
+        # keeps the custom reminder.
+        xdotool windowsize --sync "$window" 640 500
+        window_geometry "$window"
+        wait_still "the main window at 640 x 500" 0 0 "$WIDTH" "$HEIGHT"
+        xdotool mousemove --sync $((X + WIDTH - 43)) $((Y + 162)) click 1
+        wait_for_popover
+        xdotool mousemove --sync $((PX + PW - 33)) $((PY + 57)) click 1
+        wait_for_popover
+        grab_popover schedule-popover-small-window
+        xdotool mousemove --sync $((PX + PW - 90)) $((PY + LIST_Y_WITH_DUE))
+        xdotool click --repeat 12 --delay 60 5
+        wait_for_popover
+        grab_popover schedule-popover-wheeled
+        xdotool mousemove --sync $((PX + PW - 70)) $((PY + PH - 32)) click 1
+        wait_until "Save, reached with the wheel, closes the popover" 10 -- popover_gone
+        expect "the due day saved in the small window is stored" "select due_day is not null from entry where $todo" "1"
+        expect "the wheel over the Remind me menu left the custom reminder" "$stored_reminder" "$year-12-18 21:40"
+        echo "ok: at 640 x 500 the wheel over the Remind me menu scrolls the popover to Save"
     fi
     quit_app
 done

@@ -307,6 +307,9 @@ private Q_SLOTS:
             value = [field] { return field->dateTime().toString(Qt::ISODate); };
         }
         QVERIFY(target && target->isVisible());
+        // Nor does the wheel give it the keyboard, after which it would take the wheel for itself.
+        for (const QWidget* part = target; part != editor; part = part->parentWidget())
+            QVERIFY(part->focusPolicy() != Qt::WheelFocus);
         auto* scroll = popover->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(scroll);
         QScrollBar* bar = scroll->verticalScrollBar();
