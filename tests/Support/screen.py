@@ -38,6 +38,7 @@
                                                  shows nowhere (covered or changed)
     screen.py png FILE OUT                       the whole grab as a PNG, for a person to look at
 """
+import functools
 import hashlib
 import struct
 import sys
@@ -100,6 +101,8 @@ def region(path, x, y, w, h):
     return Counter(pixel(px, py) for py in range(y0, y1) for px in range(x0, x1))
 
 
+# Grabs hold few distinct colours: each pair's ratio is worked out once, not once for every pixel.
+@functools.lru_cache(maxsize=None)
 def luminance(rgb):
     def channel(c):
         c = c / 255
@@ -109,6 +112,7 @@ def luminance(rgb):
     return 0.2126 * r + 0.7152 * g + 0.0722 * b
 
 
+@functools.lru_cache(maxsize=None)
 def contrast(a, b):
     la, lb = sorted((luminance(a), luminance(b)), reverse=True)
     return (la + 0.05) / (lb + 0.05)

@@ -64,7 +64,7 @@ grab nothing
     { echo "FAIL: the sidebar's search ended at $sidebar, at $(sidebar_end nothing) with the long query"; exit 1; }
 echo "ok: the sidebar keeps its width with a query of 60 letters"
 # Below the field, right of the sidebar: the symbol, then the title's lines, each between the pane's edges.
-mapfile -t lines < <(region_extents nothing $((sidebar + 30)) $((Y + 200)) $((X + WIDTH - sidebar - 30)) $((HEIGHT - 300)))
+mapfile -t lines < <(region_extents nothing $((sidebar + 30)) $((Y + 250)) $((X + WIDTH - sidebar - 30)) 220)
 [ "${#lines[@]}" -ge 4 ] ||
     { echo "FAIL: the title shows ${#lines[@]} lines with the symbol, not the words and the query"; exit 1; }
 for line in "${lines[@]}"; do
