@@ -356,6 +356,7 @@ region_bands() { python3 "$support_dir/screen.py" bands "$home/$1.xwd" "${@:2}";
 region_band() { python3 "$support_dir/screen.py" band "$home/$1.xwd" "${@:2}"; }   # NAME X Y W H
 region_hash() { python3 "$support_dir/screen.py" hash "$home/$1.xwd" "${@:2}"; }           # NAME X Y W H
 region_lead() { python3 "$support_dir/screen.py" lead "$home/$1.xwd" "${@:2}"; }           # NAME X Y W H
+region_extents() { python3 "$support_dir/screen.py" extents "$home/$1.xwd" "${@:2}"; }   # NAME X Y W H
 # Waits until a screen region (X Y W H, relative to the main window) has stopped changing: two grabs 0.2 s
 # apart are the same. For a view that moves or fades before it can be clicked.
 wait_still() { # description, X, Y, W, H

@@ -48,6 +48,7 @@
     screen.py changed FILE X Y W H LIMIT_MS      grabs the screen until the region differs from FILE's; ends 1
                                                  when it still shows the same LIMIT_MS from the start
 """
+import functools
 import hashlib
 import struct
 import subprocess
@@ -160,6 +161,8 @@ def region(path, x, y, w, h):
     return Counter(pixel(px, py) for py in range(y0, y1) for px in range(x0, x1))
 
 
+# Grabs hold few distinct colours: each pair's ratio is worked out once, not once for every pixel.
+@functools.lru_cache(maxsize=None)
 def luminance(rgb):
     def channel(c):
         c = c / 255
@@ -169,6 +172,7 @@ def luminance(rgb):
     return 0.2126 * r + 0.7152 * g + 0.0722 * b
 
 
+@functools.lru_cache(maxsize=None)
 def contrast(a, b):
     la, lb = sorted((luminance(a), luminance(b)), reverse=True)
     return (la + 0.05) / (lb + 0.05)

@@ -57,8 +57,7 @@ CompletedTodoRow::CompletedTodoRow(const EntryViewEnvironment& environment, cons
     m_check->setAlignment(Qt::AlignTop);
     layout->addWidget(m_check, 0, Qt::AlignTop);
 
-    m_column = new QVBoxLayout;
-    auto* column = m_column;
+    auto* column = m_column = new QVBoxLayout;
     column->setSpacing(3);
     m_textHolder = new QWidget(this);
     auto* textLayout = new QVBoxLayout(m_textHolder);
@@ -109,7 +108,8 @@ void CompletedTodoRow::alignOnFirstBaseline() {
     else if (const auto* oversized = qobject_cast<const OversizedEntryView*>(m_text))
         textBaseline = oversized->firstBaseline();
     // A symbol stands on the baseline with its bottom edge.
-    const int checkBaseline = m_check->pixmap().height() / int(m_check->pixmap().devicePixelRatio());
+    const QPixmap check = m_check->pixmap();
+    const int checkBaseline = qRound(check.height() / check.devicePixelRatio());
     const int timeBaseline = m_time->fontMetrics().ascent();
     // Whichever reaches highest above the baseline stays at the top; the others move down to its baseline.
     const int baseline = std::max({textBaseline, checkBaseline, timeBaseline});
