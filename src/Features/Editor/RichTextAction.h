@@ -8,6 +8,10 @@
 
 namespace varnik {
 
+// What the lines of a list start with: a symbol, or their number in the list as a figure or a letter; none
+// takes the list's markers away.
+enum class ListMarker { none, bullet, circle, square, dash, numbered, lettered };
+
 // A formatting or insertion intent an editor applies. Cases with a payload carry it in the matching
 // field; the others ignore every field.
 struct RichTextAction {
@@ -23,7 +27,7 @@ struct RichTextAction {
         underline,
         strikethrough,
         code,
-        lists,
+        lists, // `listMarker`
         tableRow,
         tableColumn,
         deleteTable,
@@ -35,6 +39,7 @@ struct RichTextAction {
     int rows = 0;
     int columns = 0;
     QUrl url{};
+    ListMarker listMarker = ListMarker::bullet;
 
     static RichTextAction heading(HeadingLevel level) {
         return {.kind = Kind::heading, .headingLevel = level};
@@ -45,6 +50,7 @@ struct RichTextAction {
     static RichTextAction table(int rows, int columns) {
         return {.kind = Kind::table, .rows = rows, .columns = columns};
     }
+    static RichTextAction lists(ListMarker marker) { return {.kind = Kind::lists, .listMarker = marker}; }
 
     friend bool operator==(const RichTextAction&, const RichTextAction&) = default;
 };

@@ -722,8 +722,8 @@ void RichTextEditor::apply(const RichTextAction& action) {
         break;
     }
     case Kind::lists:
-        if (formatting && !caret) {
-            const auto listed = ListFormatting::toggling(m_reader.text(), selection);
+        if (formatting) {
+            const auto listed = ListFormatting::marking(m_reader.text(), selection, action.listMarker);
             rewrite(listed.text, listed.selection);
         }
         break;

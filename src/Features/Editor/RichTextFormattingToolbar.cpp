@@ -1,5 +1,7 @@
 #include "Features/Editor/RichTextFormattingToolbar.h"
 
+#include "Features/Editor/ListFormatting.h"
+
 #include "RichText/CodeSyntax.h"
 #include "Shared/Translate.h"
 
@@ -96,8 +98,24 @@ RichTextFormattingToolbar::RichTextFormattingToolbar(std::function<void(const Ri
         if (m_onLink)
             m_onLink();
     });
+    // The list panel: the marker the selected lines start with, or none.
     auto* lists = formattingButton(this, varnik::tr("Lists…"), QStringLiteral("\u2022\u2261"), base);
-    connect(lists, &QToolButton::clicked, this, send(RichTextAction::Kind::lists));
+    lists->setPopupMode(QToolButton::InstantPopup);
+    lists->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    auto* listPanel = new QMenu(lists);
+    listPanel->setObjectName(QStringLiteral("listPanel"));
+    for (const ListMarker marker : ListFormatting::panelMarkers()) {
+        const QString title = marker == ListMarker::none
+                                  ? varnik::tr("No List")
+                                  : ListFormatting::markerText(marker, 1) +
+                                        ListFormatting::markerText(marker, 2) +
+                                        ListFormatting::markerText(marker, 3).trimmed();
+        connect(listPanel->addAction(title), &QAction::triggered, this, [this, marker] {
+            if (m_onAction)
+                m_onAction(RichTextAction::lists(marker));
+        });
+    }
+    lists->setMenu(listPanel);
 
     for (QWidget* child : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         layout->addWidget(child);

@@ -2,9 +2,10 @@
 # Where the caret lands and which lines a list takes, in the running application, checked in the store: starts
 # the real application under Xvfb with openbox and a private home, then, as a person would, clicks to the
 # right of the last word of a stored one-line entry and types there (the letter must be stored after that
-# word, not before the first), drags over a word and types over it (the word must be replaced), and builds a list from the last two of three lines broken with Shift+Return
-# with the formatting panel's "Lists…" (only those two lines get a bullet). Needs Xvfb, openbox, xdotool and
-# sqlite3: without them it fails, never skips.
+# word, not before the first), drags over a word and types over it (the word must be replaced), and builds a
+# list from the last two of three lines broken with Shift+Return with the formatting panel's "Lists…" and its
+# list panel (only those two lines get a bullet, then a number). Needs Xvfb, openbox, xdotool and sqlite3:
+# without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 
@@ -65,7 +66,28 @@ xdotool type --delay 20 "Z"
 xdotool key Escape
 expect "the dragged word is replaced" "select content from entry where content like '%Alpha%'" "Alpha Z GammaX"
 
-# 2. Three lines broken with Shift+Return; the last two selected and made a list with "Lists…".
+# 2. Three lines broken with Shift+Return; the last two selected and made a list with "Lists…", then numbered.
+# "Lists…" is the formatting panel's last button, at its right end; it opens the list panel, a menu of marker
+# kinds (bullets first, numbers fifth).
+list_panel() {
+    local id
+    for id in $(search_windows --onlyvisible --pid "$app" 2>/dev/null); do
+        [ "$id" = "$window" ] && continue
+        [ "$(xwininfo -id "$id" | awk '/^ *Height:/ {print $2}')" -ge 100 ] && return 0
+    done
+    return 1
+}
+no_list_panel() { ! list_panel; }
+choose_list_kind() { # downs: the list panel's item that many steps down
+    local px py pw ph
+    read -r _ px py pw ph < <(panel_window)
+    xdotool mousemove --sync $((px + pw - 20)) $((py + ph / 2)) click 1
+    wait_until "the list panel opens" 5 -- list_panel
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+    wait_until "the list panel closes" 5 -- no_list_panel
+    settle
+}
 keys ctrl+n
 settle
 xdotool type --delay 20 "Seeds to buy:"
@@ -75,14 +97,13 @@ xdotool key shift+Return
 xdotool type --delay 20 "Basil"
 xdotool key --clearmodifiers shift+Up shift+Home
 wait_until "the formatting panel shows" 5 -- panel_window
-read -r _ px py pw ph < <(panel_window)
-# "Lists…" is the panel's last button, at its right end.
-xdotool mousemove --sync $((px + pw - 20)) $((py + ph / 2)) click 1
-settle
+choose_list_kind 1
+wait_until "the formatting panel shows again over the listed lines" 5 -- panel_window
+choose_list_kind 5
 xdotool key Escape
 # Read with each line break (a line feed) as "|" and each bullet as "*".
-expect "only the two selected lines are bulleted" \
+expect "only the two selected lines are numbered, the bullets they had given way" \
     "select replace(replace(content, char(10), '|'), char(8226), '*') from entry where content like '%Seeds%'" \
-    "Seeds to buy:|* Tomatoes|* Basil"
+    "Seeds to buy:|1. Tomatoes|2. Basil"
 quit_app
 echo "1 passed, 0 failed"
