@@ -20,18 +20,24 @@ source "$(dirname "$0")/../Support/refusal_steps.sh"
 title="Unable to Save Text"
 
 # Types `text` a key at a time, 0.7 s apart, as a slow person does; no alert may open meanwhile. With
-# `release_after` N, the other process lets go of the lock after the Nth key.
+# `release_after` N, the other process lets go of the lock after the Nth key. An alert may come once the
+# typing has stopped for long (five seconds): on a machine so busy that a look for it takes that long after a
+# key, one seen then is that alert, not one that took a key.
 type_slowly() { # text, [release_after]
-    local i key
+    local i key last=0
     for ((i = 0; i < ${#1}; i++)); do
         key=${1:i:1}
-        alert_gone "$title" || fail "the alert opened while typing, before the key '$key' (the keys go into it)"
+        alert_gone "$title" || [ "$(($(now_ms) - last))" -ge 4000 ] ||
+            fail "the alert opened while typing, before the key '$key' (the keys go into it)"
         xdotool type "$key"
+        last=$(now_ms)
         [ "$((i + 1))" = "${2:-0}" ] && release_write_lock
         sleep 0.7
     done
-    alert_gone "$title" || fail "the alert opened while typing, before the last key had been read"
+    alert_gone "$title" || [ "$(($(now_ms) - last))" -ge 4000 ] ||
+        fail "the alert opened while typing, before the last key had been read"
 }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 start_app
 settle
@@ -60,8 +66,8 @@ xdotool type --delay 20 " k"
 sleep 2 # the person stops to think
 xdotool type --delay 20 " word"
 # The alert once opened as the typing resumed; it may come only once the typing has stopped for long.
-quiet_until=$(($(date +%s%N) / 1000000 + 1500))
-while [ "$(($(date +%s%N) / 1000000))" -lt "$quiet_until" ]; do
+quiet_until=$(($(now_ms) + 1500))
+while [ "$(now_ms)" -lt "$quiet_until" ]; do
     alert_gone "$title" || fail "pause: the alert opened as the typing resumed (the keys go into it)"
     sleep 0.1
 done

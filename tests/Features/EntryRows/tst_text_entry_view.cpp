@@ -184,8 +184,8 @@ private Q_SLOTS:
     }
 
     // A store that fails after holding the main thread (another process held the store's lock) opens its
-    // alert only after the keys typed meanwhile: they go to the draft where they were typed, and a queued
-    // Space presses none of the alert's buttons.
+    // alert (once the typing has stopped for long) only after the keys typed meanwhile: they go to the draft
+    // where they were typed, and a queued Space presses none of the alert's buttons.
     void keysTypedWhileAStoreFailsStayInTheDraft() {
         Row row;
         row.view->activateWindow();
@@ -207,7 +207,7 @@ private Q_SLOTS:
         };
         QTest::keyClicks(&row.text(), QStringLiteral("A"));
         AlertDialog* alert = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((alert = row.view->findChild<AlertDialog*>()) && alert->isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT((alert = row.view->findChild<AlertDialog*>()) && alert->isVisible(), 8000);
         QCOMPARE(row.text().toPlainText(), QStringLiteral("tABCD "));
         QVERIFY(row.view->hasUnsavedChanges());
         QVERIFY2(alert->isVisible(), "a key typed before the alert closed it");
