@@ -29,6 +29,7 @@
 #include "RichText/RichTextSerializer.h"
 #include "Shared/EntryContentLimit.h"
 #include "Shared/ListMotion.h"
+#include "Support/ScrollBarPress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,8 +45,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -1776,31 +1775,10 @@ private Q_SLOTS:
             QVERIFY2(bar->value() < down,
                      qPrintable(QStringLiteral("Page Up stayed at %1").arg(bar->value())));
         } else {
-            QStyleOptionSlider option;
-            option.initFrom(bar);
-            option.orientation = Qt::Vertical;
-            option.minimum = bar->minimum();
-            option.maximum = bar->maximum();
-            option.sliderPosition = bar->sliderPosition();
-            option.sliderValue = bar->value();
-            option.singleStep = bar->singleStep();
-            option.pageStep = bar->pageStep();
-            option.subControls = QStyle::SC_All;
-            const QRect handle =
-                bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-            const QRect track =
-                bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
-            QVERIFY(handle.isValid() && track.isValid());
-            if (way == QLatin1String("scroll bar handle dragged")) {
-                QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, handle.center());
-                for (int step = 1; step <= 4; ++step)
-                    QTest::mouseMove(bar, handle.center() + QPoint(0, 10 * step));
-                QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, handle.center() + QPoint(0, 40));
-            } else {
-                const QPoint below((track.left() + track.right()) / 2,
-                                   (handle.bottom() + track.bottom()) / 2);
-                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, below);
-            }
+            if (way == QLatin1String("scroll bar handle dragged"))
+                ScrollBarPress::dragHandle(*bar);
+            else
+                ScrollBarPress::clickTrackBelowHandle(*bar);
             f.settle();
             QVERIFY2(bar->value() > before,
                      qPrintable(QStringLiteral("the list stayed at %1").arg(bar->value())));

@@ -7,6 +7,7 @@
 #include "Features/Common/ElidedTextButton.h"
 #include "Features/Completed/CompletedTodoRow.h"
 #include "Features/Completed/CompletedView.h"
+#include "Features/Editor/RichTextEditor.h"
 #include "Features/EntryRows/OversizedEntryView.h"
 #include "Features/EntryRows/TodoScheduleMetadataView.h"
 #include "Features/Upcoming/TodoListScrollView.h"
@@ -14,6 +15,8 @@
 #include "Features/Upcoming/UpcomingView.h"
 #include "Shared/ListMotion.h"
 #include "Shared/Timestamp.h"
+#include "Support/NamedControl.h"
+#include "Support/ScrollBarPress.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <algorithm>
@@ -655,6 +659,69 @@ private Q_SLOTS:
         auto fresh = pane.store.freshContext();
         QVERIFY(pane.store.stored(fresh, pane.id("long"))->isCompleted());
         QCOMPARE(pane.store.stored(fresh, pane.id("o159"))->isCompleted(), false);
+    }
+
+    // Behind 160 overdue todos, a press on the list's scroll bar (its handle dragged, its track clicked) and
+    // the Page keys only scroll: a todo's editor open in Upcoming stays open with its text and the keys, and
+    // nothing is stored until it is left.
+    void scrollingLeavesATodosEditorOpen_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"scroll bar handle dragged", "scroll bar track pressed", "Page keys"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void scrollingLeavesATodosEditorOpen() {
+        QFETCH(QString, way);
+        Pane pane(false, [&](EntryStore& store) {
+            QStringList overdue;
+            for (int i = 0; i < 160; ++i)
+                overdue.append(QStringLiteral("o%1 A todo %1 - - 20200101").arg(i));
+            store.entries.add(*store.context, store.boards, overdue);
+        });
+        pane.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pane.window));
+        auto* view = static_cast<UpcomingView*>(pane.widget);
+        const QUuid edited = pane.id(QStringLiteral("o1"));
+        view->controller().beginEditing(edited);
+        const auto editor = [&]() -> RichTextEditor* {
+            QWidget* row = pane.rowShowing(QStringLiteral("o1"));
+            return row ? row->findChild<RichTextEditor*>() : nullptr;
+        };
+        QTRY_VERIFY(editor() && editor()->textView().hasFocus());
+        editor()->textView().moveCursor(QTextCursor::End);
+        QTest::keyClicks(&editor()->textView(), QStringLiteral(" typed"));
+        settle();
+
+        QScrollBar* bar = pane.widget->findChild<TodoListScrollView*>()->verticalScrollBar();
+        const int before = bar->value();
+        if (way == QLatin1String("Page keys")) {
+            QTest::keyClick(&editor()->textView(), Qt::Key_PageDown);
+            settle();
+            QVERIFY2(
+                bar->value() >= before + bar->pageStep(),
+                qPrintable(QStringLiteral("Page Down went from %1 to %2").arg(before).arg(bar->value())));
+            const int down = bar->value();
+            QTest::keyClick(&editor()->textView(), Qt::Key_PageUp);
+            settle();
+            QVERIFY2(bar->value() < down, qPrintable(QStringLiteral("Page Up stayed at %1").arg(down)));
+        } else {
+            if (way == QLatin1String("scroll bar handle dragged"))
+                ScrollBarPress::dragHandle(*bar);
+            else
+                ScrollBarPress::clickTrackBelowHandle(*bar);
+            settle();
+            QVERIFY2(bar->value() > before, qPrintable(QStringLiteral("the list stayed at %1").arg(before)));
+        }
+        settle();
+        QCOMPARE(view->controller().editingID(), std::optional(edited));
+        QVERIFY(editor());
+        QCOMPARE(editor()->textView().toPlainText(), QStringLiteral("o1 typed"));
+        auto fresh = pane.store.freshContext();
+        QCOMPARE(pane.store.stored(fresh, edited)->content(), QStringLiteral("o1"));
+        QVERIFY(editor()->textView().hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" more"));
+        QCOMPARE(editor()->textView().toPlainText(), QStringLiteral("o1 typed more"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(view->controller().editingID(), std::nullopt);
     }
 };
 
