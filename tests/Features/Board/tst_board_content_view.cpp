@@ -19,6 +19,7 @@
 #include "Features/Common/EntryDragPayload.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/Editor/RichTextView.h"
+#include "Features/Editor/TableEditing.h"
 #include "Features/EntryRows/EntryInsertionMenu.h"
 #include "Features/EntryRows/RichTextDisplayView.h"
 #include "Features/EntryRows/TodoCompletionButton.h"
@@ -27,6 +28,7 @@
 #include "Models/Board.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
+#include "RichText/RichTextTable.h"
 #include "Shared/EntryContentLimit.h"
 #include "Shared/ListMotion.h"
 #include "Support/ScrollBarPress.h"
@@ -48,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -571,6 +574,107 @@ private Q_SLOTS:
     // A composer keeps its kind until the person changes it: emptied in any way, what is typed next is of the
     // same kind, its header says so, and Return does what that kind does (a new line in code, a heading or a
     // todo stored as one).
+    // A click in a table's cell edits the entry where it is: the caret goes into that cell, the list stays
+    // (but for the editor's own growth keeping the caret's cell in view), a wide table is not scrolled
+    // sideways for a cell in view, and a bar to scroll it sideways shows in the list's view.
+    void aClickInATableCellEditsItInPlace_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("at");
+        for (const char* table : {"narrow", "wide", "tall"}) {
+            for (const int at : {0, 12, 27})
+                QTest::addRow("%s table, entry %d of 28", table, at) << QString::fromLatin1(table) << at;
+        }
+    }
+    void aClickInATableCellEditsItInPlace() {
+        QFETCH(QString, table);
+        QFETCH(int, at);
+        PageFixture f(longBoard(28));
+        const bool wide = table == QLatin1String("wide");
+        const bool tall = table == QLatin1String("tall");
+        AttributedString text = RichTextTable::make(tall ? 40 : 3, wide ? 20 : 3);
+        // The wide table's cells past its width follow it a line each, as a pasted one's do.
+        if (wide) {
+            for (int line = 0; line < 60; ++line)
+                text.append(RichTextSerializer::plainRichText(QStringLiteral("line %1\n").arg(line)));
+        }
+        const QString label = QStringLiteral("e%1").arg(at);
+        Entry* entry = f.store[label];
+        entry->setContent(text.string());
+        const auto encoded = RichTextSerializer::encode(text);
+        QVERIFY(encoded);
+        entry->setRichTextData(*encoded);
+        QVERIFY(f.store.context->save());
+        f.settle();
+        // The entry's row a third down the view, as far as the list scrolls.
+        QScrollArea& area = f.content().scrollArea();
+        QScrollBar* bar = area.verticalScrollBar();
+        // Scrolled as a person would, with the scroll bar: the list follows no row.
+        for (int round = 0; round < 12; ++round) {
+            if (!f.row(label)) {
+                bar->setValue(bar->value() + area.viewport()->height());
+            } else {
+                const int top = f.row(label)->mapTo(area.widget(), QPoint()).y();
+                bar->setValue(top - area.viewport()->height() / 3);
+            }
+            f.settle();
+        }
+        QVERIFY(f.row(label));
+        auto* display = f.row(label)->findChild<RichTextDisplayView*>();
+        QVERIFY(display);
+        QTextTable* shown = nullptr;
+        for (QTextFrame* frame : display->document()->rootFrame()->childFrames())
+            shown = shown ? shown : qobject_cast<QTextTable*>(frame);
+        QVERIFY(shown);
+        // The cell clicked: the second row's third cell, or the tall table's last row shown whole.
+        const auto centre = [&](int row, int column) {
+            const QRect rect = display->cursorRect(shown->cellAt(row, column).firstCursorPosition());
+            return display->viewport()->mapTo(area.viewport(), rect.center());
+        };
+        int row = 1;
+        const int column = tall ? 1 : 2;
+        if (tall) {
+            for (int candidate = 0; candidate < 40; ++candidate)
+                if (centre(candidate, column).y() < area.viewport()->height() - 20)
+                    row = candidate;
+        }
+        const QPoint clicked = display->viewport()->mapFrom(area.viewport(), centre(row, column));
+        const int scrolled = bar->value();
+        const bool atEnd = scrolled >= bar->maximum();
+        QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, clicked);
+        f.settle();
+        RichTextEditor* editor = f.row(label)->findChild<RichTextEditor*>();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitFor([editor] { return editor->textView().hasFocus(); }));
+        f.settle();
+        QTest::qWait(20);
+        f.settle();
+
+        const auto cell = TableEditing::currentCell(editor->text(), editor->selectedRange());
+        QVERIFY(cell);
+        QCOMPARE(cell->startingRow, row);
+        QCOMPARE(cell->startingColumn, column);
+        // The list keeps its place; scrolled to its end, it keeps its end in view as the editor grows.
+        if (!tall && !atEnd)
+            QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(editor->textView().horizontalScrollBar()->value(), 0);
+        // The caret's cell shows whole across the view, and its text in it.
+        QRect caretCell;
+        for (const auto& geometry : editor->cellGeometry(cell->table.get()))
+            if (geometry.row == row && geometry.column == column)
+                caretCell = geometry.rect.toAlignedRect();
+        const QRect inList(editor->textView().viewport()->mapTo(area.viewport(), caretCell.topLeft()),
+                           caretCell.size());
+        QVERIFY2(area.viewport()->rect().contains(inList.center()), "the caret's cell is in view");
+        QVERIFY(inList.left() >= 0 && inList.right() < area.viewport()->width());
+        // The sideways bar only for the wide table, in the list's view.
+        QScrollBar* sideways = editor->sidewaysBar();
+        QCOMPARE(sideways != nullptr, wide);
+        if (sideways) {
+            const QRect barInList(sideways->mapTo(area.viewport(), QPoint()), sideways->size());
+            QVERIFY2(area.viewport()->rect().contains(barInList), "the sideways bar is in view");
+        }
+    }
+
     void aComposerKeepsItsKindWhenEmptied_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("way");

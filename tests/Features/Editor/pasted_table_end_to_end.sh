@@ -71,13 +71,14 @@ print("ok: the table is stored as 3 rows of 20 cells, the 60 cells past them aft
 list_top=$((Y + 147))
 list_height=527
 column_bands() { region_bands "$1" $((X + 345)) "$list_top" 110 "$list_height"; }
+# (Readers of these lines read them all: one that stops early breaks the pipe, which fails the run.)
 # The top of the second of three lines spaced as table rows are (30 to 45 pixels apart): the table's second
 # row, as the board shows it.
 second_row_of_table() {
     awk '{ top[NR] = $1 } END {
-        for (i = 1; i + 2 <= NR; i++)
+        for (i = 1; i + 2 <= NR && !found; i++)
             if (top[i+1] - top[i] >= 30 && top[i+1] - top[i] <= 45 && top[i+2] - top[i+1] >= 30 && top[i+2] - top[i+1] <= 45) {
-                print top[i+1]; exit
+                print top[i+1]; found = 1
             }
     }'
 }
@@ -94,13 +95,13 @@ settle
 grab mid_list
 row=$(column_bands mid_list | second_row_of_table)
 [ -n "$row" ] || { echo "FAIL: the wide table's rows are not in the view"; exit 1; }
-spanned_before=$(column_bands mid_list | head -n1)
+spanned_before=$(column_bands mid_list | sed -n 1p)
 # Its cell r1c2: the third column, 120 pixels each from the text's left edge.
 after_change "a click in the wide table's cell r1c2 opens its editor" "${board[@]}" -- \
     xdotool mousemove $((X + 340 + 2 * 120 + 60)) $((row + 8)) click 1
 settle
 grab wide_edited
-spanned_after=$(column_bands wide_edited | head -n1)
+spanned_after=$(column_bands wide_edited | sed -n 1p)
 if [ "$spanned_after" != "$spanned_before" ]; then
     echo "FAIL: the list moved when the wide table's cell was clicked: the row above it shows its line at '$spanned_after', not '$spanned_before'"
     exit 1
