@@ -213,7 +213,8 @@ struct Scene {
     // A row of the list the editor stands in, once it is built.
     QWidget* row(const QUuid& id) {
         QWidget* found = nullptr;
-        QTest::qWaitFor(
+        // Waits until the row is built; a row never built gives null, which the callers check.
+        (void)QTest::qWaitFor(
             [&] {
                 found = inUpcoming() ? static_cast<QWidget*>(upcomingRow(upcoming(), id))
                         : board()    ? board()->row(id)

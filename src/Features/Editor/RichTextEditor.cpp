@@ -1018,7 +1018,6 @@ int RichTextEditor::heightForWidth(int width) const {
             m_options.placeholder);
         height = std::max(height, wrapped.height() + 2 * margin);
     }
-    const QMargins inset = m_options.textContainerInset;
     const int minimum = minimumSizeHint().height();
     int total = std::max(int(std::ceil(height)), minimum) + margins.top() + margins.bottom();
     if (m_header->isVisible())
