@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -20,6 +21,10 @@ namespace {
 // The cache keeps at most this much code (UTF-16 units) or this many runs; the oldest go first.
 constexpr qsizetype cacheUnitBudget = 4'000'000;
 constexpr qsizetype cacheEntryBudget = 512;
+
+// What each language is tried on while it is prepared: a little of what most grammars know (an
+// assignment, a call, a string, a number, a comment, a tag), so their common rules are compiled too.
+constexpr char preparationSample[] = "x = f(\"a\", 1); // b\n<c d=\"e\">";
 
 constexpr char consoleStub[] = "var console = { log: function () {}, error: function () {}, "
                                "warn: function () {}, info: function () {}, debug: function () {} };";
@@ -108,6 +113,31 @@ CodeHighlighter& CodeHighlighter::shared() {
         new CodeHighlighter(readResource(QStringLiteral(":/highlight/highlight.min.js")),
                             readResource(QStringLiteral(":/highlight/adapter.js")));
     return *instance;
+}
+
+QFuture<void> CodeHighlighter::sharedPrepared() {
+    static const QFuture<void> preparation = QtConcurrent::run([] { shared().prepare(); });
+    return preparation;
+}
+
+CodeHighlighter* CodeHighlighter::sharedIfPrepared() {
+    if (!sharedPrepared().isFinished())
+        return nullptr;
+    CodeHighlighter& highlighter = shared();
+    return highlighter.isAvailable() ? &highlighter : nullptr;
+}
+
+void CodeHighlighter::prepare() {
+    const QString sample = QString::fromLatin1(preparationSample);
+    for (const auto& language : libraryLanguages()) {
+        QMutexLocker lock(&m_mutex);
+        callForJson("varnikHighlight", {sample, language.id});
+    }
+    {
+        // Detection itself, over the languages now compiled.
+        QMutexLocker lock(&m_mutex);
+        callForJson("varnikHighlight", {sample, QStringLiteral("auto")});
+    }
 }
 
 QByteArray CodeHighlighter::callForJson(const char* function, const QList<QString>& arguments) {

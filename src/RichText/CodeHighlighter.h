@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -29,8 +30,9 @@ struct HighlighterLanguage {
 };
 
 // Highlight.js running in a JavaScriptCore context, with our adapter script. Calls are serialised by a
-// mutex (the application calls it from the main thread only). Results are cached by (language, code), so
-// the normalisation that every read and write runs costs one script call per distinct code run.
+// mutex: the application calls it from the main thread, and builds and prepares the process's highlighter
+// on a worker thread so that its first use never pauses the main thread. Results are cached by (language,
+// code), so the normalisation that every read and write runs costs one script call per distinct code run.
 class CodeHighlighter {
 public:
     // Evaluates a console stub, the library and the adapter; unavailable when any of them is missing or
@@ -44,7 +46,18 @@ public:
     // The process's highlighter, loaded from the bundled resources on first use and never rebuilt.
     static CodeHighlighter& shared();
 
+    // The process's highlighter once it is built and prepared; null until then, and when it is unavailable.
+    // Never waits: the first call starts building and preparing it on a worker thread.
+    static CodeHighlighter* sharedIfPrepared();
+    // Finishes once the process's highlighter is built and prepared (or found unavailable); starts both.
+    static QFuture<void> sharedPrepared();
+
     bool isAvailable() const { return m_context != nullptr; }
+
+    // Compiles every language of the library, as detection ("auto") goes through all of them: the script
+    // does that on a language's first use, and for detection that first use takes far longer than a frame.
+    // The lock is taken once per language, so another caller waits for one language at most.
+    void prepare();
 
     // The library's languages in its own order; empty when unavailable or when the script's answer has
     // another shape.

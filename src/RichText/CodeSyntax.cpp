@@ -35,6 +35,12 @@ const QList<Language>& languages() {
 }
 
 QString title(const QString& id) {
+    // The two the list always begins with, named without building the list: that needs the highlighter,
+    // and choosing a code block must not wait for it.
+    if (id == autoLanguage)
+        return tr("Automatic");
+    if (id == plainTextLanguage)
+        return tr("Plain Text");
     for (const auto& language : languages()) {
         if (language.id == id)
             return language.name;
@@ -86,7 +92,9 @@ TextAttributes attributes(const QString& language, bool block) {
     return result;
 }
 
-AttributedString applying(const QString& language, bool block, const AttributedString& text) {
+namespace {
+
+AttributedString madeCode(const QString& language, bool block, const AttributedString& text) {
     AttributedString copy = text;
     copy.modify(copy.wholeRange(), [&](TextAttributes& a) {
         a.codeBlock = false;
@@ -97,7 +105,18 @@ AttributedString applying(const QString& language, bool block, const AttributedS
         style.lineSpacing = block ? 3.0 : 0.0;
         a.paragraphStyle = style;
     });
-    return highlighted(copy);
+    return copy;
+}
+
+} // namespace
+
+AttributedString applying(const QString& language, bool block, const AttributedString& text) {
+    return highlighted(madeCode(language, block, text));
+}
+
+AttributedString applying(const QString& language, bool block, const AttributedString& text,
+                          CodeHighlighter* highlighter) {
+    return highlighted(madeCode(language, block, text), highlighter);
 }
 
 namespace {
@@ -184,9 +203,8 @@ void markFixedPitchAsCode(TextAttributes& attributes) {
         attributes.codeLanguage = autoLanguage;
 }
 
-} // namespace
-
-void highlightAround(AttributedString& text, TextRange range) {
+template <typename Colouring>
+void colourAround(AttributedString& text, TextRange range, const Colouring& colouring) {
     text.modify(range, markFixedPitchAsCode);
     qsizetype at = std::max<qsizetype>(range.location - 1, 0);
     const qsizetype end = std::min<qsizetype>(rangeEnd(range) + 1, text.length());
@@ -206,9 +224,20 @@ void highlightAround(AttributedString& text, TextRange range) {
         while (last < text.length() && text.attributesAt(last, &next).codeLanguage == language)
             last = rangeEnd(next);
         const TextRange code{first, last - first};
-        text.replace(code, highlighted(text.substring(code)));
+        text.replace(code, colouring(text.substring(code)));
         at = last;
     }
+}
+
+} // namespace
+
+void highlightAround(AttributedString& text, TextRange range) {
+    colourAround(text, range, [](const AttributedString& code) { return highlighted(code); });
+}
+
+void highlightAround(AttributedString& text, TextRange range, CodeHighlighter* highlighter) {
+    colourAround(text, range,
+                 [highlighter](const AttributedString& code) { return highlighted(code, highlighter); });
 }
 
 AttributedString highlighted(const AttributedString& text, CodeHighlighter* highlighter) {

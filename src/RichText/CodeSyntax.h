@@ -38,6 +38,9 @@ TextAttributes attributes(const QString& language, bool block);
 // The whole text made code of a language and kind, highlighted. Links and backgrounds are removed; a block
 // gets line spacing 3, inline code 0.
 AttributedString applying(const QString& language, bool block, const AttributedString& text);
+// The same with a given highlighter (null: the code keeps its base colours).
+AttributedString applying(const QString& language, bool block, const AttributedString& text,
+                          CodeHighlighter* highlighter);
 
 // Fixed-pitch text without a language becomes code of language "auto"; every code run is coloured again.
 AttributedString highlighted(const AttributedString& text);
@@ -47,6 +50,8 @@ AttributedString highlighted(const AttributedString& text, CodeHighlighter* high
 // After a range of a highlighted text was replaced: colours the code the range touches again as highlighted()
 // would colour the whole text, each code run that the range or a character beside it belongs to as a whole.
 void highlightAround(AttributedString& text, TextRange range);
+// The same with a given highlighter (null: the code the range touches keeps its base colours).
+void highlightAround(AttributedString& text, TextRange range, CodeHighlighter* highlighter);
 
 // Colours one code range with a highlighter's runs; runs outside the range are skipped one by one.
 void applyTokens(AttributedString& text, TextRange range, const QList<HighlightToken>& tokens);

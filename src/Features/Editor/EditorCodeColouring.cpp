@@ -4,6 +4,11 @@
 
 namespace varnik::EditorCodeColouring {
 
+Source sharedSource() {
+    return Source{.highlighter = [] { return CodeHighlighter::sharedIfPrepared(); },
+                  .ready = CodeHighlighter::sharedPrepared()};
+}
+
 bool containsCode(const AttributedString& text, std::optional<TextRange> within) {
     const TextRange range = within.value_or(text.wholeRange());
     TextRange run{0, 0};
@@ -15,15 +20,16 @@ bool containsCode(const AttributedString& text, std::optional<TextRange> within)
     return false;
 }
 
-AttributedString coloured(AttributedString text) {
-    return containsCode(text) ? CodeSyntax::highlighted(text) : text;
+AttributedString coloured(AttributedString text, CodeHighlighter* highlighter) {
+    return containsCode(text) ? CodeSyntax::highlighted(text, highlighter) : text;
 }
 
-void replaceColouring(AttributedString& text, TextRange replaced, const AttributedString& paragraph) {
+void replaceColouring(AttributedString& text, TextRange replaced, const AttributedString& paragraph,
+                      CodeHighlighter* highlighter) {
     const bool code = containsCode(paragraph) || containsCode(text, replaced);
     text.replace(replaced, paragraph);
     if (code)
-        CodeSyntax::highlightAround(text, TextRange{replaced.location, paragraph.length()});
+        CodeSyntax::highlightAround(text, TextRange{replaced.location, paragraph.length()}, highlighter);
 }
 
 QList<DocumentHighlighter::Span> spans(const AttributedString& text,

@@ -32,8 +32,13 @@ EditorTextReader::Read EditorTextReader::refresh(const QTextDocument& document) 
     Read read = Read::paragraph;
     if (m_rewritten || !rereadEditedParagraph(document)) {
         auto reading = DocumentConversion::readWithPositions(document);
-        m_text =
-            m_coloursCode ? EditorCodeColouring::coloured(std::move(reading.text)) : std::move(reading.text);
+        if (m_highlighter) {
+            m_colouringPending = false;
+            CodeHighlighter* highlighter = highlighterFor(EditorCodeColouring::containsCode(reading.text));
+            m_text = EditorCodeColouring::coloured(std::move(reading.text), highlighter);
+        } else {
+            m_text = std::move(reading.text);
+        }
         m_map = std::move(reading.map);
         read = Read::whole;
     }
@@ -52,11 +57,35 @@ bool EditorTextReader::rereadEditedParagraph(const QTextDocument& document) {
         DocumentConversion::readParagraph(document, m_edited->from, m_edited->to, m_text, m_map);
     if (!paragraph)
         return false;
-    if (m_coloursCode)
-        EditorCodeColouring::replaceColouring(m_text, paragraph->replaced, paragraph->text);
-    else
+    if (m_highlighter) {
+        CodeHighlighter* highlighter =
+            highlighterFor(EditorCodeColouring::containsCode(paragraph->text) ||
+                           EditorCodeColouring::containsCode(m_text, paragraph->replaced));
+        EditorCodeColouring::replaceColouring(m_text, paragraph->replaced, paragraph->text, highlighter);
+    } else {
         m_text.replace(paragraph->replaced, paragraph->text);
+    }
     m_map.resizeSegment(paragraph->segment, paragraph->text.length(), document.characterCount());
+    return true;
+}
+
+CodeHighlighter* EditorTextReader::highlighterFor(bool holdsCode) {
+    if (!holdsCode)
+        return nullptr;
+    CodeHighlighter* highlighter = m_highlighter();
+    if (!highlighter)
+        m_colouringPending = true;
+    return highlighter;
+}
+
+bool EditorTextReader::colourPendingCode() {
+    if (!m_colouringPending)
+        return false;
+    CodeHighlighter* highlighter = m_highlighter();
+    if (!highlighter)
+        return false;
+    m_colouringPending = false;
+    m_text = EditorCodeColouring::coloured(std::move(m_text), highlighter);
     return true;
 }
 

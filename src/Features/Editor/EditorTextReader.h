@@ -3,21 +3,27 @@
 #include "Features/Editor/DocumentConversion.h"
 #include "RichText/AttributedString.h"
 
+#include <functional>
 #include <optional>
 
 class QTextDocument;
 
 namespace varnik {
 
+class CodeHighlighter;
+
 // The editor's text as last read from its document, with its offsets in the document. Edits are noted as
 // they happen; the next read takes only the paragraph they changed when that is all that changed, so a
-// keystroke's work does not grow with the length of the text. Code is coloured as it is read.
+// keystroke's work does not grow with the length of the text. Code is coloured as it is read, by the
+// highlighter `highlighter` gives when the text holds code; while it gives none, the code is read in its base
+// colours and coloured by colourPendingCode().
 class EditorTextReader {
 public:
     enum class Read { none, paragraph, whole };
 
-    explicit EditorTextReader(bool coloursCode)
-        : m_coloursCode(coloursCode) {}
+    // No highlighter function: code is not coloured.
+    explicit EditorTextReader(std::function<CodeHighlighter*()> highlighter)
+        : m_highlighter(std::move(highlighter)) {}
 
     const AttributedString& text() const { return m_text; }
     const DocumentConversion::PositionMap& map() const { return m_map; }
@@ -30,11 +36,16 @@ public:
     void noteRewrite();
     // Reads what changed since the last read, if anything; the result says how much was read.
     Read refresh(const QTextDocument& document);
+    // Colours the code that was read while no highlighter answered, once one answers; true when it did.
+    bool colourPendingCode();
 
 private:
     bool rereadEditedParagraph(const QTextDocument& document);
+    // The highlighter for text that holds code; notes when there was none to colour it with.
+    CodeHighlighter* highlighterFor(bool holdsCode);
 
-    bool m_coloursCode = false;
+    std::function<CodeHighlighter*()> m_highlighter;
+    bool m_colouringPending = false;
     AttributedString m_text;
     DocumentConversion::PositionMap m_map;
     bool m_dirty = false;

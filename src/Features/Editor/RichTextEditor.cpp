@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -106,11 +107,19 @@ private:
     RichTextEditor& m_editor;
 };
 
+// Formatting editors colour code: with the process's highlighter unless the host gives another source.
+EditorCodeColouring::Source codeColoursOf(const RichTextEditor::Options& options) {
+    if (!options.allowsFormatting)
+        return {};
+    return options.codeColours ? *options.codeColours : EditorCodeColouring::sharedSource();
+}
+
 } // namespace
 
 RichTextEditor::RichTextEditor(Options options, QWidget* parent)
     : QWidget(parent)
-    , m_options(std::move(options)) {
+    , m_options(std::move(options))
+    , m_codeColours(codeColoursOf(m_options)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_layout = new EditorLayout(*this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -181,8 +190,13 @@ RichTextEditor::RichTextEditor(Options options, QWidget* parent)
                 &RichTextEditor::followTextSize);
     const QMargins inset = m_options.textContainerInset;
     document->setDocumentMargin(std::max({inset.left(), inset.top(), inset.right(), inset.bottom(), 0}));
-    if (m_options.allowsFormatting)
+    if (m_options.allowsFormatting) {
         m_highlighter = new DocumentHighlighter(document);
+        // The text never waits for the highlighter: code read before it was ready is coloured once it is.
+        auto* colours = new QFutureWatcher<void>(this);
+        connect(colours, &QFutureWatcherBase::finished, this, &RichTextEditor::scheduleProcessing);
+        colours->setFuture(m_codeColours.ready);
+    }
 
     auto& hooks = m_textView->hooks;
     hooks.allowsReplacing = [this](int from, int to, const QString& replacement) {
@@ -424,6 +438,7 @@ void RichTextEditor::processChange(bool repair) {
         }
     }
     if (m_highlighter) {
+        m_reader.colourPendingCode();
         const auto spans = EditorCodeColouring::spans(m_reader.text(), m_reader.map(), isDark(palette()));
         // Colouring is layout only: it is no edit of the text.
         const bool wasSettingText = m_settingText;
@@ -631,7 +646,9 @@ void RichTextEditor::apply(const RichTextAction& action) {
         if (caret)
             setTypingAttributes(RichTextFormatting::toggledCode(typingAttributes(), language));
         else
-            rewrite(RichTextFormatting::togglingCode(m_reader.text(), selection, language), selection);
+            rewrite(RichTextFormatting::togglingCode(m_reader.text(), selection, language,
+                                                     m_codeColours.highlighter()),
+                    selection);
     };
     const auto applyHeading = [&](std::optional<HeadingLevel> level) {
         const TextAttributes typing = typingAttributes();
@@ -677,7 +694,8 @@ void RichTextEditor::apply(const RichTextAction& action) {
             break;
         const QString language = action.language.isEmpty() ? CodeSyntax::autoLanguage : action.language;
         if (!m_reader.text().isEmpty())
-            rewrite(CodeSyntax::applying(language, true, m_reader.text()), selection);
+            rewrite(CodeSyntax::applying(language, true, m_reader.text(), m_codeColours.highlighter()),
+                    selection);
         setTypingAttributes(CodeSyntax::attributes(language, true));
         m_draftCodeLanguage = language;
         m_kind = CodeSyntax::attributes(language, true);

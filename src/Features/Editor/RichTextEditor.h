@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Editor/DocumentConversion.h"
+#include "Features/Editor/EditorCodeColouring.h"
 #include "Features/Editor/EditorTextReader.h"
 #include "Features/Editor/RichTextAction.h"
 #include "Features/Editor/TableCellGeometry.h"
@@ -61,6 +62,8 @@ public:
         QMargins textContainerInset = {};
         // The text size preference, which the editor follows while it is open. None: the standard size.
         AppPreferences* preferences = nullptr;
+        // Where code colours come from. None: the process's highlighter.
+        std::optional<EditorCodeColouring::Source> codeColours = {};
     };
 
     explicit RichTextEditor(Options options, QWidget* parent = nullptr);
@@ -235,8 +238,10 @@ private:
     QPointer<TableControlsView> m_tableControls;
     QPointer<InsertLinkDialog> m_linkSheet;
 
+    // Where code colours come from; none without formatting.
+    const EditorCodeColouring::Source m_codeColours;
     // The text as last read from the document, highlighted, with its offsets in the document.
-    mutable EditorTextReader m_reader{m_options.allowsFormatting};
+    mutable EditorTextReader m_reader{m_codeColours.highlighter};
     // The tables were found complete in the text as last read whole, and reads since took single paragraphs,
     // which keep every table's cells: the repair has nothing to look at.
     mutable bool m_tablesComplete = false;

@@ -95,15 +95,32 @@ TextAttributes toggledDecoration(TextAttributes typing, Decoration decoration) {
     return typing;
 }
 
-AttributedString togglingCode(const AttributedString& text, TextRange selection,
-                              const std::optional<QString>& language) {
+namespace {
+
+// The text with the selection's code toggled, not yet coloured; none when nothing is selected.
+std::optional<AttributedString> codeToggled(const AttributedString& text, TextRange selection,
+                                            const std::optional<QString>& language) {
     selection = clampedTo(text, selection);
     if (selection.length == 0)
-        return text;
+        return std::nullopt;
     const bool removing = removesCode(text.attributesAt(selection.location), language);
     AttributedString result = text;
     result.modify(selection, [&](TextAttributes& attributes) { applyCode(attributes, removing, language); });
-    return CodeSyntax::highlighted(result);
+    return result;
+}
+
+} // namespace
+
+AttributedString togglingCode(const AttributedString& text, TextRange selection,
+                              const std::optional<QString>& language) {
+    const auto toggled = codeToggled(text, selection, language);
+    return toggled ? CodeSyntax::highlighted(*toggled) : text;
+}
+
+AttributedString togglingCode(const AttributedString& text, TextRange selection,
+                              const std::optional<QString>& language, CodeHighlighter* highlighter) {
+    const auto toggled = codeToggled(text, selection, language);
+    return toggled ? CodeSyntax::highlighted(*toggled, highlighter) : text;
 }
 
 TextAttributes toggledCode(TextAttributes typing, const std::optional<QString>& language) {

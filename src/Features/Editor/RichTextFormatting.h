@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace varnik {
+class CodeHighlighter;
+}
+
 // What the formatting actions do to formatted text. With a selection they return the changed text; with a
 // caret they change only the typing attributes, which the next typed characters carry.
 namespace varnik::RichTextFormatting {
@@ -33,6 +37,9 @@ TextAttributes toggledDecoration(TextAttributes typing, Decoration decoration);
 // starting outside code) it becomes code in that language ("auto" without one), links removed.
 AttributedString togglingCode(const AttributedString& text, TextRange selection,
                               const std::optional<QString>& language);
+// The same, coloured by a given highlighter (null: the code keeps its base colours).
+AttributedString togglingCode(const AttributedString& text, TextRange selection,
+                              const std::optional<QString>& language, CodeHighlighter* highlighter);
 TextAttributes toggledCode(TextAttributes typing, const std::optional<QString>& language);
 
 // The typing attributes after the whole entry became a heading (or body text without a level).

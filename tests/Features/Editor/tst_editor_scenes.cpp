@@ -10,6 +10,7 @@
 #include "Features/Editor/InsertLinkDialog.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/Editor/TableControlsView.h"
+#include "RichText/CodeHighlighter.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
@@ -157,6 +158,8 @@ private Q_SLOTS:
             scene.save(QStringLiteral("editor-formatting-panel") + suffix, {panel});
         }
         {
+            // The code in its colours, which an editor shows once the highlighter is prepared.
+            CodeHighlighter::sharedPrepared().waitForFinished();
             Scene scene(CodeSyntax::applying(
                 QStringLiteral("javascript"), true,
                 body(QStringLiteral("const total = items.reduce((sum, item) => sum + item.price, 0);\n"

@@ -3,6 +3,7 @@
 #include "Features/Editor/EditorFindBar.h"
 #include "Features/Editor/RichTextEditor.h"
 #include "Features/Editor/RichTextView.h"
+#include "RichText/CodeHighlighter.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPromise>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -115,6 +117,10 @@ QStringList codeColours(QTextEdit& view) {
 class TestRichTextEditor : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Editors colour code as they read it once the process's highlighter is prepared: prepared here first,
+    // so that every test sees that.
+    void initTestCase() { CodeHighlighter::sharedPrepared().waitForFinished(); }
+
     void replacingTheTextClearsUndo() {
         Fixture f;
         QTest::keyClicks(&f.view(), "abc");
@@ -665,6 +671,75 @@ private Q_SLOTS:
             f.editor->apply(RichTextAction{.kind = RichTextAction::Kind::bold});
             f.settle();
         }
+        Fixture fresh;
+        fresh.editor->setText(f.editor->text());
+        fresh.settle();
+        QCOMPARE(codeColours(f.view()), codeColours(fresh.view()));
+    }
+
+    // Every way code comes into an editor while the highlighter is not ready yet (its first use compiles
+    // every language, far longer than a frame): the text is there and shown at once in the code's base
+    // colours, nothing waits for the highlighter, and the colours come by themselves once it is ready, the
+    // text unchanged.
+    void codeIsShownBeforeTheHighlighterIsReady_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed after choosing Code Block") << "typed";
+        QTest::newRow("a selection made a code block") << "block";
+        QTest::newRow("a selection made inline code") << "inline";
+        QTest::newRow("code set by the host") << "host";
+    }
+    void codeIsShownBeforeTheHighlighterIsReady() {
+        QFETCH(QString, way);
+        const QString code = QStringLiteral("let total = 1;");
+        bool ready = false;
+        int askedWhileNotReady = 0;
+        QPromise<void> preparation;
+        preparation.start();
+        RichTextEditor::Options options;
+        options.codeColours = EditorCodeColouring::Source{.highlighter = [&]() -> CodeHighlighter* {
+                                                              if (ready)
+                                                                  return &CodeHighlighter::shared();
+                                                              ++askedWhileNotReady;
+                                                              return nullptr;
+                                                          },
+                                                          .ready = preparation.future()};
+        Fixture f(std::move(options));
+        if (way == QLatin1String("typed")) {
+            f.editor->apply(RichTextAction::codeBlock());
+            QTest::keyClicks(&f.view(), code);
+        } else if (way == QLatin1String("host")) {
+            f.editor->setText(CodeSyntax::applying(CodeSyntax::autoLanguage, true, AttributedString(code)));
+        } else {
+            f.editor->setText(body(code));
+            f.editor->setSelectedRange(TextRange{0, code.size()});
+            f.editor->apply(way == QLatin1String("block")
+                                ? RichTextAction::codeBlock()
+                                : RichTextAction{.kind = RichTextAction::Kind::code});
+        }
+        f.settle();
+        QCOMPARE(f.view().toPlainText(), code);
+        QCOMPARE(f.editor->text().string(), code);
+        QVERIFY(CodeSyntax::language(f.editor->text(), 0).has_value());
+        QVERIFY(askedWhileNotReady > 0);
+        // Laid out and drawn: the text's line is in the view.
+        const QRectF line = f.view().document()->firstBlock().layout()->boundingRect();
+        QVERIFY(line.width() > 0 && line.height() > 0);
+        // Only the base colour of code so far.
+        const QColor label =
+            DocumentConversion::resolvedColor(TextColor::semantic(SemanticColor::label), false);
+        for (const QString& range : codeColours(f.view()))
+            QVERIFY2(range.endsWith(label.name(QColor::HexArgb)), qPrintable(range));
+
+        ready = true;
+        preparation.finish();
+        const auto coloured = [&] {
+            const QStringList ranges = codeColours(f.view());
+            return std::any_of(ranges.begin(), ranges.end(), [&](const QString& range) {
+                return !range.endsWith(label.name(QColor::HexArgb));
+            });
+        };
+        QTRY_VERIFY(coloured());
+        QCOMPARE(f.editor->text().string(), code);
         Fixture fresh;
         fresh.editor->setText(f.editor->text());
         fresh.settle();
