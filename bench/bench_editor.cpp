@@ -1,21 +1,29 @@
 // The rich text editor, offscreen: a keystroke through to the repaint in entries of 2,000 and 10,000
 // characters (the larger with a 20 x 20 table and three code blocks), in the prose and in a table cell, bold
 // over a whole entry, and inserting a 100 x 20 table; beside each keystroke, the same one in a bare QTextEdit
-// holding the same plain text (and, for the cell, the same document with its Qt table). Goals: a keystroke
+// holding the same plain text (and, for the cell, the same document with its Qt table). Also typing right
+// after choosing Code Block, each key from when it was pressed to its painted frame, with the highlighter
+// cold and prepared, and a keystroke inside a 40-line code block of detected language. Goals: a keystroke
 // under 16 ms and under three times the bare one, a whole-entry command under 100 ms.
 #include "Features/Editor/DocumentConversion.h"
 #include "Features/Editor/RichTextEditor.h"
+#include "RichText/CodeHighlighter.h"
 #include "RichText/CodeSyntax.h"
 #include "RichText/RichTextSerializer.h"
 #include "RichText/RichTextTable.h"
+#include "support/IterationTimes.h"
+#include "support/PaintedFrame.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 using namespace varnik;
 
@@ -108,17 +116,91 @@ void typeKeystrokes(benchmark::State& state, QTextEdit& view) {
     state.SetLabel("one keystroke to its painted frame");
 }
 
+// Whether the document shows a coloured run of code: the highlighter's colours reached the screen.
+bool showsCodeColours(const QTextEdit& view) {
+    const QColor label =
+        DocumentConversion::resolvedColor(TextColor::semantic(SemanticColor::label), /*dark=*/false);
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        for (const auto& range : block.layout()->formats()) {
+            if (range.format.hasProperty(QTextFormat::ForegroundBrush) &&
+                range.format.foreground().color() != label)
+                return true;
+        }
+    }
+    return false;
+}
+
+// "let x = 1;" typed right after choosing Code Block in a new, empty editor, a key every 60 ms as a quick
+// typist types: for each key, the milliseconds from when it was due (pressed) to the painted frame that shows
+// it. A pause of the event loop after one key delays the next one's frame, so it counts too. Argument 0: the
+// highlighter cold (only in a process where nothing used it before: run this one alone, one iteration per
+// process); 1: prepared before the editor opens. Counters: the first key's and the slowest key's times, and
+// when the code's colours showed.
+void BM_EditorTypingInNewCodeBlock(benchmark::State& state) {
+    if (state.range(0) == 1)
+        CodeHighlighter::sharedPrepared().waitForFinished();
+    const QString typed = QStringLiteral("let x = 1;");
+    constexpr int keyInterval = 60;
+    std::vector<double> latencies;
+    std::vector<double> colouredAt;
+    for (auto _ : state) {
+        ShownEditor shown(AttributedString{}, 0);
+        QTextEdit& view = shown.editor.textView();
+        QElapsedTimer clock;
+        clock.start();
+        shown.editor.apply(RichTextAction::codeBlock());
+        for (qsizetype key = 0; key < typed.size(); ++key) {
+            const qint64 due = key * keyInterval;
+            if (clock.elapsed() < due)
+                bench::runFor(int(due - clock.elapsed()));
+            bench::PaintedFrame frame(*view.viewport(), clock,
+                                      [&] { return view.toPlainText() == typed.left(key + 1); });
+            QTest::keyClick(&view, typed[key].toLatin1());
+            const auto paintedAt = frame.wait();
+            if (!paintedAt) {
+                state.SkipWithError("a key painted no frame showing it");
+                return;
+            }
+            latencies.push_back(*paintedAt - double(due));
+            if (key == 0)
+                state.counters["firstKeyMs"] = latencies.back();
+        }
+        while (!showsCodeColours(view) && clock.elapsed() < 5'000)
+            bench::runFor(5);
+        colouredAt.push_back(double(clock.elapsed()));
+    }
+    bench::reportMedianAndMax(state, latencies);
+    state.counters["colouredAtMs"] = bench::median(colouredAt);
+    state.SetLabel("each key from its press to its painted frame");
+}
+
 // Arguments: the entry's length and the caret's offset, in the prose (400) or in the table's first cell
 // (803).
 void BM_EditorKeystroke(benchmark::State& state) {
     ShownEditor shown(mixedEntry(int(state.range(0))), state.range(1));
     typeKeystrokes(state, shown.editor.textView());
 }
+// First, so that its cold case meets a highlighter nothing used before.
+BENCHMARK(BM_EditorTypingInNewCodeBlock)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorTypingInNewCodeBlock)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorKeystroke)
     ->Args({2'000, 400})
     ->Args({10'000, 400})
     ->Args({10'000, 803})
     ->Unit(benchmark::kMillisecond);
+
+// A keystroke inside a 40-line code block whose language is detected, the highlighter prepared: detection
+// runs over every language for the block's code on each key.
+void BM_EditorKeystrokeInDetectedCode(benchmark::State& state) {
+    CodeHighlighter::sharedPrepared().waitForFinished();
+    QString code;
+    for (int line = 0; line < 40; ++line)
+        code += QStringLiteral("let total%1 = items[%1].price * 2; // line %1\n").arg(line);
+    ShownEditor shown(CodeSyntax::applying(CodeSyntax::autoLanguage, true, AttributedString(code)),
+                      code.size() / 2);
+    typeKeystrokes(state, shown.editor.textView());
+}
+BENCHMARK(BM_EditorKeystrokeInDetectedCode)->Unit(benchmark::kMillisecond);
 
 // A bare QTextEdit shown with the caret at a document position, then typed in.
 void typeInBareView(benchmark::State& state, QTextEdit& view, int position) {
