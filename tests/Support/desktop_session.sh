@@ -8,6 +8,21 @@ for tool in Xvfb openbox xdotool dbus-daemon sqlite3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/bootstrap)"; exit 1; }
 done
 
+# xdotool as Debian bookworm ships it (3.20160805) ends `mousemove --sync X Y` once the pointer has left the
+# place it stood, and waits 15 s for that when the pointer already stands at X Y (the same point twice, a
+# pointer sent away again); then it goes on as if it had moved. Such a move is made without waiting, as
+# there is nothing to wait for; every other command runs as given.
+xdotool() {
+    if [ "$#" -ge 4 ] && [ "$1" = mousemove ] && [ "$2" = --sync ] && pointer_at "$3" "$4"; then
+        set -- mousemove "${@:3}"
+    fi
+    command xdotool "$@"
+}
+pointer_at() { # x, y
+    local at
+    at=$(command xdotool getmouselocation 2>/dev/null) && [[ $at == "x:$1 y:$2 "* ]]
+}
+
 home=$(mktemp -d)
 log=$home/varnik.log
 pids=()
