@@ -2,8 +2,8 @@
 # End to end, as a person would under Xvfb: opens Settings, sizes it down to its least and closes it, opens it
 # again at a new window's 648 x 585, sees why two shortcuts are refused, records a new Quick Entry shortcut,
 # exports a backup from the Data tab, deletes an entry, restores the backup, its whole path typed into the
-# chooser from inside a hidden folder, and finds the entry back. Needs Xvfb, xdotool and sqlite3
-# (scripts/bootstrap installs them): without them this test fails.
+# chooser from ~ through a hidden folder and opened with Open, and finds the entry back. Needs Xvfb, xdotool
+# and sqlite3 (scripts/bootstrap installs them): without them this test fails.
 set -euo pipefail
 varnik=$1
 seed=$2
@@ -12,8 +12,10 @@ advance=$3
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 preferences=$XDG_CONFIG_HOME/varnik/preferences.json
 backup=$home/manual.varnikbackup
-# A copy of it where the recovery copy lies by default: inside the hidden ~/.local.
+# A copy of it where the recovery copy lies by default, inside the hidden ~/.local, typed from ~ as the README
+# gives that path.
 hidden_backup=$home/.local/share/Varnik/Recovery/BeforeRestore.varnikbackup
+typed_backup="~/.local/share/Varnik/Recovery/BeforeRestore.varnikbackup"
 entry="Renew the library card"
 
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
@@ -114,8 +116,8 @@ sqlite3 "$store" "DELETE FROM entry WHERE content = '$entry'"
 [ "$(count_entry)" = 0 ] || fail "the entry was not deleted"
 focus "$main"
 
-# Settings, Data tab: import the backup, its whole path typed from inside a hidden folder (the chooser's list
-# leaves hidden folders out), and confirm the replacement.
+# Settings, Data tab: import the backup, its whole path typed from ~ through a hidden folder (the chooser's
+# list leaves hidden folders out), and confirm the replacement.
 mkdir -p "$(dirname "$hidden_backup")"
 cp "$backup" "$hidden_backup"
 focus "$settings"
@@ -123,11 +125,15 @@ click "$settings" 94 141 # Import Backup…
 wait_for 'dialog=$(find_window "^Import Backup$"); [ -n "$dialog" ]' 100 || fail "the open panel did not open"
 focus "$dialog"
 xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$hidden_backup"
-xdotool key Return
+xdotool type --delay 20 "$typed_backup"
+# Open, at the chooser's lower right corner, once the typed path has enabled it.
+wait_window_still "the chooser with the typed path" "$dialog"
+chooser=$(xwininfo -id "$dialog")
+xdotool mousemove --window "$dialog" $(($(awk '/^ *Width:/ {print $2}' <<<"$chooser") - 51)) \
+    $(($(awk '/^ *Height:/ {print $2}' <<<"$chooser") - 54)) click 1
 confirm=""
 wait_for 'confirm=$(find_window "^Replace current data\?$"); [ -n "$confirm" ]' 100 ||
-    fail "the backup's whole path typed from inside a hidden folder and Return opened no \"Replace current data?\" confirmation"
+    fail "the backup's whole path typed from ~ through a hidden folder, Open opened no \"Replace current data?\" confirmation"
 focus "$confirm"
 xdotool key Tab space # from Cancel to Replace Current Data
 wait_for '[ "$(count_entry)" = 1 ]' 150 || fail "the restored store lacks the entry"
