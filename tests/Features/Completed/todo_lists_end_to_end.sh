@@ -6,7 +6,9 @@
 # list, above the older day) and restored there with Ctrl+Return, then found as the first row of Upcoming
 # (its "Next 3 days" section comes before the "Next 2 weeks" one) and completed there with Ctrl+Return. The
 # store is checked after each step, and the other two todos must be untouched: a list in the wrong order
-# would have acted on one of them. Needs Xvfb, xdotool and sqlite3: without them it fails, never skips.
+# would have acted on one of them. A right click on a row of Upcoming and of Completed opens its menu, which
+# draws Delete's symbol in the red of a destructive item, as the sidebar's board menu does, and Escape closes
+# it with nothing changed. Needs Xvfb, xdotool and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 
@@ -17,6 +19,28 @@ state="select is_completed from entry where content = 'Pay the rent'"
 others="select group_concat(content || ':' || is_completed, ' ') from
         (select content, is_completed from entry where content in ('Renew the passport', 'Fix the bike') order by content)"
 untouched="Fix the bike:1 Renew the passport:0"
+
+# The first row of Upcoming and of Completed, from the window's top; a right click right of its text, where
+# the row's own menu opens.
+upcoming_row=190
+completed_row=250
+# Right-clicks a row at X, Y of the window and counts the red of a destructive item (Delete's trash) in the
+# menu it opens; Escape closes the menu.
+expect_red_delete() { # what, x, y
+    local before menu red
+    before=$(visible_windows)
+    xdotool mousemove --sync $((X + $2)) $((Y + $3)) click 3
+    menu=$(new_window "$before") || { echo "FAIL: a right click on $1 opened no menu"; cat "$log"; exit 1; }
+    wait_window_still "the menu of $1" "$menu"
+    dump_window "$home/menu.xwd" -id "$menu"
+    red=$(python3 "$support_dir/screen.py" count "$home/menu.xwd" 0 0 1000 1000 ff3b30 40)
+    [ "$red" -ge 20 ] || { echo "FAIL: the menu of $1 draws Delete without the red of a destructive item" \
+        "($red red pixels)"; exit 1; }
+    echo "ok: the menu of $1 draws Delete red ($red red pixels)"
+    xdotool key Escape
+    wait_until "Escape closes the menu of $1" 5 -- menu_closed "$before"
+}
+menu_closed() { [ "$(visible_windows)" = "$1" ]; }
 
 # 1. Three todos typed on the Inbox, one after the other; then, while the application is closed, one is due
 # tomorrow, one in ten days and one was completed three days ago.
@@ -57,6 +81,13 @@ after_change "Down selects the first upcoming row" "${detail[@]}" -- xdotool key
 xdotool key --clearmodifiers ctrl+Return
 expect "Upcoming completed it" "$state" "1"
 expect "the todo due later stays open" "$others" "$untouched"
+
+# 5. The row menus: a right click on Upcoming's first row (the todo due in ten days), then on Completed's first
+# row (the todo just completed).
+expect_red_delete "Upcoming's first row" 700 "$upcoming_row"
+click_at 80 637
+expect_red_delete "Completed's first row" 700 "$completed_row"
+expect "the menus' Escape left the todos as they were" "$state; $others" "$(printf '1\n%s' "$untouched")"
 
 quit_app
 echo "1 passed, 0 failed"

@@ -3,8 +3,10 @@
 # application under Xvfb with openbox, a private home and Font Size 24 in its preferences, then, as a person
 # would, writes a line of capitals in the composer, leaves it (the stored row shows it), clicks into the
 # stored text and double-clicks a stored todo. The capitals' height on the screen must be the same in the
-# composer, the shown row and the row's editor, and in the shown todo and its editor. Needs Xvfb, openbox,
-# xdotool and sqlite3: without them it fails, never skips.
+# composer, the shown row and the row's editor, and in the shown todo and its editor. A search for them shows
+# the capitals at that height as well. The todo, completed, shows in Completed with its check mark and its
+# completion time standing on its text's first baseline. Needs Xvfb, openbox, xdotool and sqlite3: without
+# them it fails, never skips.
 set -euo pipefail
 varnik=$1
 
@@ -16,6 +18,8 @@ source "$(dirname "$0")/../../Support/board_steps.sh"
 # left edge and top): a caret placed after a row's last word stays out of them.
 text_word=(340 140 70 56)
 todo_word=(392 200 70 50)
+# The first search result's text, right of its symbol and below the search field.
+result_word=(290 160 200 60)
 # The height of the capitals of a word in a fresh grab NAME.
 capitals() { # NAME, [word: text_word or todo_word]
     local -n word=${2:-text_word}
@@ -38,6 +42,34 @@ expect_height() { # description, NAME, rows, word
         exit 1
     fi
     echo "ok: $1"
+}
+# Sets check_top and check_bottom to the first and last pixel row (on the screen) of the green check mark in
+# Completed in grab NAME, and text_bottom and time_bottom to the last row of the row's ink beside it: its first
+# line of text and its completion time.
+completed_row_bottoms() { # NAME
+    local top bottom
+    # Below the pane's title, whose symbol is green too, and its filters.
+    read -r top bottom < <(python3 "$support_dir/screen.py" span "$home/$1.xwd" $((X + 250)) $((Y + 190)) 50 450 \
+        34c759 40 3)
+    [ "$top" -ge 0 ] || { echo "FAIL: Completed shows no check mark"; exit 1; }
+    check_top=$((Y + 190 + top)) check_bottom=$((Y + 190 + bottom))
+    # The struck text and the time are drawn in the secondary grey.
+    beside_check "$1" $((X + 300)) 500 1.5
+    text_bottom=$found_bottom
+    beside_check "$1" $((X + 880)) 100 1.5
+    time_bottom=$found_bottom
+}
+# Sets found_bottom to the last pixel row of the first line of ink between the columns LEFT and LEFT+WIDTH
+# that shares a row with the check mark, or to "none".
+beside_check() { # NAME, LEFT, WIDTH, MIN_CONTRAST
+    local top rows
+    found_bottom=none
+    while read -r top rows; do
+        if [ "$top" -le "$check_bottom" ] && [ $((top + rows - 1)) -ge "$check_top" ]; then
+            found_bottom=$((top + rows - 1))
+            return 0
+        fi
+    done < <(region_bands "$1" "$2" $((check_top - 40)) "$3" 120 "$4")
 }
 wait_until_quietly() {
     for _ in $(seq "$(tries 5)"); do
@@ -93,5 +125,31 @@ xdotool type --delay 20 "X"
 xdotool key Return
 expect "the todo was being edited" "select count(*) from entry where type_raw_value = 'todo' and instr(content, 'X') > 0" "1"
 xdotool key Escape
+settle
+
+# 4. A search for the capitals: the results show them as high as the board's rows, at the Font Size in points.
+after_change "Ctrl+F opens search" "${board[@]}" -- xdotool key --clearmodifiers ctrl+f
+settle
+xdotool type --delay 20 "HHHH"
+settle
+expect_height "a search result shows the text at the board's size" searched "$shown" result_word
+xdotool key Escape
+settle
+
+# 5. The todo completed with a click on its circle, then Completed from the sidebar's foot: the row's check
+# mark, the first line of its text and its completion time end on one pixel row, their shared baseline, give
+# or take the edge of a glyph or of the mark's circle.
+click_at 351 223
+expect "the todo is completed" "select is_completed from entry where type_raw_value = 'todo'" "1"
+click_at 80 637
+grab completed
+completed_row_bottoms completed
+for part in text time; do
+    bottom=${part}_bottom
+    [ "${!bottom}" != none ] && [ $((${!bottom} - check_bottom)) -le 2 ] && [ $((check_bottom - ${!bottom})) -le 2 ] ||
+        { echo "FAIL: the completed row's check mark ends at pixel row $check_bottom, its $part at ${!bottom}:" \
+            "not on the first line's baseline"; exit 1; }
+done
+echo "ok: the completed row's check mark, text and time stand on the text's first baseline (row $check_bottom)"
 quit_app
 echo "1 passed, 0 failed"

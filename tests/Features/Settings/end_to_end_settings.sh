@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# End to end, as a person would under Xvfb: opens Settings, sees why two shortcuts are refused, records a new
-# Quick Entry shortcut, exports a backup from the Data tab, deletes an entry, restores the backup and finds the
-# entry back. Needs Xvfb, xdotool and sqlite3 (scripts/bootstrap installs them): without them this test fails.
+# End to end, as a person would under Xvfb: opens Settings, sizes it down to its least and closes it, opens it
+# again at a new window's 648 x 585, sees why two shortcuts are refused, records a new Quick Entry shortcut,
+# exports a backup from the Data tab, deletes an entry, restores the backup, its whole path typed into the
+# chooser from ~ through a hidden folder and opened with Open, and finds the entry back. Needs Xvfb, xdotool
+# and sqlite3 (scripts/bootstrap installs them): without them this test fails.
 set -euo pipefail
 varnik=$1
 seed=$2
@@ -10,6 +12,10 @@ advance=$3
 source "$(dirname "$0")/../../Support/desktop_session.sh"
 preferences=$XDG_CONFIG_HOME/varnik/preferences.json
 backup=$home/manual.varnikbackup
+# A copy of it where the recovery copy lies by default, inside the hidden ~/.local, typed from ~ as the README
+# gives that path.
+hidden_backup=$home/.local/share/Varnik/Recovery/BeforeRestore.varnikbackup
+typed_backup="~/.local/share/Varnik/Recovery/BeforeRestore.varnikbackup"
 entry="Renew the library card"
 
 fail() { echo "FAIL: $1"; cat "$log"; exit 1; }
@@ -42,12 +48,29 @@ click() { # window x y (inside the window); what the click changes settles
     wait_window_still "the window after a click" "$1"
 }
 
+# Settings sized down as far as it goes and closed: opened again, it is a new settings window at its own size.
+open_settings() { # what opens it (for the failure)
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+comma
+    settings=""
+    wait_for 'settings=$(find_window "^Settings$"); [ -n "$settings" ]' 100 || fail "$1 did not open Settings"
+    focus "$settings"
+}
+settings_size() { window_geometry "$settings"; echo "$WIDTH x $HEIGHT"; }
+sized_down() { window_geometry "$settings" && [ "$WIDTH" -lt 648 ] && [ "$HEIGHT" -lt 585 ]; }
+open_settings "Ctrl+,"
+xdotool windowsize "$settings" 1 1
+wait_for sized_down 50 || fail "Settings was not sized down: $(settings_size)"
+wait_window_still "Settings at its least" "$settings"
+least=$(settings_size)
+xdotool key --clearmodifiers ctrl+w
+wait_for '[ -z "$(find_window "^Settings$")" ]' 50 || fail "Ctrl+W did not close Settings"
+open_settings "Ctrl+, after Settings was closed"
+wait_for '[ "$(settings_size)" = "648 x 585" ]' 20 ||
+    fail "Settings closed at its least ($least) opened again at $(settings_size), not at 648 x 585"
+echo "ok: Settings closed at $least opens again at 648 x 585"
+
 # Settings, Quick Entry tab: record Ctrl+Alt+K.
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+comma
-settings=""
-wait_for 'settings=$(find_window "^Settings$"); [ -n "$settings" ]' 100 || fail "Settings did not open"
-focus "$settings"
 click "$settings" 191 34 # the Quick Entry tab
 click "$settings" 225 143 # the recorder
 # Refused shortcuts say why. The first line of text under "Choose Combination…" is the reason, after its
@@ -93,16 +116,24 @@ sqlite3 "$store" "DELETE FROM entry WHERE content = '$entry'"
 [ "$(count_entry)" = 0 ] || fail "the entry was not deleted"
 focus "$main"
 
-# Settings, Data tab: import the backup and confirm the replacement.
+# Settings, Data tab: import the backup, its whole path typed from ~ through a hidden folder (the chooser's
+# list leaves hidden folders out), and confirm the replacement.
+mkdir -p "$(dirname "$hidden_backup")"
+cp "$backup" "$hidden_backup"
 focus "$settings"
 click "$settings" 94 141 # Import Backup…
 wait_for 'dialog=$(find_window "^Import Backup$"); [ -n "$dialog" ]' 100 || fail "the open panel did not open"
 focus "$dialog"
 xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$backup"
-xdotool key Return
+xdotool type --delay 20 "$typed_backup"
+# Open, at the chooser's lower right corner, once the typed path has enabled it.
+wait_window_still "the chooser with the typed path" "$dialog"
+chooser=$(xwininfo -id "$dialog")
+xdotool mousemove --window "$dialog" $(($(awk '/^ *Width:/ {print $2}' <<<"$chooser") - 51)) \
+    $(($(awk '/^ *Height:/ {print $2}' <<<"$chooser") - 54)) click 1
 confirm=""
-wait_for 'confirm=$(find_window "^Replace current data\?$"); [ -n "$confirm" ]' 100 || fail "no confirmation"
+wait_for 'confirm=$(find_window "^Replace current data\?$"); [ -n "$confirm" ]' 100 ||
+    fail "the backup's whole path typed from ~ through a hidden folder, Open opened no \"Replace current data?\" confirmation"
 focus "$confirm"
 xdotool key Tab space # from Cancel to Replace Current Data
 wait_for '[ "$(count_entry)" = 1 ]' 150 || fail "the restored store lacks the entry"
