@@ -41,6 +41,11 @@ expect_red_delete() { # what, x, y
     wait_until "Escape closes the menu of $1" 5 -- menu_closed "$before"
 }
 menu_closed() { [ "$(visible_windows)" = "$1" ]; }
+# Whether Upcoming shows nothing below its first row.
+one_upcoming_row() {
+    grab upcoming
+    [ "$(region_lines upcoming $((X + 250)) $((Y + 240)) 700 300)" = 0 ]
+}
 
 # 1. Three todos typed on the Inbox, one after the other; then, while the application is closed, one is due
 # tomorrow, one in ten days and one was completed three days ago.
@@ -83,7 +88,9 @@ expect "Upcoming completed it" "$state" "1"
 expect "the todo due later stays open" "$others" "$untouched"
 
 # 5. The row menus: a right click on Upcoming's first row (the todo due in ten days), then on Completed's first
-# row (the todo just completed).
+# row (the todo just completed). Upcoming shows a todo completed there for a moment, taking no clicks: the
+# right click waits until it has gone and the todo due in ten days heads the list alone.
+wait_until "the completed todo leaves Upcoming" 10 -- one_upcoming_row
 expect_red_delete "Upcoming's first row" 700 "$upcoming_row"
 click_at 80 637
 expect_red_delete "Completed's first row" 700 "$completed_row"
