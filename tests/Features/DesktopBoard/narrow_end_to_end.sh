@@ -2,9 +2,11 @@
 # End to end on the Desktop Board at its narrowest, on the real application under Xvfb and openbox with a
 # private home and its own session bus: at Font Size 18 and 24 a todo whose text is one word of twelve
 # letters keeps it whole on one line while the row is plain, under the pointer and selected (the row's
-# controls give way, and at 24 the check box stands before the circle on a line above the word); at Font Size 13 and 24 a text entry's attachment shows its file's whole name and size
-# and the caption below it shows whole. Done in the light and the dark appearance. Needs Xvfb, openbox, xdotool, xwd and
-# sqlite3: without them it fails, never skips.
+# controls give way, and at 24 the check box stands before the circle on a line above the word); at Font
+# Size 13 and 24 a text entry's attachment shows its file's whole name and size and the caption below it
+# shows whole. Done in the light and the dark appearance, one start of the application for each appearance
+# and size: at 24 the board selector goes from the todo's board to the files. Needs Xvfb, openbox, xdotool,
+# xwd and sqlite3: without them it fails, never skips.
 set -euo pipefail
 varnik=$1
 advance=$2
@@ -52,52 +54,48 @@ word_is_whole() { # grab name, description
 
 word=appointments
 created=""
-for appearance in light dark; do
-    for size in 18 24; do
-        printf '{"showsMenuBarExtra":false,"appearance":"%s","fontSize":%s}\n' "$appearance" "$size" \
-            >"$XDG_CONFIG_HOME/varnik/preferences.json"
-        start_app
-        if [ -z "$created" ]; then
-            after_change "Ctrl+Shift+T opens the todo composer" 230 40 760 400 -- xdotool key --clearmodifiers ctrl+shift+t
-            xdotool type --delay 20 "$word"
-            xdotool key Return
-            expect "the todo is stored" "select count(*) from entry where content = '$word' and type_raw_value = 'todo'" "1"
-            xdotool key Escape
-            wait_still "the board" 230 40 760 400
-            created=yes
-        fi
+# Font Size 18 and 24: the todo's word stays whole, plain, under the pointer and selected.
+todo_checks() { # appearance, size
+    local appearance=$1 size=$2
+    if [ -z "$created" ]; then
+        after_change "Ctrl+Shift+T opens the todo composer" 230 40 760 400 -- xdotool key --clearmodifiers ctrl+shift+t
+        xdotool type --delay 20 "$word"
+        xdotool key Return
+        expect "the todo is stored" "select count(*) from entry where content = '$word' and type_raw_value = 'todo'" "1"
+        xdotool key Escape
+        wait_still "the board" 230 40 760 400
+        created=yes
+    fi
 
-        # Window > Show Desktop Board, narrowed to 280 points, the pointer away from it.
-        open_desktop_board
-        xdotool windowsize --sync "$desk" 280 400
-        xdotool mousemove --sync "${AWAY[@]}"
-        wait_window_still "the Desktop Board at 280 points" "$desk"
-        window_geometry "$desk"
-        [ "$WIDTH" = 280 ] || fail "$appearance: the Desktop Board is $WIDTH points wide, not 280"
-        grab_board "desktop-board-280-$size-$appearance"
-        word_is_whole "desktop-board-280-$size-$appearance" "$appearance, $size pt, plain"
-        [ "$size" != 24 ] || check_box_above "desktop-board-280-$size-$appearance" "$appearance, $size pt, plain"
+    # Window > Show Desktop Board, narrowed to 280 points, the pointer away from it.
+    open_desktop_board
+    xdotool windowsize --sync "$desk" 280 400
+    xdotool mousemove --sync "${AWAY[@]}"
+    wait_window_still "the Desktop Board at 280 points" "$desk"
+    window_geometry "$desk"
+    [ "$WIDTH" = 280 ] || fail "$appearance: the Desktop Board is $WIDTH points wide, not 280"
+    grab_board "desktop-board-280-$size-$appearance"
+    word_is_whole "desktop-board-280-$size-$appearance" "$appearance, $size pt, plain"
+    [ "$size" != 24 ] || check_box_above "desktop-board-280-$size-$appearance" "$appearance, $size pt, plain"
 
-        # The pointer on the row.
-        xdotool mousemove --sync $((X + ON_ROW[0])) $((Y + ON_ROW[1]))
-        wait_window_still "the row under the pointer" "$desk"
-        grab_board "desktop-board-280-hover-$size-$appearance"
-        word_is_whole "desktop-board-280-hover-$size-$appearance" "$appearance, $size pt, under the pointer"
+    # The pointer on the row.
+    xdotool mousemove --sync $((X + ON_ROW[0])) $((Y + ON_ROW[1]))
+    wait_window_still "the row under the pointer" "$desk"
+    grab_board "desktop-board-280-hover-$size-$appearance"
+    word_is_whole "desktop-board-280-hover-$size-$appearance" "$appearance, $size pt, under the pointer"
 
-        # A click selects the row; the pointer goes away again. The row's selection fill sets it apart from
-        # the plain one.
-        xdotool click 1
-        xdotool mousemove --sync "${AWAY[@]}"
-        wait_window_still "the selected row" "$desk"
-        grab_board "desktop-board-280-selected-$size-$appearance"
-        [ "$(python3 "$support_dir/screen.py" differ "$home/desktop-board-280-$size-$appearance.xwd" \
-            "$home/desktop-board-280-selected-$size-$appearance.xwd" "${ROW[@]}")" -gt 2000 ] ||
-            fail "$appearance, $size pt: the click did not select the row"
-        word_is_whole "desktop-board-280-selected-$size-$appearance" "$appearance, $size pt, selected"
-        [ "$size" != 24 ] || check_box_above "desktop-board-280-selected-$size-$appearance" "$appearance, $size pt, selected"
-        quit_app
-    done
-done
+    # A click selects the row; the pointer goes away again. The row's selection fill sets it apart from
+    # the plain one.
+    xdotool click 1
+    xdotool mousemove --sync "${AWAY[@]}"
+    wait_window_still "the selected row" "$desk"
+    grab_board "desktop-board-280-selected-$size-$appearance"
+    [ "$(python3 "$support_dir/screen.py" differ "$home/desktop-board-280-$size-$appearance.xwd" \
+        "$home/desktop-board-280-selected-$size-$appearance.xwd" "${ROW[@]}")" -gt 2000 ] ||
+        fail "$appearance, $size pt: the click did not select the row"
+    word_is_whole "desktop-board-280-selected-$size-$appearance" "$appearance, $size pt, selected"
+    [ "$size" != 24 ] || check_box_above "desktop-board-280-selected-$size-$appearance" "$appearance, $size pt, selected"
+}
 
 # A board of its own holds two text entries, one with a file and one with three. At Font Size 13 and 24, in
 # the light and the dark appearance, the Desktop Board at 280 points shows it: the first chip's file name
@@ -105,7 +103,6 @@ done
 # chips shows inside the window, wrapped onto two lines at 13 and on one at 24, where the strip starts under
 # the entry's text at the window's left, the row's check box on a line above the text at 24 and the other
 # controls having given way.
-add_files_board
 mapfile -t widths < <("$advance" small.txt "6 bytes")
 # One line of text drawn in a region of a grab, at least as wide as the text takes, or the run fails.
 drawn_whole() { # grab name, "X Y W H", text, its width, description
@@ -124,27 +121,59 @@ declare -A NAME_TEXT=([13]="128 114 86 16" [24]="44 157 106 30")
 declare -A SIZE_TEXT=([13]="128 130 86 18" [24]="150 157 70 30")
 declare -A CAPTION=([13]="98 151 180 32" [24]="10 191 264 18")
 declare -A CAPTION_LINES=([13]=2 [24]=1)
-for appearance in light dark; do
-    for size in 13 24; do
-        printf '{"showsMenuBarExtra":false,"appearance":"%s","fontSize":%s,"desktopBoardSelectedBoardID":"%s"}\n' \
-            "$appearance" "$size" "$files_board" >"$XDG_CONFIG_HOME/varnik/preferences.json"
-        start_app
+# The board selector in the Desktop Board's header, from the window's left and top, where its name begins.
+SELECTOR=(60 17)
+
+files_checks() { # appearance, size
+    local appearance=$1 size=$2 shot
+    if [ -z "${desk:-}" ]; then
         open_desktop_board
-        xdotool windowsize --sync "$desk" 280 700
-        xdotool mousemove --sync "${AWAY[@]}"
-        wait_window_still "the Desktop Board with files at 280 points" "$desk"
-        window_geometry "$desk"
-        [ "$WIDTH" = 280 ] || fail "$appearance: the Desktop Board is $WIDTH points wide, not 280"
-        shot="desktop-board-280-files-$size-$appearance"
-        grab_board "$shot"
-        drawn_whole "$shot" "${NAME_TEXT[$size]}" small.txt "${widths[0]}" "$appearance, $size pt: the name"
-        drawn_whole "$shot" "${SIZE_TEXT[$size]}" "6 bytes" "${widths[1]}" "$appearance, $size pt: the size"
-        echo "ok: $appearance, $size pt: the chip shows 'small.txt' and '6 bytes' whole"
-        lines=$(region_lines "$shot" ${CAPTION[$size]})
-        [ "$lines" = "${CAPTION_LINES[$size]}" ] ||
-            fail "$appearance, $size pt: the caption shows on $lines lines, not ${CAPTION_LINES[$size]}"
-        echo "ok: $appearance, $size pt: the caption shows on ${CAPTION_LINES[$size]} lines"
+    else
+        # The Desktop Board of the todo's checks is still open: its selector's menu shows Files, the last
+        # board, as a person picks it.
+        opens_menu "the board selector's menu opens" -- \
+            xdotool mousemove --sync $((X + SELECTOR[0])) $((Y + SELECTOR[1])) click 1
+        xdotool key Up Return
+        wait_until "the Desktop Board shows Files" 10 -- \
+            grep -qi "\"desktopBoardSelectedBoardID\" *: *\"{\?$files_board}\?\"" "$XDG_CONFIG_HOME/varnik/preferences.json"
+    fi
+    xdotool windowsize --sync "$desk" 280 700
+    xdotool mousemove --sync "${AWAY[@]}"
+    wait_window_still "the Desktop Board with files at 280 points" "$desk"
+    window_geometry "$desk"
+    [ "$WIDTH" = 280 ] || fail "$appearance: the Desktop Board is $WIDTH points wide, not 280"
+    shot="desktop-board-280-files-$size-$appearance"
+    grab_board "$shot"
+    drawn_whole "$shot" "${NAME_TEXT[$size]}" small.txt "${widths[0]}" "$appearance, $size pt: the name"
+    drawn_whole "$shot" "${SIZE_TEXT[$size]}" "6 bytes" "${widths[1]}" "$appearance, $size pt: the size"
+    echo "ok: $appearance, $size pt: the chip shows 'small.txt' and '6 bytes' whole"
+    lines=$(region_lines "$shot" ${CAPTION[$size]})
+    [ "$lines" = "${CAPTION_LINES[$size]}" ] ||
+        fail "$appearance, $size pt: the caption shows on $lines lines, not ${CAPTION_LINES[$size]}"
+    echo "ok: $appearance, $size pt: the caption shows on ${CAPTION_LINES[$size]} lines"
+}
+
+# One start for each appearance and Font Size: at 24 both checks look at the same application, the todo's
+# board first, then Files. The files board is written into the store once the first start has made it.
+files_added=""
+for appearance in light dark; do
+    for size in 18 24 13; do
+        if [ "$size" = 13 ]; then
+            printf '{"showsMenuBarExtra":false,"appearance":"%s","fontSize":%s,"desktopBoardSelectedBoardID":"%s"}\n' \
+                "$appearance" "$size" "$files_board" >"$XDG_CONFIG_HOME/varnik/preferences.json"
+        else
+            printf '{"showsMenuBarExtra":false,"appearance":"%s","fontSize":%s}\n' "$appearance" "$size" \
+                >"$XDG_CONFIG_HOME/varnik/preferences.json"
+        fi
+        start_app
+        desk=""
+        [ "$size" = 13 ] || todo_checks "$appearance" "$size"
+        [ "$size" = 18 ] || files_checks "$appearance" "$size"
         quit_app
+        if [ -z "$files_added" ]; then
+            add_files_board
+            files_added=yes
+        fi
     done
 done
 echo "20 passed, 0 failed"
