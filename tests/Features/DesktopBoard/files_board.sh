@@ -23,3 +23,13 @@ add_files_board() {
         INSERT INTO entry_attachment (entry_pk, data) SELECT pk, X'$one' FROM entry WHERE content = 'One file';
         INSERT INTO entry_attachment (entry_pk, data) SELECT pk, X'$three' FROM entry WHERE content = 'Three files';"
 }
+# With the Desktop Board (`desk`) open on another board, its selector's menu picks Files, the last board, as a
+# person does; the run goes on once the Desktop Board has taken it. Sets X, Y, WIDTH and HEIGHT to the window's.
+show_files_board() {
+    window_geometry "$desk"
+    # The selector stands in the header after the logo, where its name begins.
+    opens_menu "the board selector's menu opens" -- xdotool mousemove --sync $((X + 60)) $((Y + 17)) click 1
+    xdotool key Up Return
+    wait_until "the Desktop Board shows Files" 10 -- grep -qi \
+        "\"desktopBoardSelectedBoardID\" *: *\"{\?$files_board}\?\"" "$XDG_CONFIG_HOME/varnik/preferences.json"
+}

@@ -121,21 +121,13 @@ declare -A NAME_TEXT=([13]="128 114 86 16" [24]="44 157 106 30")
 declare -A SIZE_TEXT=([13]="128 130 86 18" [24]="150 157 70 30")
 declare -A CAPTION=([13]="98 151 180 32" [24]="10 191 264 18")
 declare -A CAPTION_LINES=([13]=2 [24]=1)
-# The board selector in the Desktop Board's header, from the window's left and top, where its name begins.
-SELECTOR=(60 17)
-
 files_checks() { # appearance, size
     local appearance=$1 size=$2 shot
     if [ -z "${desk:-}" ]; then
         open_desktop_board
     else
-        # The Desktop Board of the todo's checks is still open: its selector's menu shows Files, the last
-        # board, as a person picks it.
-        opens_menu "the board selector's menu opens" -- \
-            xdotool mousemove --sync $((X + SELECTOR[0])) $((Y + SELECTOR[1])) click 1
-        xdotool key Up Return
-        wait_until "the Desktop Board shows Files" 10 -- \
-            grep -qi "\"desktopBoardSelectedBoardID\" *: *\"{\?$files_board}\?\"" "$XDG_CONFIG_HOME/varnik/preferences.json"
+        # The Desktop Board of the todo's checks is still open.
+        show_files_board
     fi
     xdotool windowsize --sync "$desk" 280 700
     xdotool mousemove --sync "${AWAY[@]}"

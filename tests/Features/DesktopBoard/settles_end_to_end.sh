@@ -50,8 +50,9 @@ add_files_board
 expect "the Files board holds its two entries" "select count(*) from entry join board on board.pk = board_pk where board.name = 'Files'" 2
 
 checks=0
-# The Inbox at the heights where its list fits beside the scroll bar but not without it, at 13 and 24 points.
-for size in 13 24; do
+# The Inbox at the heights where its list fits beside the scroll bar but not without it, at 24 and 13 points;
+# at 13 the same start then shows the Files board, at its own such sizes.
+for size in 24 13; do
     printf '{"showsMenuBarExtra":false,"fontSize":%s}\n' "$size" >"$XDG_CONFIG_HOME/varnik/preferences.json"
     start_app
     open_desktop_board
@@ -60,22 +61,18 @@ for size in 13 24; do
         checks=$((checks + 1))
     done
     echo "ok: $size pt: the Desktop Board on the Inbox settles at 280 × 456 to 471"
+    if [ "$size" = 13 ]; then
+        show_files_board
+        for height in 650 675 700; do
+            settles_at 280 "$height" "the Files board"
+            checks=$((checks + 1))
+        done
+        for width in 281 283 285; do
+            settles_at "$width" 700 "the Files board"
+            checks=$((checks + 1))
+        done
+        echo "ok: the Desktop Board on the Files board settles at 280 × 650 to 700 and 281 to 285 × 700"
+    fi
     quit_app
 done
-
-# The Files board, at its own such sizes.
-printf '{"showsMenuBarExtra":false,"desktopBoardSelectedBoardID":"%s"}\n' "$files_board" \
-    >"$XDG_CONFIG_HOME/varnik/preferences.json"
-start_app
-open_desktop_board
-for height in 650 675 700; do
-    settles_at 280 "$height" "the Files board"
-    checks=$((checks + 1))
-done
-for width in 281 283 285; do
-    settles_at "$width" 700 "the Files board"
-    checks=$((checks + 1))
-done
-echo "ok: the Desktop Board on the Files board settles at 280 × 650 to 700 and 281 to 285 × 700"
-quit_app
 echo "$checks passed, 0 failed"
